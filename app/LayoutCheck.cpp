@@ -232,8 +232,7 @@ std::shared_ptr<const ui::Image> drawScreen(const ui::Rect& screen, double scale
 }
 
 // The colours a label's text is drawn in: its own, or each run's of an attributed text,
-// with the opacity of the views above. A run's outline counts when it is wide enough to
-// show round the letters (a point or more).
+// with the opacity of the views above, and the outline drawn round them.
 std::vector<pixels::Ink> inksOf(const ui::Label& label, double alpha) {
     std::vector<pixels::Ink> inks;
     auto add = [&](pixels::Ink ink) {
@@ -252,10 +251,9 @@ std::vector<pixels::Ink> inksOf(const ui::Label& label, double alpha) {
         const ui::TextAttributes a = attributed->attributesAt(run.location);
         pixels::Ink ink{a.foregroundColor.value_or(label.textColor())};
         if (a.strokeWidth && *a.strokeWidth != 0) {
-            const double size = a.font.value_or(label.font()).pointSize;
             const ui::Color stroke = a.strokeColor.value_or(ink.colour);
             if (*a.strokeWidth > 0) ink.colour = stroke;  // an outline alone
-            else ink = {ink.colour, true, std::abs(*a.strokeWidth) / 100 * size >= 1, stroke};
+            else ink = {ink.colour, true, stroke};
         }
         add(ink);
     }
@@ -331,8 +329,12 @@ struct Walk {
         bool veils;    // lays a colour over what lies under it (a popup's cover, a tint)
         bool covered = false;  // an opaque view drawn later covers it whole
         bool veiled = false;   // a veil drawn later covers it whole
-        // Filled in for the pixel rules: the letters of a label on the screen.
+        ui::Rect clip;         // what the clipping views above leave of the screen
+        // Filled in for the pixel rules: the bounds of what a label draws on the screen,
+        // and its letters' fills (one a colour) laid at `lettersAt`.
         ui::Rect ink;
+        std::vector<std::shared_ptr<ui::Image>> letters;
+        ui::Point lettersAt;
     };
     std::vector<Shown> drawn;
 
@@ -353,7 +355,8 @@ struct Walk {
             const double fill = view.backgroundColor().alpha * alpha;
             // A window's own colour veils the windows under it (an alert's dimming).
             const bool veil = view.isKindOf("VisualEffectView") || fill >= 0.05;
-            drawn.push_back({&view, rect, shown, alpha, alpha >= 0.99 && view.backgroundColor().alpha >= 0.99, veil});
+            drawn.push_back({&view, rect, shown, alpha, alpha >= 0.99 && view.backgroundColor().alpha >= 0.99, veil,
+                             false, false, clip});
         }
         const ui::Rect inner = view.clipsToBounds() ? shown : clip;
         const ui::Rect innerKept = view.clipsToBounds() && !view.isWindow() ? rect : kept;
@@ -381,6 +384,7 @@ struct Walk {
         if (!picture) return;
         for (std::size_t i = 0; i < drawn.size(); ++i)
             if (!drawn[i].covered && !drawn[i].veiled) readTexts(i);
+        lettersUnderControls();
         overlaps();
         for (std::size_t i = 0; i < drawn.size(); ++i)
             if (!drawn[i].covered && !drawn[i].veiled) {
@@ -539,13 +543,18 @@ struct Walk {
         // The mask is drawn where the label falls within the screen's pixels.
         const double s = picture->scale();
         const ui::Point pixel{std::floor(whole.minX() * s + 1e-6), std::floor(whole.minY() * s + 1e-6)};
-        auto mask = pixels::textMask(*label, s, {whole.minX() - pixel.x / s, whole.minY() - pixel.y / s});
+        const ui::Point shift{whole.minX() - pixel.x / s, whole.minY() - pixel.y / s};
+        auto mask = pixels::textMask(*label, s, shift);
         if (!mask) return;
+        auto letters = pixels::letterFills(*label, s, shift);
+        const ui::Point at{pixel.x / s, pixel.y / s};
         const pixels::TextReading reading =
-            pixels::readText(*picture, *mask, {pixel.x / s, pixel.y / s}, uncut(index), inksOf(*label, d.alpha),
-                             label->backgroundColor().alpha >= 0.3 ? 0 : kLooseMargin, covers(index));
+            pixels::readText(*picture, *mask, letters, at, uncut(index), inksOf(*label, d.alpha),
+                             label->backgroundColor().alpha >= 0.3 ? 0 : kLooseMargin, covers(index), d.clip);
         if (!reading.read) return;
         d.ink = reading.ink;
+        d.letters = std::move(letters);
+        d.lettersAt = at;
         if (!cut(*label)) runsPastItsFrame(*label, owner, what, reading.ink);
         tooSmall(reading.ink);
         if (!reading.shows) {
@@ -635,11 +644,67 @@ struct Walk {
     // Whether the later view lies on a panel drawn over the first there (a popup, an alert,
     // a toast, a drop-down over a page): that is a layer above, not an overlap.
     bool onPanelOver(std::size_t first, std::size_t later, const ui::Rect& where) const {
+        const ui::View& under = *drawn[first].view;
         for (std::size_t i = first + 1; i < later; ++i) {
             const Shown& d = drawn[i];
-            if (paints(d) && !drawn[first].view->isDescendantOfView(d.view) && within(where, d.shown)) return true;
+            // The first view's own parts (a button's picture) are no panel over it.
+            if (paints(d) && !under.isDescendantOfView(d.view) && !d.view->isDescendantOfView(&under) &&
+                within(where, d.shown))
+                return true;
         }
         return false;
+    }
+
+    // Whether a control shows something in a part of its rectangle (points on the screen):
+    // a button of a picture alone shows where its picture paints (a round close button's
+    // clear corners show nothing); other views show all their rectangle.
+    static bool paintsIn(const Shown& d, const ui::Rect& part) {
+        auto* button = dynamic_cast<const ui::Button*>(d.view);
+        if (!button || !button->currentTitle().empty() || button->currentImage()) return true;
+        const auto picture = button->currentBackgroundImage();
+        const ui::Rect whole = onScreen(*d.view);
+        const ui::Rect bounds = d.view->bounds();
+        // Turned or scaled on the screen: its picture is not mapped.
+        if (!picture || whole.isEmpty() || std::abs(whole.width() - bounds.width()) > 0.5 ||
+            std::abs(whole.height() - bounds.height()) > 0.5)
+            return true;
+        // The background picture fills the button's bounds.
+        const ui::Rect share{(part.minX() - whole.minX()) / whole.width(), (part.minY() - whole.minY()) / whole.height(),
+                             part.width() / whole.width(), part.height() / whole.height()};
+        return pixels::paintedShare(*picture, share) >= 0.1;
+    }
+
+    // A label whose letters lie under a control drawn over it, in its window or in a
+    // window above (a floating button over the end of a tip): the control covers them.
+    // A control on a panel laid over the label (a popup, a drop-down) is a layer above.
+    std::set<std::pair<const ui::View*, const ui::View*>> coveredPairs;
+
+    void lettersUnderControls() {
+        const double s = picture->scale();
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const Shown& text = drawn[i];
+            if (text.letters.empty()) continue;
+            ui::View& owner = textOwner(*text.view);
+            for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+                const Shown& over = drawn[j];
+                ui::View& control = *over.view;
+                if (over.covered || !placed(control) || control.isKindOf("Label") || control.isKindOf("TextView") ||
+                    control.className() == "HOBHelperBtn" || control.isDescendantOfView(&owner) ||
+                    owner.isDescendantOfView(&control) || badgeOn(control, owner) || badgeOn(owner, control))
+                    continue;
+                const ui::Rect area = intersection(over.rect, over.shown);
+                // Within the control by more than the slack.
+                const ui::Rect inner{area.minX() + kSlack, area.minY() + kSlack, area.width() - 2 * kSlack,
+                                     area.height() - 2 * kSlack};
+                if (inner.width() <= 0 || inner.height() <= 0) continue;
+                std::size_t under = 0;
+                for (const auto& fill : text.letters) under += pixels::lettersWithin(*fill, text.lettersAt, inner, s);
+                const ui::Rect where = intersection(inner, text.shown);
+                if (under < 2 || !paintsIn(over, where) || onPanelOver(i, j, where)) continue;
+                coveredPairs.emplace(&owner, &control);
+                add(owner, "is covered: its letters lie under " + shortNameOf(control), where);
+            }
+        }
     }
 
     void overlaps() {
@@ -658,8 +723,10 @@ struct Walk {
                 const ui::Rect r1 = takenRect(first), r2 = takenRect(later);
                 if (!intersects(r1, r2) || within(r1, r2) || within(r2, r1)) continue;
                 if (badgeOn(*later.view, *first.view) || badgeOn(*first.view, *later.view)) continue;
+                // Letters under a control are named as covered.
+                if (coveredPairs.count({&textOwner(*first.view), later.view})) continue;
                 const ui::Rect both = intersection(r1, r2);
-                if (onPanelOver(items[a], items[b], both)) continue;
+                if (!paintsIn(first, both) || !paintsIn(later, both) || onPanelOver(items[a], items[b], both)) continue;
                 add(*later.view, "overlaps " + shortNameOf(*first.view), both);
             }
     }

@@ -22,7 +22,13 @@
 //     a frame;
 //   - a label or control title that is too small (under 9 points) or whose contrast with
 //     the pixels around its letters is under 4.5:1 (3:1 for large text: bold of 18 points,
-//     any of 24), or whose letters do not show because something lies over them;
+//     any of 24), or whose letters do not show because something lies over them. The
+//     letters are their own fill as the screen shows it: an outline or a shadow that eats
+//     into them changes their colour, and counts with them only where it carries them (a
+//     wide dark outline round pale letters);
+//   - a label or control title whose letters lie under a control drawn over it, in its own
+//     window or in a window above (a floating button over the end of a tip), unless the
+//     control lies on a panel laid over the text (a popup, a drop-down);
 //   - a bundle picture of a button, badge, tab or plate (40 points long and 15 high or
 //     more) that is a plain fill with no word or mark, and carries no text or picture.
 // What lies clipped away by a scroll view or another clipping view, or under an opaque

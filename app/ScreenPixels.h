@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 
 namespace ui {
+class Label;
 class View;
 }
 
@@ -20,36 +21,60 @@ double contrastRatio(ui::Color a, ui::Color b);
 // `top` drawn over the opaque `bottom` with its alpha.
 ui::Color over(ui::Color top, ui::Color bottom);
 
-// The text a view and its subviews draw, alone (no backgrounds, borders or fills), at the
-// scale, its bounds at the picture's top left moved by `shift` (points, less than a pixel:
-// where the view's origin falls within a pixel of the screen): the letters' coverage is the
-// alpha. Null for an empty view.
+// The text a view draws, alone (no backgrounds, borders or fills, nor what its subviews
+// draw), at the scale, its bounds at the picture's top left moved by `shift` (points, less
+// than a pixel: where the view's origin falls within a pixel of the screen): the letters'
+// coverage is the alpha, their outlines and shadows with them. Null for an empty view.
 std::shared_ptr<ui::Image> textMask(ui::View& view, double scale, ui::Point shift = {});
 
-// One colour a text is drawn in, with the opacity of the views above it.
+// The letters' own fill of a label, as textMask draws it, one mask for each colour its
+// letters are drawn in: outlines round the letters and shadows left out (an outline drawn
+// alone is the letters), pictures set in the text left clear.
+std::vector<std::shared_ptr<ui::Image>> letterFills(ui::Label& label, double scale, ui::Point shift = {});
+
+// One colour a text is drawn in, with the opacity of the views above it, and the outline
+// drawn round its letters.
 struct Ink {
     ui::Color colour;
-    // The outline drawn round the letters (any width: its pixels are the text's), and whether
-    // it is wide enough to set the letters apart from what lies around them.
     bool stroked = false;
-    bool outlined = false;
     ui::Color outline;
 };
 
 struct TextReading {
     bool read = false;    // the text has letters where the screen shows
-    double contrast = 0;  // against the pixels around its letters (the worst tenth of them)
+    // The contrast of the letters' fill, as the screen shows it, with the pixels around the
+    // letters (the worst tenth of them); the least of the text's colours.
+    double contrast = 0;
     bool shows = true;    // the screen shows its letters (false: something lies over them)
-    ui::Rect ink;         // the letters' bounds on the screen, in points
+    ui::Rect ink;         // the bounds of what the text draws on the screen, in points
 };
 
-// Reads a text from the screen's picture: `mask` is its textMask at the screen's scale,
-// laid with its top left at `origin` (points, on a whole pixel) and cut to `shown` (points,
-// what clipping leaves of it). The
-// pixels around the letters are read up to `margin` points beyond `shown` (none for a text
-// on a background of its own). What lies under `covers` (points) is not read.
-TextReading readText(const ui::Image& screen, const ui::Image& mask, ui::Point origin, const ui::Rect& shown,
-                     const std::vector<Ink>& inks, double margin, const std::vector<ui::Rect>& covers = {});
+// Reads a text from the screen's picture: `drawn` is its textMask and `fills` its
+// letterFills at the screen's scale, laid with their top left at `origin` (points, on a
+// whole pixel) and cut to `shown` (points, what clipping leaves of it). The pixels around
+// the letters are read up to `margin` points beyond `shown` (none for a text on a
+// background of its own), within `clip` (what the views that clip it leave of the
+// screen). What lies under `covers` (points) is not read.
+//
+// The letters' colour is read from the screen where their fill lies, with the share of
+// each pixel that the fill leaves to what lies around the letters taken out: a text drawn
+// as it is meant reads its own colour, while an outline or shadow drawn into the letters'
+// pixels, or something laid over them, changes it. An outline or shadow that stands apart
+// from the letters around them is part of what lies around them. Where an outline or a
+// shadow carries the letters (pale letters outlined dark), all the text draws, read the
+// same way against what it leaves bare, counts when it reads better.
+TextReading readText(const ui::Image& screen, const ui::Image& drawn,
+                     const std::vector<std::shared_ptr<ui::Image>>& fills, ui::Point origin, const ui::Rect& shown,
+                     const std::vector<Ink>& inks, double margin, const std::vector<ui::Rect>& covers = {},
+                     const ui::Rect& clip = {-1e9, -1e9, 2e9, 2e9});
+
+// How many pixels of the letters (at least half covered) of a mask laid at `origin`
+// (points, on a whole pixel) lie within `rect` (points) on a screen of the scale.
+std::size_t lettersWithin(const ui::Image& mask, ui::Point origin, const ui::Rect& rect, double scale);
+
+// The share of a part of the picture that it paints (alpha of a half and more), the part
+// given in fractions of the picture's width and height (0 to 1).
+double paintedShare(const ui::Image& picture, const ui::Rect& part);
 
 // Whether the picture is a plain fill: one or two flat colours or a smooth shading, with
 // at most a border and bands across it, and nothing drawn inside its outline.

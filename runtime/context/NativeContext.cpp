@@ -1,5 +1,7 @@
 #include "runtime/context/NativeContext.h"
 
+#include <limits>
+
 #include "runtime/context/NimboSplash.h"
 #include "runtime/context/WebSocketSystem.h"
 #include "runtime/context/input/TextInput.h"
@@ -342,6 +344,15 @@ bool NativeContext::tick(float frameTime) {
     }
     if (glContext && glContext->hasOwner() && state_ == Running) return drawn;
     return true;
+}
+
+void NativeContext::tickTimers() {
+    if (running && !reloadRequested && timers) timers->tick(0);
+}
+
+double NativeContext::nextTimerDue() const {
+    if (!running || reloadRequested || !timers) return std::numeric_limits<double>::infinity();
+    return timers->nextDue();
 }
 
 bool NativeContext::boolOption(const std::string& key, bool defaultValue) const {

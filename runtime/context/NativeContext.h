@@ -99,6 +99,12 @@ public:
     // One frame of the game with the frame time in seconds. Returns whether the frame is
     // to be presented.
     bool tick(float frameTime);
+    // Between two frames: calls the page's timers that are due by now, as the frame's tick
+    // does (the player runs it when a timer falls due before the next frame).
+    void tickTimers();
+    // When the page's next timer falls due, on the performance.now() clock (milliseconds);
+    // infinity when there is none or the runtime does not run.
+    double nextTimerDue() const;
 
     // ScriptEngineHost
     bool boolOption(const std::string& key, bool defaultValue) const override;

@@ -1,10 +1,15 @@
 #include "runtime/ios/NimboNativePlayer_ios.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -81,6 +86,7 @@ std::string NimboNativePlayer_ios::getNetworkStatus() const {
 }
 
 NimboNativePlayer_ios::~NimboNativePlayer_ios() {
+    if (dueTimersTimer_) foundation::RunLoop::main().cancelTimer(dueTimersTimer_);
     dismissAlerts();
     setAlertPresenter(nullptr);
     if (observingBackground_) foundation::NotificationCenter::defaultCenter().removeObserver(this);
@@ -212,6 +218,9 @@ void NimboNativePlayer_ios::update() {
     }
     context->beginFrame(clearScreenBuffer_, static_cast<bool>(runtime->frameCallback));
     clearScreenBuffer_ = false;
+    // What timers drew since the frame began early is this frame's drawing too.
+    if (frameBegun_ && drewEarly_) context->setDrawn(true);
+    frameBegun_ = drewEarly_ = false;
 
     runtime->tickCounter.tick(TimeValue::now());
     TimeValue delta = runtime->tickCounter.delta();
@@ -241,6 +250,48 @@ void NimboNativePlayer_ios::update() {
     if (low) Log::print(Log::Warning, "getMemoryWarning");
     if (runtime->imageCache) runtime->imageCache->setLowMemory(low);
     exitEAGLContext();
+    scheduleDueTimers();
+}
+
+void NimboNativePlayer_ios::runDueTimers() {
+    dueTimersTimer_ = 0;
+    iOSNativeContext* runtime = runtime_.get();
+    if (!timersRunBetweenFrames() || runtime->reloadRequested) return;
+    // Only when one is due: the frame loop may have run it already.
+    if (runtime->nextTimerDue() <= runtime->performance.now()) {
+        enterEAGLContext();
+        ScreenGLContext* context = runtime->glContext.get();
+        if (!frameBegun_) {
+            // The frame begins as it would in the next display-link tick (after a presented
+            // frame, the screen is cleared for the new picture; the game's framebuffer is bound
+            // again), so that the timers' drawing lasts into it.
+            context->beginFrame(clearScreenBuffer_, static_cast<bool>(runtime->frameCallback));
+            clearScreenBuffer_ = false;
+            frameBegun_ = true;
+        }
+        bool drawnBefore = context->drawn();
+        runtime->tickTimers();
+        if (runtime_.get() == runtime && runtime->glContext && runtime->glContext->drawn() && !drawnBefore)
+            drewEarly_ = true;
+        exitEAGLContext();
+    }
+    scheduleDueTimers();
+}
+
+bool NimboNativePlayer_ios::timersRunBetweenFrames() const {
+    return framesRunning() && renderTicker_->isAppActive();
+}
+
+void NimboNativePlayer_ios::scheduleDueTimers() {
+    foundation::RunLoop& loop = foundation::RunLoop::main();
+    iOSNativeContext* runtime = runtime_.get();
+    double due = timersRunBetweenFrames() ? runtime->nextTimerDue() : std::numeric_limits<double>::infinity();
+    if (dueTimersTimer_) loop.cancelTimer(dueTimersTimer_);
+    dueTimersTimer_ = 0;
+    if (!std::isfinite(due)) return;
+    // A microsecond late rather than a rounding early: at the fire time the timer is due.
+    double fireTime = foundation::now() + std::max(0.0, due - runtime->performance.now()) / 1000.0 + 1e-6;
+    dueTimersTimer_ = loop.addTimer(fireTime, 0, [this] { runDueTimers(); });
 }
 
 bool NimboNativePlayer_ios::updateScreens() {
@@ -316,6 +367,8 @@ void NimboNativePlayer_ios::destroy() {
         runtime_.reset();
     }
     FPSBoardIos::destroy();
+    if (dueTimersTimer_) foundation::RunLoop::main().cancelTimer(dueTimersTimer_);
+    dueTimersTimer_ = 0;
     if (renderTicker_) {
         renderTicker_->stopMainLoop();
         renderTicker_.reset();

@@ -5,6 +5,7 @@
 // reloads and destroys the runtime for the host, and runs one frame of the game at every
 // display refresh. Every entry from the host into the engine is bracketed by
 // enterEAGLContext and exitEAGLContext. Main thread only.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +64,11 @@ public:
     void stop(bool clearOptions);
     // One frame.
     void update();
+    // Between frames: the page's timers that have fallen due, at their time, as a browser's
+    // event loop runs them between its frames (a frame that draws only every 16 ms would
+    // otherwise hold a chain of timers, each waiting 4 ms, to one link a frame). The frame
+    // they draw in starts there, and the next frame presents what they drew.
+    void runDueTimers();
     // Whether the game's frame loop presents frames now: its display link runs and so does
     // the runtime. Otherwise the screens over the game are shown through presentScreens.
     bool framesRunning() const;
@@ -128,6 +134,10 @@ private:
     bool drawableReady() const;
     // Deletes the overlay's GL objects while the runtime's context still exists.
     void releaseUIOverlay();
+    // Sets the run loop's timer for runDueTimers at the page's next timer (or removes it).
+    void scheduleDueTimers();
+    // Whether timers may run between frames: the frames run, and the application is active.
+    bool timersRunBetweenFrames() const;
 
     std::unique_ptr<iOSNativeContext> runtime_;
     std::shared_ptr<gl::CAEAGLLayer> eaglLayer_;
@@ -141,6 +151,10 @@ private:
     std::shared_ptr<NimboUIOverlay> uiOverlay_;
     std::shared_ptr<NetworkStateListener> networkStateListener_;
     bool clearScreenBuffer_ = false;
+    // The next frame has begun already: runDueTimers ran in it, and drew when `drewEarly_`.
+    bool frameBegun_ = false;
+    bool drewEarly_ = false;
+    uint64_t dueTimersTimer_ = 0;  // the run loop's timer for runDueTimers (0: none)
     bool useCutout_ = false;
     bool fpsBoardEnabled_ = false;
     bool observingBackground_ = false;

@@ -257,6 +257,17 @@ std::shared_ptr<ui::Image> bundlePicture(const std::string& name, ui::Color colo
     return std::make_shared<ui::Image>(w, h, 2, std::move(rgba), name);
 }
 
+// A round picture (a close button's): a disc of the colour, clear outside it.
+std::shared_ptr<ui::Image> discPicture(const std::string& name, ui::Color colour, int side) {
+    auto picture = bundlePicture(name, colour, side, side);
+    std::vector<std::uint8_t> rgba = picture->pixels();
+    const double r = side / 2.0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (std::hypot(x + 0.5 - r, y + 0.5 - r) > r) rgba[(static_cast<std::size_t>(y) * side + x) * 4 + 3] = 0;
+    return std::make_shared<ui::Image>(side, side, 2, std::move(rgba), name);
+}
+
 std::vector<std::string> containing(const std::vector<std::string>& all, const std::string& part) {
     std::vector<std::string> out;
     for (const auto& s : all)
@@ -385,6 +396,63 @@ TEST_F(LayoutCheckTest, TextsAreReadAgainstThePixelsAroundTheirLettersBySizeAndW
     }
 }
 
+// The letters are their own fill as the screen shows it, on the tour's phone (one pixel a
+// point): a dark outline of the design's width that eats into white letters leaves them a
+// blur on their plate, while the same price in bold letters without it reads; a wide dark
+// outline that draws pale letters dark counts with them, and pale letters alone on a pale
+// plate do not read.
+TEST_F(LayoutCheckTest, ALabelIsReadByItsLettersOwnFillAndByAnOutlineOnlyWhereItCarriesThem) {
+    auto profile = ui::Screen::main().profile();
+    profile.scale = 1;
+    ui::Screen::main().setProfile(profile);
+    const ui::Color orange = ui::Color::rgb255(180, 80, 26), cream = ui::Color::rgb255(255, 248, 230);
+    const ui::Color paleGold = ui::Color::rgb255(255, 228, 150);
+    struct Case {
+        const char* id;
+        ui::Color ground, fill;
+        double size;
+        bool bold;
+        double outline;  // its width, in hundredths of the size (0: none)
+        bool readable;
+    };
+    const Case cases[] = {
+        {"outline-drowned price", orange, ui::Color::whiteColor(), 9, false, 2, false},
+        {"outline-drowned large price", orange, ui::Color::whiteColor(), 16, false, 2, false},
+        {"bold price", orange, ui::Color::whiteColor(), 9, true, 0, true},
+        {"pale letters outlined dark", cream, paleGold, 16, false, 6, true},
+        {"pale letters alone", cream, paleGold, 16, false, 0, false},
+    };
+    auto window = makeWindow();
+    double y = 60;
+    for (const Case& c : cases) {
+        auto plate = ui::make<ui::View>(ui::Rect{20.4, y + 0.3, 200, 30});
+        plate->setBackgroundColor(c.ground);
+        auto price = ui::make<ui::Label>(ui::Rect{10, 3, 180, 24});
+        price->setAccessibilityIdentifier(c.id);
+        ui::TextAttributes style;
+        style.font = ui::Font::systemFont(c.size, c.bold ? ui::FontWeight::Bold : ui::FontWeight::Regular);
+        style.foregroundColor = c.fill;
+        if (c.outline > 0) {
+            style.strokeWidth = -c.outline;
+            style.strokeColor = ui::Color::rgb255(121, 94, 24);
+        }
+        price->setAttributedText(ui::AttributedString("1800.50元购买", style));
+        plate->addSubview(price);
+        window->addSubview(plate);
+        y += 50;
+    }
+    const auto result = findings();
+    for (const Case& c : cases) {
+        const auto mine = containing(result, std::string("Label#") + c.id + " ");
+        if (c.readable) {
+            EXPECT_TRUE(mine.empty()) << c.id << ": " << (mine.empty() ? "" : mine[0]);
+        } else {
+            ASSERT_EQ(mine.size(), 1u) << c.id;
+            EXPECT_NE(mine[0].find("is hard to read"), std::string::npos) << mine[0];
+        }
+    }
+}
+
 TEST_F(LayoutCheckTest, ACountOnItsOwnDarkVeilReadsOverALightPicture) {
     auto window = makeWindow();
     auto icon = ui::make<ui::ImageView>(ui::Rect{100, 100, 40, 40});
@@ -427,6 +495,46 @@ TEST_F(LayoutCheckTest, LettersUnderAVeilOrALaterLayerAreNotReadButCoveredLetter
                               "Label \"hidden letters\" does not show its text: something lies over its letters"});
 }
 
+// A tip whose letters run under a floating gift button is covered there, whether the
+// button lies in a window above (the screen's picture shows the button, not the letters)
+// or later in the tip's own window; a tip drawn over the button's picture overlaps it; a
+// tip that ends short of the button does neither.
+TEST_F(LayoutCheckTest, ATipThatMeetsAFloatingButtonIsCoveredByItOrOverlapsIt) {
+    auto window = makeWindow();
+    auto panel = ui::make<DemoPanel>(ui::Rect{0, 100, 375, 600});
+    window->addSubview(panel);
+    auto gift = [&](ui::View& parent, double y) {
+        auto button = ui::make<ui::Button>(ui::Rect{280, y, 60, 60});
+        button->setBackgroundImage(bundlePicture("Demo.bundle/gift", ui::Color::rgb255(200, 40, 40), 60, 60, true));
+        parent.addSubview(button);
+    };
+    const std::string rule = "活动期间每日零点刷新，奖励通过游戏邮件发放";
+    auto tip = [&](const char* id, double y, const std::string& text) {
+        auto l = label(text, {20, y, 330, 20});
+        l->setAccessibilityIdentifier(id);
+        l->setFont(ui::Font::systemFont(12));
+        panel->addSubview(l);
+    };
+    tip("under the floating button", 20, rule + "，请查收");
+    tip("under a later button", 170, rule + "，请查收");
+    gift(*panel, 320);
+    tip("over the button", 340, rule + "，请查收");
+    tip("short of the button", 470, rule);
+    // The floating button's window above, clear but for the button.
+    auto above = makeWindow();
+    above->setBackgroundColor(ui::Color::clear());
+    gift(*above, 100);
+    gift(*panel, 150);
+    gift(*panel, 450);
+
+    const std::string name = "\"" + rule + "，请查…\" in DemoPanel ";
+    EXPECT_EQ(containing(findings(), "Demo.bundle/gift"),
+              (std::vector<std::string>{
+                  "Label#under the floating button " + name + "is covered: its letters lie under Button [Demo.bundle/gift]",
+                  "Label#under a later button " + name + "is covered: its letters lie under Button [Demo.bundle/gift]",
+                  "Label#over the button " + name + "overlaps Button [Demo.bundle/gift]"}));
+}
+
 TEST_F(LayoutCheckTest, OverlappingControlsAndLabelsAreNamedUnlessOneHoldsTheOtherOrABadgeSitsOnItsIcon) {
     auto window = makeWindow();
     auto panel = ui::make<DemoPanel>(ui::Rect{0, 100, 375, 400});
@@ -448,9 +556,26 @@ TEST_F(LayoutCheckTest, OverlappingControlsAndLabelsAreNamedUnlessOneHoldsTheOth
     badge->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/menu_hint"));
     panel->addSubview(badge);
     ASSERT_TRUE(badge->currentBackgroundImage()) << "the badge's picture is in the bundle";
+    // A plate's picture under a later button's title overlaps it; a round close button
+    // whose clear corner meets a button's corner shows nothing there.
+    auto plate = ui::make<ui::Button>(ui::Rect{20, 300, 100, 30});
+    plate->setBackgroundImage(bundlePicture("Demo.bundle/plate", ui::Color::rgb255(240, 220, 180), 20, 20));
+    panel->addSubview(plate);
+    auto onPlate = ui::make<ui::Button>(ui::Rect{100, 305, 80, 20});
+    onPlate->setTitle("on the plate");
+    onPlate->setTitleColor(ui::Color::black());
+    panel->addSubview(onPlate);
+    auto claim = ui::make<ui::Button>(ui::Rect{200, 330, 80, 26});
+    claim->setTitle("claim");
+    claim->setTitleColor(ui::Color::black());
+    panel->addSubview(claim);
+    auto close = ui::make<ui::Button>(ui::Rect{274, 276, 60, 60});
+    close->setBackgroundImage(discPicture("Demo.bundle/close", ui::Color::rgb255(200, 40, 40), 60));
+    panel->addSubview(close);
 
     EXPECT_EQ(containing(findings(), "overlaps"),
-              std::vector<std::string>{"Button \"second\" in DemoPanel overlaps Button \"first\""});
+              (std::vector<std::string>{"Button \"second\" in DemoPanel overlaps Button \"first\"",
+                                        "Button \"on the plate\" in DemoPanel overlaps Button [Demo.bundle/plate]"}));
 }
 
 TEST_F(LayoutCheckTest, ControlsInTheHomeIndicatorBandAreNamedUnlessAListScrollsThemUp) {

@@ -24,6 +24,7 @@
 #include "sdk/mall/gifts/ZelJHLargeBillCell.h"
 #include "sdk/mall/gifts/ZelPorPrivilegeCell.h"
 #include "sdk/mall/hall/ZelResourceBtn.h"
+#include "sdk/mall/hall/ZelResourceCabinetCell.h"
 #include "sdk/mall/hall/ZelSponsorVIPPropsCell.h"
 #include "sdk/mall/welfare/ZelHolidayWelfareCell.h"
 #include "sdk/mall/welfare/ZelLimiltTimeGiftCell.h"
@@ -364,7 +365,7 @@ TEST_F(LongTextsTest, LongTitlesRulesAndNamesKeepToTheirRoomOnTheMendedScreens) 
                 ++cut;
                 continue;
             }
-            for (const char* fault : {"overlaps", "is hard to read", "is cut by its frame", "does not show"})
+            for (const char* fault : {"overlaps", "is covered", "is hard to read", "is cut by its frame", "does not show"})
                 EXPECT_EQ(text.find(fault), std::string::npos) << text;
         }
         // The long texts show: cut by their labels, or fitted to them with "…" beforehand.
@@ -393,106 +394,116 @@ TEST_F(LongTextsTest, LongTitlesRulesAndNamesKeepToTheirRoomOnTheMendedScreens) 
 }
 
 // The contrast of a title's letters with what lies just around them, read from the
-// screen's pixels: the letters' pixels (where the title's mask covers at least half a
-// pixel) against the pixels within two of them that the mask leaves bare, each by its
-// median light.
+// screen's pixels as the layout check reads them: the letters' own fill, as the screen
+// shows it, against the pixels around the letters.
 double contrastOnScreen(ui::Label& title) {
     ui::View* window = &title;
     while (window->superview()) window = window->superview();
     const double scale = ui::Screen::main().scale();
     const auto shot = ui::snapshotView(*window, scale);
     const ui::Rect where = title.convertRectToView(title.bounds(), window);
-    const int ox = static_cast<int>(std::floor(where.minX() * scale));
-    const int oy = static_cast<int>(std::floor(where.minY() * scale));
-    const auto mask = app::pixels::textMask(title, scale, {where.minX() - ox / scale, where.minY() - oy / scale});
+    const ui::Point pixel{std::floor(where.minX() * scale + 1e-6), std::floor(where.minY() * scale + 1e-6)};
+    const ui::Point shift{where.minX() - pixel.x / scale, where.minY() - pixel.y / scale};
+    const auto mask = app::pixels::textMask(title, scale, shift);
     if (!shot || !mask) return 0;
-    const int w = mask->pixelWidth(), h = mask->pixelHeight();
-    auto alpha = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0.0 : mask->pixelAt(x, y).alpha; };
-    std::vector<ui::Color> letters, around;
-    for (int y = -2; y < h + 2; ++y)
-        for (int x = -2; x < w + 2; ++x) {
-            const ui::Color seen = shot->pixelAt(ox + x, oy + y);
-            if (alpha(x, y) >= 0.5) {
-                letters.push_back(seen);
-                continue;
-            }
-            if (alpha(x, y) > 0.02) continue;
-            bool near = false;
-            for (int dy = -2; dy <= 2 && !near; ++dy)
-                for (int dx = -2; dx <= 2 && !near; ++dx) near = alpha(x + dx, y + dy) >= 0.5;
-            if (near) around.push_back(seen);
-        }
-    if (letters.empty() || around.empty()) return 0;
-    auto median = [](std::vector<ui::Color>& colours) {
-        auto light = [](const ui::Color& c) { return app::pixels::contrastRatio(c, ui::Color::black()); };
-        std::sort(colours.begin(), colours.end(),
-                  [&](const ui::Color& a, const ui::Color& b) { return light(a) < light(b); });
-        return colours[colours.size() / 2];
-    };
-    return app::pixels::contrastRatio(median(letters), median(around));
+    const auto reading = app::pixels::readText(*shot, *mask, app::pixels::letterFills(title, scale, shift),
+                                               {pixel.x / scale, pixel.y / scale}, where, {{title.textColor()}},
+                                               /*margin*/ 3);
+    return reading.read ? reading.contrast : 0;
 }
 
-// A price too long for its button shrinks (to 9 points at the least) and keeps its
-// contrast with the button's plate, read from the screen's pixels: the outlined price of a
-// limited purchase ("1800.50元购买") reads 4.5:1 and more, its letters no longer drowned in
-// their outline, and no shrunk price reads worse than its button's title at its own size.
-TEST_F(LongTextsTest, AShrunkPriceTitleKeepsItsContrastWithItsButtonInBothSkins) {
-    auto window = makeWindow();
+// Every price and buy title on the mall's orange and gold plates reads 4.5:1 and more from
+// the screen's pixels on the tour's phone (one pixel a point), at its own size and shrunk to
+// fit a long price, in both skins: the limited purchase's white price, whose outline no
+// longer eats into its letters; the sponsor card's dark price; the resource cabinet's
+// brown price.
+TEST_F(LongTextsTest, EveryPriceTitleReadsOnItsPlateAtEverySizeItTakesInBothSkins) {
+    using foundation::Value;
+    auto upright = ui::Screen::main().profile();
+    upright.scale = 1;
+    ui::Screen::main().setProfile(upright);
     for (bool portrait : {true, false}) {
-        if (!portrait) {
-            holdInLandscape();
-            window = makeWindow();
-        }
+        if (!portrait) holdInLandscape();
         auto s = portrait ? &publisher::ZelJHPortraitScale : &publisher::ZelJHLandscapeScale;
-        std::shared_ptr<mall::ZelLimitBuyRow> row;
-        if (portrait) row = ui::make<mall::ZelPorLimitBuyChildCell>(ui::TableViewCellStyle::Default, "row");
-        else row = ui::make<mall::ZelLimitBuyChildCell>(ui::TableViewCellStyle::Default, "row");
-        row->setFrame({20, 200, s(portrait ? 330 : 458), s(98)});
-        window->addSubview(row);
-        auto sponsor = ui::make<mall::ZelPorSponsorItemsCell>(ui::TableViewCellStyle::Default, "row");
-        std::shared_ptr<mall::ZelSponsorItemsView> landscapeCard;
-        std::shared_ptr<ui::View> card = sponsor;
-        if (portrait) {
-            sponsor->setFrame({40, 400, s(296), s(120)});
-        } else {
-            landscapeCard = ui::make<mall::ZelSponsorItemsView>(ui::Rect{600, 60, s(108), s(226)});
-            card = landscapeCard;
-        }
-        window->addSubview(card);
-        auto show = [&](const char* price) {
-            row->binData(mall::modelWithJSON<mall::List>(foundation::Value::dictionary(
-                {{"good_id", "1"}, {"good_name", "礼包"}, {"money", price}, {"is_buy", 0}, {"lost_time", 0}})));
-            auto offer = mall::modelWithJSON<mall::RPList>(foundation::Value::dictionary(
-                {{"id", "1"}, {"title", "青铜赞助"}, {"money", price}, {"is_open", 0}, {"is_buy", 0},
-                 {"prop_get", 0}, {"free_times", 0}}));
-            if (portrait) sponsor->bindWithModel(offer);
-            else landscapeCard->setModel(offer);
-            driver.layout();
+        // Each offer alone on the window, bound to a price, its price button.
+        using Show = std::function<std::shared_ptr<ui::Button>(ui::Window&, const Value& offer)>;
+        const std::pair<const char*, Show> offers[] = {
+            {"limited purchase",
+             [&](ui::Window& window, const Value& offer) {
+                 std::shared_ptr<mall::ZelLimitBuyRow> row;
+                 if (portrait) row = ui::make<mall::ZelPorLimitBuyChildCell>(ui::TableViewCellStyle::Default, "row");
+                 else row = ui::make<mall::ZelLimitBuyChildCell>(ui::TableViewCellStyle::Default, "row");
+                 row->setFrame({20, 120, s(portrait ? 330 : 458), s(98)});
+                 window.addSubview(row);
+                 row->binData(mall::modelWithJSON<mall::List>(Value::dictionary({{"good_id", "1"},
+                                                                                 {"good_name", "礼包"},
+                                                                                 {"money", offer["money"]},
+                                                                                 {"is_buy", 0},
+                                                                                 {"lost_time", 0}})));
+                 return row->getBtn();
+             }},
+            {"sponsor card",
+             [&](ui::Window& window, const Value& offer) {
+                 if (portrait) {
+                     auto card = ui::make<mall::ZelPorSponsorItemsCell>(ui::TableViewCellStyle::Default, "row");
+                     card->setFrame({40, 200, s(296), s(120)});
+                     window.addSubview(card);
+                     card->bindWithModel(mall::modelWithJSON<mall::RPList>(offer));
+                     return card->stateBtn();
+                 }
+                 auto card = addedTo<mall::ZelSponsorItemsView>(window, {200, 60, s(108), s(226)});
+                 card->setModel(mall::modelWithJSON<mall::RPList>(offer));
+                 return card->stateBtn();
+             }},
+            {"resource cabinet",
+             [&](ui::Window& window, const Value& offer) {
+                 const Value menu = Value::dictionary(
+                     {{"menu_id", "11"},
+                      {"day_gift_get", 1},
+                      {"menu_info", Value::dictionary({{"list", Value::array({offer})}})}});
+                 const mall::ZelHallCell::ModelCache data{
+                     {"11", mall::modelWithJSON<mall::ZelResourcesPropsModel>(menu)}};
+                 if (portrait) {
+                     auto cabinet = ui::make<mall::ZelPorResourceCabinetCell>(ui::TableViewCellStyle::Default, "c");
+                     cabinet->setFrame({0, 100, 375, 500});
+                     window.addSubview(cabinet);
+                     cabinet->binDataWithEventData("11", data);
+                     return cabinet->stateBtn();
+                 }
+                 auto cabinet = ui::make<mall::ZelResourceCabinetCell>(ui::TableViewCellStyle::Default, "c");
+                 cabinet->setFrame({100, 0, 480, 375});
+                 window.addSubview(cabinet);
+                 cabinet->binDataWithEventData("11", data);
+                 return cabinet->stateBtn();
+             }},
         };
-        auto buy = row->getBtn();
-        auto activate = portrait ? sponsor->stateBtn() : landscapeCard->stateBtn();
-        show("6");
-        const double buyAtSize = contrastOnScreen(*buy->titleLabel());
-        const double activateAtSize = contrastOnScreen(*activate->titleLabel());
-        for (const char* price : {"1800.50", "12345.67"}) {
-            SCOPED_TRACE(std::string(portrait ? "portrait " : "landscape ") + price);
-            show(price);
-            for (const auto& [button, atSize, least] :
-                 {std::tuple{buy, buyAtSize, 4.5}, std::tuple{activate, activateAtSize, 0.0}}) {
-                SCOPED_TRACE(button->currentTitle());
+        for (const auto& [name, show] : offers) {
+            double ownSize = 0;
+            for (const char* price : {"6", "1800.50", "12345.67"}) {
+                auto window = makeWindow();
+                auto button = show(*window, Value::dictionary({{"id", "1"},
+                                                               {"title", "青铜赞助"},
+                                                               {"money", price},
+                                                               {"is_open", 0},
+                                                               {"is_buy", 0},
+                                                               {"prop_get", 0},
+                                                               {"free_times", 0}}));
+                driver.layout();
+                SCOPED_TRACE(std::string(portrait ? "portrait " : "landscape ") + name + " " + button->currentTitle());
+                ASSERT_FALSE(button->isHidden());
                 auto title = button->titleLabel();
-                EXPECT_LT(title->font().pointSize, s(12) - 0.1) << "the price is shrunk";
+                // A long price shrinks (to 9 points at the least) and then widens its button.
+                if (ownSize == 0) ownSize = title->font().pointSize;
+                EXPECT_LE(title->font().pointSize, ownSize + 1e-9);
                 EXPECT_GE(title->font().pointSize, 9 - 1e-9);
-                const double shrunk = contrastOnScreen(*title);
-                EXPECT_GE(shrunk, least);
-                EXPECT_GE(shrunk, atSize - 0.05) << "it reads worse than at its own size";
+                EXPECT_GE(contrastOnScreen(*title), 4.5);
+                app::LayoutCheck check;
+                for (const auto& finding : check.run())
+                    if (finding.text().find(button->currentTitle()) != std::string::npos)
+                        EXPECT_EQ(finding.text().find("is hard to read"), std::string::npos) << finding.text();
+                window->setHidden(true);
             }
-            app::LayoutCheck check;
-            for (const auto& finding : check.run())
-                EXPECT_EQ(finding.text().find("is hard to read"), std::string::npos) << finding.text();
         }
-        row->removeFromSuperview();
-        card->removeFromSuperview();
     }
 }
 

@@ -9,8 +9,9 @@
 // the GL would expand or run without end, or take seconds to compile though nothing runs
 // them: it gets smaller drawing buffers and refused shaders. The canvases page draws WebGL
 // canvases larger than the screen that are never added to the page, and uploads one into
-// another's texture. The web results page gives small WebGL results that a browser gives
-// (the table below holds the browser's). The views page makes each call that views a typed
+// another's texture. The contexts page keeps the state of WebGL canvases off the page apart.
+// The web results page gives small WebGL results that a browser gives (the table below holds
+// the browser's). The views page makes each call that views a typed
 // array's bytes while page script takes the bytes away.
 #include <poll.h>
 #include <signal.h>
@@ -194,7 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
              "JS:INFO:sprites page drew 2000 sprites"},
         Page{"BusyCanvas", "/engines/busy-canvas.html?report=3", "busy canvas frames",
              "JS:INFO:busy canvas frames: busy"},
-        Page{"DataImage", "/engines/data-image.html", "data image loaded", "JS:INFO:data image loaded"}),
+        Page{"DataImage", "/engines/data-image.html", "data image loaded", "JS:INFO:data image loaded"},
+        // The engine's images come as Blobs through object URLs, revoked once loaded; the
+        // line is Chromium's for the same page.
+        Page{"PhaserFiles", "/engines/phaser-files.html", "phaser files loaded",
+             "JS:INFO:phaser files loaded: jpg,png; png 32x32 136/184/172/255, jpg 1x1 0/0/254/255; object urls "
+             "string,string made, 2 revoked\n"}),
     [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
 
 // Small WebGL results of tests/fixtures/pages/webgl-web-results.html, each beside the value a
@@ -218,15 +224,18 @@ TEST_P(WebResultsTest, SmallWebGLResultsAreTheWebs) {
         {"bufferSubData with no buffer bound", "1282", nullptr},
         {"uniform1i of null with a throwing value", "threw RangeError", nullptr},
         {"uniform4fv of null with a throwing value", "threw RangeError", nullptr},
+        {"initial state of another canvas", "1 0 1 0 false false 33984 4 null null", nullptr},
         // The web gives no context, or one held to its limits: here a drawing buffer of 4096 x 4096.
         {"a canvas of 2147483647 x 2147483647", "null", "a context, drawn 255 0 0 255"},
+        {"bindings answer the objects the page made",
+         "true true true true true true true true true, after deleteTexture null, errors none", nullptr},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/webgl-web-results.html", "web results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("web results done: 12 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("web results done: 14 rows"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string line = std::string("web result ") + row.name + ": " + (row.here ? row.here : row.browser) + "\n";
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
@@ -258,6 +267,33 @@ TEST_F(WatchedPageTest, ACanvasLargerThanTheScreenShowsWhereItLiesAndKeepsTheRes
     // The square covers 100 x 100 canvas pixels at the screen's scale (2 or more).
     EXPECT_EQ(countPixels(0, blue, {0, 0, 150, 150}), 150 * 150);
     EXPECT_EQ(countPixels(0, red, {400, 400, 700, 1300}), 300 * 900);
+}
+
+// WebGL canvases asked for before any canvas joins the page (a 1-pixel probe, then two of
+// 64 x 64) each keep their own GL state and draw with it, one after the other, across frames
+// and once the last one joins the page and the screen shows it through the drawing buffer;
+// the line is the one a browser gives for the same page. The screen shows the shown canvas's
+// red, the others' colours nowhere.
+TEST_F(WatchedPageTest, EachWebGLCanvasKeepsItsOwnState) {
+    serve();
+    const WatchedRun watched = runWatched("/pages/webgl-contexts.html", "webgl contexts done");
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(
+        output.find(
+            "webgl contexts done: made probe ok, first ok, second ok; again second ok, first ok, probe ok;"
+            " after a frame first ok, probe ok, second ok;"
+            " shown second ok, probe ok, first ok, second ok"),
+        std::string::npos)
+        << output;
+    for (const char* line : kForbidden)
+        EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+    auto red = [](int r, int g, int b) { return r > 245 && g < 10 && b < 10; };
+    auto other = [](int r, int g, int b) {
+        return (g > 245 && r > 245) || (b > 245 && r > 245) || (g > 245 && b < 10);
+    };
+    EXPECT_GT(countPixels(0, red, {0, 0, 60, 60}), 60 * 60 / 2);
+    EXPECT_EQ(countPixels(0, other), 0);
 }
 
 // One page per call that views a typed array's bytes (tests/fixtures/pages/views.html): a

@@ -185,13 +185,35 @@
             webgl[name].direct = direct(native[name]);
         });
         // Creation: a batch object from the pool, its create command, and the script's record.
+        // The record of each batch object is kept beside it (weakly: a record the script let
+        // go of leaves with its batch object).
+        var records = new WeakMap();
         function take() {
             if (pool.length === 0) {
                 var made = batch.nativeCreateBatchObj(50);
-                for (var i = 0; i + 1 < made.length; i += 2) pool.push({ __batchObj: made[i], __batchId: made[i + 1] });
+                for (var i = 0; i + 1 < made.length; i += 2) {
+                    var record = { __batchObj: made[i], __batchId: made[i + 1] };
+                    records.set(made[i], record);
+                    pool.push(record);
+                }
             }
             return pool.pop();
         }
+        // The queries that answer the bound objects (getParameter's bindings, an attribute's
+        // buffer, a framebuffer's attachment) answer the records the script holds, as the web
+        // answers the objects the page made.
+        function recordOf(value) {
+            if (!value || typeof value !== 'object' || ArrayBuffer.isView(value)) return value;
+            var holder = batch.batchObjectOf(value);
+            return (holder && records.get(holder)) || value;
+        }
+        ['getParameter', 'getVertexAttrib', 'getFramebufferAttachmentParameter'].forEach(function (name) {
+            if (!native[name]) return;
+            webgl[name] = function () {
+                flush();
+                return recordOf(native[name].apply(this, arguments));
+            };
+        });
         [['createBuffer', 90], ['createFramebuffer', 91], ['createProgram', 92], ['createRenderbuffer', 93],
          ['createTexture', 95]].forEach(function (c) {
             webgl[c[0]] = function () {

@@ -2,8 +2,8 @@
      * OfflineAudioContext) over the native player. Included inside the page script after its
      * audio elements and requests (WebAudioElement.js, WebRequest.js); it uses the script's
      * `nimbo`, `global`, `isFunction`, `nativeCall`, `privateOf`, `fire`, `later`,
-     * `EventTarget`, `DOMException`, `createNativeAudio` and `audioFileOf` (the local file an
-     * ArrayBuffer was read from, or none).
+     * `EventTarget`, `DOMException`, `createNativeAudio`, `audioFileOf` (the local file an
+     * ArrayBuffer was read from, or none) and `fileOfBytes`.
      *
      * A decoded buffer is a sound file on disk: its bytes are the file a request read them
      * from, or a temporary file written for them. A buffer source plays the file on a native
@@ -217,27 +217,11 @@
     };
 
     /* Decoding: the bytes' file gets a player that reports the sound's length (or that it
-     * cannot be decoded). */
-    // Bytes the page made itself go to a temporary file named after their content, so the
-    // same sound decoded again (or in a later run) takes no new file.
-    function contentName(bytes) {
-        var view = new Uint8Array(bytes), a = 0x811c9dc5, b = 0x01000193;
-        for (var i = 0; i < view.length; i++) {
-            a = Math.imul(a ^ view[i], 0x01000193) >>> 0;
-            b = Math.imul(b ^ view[i], 0x811c9dc5) >>> 0;
-        }
-        return a.toString(16) + b.toString(16) + '-' + view.length;
-    }
+     * cannot be decoded). Bytes the page made itself go to a temporary file. */
     function audioFileFor(bytes, done) {
         var known = audioFileOf(bytes);
         if (known) return done(known);
-        var fs = nimbo.fs;
-        if (!fs || !isFunction(fs.writeFileBin)) return done(null);
-        var name = 'user://tmp/webaudio-' + contentName(bytes) + '.sound';
-        fs.writeFileBin(name, bytes, {
-            onSuccess: function () { done(String(fs.toDiskPath(name))); },
-            onError: function () { done(null); }
-        }, true);
+        fileOfBytes(new Uint8Array(bytes), done);
     }
     function decodeAudio(context, data, success, failure) {
         var P = global.Promise;

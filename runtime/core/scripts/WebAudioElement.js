@@ -39,6 +39,10 @@
             player.load(state.sharedPath);
             return;
         }
+        if (isObjectUrl(src)) {
+            loadAudioObjectUrl(audio, player, src);
+            return;
+        }
         var status = 200;
         nimbo.loadResource(src, {
             onHeader: function (headers, code) { status = code; },
@@ -64,6 +68,30 @@
             }
         });
     }
+    /* The sound of a blob: address is the Blob the address names on the task after the one
+     * that set it, as on the web (a revoke in the same task, even in its microtasks, leaves
+     * none: "error"); the player reads it from a file of its bytes. */
+    function loadAudioObjectUrl(audio, player, url) {
+        var state = privateOf(audio);
+        later(function () {
+            if (state.native !== player) return;
+            var blob = objectUrlBlob(url);
+            if (!blob) {
+                downloadFailed(url, 0);
+                player.onLoadError();
+                return;
+            }
+            fileOfBytes(blobBytes(blob), function (path) {
+                if (state.native !== player) return;
+                if (!path) {
+                    player.onLoadError();
+                    return;
+                }
+                state.path = path;
+                player.load(path);
+            });
+        });
+    }
     function setAudioSource(audio, value, writesAttribute) {
         var state = privateOf(audio);
         if (state.src !== undefined) replaceAudioPlayer(audio);
@@ -78,14 +106,9 @@
         audioNative(this);
         if (src !== undefined && src !== null && src !== '') this.src = src;
     }
-    var audioElement = elementBehaviour(Audio.prototype, function (audio, name, value) {
+    var makeAudioElement = elementBehaviour(Audio.prototype, audioNative, function (audio, name, value) {
         if (name === 'src') setAudioSource(audio, value, false);
     });
-    function makeAudioElement(element) {
-        audioElement(element);
-        audioNative(element);
-        return element;
-    }
     Object.defineProperties(Audio.prototype, {
         // The address as the page's own: a relative one resolved against the page's.
         src: {

@@ -127,14 +127,16 @@
             // A canvas of the page's own markup is in the page already: the first one asked
             // for a context is the main canvas, as if it had been added by script.
             if (!mainCanvas && this.parentNode) becomeMain(this);
-            // A WebGL context asked for before any canvas joined the page draws on the screen:
-            // engines make their context first (often before the canvas has its size) and add
-            // the canvas later. A probe takes no screen from a canvas of real size; it draws
-            // there otherwise (engines may keep their probe as their canvas) and gives the
-            // runtime its size once it has a real one.
+            // Before any canvas joined the page, the first WebGL canvas asked for a context
+            // draws on the screen: engines make their context first (often before the canvas
+            // has its size) and add the canvas later. Only one canvas is the screen's; every
+            // other WebGL canvas gets a context of its own, as on the web. A probe takes the
+            // screen only while no canvas has it (engines may keep their probe as their
+            // canvas), and gives the runtime its size once it has a real one; the first canvas
+            // of real size takes the screen from a probe.
             var probe = isProbe(this);
             var onScreen = this === mainCanvas ||
-                (kind === 'webgl' && !mainCanvas && !(probe && screenCanvas && !isProbe(screenCanvas)));
+                (kind === 'webgl' && !mainCanvas && (!screenCanvas || (!probe && isProbe(screenCanvas))));
             if (onScreen && this !== screenCanvas) {
                 screenCanvas = this;
                 if (!probe) pushMainCanvas(this);

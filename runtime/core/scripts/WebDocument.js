@@ -137,20 +137,13 @@
             return String(text);
         }
     }
-    // The URL property `name` of an element: its attribute, resolved; an object URL (the Blob
-    // that URL.createObjectURL gives) as it was set; the empty text without the attribute.
+    // The URL property `name` of an element: its attribute, resolved; the empty text without
+    // the attribute.
     function urlProperty(element, name) {
-        var objects = privateOf(element).urlObjects;
-        if (objects && objects[name]) return objects[name];
         var text = element.getAttribute(name);
         return text === null || text === undefined ? '' : absoluteUrl(text);
     }
-    function setUrlProperty(element, name, value) {
-        var state = privateOf(element);
-        var objects = state.urlObjects || (state.urlObjects = {});
-        objects[name] = value instanceof Blob ? value : undefined;
-        element.setAttribute(name, value instanceof Blob ? 'blob:' : String(value));
-    }
+    function setUrlProperty(element, name, value) { element.setAttribute(name, String(value)); }
 
     // Every element handed out gets its style object (and its tag when the query knows it).
     function adopt(element, tagName) {
@@ -163,9 +156,10 @@
     /* Elements whose behaviour this script gives them (img by Image, audio by Audio): the
      * behaviour's prototype `proto` lies below HTMLElement's, so what its constructor makes
      * is an element too, of no tree, keeping its attributes itself. The function answered
-     * takes an element of the tree (made by createElement) into the behaviour. Either way
-     * `changed(element, name, value)` hears each attribute that setAttribute sets. */
-    function elementBehaviour(proto, changed) {
+     * takes an element of the tree (made by createElement) into the behaviour, readied by
+     * `prepare(element)` as the constructor readies its own. Either way `changed(element,
+     * name, value)` hears each attribute that setAttribute sets. */
+    function elementBehaviour(proto, prepare, changed) {
         if (elementProto) Object.setPrototypeOf(proto, elementProto);
         proto.getAttribute = function (name) {
             var attributes = ownAttributes(this), key = String(name).toLowerCase();
@@ -190,6 +184,7 @@
                 setAttribute.call(this, name, value);
                 changed(this, String(name).toLowerCase(), String(value));
             };
+            prepare(element);
             return element;
         };
     }
@@ -332,12 +327,23 @@
         else afterScriptsLoaded.push(fn);
     }
 
-    /* Decoding the text of a data: URL or a Blob: UTF-8 bytes, a bad sequence giving U+FFFD. */
-    function utf8Text(bytes) {
+    /* Decoding the text of a data: URL or a Blob: UTF-8 bytes, a bad sequence giving U+FFFD.
+     * The bytes travel as byte strings (a character a byte), which the engine's own string
+     * functions decode in one go; only text that is no valid UTF-8 is decoded here byte by
+     * byte. */
+    function utf8Text(binary) {
+        if (!/[^\x00-\x7f]/.test(binary)) return binary;
+        try {
+            return decodeURIComponent(escape(binary));
+        } catch (e) {
+            return utf8TextReplacing(binary);
+        }
+    }
+    function utf8TextReplacing(binary) {
         var out = '', chunk = [];
-        for (var i = 0; i < bytes.length;) {
-            var b = bytes[i], c = 0xFFFD, need = b < 0x80 ? 0 : b >= 0xC2 && b < 0xE0 ? 1 : b >= 0xE0 && b < 0xF0 ? 2
-                : b >= 0xF0 && b < 0xF5 ? 3 : -1;
+        for (var i = 0; i < binary.length;) {
+            var b = binary.charCodeAt(i), c = 0xFFFD;
+            var need = b < 0x80 ? 0 : b >= 0xC2 && b < 0xE0 ? 1 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xF0 && b < 0xF5 ? 3 : -1;
             if (need === 0) {
                 c = b;
                 i++;
@@ -345,8 +351,8 @@
                 i++;
             } else {
                 var value = b & (0x3F >> need), j = 1;
-                for (; j <= need && i + j < bytes.length && (bytes[i + j] & 0xC0) === 0x80; j++)
-                    value = (value << 6) | (bytes[i + j] & 0x3F);
+                for (; j <= need && i + j < binary.length && (binary.charCodeAt(i + j) & 0xC0) === 0x80; j++)
+                    value = (value << 6) | (binary.charCodeAt(i + j) & 0x3F);
                 var min = need === 1 ? 0x80 : need === 2 ? 0x800 : 0x10000;
                 if (j > need && value >= min && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) c = value;
                 i += j;
@@ -364,65 +370,54 @@
         }
         return out + String.fromCharCode.apply(null, chunk);
     }
-    var base64Digits = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
-    // The bytes of a data: URL's body: base64 (blanks ignored) or percent-escaped; null for a
-    // text that is no data: URL.
-    function dataUrlBytes(url) {
+    function byteString(bytes) {
+        var out = '';
+        for (var i = 0; i < bytes.length; i += 8192) out += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+        return out;
+    }
+    // Characters past ASCII as their UTF-8 bytes (a lone surrogate as U+FFFD's).
+    function utf8ByteString(text) {
+        return text.replace(/[^\x00-\x7f]+/g, function (run) {
+            return unescape(encodeURIComponent(run.replace(/[\uD800-\uDBFF][\uDC00-\uDFFF]|[\uD800-\uDFFF]/g, function (pair) {
+                return pair.length === 2 ? pair : '\uFFFD';
+            })));
+        });
+    }
+    // The text of a data: URL: its body base64 (the web's forgiving form: blanks ignored,
+    // padding optional) or percent-escaped (a '%' without two hex digits after it stays as
+    // it is), read as UTF-8; null for a text that is no data: URL or base64 that is none.
+    function dataUrlText(url) {
         var comma = url.indexOf(',');
         if (comma < 0 || !/^data:/i.test(url)) return null;
-        var header = url.slice(5, comma), body = url.slice(comma + 1), bytes = [], i;
+        var header = url.slice(5, comma);
+        var bytes = utf8ByteString(url.slice(comma + 1)).replace(/%([0-9a-fA-F]{2})/g, function (escaped, hex) {
+            return String.fromCharCode(parseInt(hex, 16));
+        });
         if (/;\s*base64\s*$/i.test(header)) {
-            body = body.replace(/%([0-9a-fA-F]{2})/g, function (m, hex) { return String.fromCharCode(parseInt(hex, 16)); })
-                       .replace(/[\s=]/g, '');
-            var bits = 0, count = 0;
-            for (i = 0; i < body.length; i++) {
-                var digit = base64Digits.indexOf(body.charAt(i));
-                if (digit < 0) return null;
-                bits = ((bits << 6) | digit) & 0xFFFF;
-                count += 6;
-                if (count >= 8) {
-                    count -= 8;
-                    bytes.push((bits >> count) & 0xFF);
-                }
-            }
-            return bytes;
+            bytes = bytes.replace(/[\t\n\f\r ]+/g, '');
+            if (bytes.length % 4 === 0) bytes = bytes.replace(/={1,2}$/, '');
+            if (bytes.length % 4 === 1 || /[^A-Za-z0-9+\/]/.test(bytes)) return null;
+            bytes = nimbo.btoa_atob(bytes, false);
         }
-        for (i = 0; i < body.length; i++) {
-            var ch = body.charCodeAt(i);
-            if (ch === 0x25 && /^[0-9a-fA-F]{2}$/.test(body.substr(i + 1, 2))) {
-                bytes.push(parseInt(body.substr(i + 1, 2), 16));
-                i += 2;
-            } else if (ch < 0x80) {
-                bytes.push(ch);
-            } else {
-                // A character the page left unescaped goes as its UTF-8 bytes.
-                var codePoint = body.codePointAt(i);
-                if (codePoint > 0xFFFF) i++;
-                Array.prototype.push.apply(bytes, Array.from(utf8Bytes(String.fromCodePoint(codePoint))));
-            }
-        }
-        return bytes;
+        return utf8Text(bytes);
     }
 
     /* Fetching a script's source: answers, on a later turn, with a function that runs it (and
-     * says whether it ran), or with none when it failed. A data: URL and a Blob (the object
-     * URL URL.createObjectURL gives) carry their text; any other address is downloaded and
-     * run from its local copy. */
-    var blobScripts = 0;
+     * says whether it ran), or with none when it failed. A data: URL carries its text, a
+     * blob: address its Blob's (as registered now: one revoked is missing); any other address
+     * is downloaded and run from its local copy. */
     function fetchScript(src, arrived) {
-        if (src instanceof Blob || /^data:/i.test(src)) {
-            var isBlob = src instanceof Blob;
-            var bytes = isBlob ? blobBytes(src) : dataUrlBytes(src);
+        if (isObjectUrl(src) || /^data:/i.test(src)) {
+            var blob = objectUrlBlob(src);
+            var text = blob ? utf8Text(byteString(blobBytes(blob))) : isObjectUrl(src) ? null : dataUrlText(src);
             // The name its errors are reported under (a long data: URL cut short).
-            var name = isBlob ? 'blob:' + currentLocation.origin + '/' + (++blobScripts)
-                : src.length > 256 ? src.slice(0, 256) + '...' : src;
+            var name = src.length > 256 ? src.slice(0, 256) + '...' : src;
             later(function () {
-                if (bytes === null) {
+                if (text === null) {
                     downloadFailed(name, 0);
                     arrived(null);
                     return;
                 }
-                var text = utf8Text(bytes);
                 arrived(function () {
                     nativeCall('requireSource', text, name);
                     return true;
@@ -497,8 +492,6 @@
         return privateOf(element).forceAsync === false && element.getAttribute('async') === null;
     }
     function scriptSource(element) {
-        var objects = privateOf(element).urlObjects;
-        if (objects && objects.src) return objects.src;
         var src = element.getAttribute('src');
         return src === null || src === undefined ? '' : String(src);
     }
@@ -593,13 +586,15 @@
 
     /* Anchors: a dispatched click (the event a page makes with createEvent("MouseEvents") and
      * initMouseEvent("click", ...), or one of type "MouseEvents") saves the href under the
-     * download name; the anchor's listeners hear it as well. */
+     * download name (a blob: address's Blob as a data URL); the anchor's listeners hear it as
+     * well. */
     var anchorProto = protoOf('HTMLAnchorElement');
     if (anchorProto) {
         anchorProto.dispatchEvent = function (event) {
             if (event && (event.type === 'click' || event.type === 'MouseEvents')) {
+                var href = String(this.href || this.getAttribute('href') || ''), blob = objectUrlBlob(href);
                 nativeCall('saveToFile', String(this.download || this.getAttribute('download') || ''),
-                           String(this.href || this.getAttribute('href') || ''));
+                           blob ? blobDataUrl(blob) : href);
             }
             return dispatch(this, event);
         };

@@ -48,22 +48,45 @@
     function base64OfBytes(bytes) {
         var lib = global.nimbo;
         if (lib && lib.Base64 && isFunction(lib.Base64.encode)) return lib.Base64.encode(bytes);
-        var text = '';
-        for (var i = 0; i < bytes.length; i++) text += String.fromCharCode(bytes[i]);
-        return nativeCall('btoa_atob', text, true);
+        return nativeCall('btoa_atob', byteString(bytes), true);
+    }
+    // A Blob's picture as a data URL of its type.
+    function blobDataUrl(blob) {
+        return 'data:' + (blob.type || 'image/png') + ';base64,' + base64OfBytes(blobBytes(blob));
+    }
+    /* A picture of a blob: address loads from the Blob the address names once the step of
+     * script that set it has ended (after the microtasks queued before): as on the web, a
+     * revoke right after setting src leaves nothing to load ("error"), one in a listener of
+     * the load does not matter. A newer source set meanwhile takes its place. */
+    var stepEnded = global.Promise.resolve();
+    function loadImageObjectUrl(image, url) {
+        var state = imageState(image), round = state.sourceRound;
+        stepEnded.then(function () {
+            if (state.sourceRound !== round) return;
+            var blob = objectUrlBlob(url);
+            if (blob && state.native) {
+                state.native.loadByBase64(blobDataUrl(blob));
+                return;
+            }
+            later(function () {
+                if (state.sourceRound !== round) return;
+                downloadFailed(url, 0);
+                imageFailed(image);
+            });
+        });
     }
     // A new source: the picture it names loads (a Blob's as a data URL of its type).
     function setImageSource(image, value, writesAttribute) {
         var state = imageState(image);
         state.complete = false;
-        if (value instanceof Blob) {
-            var type = value.type || 'image/png';
-            value = 'data:' + type + ';base64,' + base64OfBytes(blobBytes(value));
-        }
+        state.sourceRound = (state.sourceRound || 0) + 1;
+        if (value instanceof Blob) value = blobDataUrl(value);
         var text = String(value === undefined || value === null ? '' : value);
         if (writesAttribute) writeAttribute(image, 'src', text);
         if (text === '') return;
-        if (isBase64Source(text)) {
+        if (isObjectUrl(text)) {
+            loadImageObjectUrl(image, text);
+        } else if (isBase64Source(text)) {
             if (state.native) state.native.loadByBase64(text);
             else imageFailed(image);
         } else {
@@ -71,21 +94,16 @@
         }
     }
     // An Image is an img element: made by new Image() it belongs to no tree; made by
-    // document.createElement('img') it is an element of the tree (`imageElement`).
+    // document.createElement('img') it is an element of the tree (`makeImageElement`).
     function Image(width, height) {
         makeEventTarget(this);
         imageState(this);
         if (width !== undefined) privateOf(this).width = width;
         if (height !== undefined) privateOf(this).height = height;
     }
-    var imageElement = elementBehaviour(Image.prototype, function (image, name, value) {
+    var makeImageElement = elementBehaviour(Image.prototype, imageState, function (image, name, value) {
         if (name === 'src') setImageSource(image, value, false);
     });
-    function makeImageElement(element) {
-        imageElement(element);
-        imageState(element);
-        return element;
-    }
     Object.defineProperties(Image.prototype, {
         // The address as the page's own: a relative one resolved against the page's.
         src: {

@@ -20,7 +20,9 @@
     function soon(fn) { if (!queueTask(fn)) later(fn); }
 
     /* Keys: numbers (not NaN), Dates (valid), strings, binary (an ArrayBuffer or a view's
-     * bytes) and arrays of keys, ordered in that order of kinds. */
+     * bytes) and arrays of keys, at most kDeepestKey arrays one inside the other (as in
+     * browsers: a deeper one is no key), ordered in that order of kinds. */
+    var kDeepestKey = 2000;
     var keyKinds = { number: 0, date: 1, string: 2, binary: 3, array: 4 };
     function keyKindOf(key) {
         if (typeof key === 'number') return keyKinds.number;
@@ -45,7 +47,7 @@
         if (value instanceof ArrayBuffer || ArrayBuffer.isView(value)) return bytesOfSource(value).slice().buffer;
         if (!Array.isArray(value)) return undefined;
         seen = seen || [];
-        if (seen.indexOf(value) >= 0) return undefined;
+        if (seen.length >= kDeepestKey || seen.indexOf(value) >= 0) return undefined;
         seen.push(value);
         var out = [];
         for (var i = 0; i < value.length; i++) {
@@ -105,18 +107,10 @@
      * as ["key", it]. What structured clone refuses (a function, a symbol, a weak
      * collection, a promise, an object of the page's environment such as an element or a
      * request) throws DataCloneError, as on the web. */
-    // The bytes of an earlier version's Base64 (with the digits of WebDocument.js).
+    // The bytes of an earlier version's Base64.
     function base64ToBytes(text) {
-        text = String(text).replace(/=+$/, '');
-        var bytes = new Uint8Array((text.length * 3) >> 2), at = 0, n = 0, bits = 0;
-        for (var i = 0; i < text.length; i++) {
-            n = (n << 6) | base64Digits.indexOf(text[i]);
-            bits += 6;
-            if (bits >= 8) {
-                bits -= 8;
-                bytes[at++] = (n >> bits) & 255;
-            }
-        }
+        var binary = nimbo.btoa_atob(String(text), false), bytes = new Uint8Array(binary.length);
+        for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
         return bytes;
     }
     var viewKinds = ['Int8Array', 'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array',
@@ -347,16 +341,10 @@
         clones.forEach(function (clone) { record[clone.key] = clone.kept.value(); });
         return record;
     }
-    function keyOfRow(row, info) {
-        var value = fieldValue(row[info.column]);
-        if ('plain' in value) return value.plain;
-        return decodeClone(JSON.parse(row[info.column].clone)[1], [], []);
-    }
-    // The key column's value read with its blocks.
+    // The key column's value, read with its blocks.
     function rowKey(row, bytes, info) {
-        var field = row[info.column];
-        if (field === null || typeof field !== 'object' || !('clone' in field)) return keyOfRow(row, info);
-        return fieldValue(field, bytes, []).value();
+        var value = fieldValue(row[info.column], bytes, []);
+        return 'plain' in value ? value.plain : value.value();
     }
     function parseRows(text) {
         if (text === '' || text === undefined || text === null) return [];
@@ -913,7 +901,7 @@
         cursor.direction = direction;
         cursor.request = request;
         // The entry at `at` on, moved past `skip` more (and up to `target`, a key to reach).
-        state.step = function (native, callbacks, skip, target) {
+        state.step = function (callbacks, skip, target) {
             var forward = direction.charAt(0) === 'n';
             var at = state.at + 1;
             for (; at < state.entries.length; at++) {
@@ -939,7 +927,7 @@
                         });
                     }
                     state.entries = entries;
-                    state.step(native, callbacks, 1);
+                    state.step(callbacks, 1);
                 },
                 fail: callbacks.fail
             }, keysOnly, key, function (entries) { return entries; });
@@ -953,7 +941,7 @@
         state.gotValue = false;
         request.readyState = 'pending';
         placeRequest(transaction, request, function (native, callbacks) {
-            soon(function () { state.step(native, callbacks, skip, target); });
+            soon(function () { state.step(callbacks, skip, target); });
         });
     }
     IDBCursor.prototype['continue'] = function (key) {

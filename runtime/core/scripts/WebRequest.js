@@ -37,7 +37,7 @@
         this.withCredentials = false;
         this.upload = makeEventTarget({});
         var state = privateOf(this);
-        state.requestHeaders = {};
+        state.requestHeaders = noHeaders();
         state.round = 0;
     }
     ['UNSENT', 'OPENED', 'HEADERS_RECEIVED', 'LOADING', 'DONE'].forEach(function (name, value) {
@@ -78,8 +78,10 @@
         state.sending = false;
         state.method = method.toUpperCase();
         state.url = String(url);
+        // A blob: address names its Blob as registered when the request is opened.
+        state.objectBlob = isObjectUrl(state.url) ? objectUrlBlob(state.url) : undefined;
         state.async = async === undefined ? true : !!async;
-        state.requestHeaders = {};
+        state.requestHeaders = noHeaders();
         state.responseHeaders = {};
         this.responseURL = state.url;
         this.status = 0;
@@ -88,6 +90,9 @@
         this.responseText = '';
         xhrState(this, 1);
     };
+    // The request headers by name: a map of no prototype, where "constructor" or "__proto__"
+    // is a name like any other.
+    function noHeaders() { return Object.create(null); }
     var headerNamePattern = /^[!#$%&'*+\-.^_`|~0-9A-Za-z]+$/;
     /* The request headers a page may not set (the web's forbidden request headers): the
      * runtime's transport sets the connection's own (Host, Content-Length, cookies...)
@@ -403,6 +408,7 @@
             throw new DOMException("Failed to execute 'send' on 'XMLHttpRequest': The object's state must be OPENED.",
                                    'InvalidStateError');
         }
+        if (state.objectBlob !== undefined) return sendToObjectUrl(this, state);
         var method = state.method, url = state.url;
         // GET and HEAD carry no body; every other method sends its own.
         var data = method === 'GET' || method === 'HEAD' ? '' : requestBody(state, body);
@@ -440,4 +446,43 @@
         var id = start.call(nimbo, url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
         if (typeof id === 'number') link.id = id;
     };
+    /* A request to a blob: address is answered here, on a later turn, from the Blob the
+     * address named when the request was opened: a GET gets its bytes, status 200 and the
+     * Blob's type and size as headers; any other method, or an address that named no Blob, is
+     * a network error (status 0), as on the web. */
+    function sendToObjectUrl(xhr, state) {
+        var blob = state.method === 'GET' ? state.objectBlob : null, url = state.url;
+        var link = { key: null, requests: [xhr], id: -1, done: false };
+        var listener = requestListener(link, state.method, url, !state.async, true);
+        state.sending = true;
+        state.round++;
+        state.bodyBytes = 0;
+        state.link = link;
+        var answer = function () {
+            if (state.link !== link) return;
+            if (!blob) {
+                listener.onError(0);
+                return;
+            }
+            var headers = { 'Content-Length': String(blob.size) };
+            if (blob.type) headers['Content-Type'] = blob.type;
+            listener.onHeader(headers, 200);
+            state.bodyBytes = blob.size;
+            var bytes = blobBytes(blob);
+            listener.onSuccess(url, wantsBytes(xhr) ? bytes.slice().buffer : utf8Text(byteString(bytes)));
+            if (xhr.responseType === 'blob') xhr.response = new Blob([bytes], { type: blob.type });
+        };
+        if (!state.async) {
+            state.failure = null;
+            answer();
+            if (state.failure) {
+                throw new DOMException("Failed to execute 'send' on 'XMLHttpRequest': Failed to load '" + url + "'.",
+                                       state.failure);
+            }
+            return;
+        }
+        // Only a GET starts loading: another method fails at once.
+        if (state.method === 'GET') fire(xhr, 'loadstart');
+        later(answer);
+    }
     global.XMLHttpRequest = XMLHttpRequest;

@@ -21,6 +21,13 @@
         videoProto.load = function () {
             var player = videoPlayer(this), src = this.src;
             if (!src) return;
+            // A blob: address plays its Blob (as registered now) from a file of its bytes.
+            if (isObjectUrl(src)) {
+                var blob = objectUrlBlob(src);
+                if (!blob) downloadFailed(src, 0);
+                else fileOfBytes(blobBytes(blob), function (path) { if (path) player.load(path); });
+                return;
+            }
             nimbo.loadResource(String(src), {
                 onSuccess: function (url, path) { player.load(String(path)); },
                 onError: function (record) { downloadFailed(src, errorCode(record)); },

@@ -19,10 +19,6 @@
     global.screen = { width: global.innerWidth, height: global.innerHeight,
                       availWidth: global.innerWidth, availHeight: global.innerHeight };
     global.devicePixelRatio = nativeCall('getDevicePixelRatio') || 1;
-    global.URL = {
-        createObjectURL: function (object) { return object; },
-        revokeObjectURL: function () {}
-    };
     var userAgent = String(nativeCall('getUserAgent') || '');
     var slash = userAgent.indexOf('/');
     global.navigator = {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "runtime/core/script/NativeValue.h"
 #include "runtime/core/script/ScriptObject.h"
@@ -134,8 +135,9 @@ void Timers::tick(float seconds) {
             finished = true;
         } else if (timer.repeat) {
             timer.due = nextBeat(timer, tickTime_);
-            // A beat that fell due before the tick began runs in it too.
-            if (dueInTick(timer)) insertDue(due, position + 1, i);
+            // A beat that fell due before the tick began runs in it too, unless the tick has
+            // run for its budget: then it is the first of the next tick.
+            if (dueInTick(timer) && now() - tickTime_ <= kCatchUpBudgetMs) insertDue(due, position + 1, i);
         } else {
             timer.done = true;
             releaseCallback(timer);
@@ -155,6 +157,14 @@ void Timers::tick(float seconds) {
         });
         active_.erase(end, active_.end());
     }
+}
+
+double Timers::nextDue() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const std::vector<Timer>* list : {&active_, &pending_})
+        for (const Timer& timer : *list)
+            if (!timer.done) next = std::min(next, timer.due);
+    return next;
 }
 
 void Timers::clear() {

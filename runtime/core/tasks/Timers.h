@@ -1,9 +1,10 @@
 #pragma once
 // Timers: the runtime's JavaScript timers, on which the built-in scripts build setTimeout
-// and setInterval. They fire in the frame loop: each frame's tick calls the timers that
-// fell due by the time the tick began, in the order they fell due (timers due at the same
-// time in id order, an interval's next beat after those due with it), so a timer fires in
-// the first frame at or after its time, never before it.
+// and setInterval. They fire in ticks: the frame loop's, and those the host runs between
+// frames at the time the next timer falls due (nextDue). A tick calls the timers that fell
+// due by the time it began, in the order they fell due (timers due at the same time in id
+// order, an interval's next beat after those due with it), so a timer fires in the first
+// tick at or after its time, never before it.
 //
 // Time is the page's clock (performance.now(), in milliseconds): a timer counts from the
 // moment it is made, wherever that is (script load, an animation frame, a timer's or a
@@ -12,12 +13,14 @@
 //
 // A repeating timer runs every beat that fell due since the last tick, in due order with
 // the other timers, so an interval shorter than a frame keeps its pace; after a stall only
-// the beats of the last kCatchUpMs are run and the older ones are skipped, so that a slow
-// interval cannot hold the frames for ever. A zero-delay timer made by a callback of the
-// tick runs in that tick, after the timers already due; as on the web, a timer made by a
-// callback nested more than five timers deep (and an interval's beats after its fifth)
-// waits at least 4 ms, counted from the moment it was made, so an endless chain gives the
-// frame back. Main thread only.
+// the beats of the last kCatchUpMs are run and the older ones are skipped. A tick runs a
+// timer's further beats only until it has spent kCatchUpBudgetMs (those left wait for the
+// next tick), so an interval whose callback costs more than its period gives the frames
+// their turn as a browser's event loop does, rather than holding every frame. A zero-delay
+// timer made by a callback of the tick runs in that tick, after the timers already due; as
+// on the web, a timer made by a callback nested more than five timers deep (and an
+// interval's beats after its fifth) waits at least 4 ms, counted from the moment it was
+// made, so an endless chain gives the tick back. Main thread only.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -34,6 +37,9 @@ public:
     using Clock = std::function<double()>;
     // How far back a repeating timer catches up after a stall, in milliseconds.
     static constexpr double kCatchUpMs = 250;
+    // How long a tick may run before it leaves the further beats of repeating timers to the
+    // next tick: about a frame, in milliseconds.
+    static constexpr double kCatchUpBudgetMs = 16;
 
     // Timers whose time is the sum of the ticks' frame times.
     Timers() = default;
@@ -55,6 +61,9 @@ public:
     void tick(float seconds);
     // Releases every callback and forgets every timer.
     void clear();
+    // The time (milliseconds) at which the first timer not yet removed falls due; infinity
+    // when there is none.
+    double nextDue() const;
 
     // Timers not yet removed by a tick (done ones included).
     size_t size() const { return active_.size() + pending_.size(); }

@@ -94,7 +94,10 @@ CanvasRenderingContext2D::~CanvasRenderingContext2D() {
     // A canvas drawn off the screen can own the on-screen context too (its snapshot is what
     // the screen shows): the screen must not keep a pointer to it.
     GLContext* main = WebGLHost::mainContext();
-    if (main && main->owner == this) main->owner = nullptr;
+    if (main && main->owner == this) {
+        main->owner = nullptr;
+        main->stopDrawingBuffer();
+    }
     if (secondary_) {
         secondary_->releaseRef();
     } else if (glContext_ && !glContext_->isMain() && glContext_ != WebGLHost::mainContext()) {
@@ -124,6 +127,9 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
     context->owner = this;
     glContext_ = context;
     context->makeCurrent();
+    context->useStateOf(this);
+    // Drawing on the screen itself: a drawing buffer left by an earlier owner shows nothing of it.
+    if (context->isMain()) context->stopDrawingBuffer();
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, context->defaultFramebuffer());
     context->applyViewportAndScissor(false);
     GLCalls::glViewport(0, 0, width_, height_);
@@ -149,6 +155,8 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
 bool CanvasRenderingContext2D::ensureContext() {
     if (!glContext_) attach(nullptr);
     glContext_->makeCurrent();
+    // A WebGL context that drew in this GL context keeps its state from what the canvas sets.
+    glContext_->useStateOf(this);
     return pathRenderer_ != nullptr;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Shows a texture on a GL context's default framebuffer: one full-viewport quad drawn with
-// a fixed program at the canvas's place on the drawable. The main context gets one when
-// another context's picture is to appear on the screen (its colour texture), and blits it
-// at the end of every frame that drew. Main thread only.
+// a fixed program at the canvas's place on the drawable, leaving the context's state as it
+// found it. The main context gets one when another context's picture is to appear on the
+// screen (its colour texture), and blits it at the end of every frame that drew. Main thread
+// only.
 #include "runtime/graphics/gl/GLApi.h"
 
 namespace nimbo {
@@ -19,12 +20,17 @@ public:
     DrawingBuffer(const DrawingBuffer&) = delete;
     DrawingBuffer& operator=(const DrawingBuffer&) = delete;
 
+    // Builds the program and uploads the quad; the context's GL state stays as it was.
     bool init();
     // Compiles one shader; 0 on failure (logged with the compiler's log).
     static GLuint createShader(GLenum type, const char* source);
-    // Selects texture unit 0 and binds the texture there.
+    // The texture the blit shows.
     void setTexture(GLuint texture);
-    // The blit into the default framebuffer.
+    // The blit into the default framebuffer: the whole framebuffer cleared to transparent
+    // black, the texture drawn over the canvas's place, with no blending, culling, depth,
+    // stencil or scissor test. Every state it sets is put back as the GL had it, so a WebGL
+    // context that still draws in this GL context (into a buffer of its own) finds its state
+    // as it left it.
     void draw();
 
     GLContext* context() const { return context_; }

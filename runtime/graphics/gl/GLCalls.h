@@ -103,6 +103,15 @@ void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format
 
 namespace nimbo {
 
+class GLStateCache;
+
+// Clears the buffers of the mask (colour, depth, stencil) in the bound framebuffer to
+// transparent black, depth 1 and stencil 0 whatever the scissor test, the write masks and the
+// clear values, which the GL has as before afterwards: the colour ones and the stencil write
+// masks as `state` (the current context's cache) records them, the depth mask and the depth
+// and stencil clear values as the GL answers them. Nothing is recorded.
+void clearToInitialValues(const GLStateCache& state, GLbitfield mask);
+
 // Plain GL queries; nothing is recorded.
 struct GLActiveInfo {
     std::string name;

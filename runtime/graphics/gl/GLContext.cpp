@@ -2,7 +2,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "platform/gl/EAGLContext.h"
 #include "runtime/core/foundation/Log.h"
@@ -33,6 +35,28 @@ bool sameRect(const GLContextOwner::Rect& a, const GLContextOwner::Rect& b) {
 
 GLContext* GLContext::current = nullptr;
 
+namespace {
+// The live GL contexts, so that a rendering context that goes away leaves none of them
+// pointing at it (never destroyed: a context may outlive the program's other statics).
+std::vector<GLContext*>& liveContexts() {
+    static auto* contexts = new std::vector<GLContext*>();
+    return *contexts;
+}
+}  // namespace
+
+GLContextOwner::~GLContextOwner() {
+    for (GLContext* context : liveContexts()) {
+        if (context->stateUser_ == this) context->stateUser_ = nullptr;
+    }
+}
+
+void GLContext::switchStateUser(GLContextOwner* user) {
+    GLContextOwner* previous = stateUser_;
+    stateUser_ = user;
+    if (previous) previous->saveGLState();
+    if (user) user->restoreGLState();
+}
+
 GLContext::GLContext(GLContext* parent) {
     id_ = g_nextContextId.fetch_add(1) + 1;
     if (parent && parent->platformContext_) {
@@ -42,6 +66,7 @@ GLContext::GLContext(GLContext* parent) {
         platformContext_ = gl::EAGLContext::create(gl::kEAGLRenderingAPIOpenGLES2);
     }
     isMain_ = parent == nullptr;
+    liveContexts().push_back(this);
     gl::EAGLContext::setCurrentContext(platformContext_);
     stateCache_ = std::make_unique<GLStateCache>();
     makeCurrent();
@@ -51,6 +76,7 @@ GLContext::GLContext(GLContext* parent) {
 }
 
 GLContext::~GLContext() {
+    std::erase(liveContexts(), this);
     GLContext* previous = current == this ? nullptr : current;
     // GL names of framebuffers belong to one context: delete them with this one current.
     if (drawingBuffer_ || defaultFramebuffer_ || stencilRenderbuffer_) makeCurrent();
@@ -80,6 +106,24 @@ void GLContext::makeCurrent() {
     current = this;
     gl::EAGLContext::setCurrentContext(platformContext_);
     GLStateCache::bind(stateCache_.get(), false);
+    if (!orphanFramebuffers_.empty()) {
+        glApi().glDeleteFramebuffers(static_cast<GLsizei>(orphanFramebuffers_.size()), orphanFramebuffers_.data());
+        orphanFramebuffers_.clear();
+    }
+}
+
+void GLContext::deleteFramebufferOf(int contextId, GLuint name) {
+    if (name == 0) return;
+    if (current && current->id_ == contextId) {
+        glApi().glDeleteFramebuffers(1, &name);
+        return;
+    }
+    for (GLContext* context : liveContexts()) {
+        if (context->id_ == contextId) {
+            context->orphanFramebuffers_.push_back(name);
+            return;
+        }
+    }
 }
 
 void GLContext::createDefaultFramebuffer() {
@@ -128,7 +172,10 @@ void GLContext::attachStencil(GLint width, GLint height) {
 }
 
 void GLContext::applyViewportAndScissor(bool force) {
-    if (!owner) return;
+    // Only while the owner draws here and its state is the GL's: an owner shown through the
+    // drawing buffer draws in a GL context of its own, and another rendering context that
+    // uses this one keeps its own viewport and scissor.
+    if (!owner || drawingBuffer_ || (stateUser_ && stateUser_ != owner)) return;
     makeCurrent();
     const GLStateCache* cache = GLStateCache::current;
     bool toScreen = isMain_ && cache && cache->framebuffer == defaultFramebuffer_;
@@ -201,6 +248,12 @@ void GLContext::endFrame() {
 }
 
 ContextFramebufferBinder& ContextFramebufferBinder::bind() {
+    // The frame is the owner's: its state is the GL's (another rendering context that drew
+    // here keeps its own), unless it draws elsewhere and is shown through the drawing buffer.
+    if (context_->owner && !context_->drawingBuffer()) {
+        context_->makeCurrent();
+        context_->useStateOf(context_->owner);
+    }
     GLuint framebuffer = context_->stateCache()->framebuffer;
     glApi().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     if (GLStateCache::current) GLStateCache::current->framebuffer = framebuffer;

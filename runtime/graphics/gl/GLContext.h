@@ -8,6 +8,7 @@
 // (getSharedGLContext), and a WebGL context that cannot draw to the screen has its own.
 // All GL work first makes its context current (makeCurrent). Main thread only.
 #include <memory>
+#include <vector>
 
 #include "runtime/graphics/gl/GLApi.h"
 
@@ -30,7 +31,8 @@ public:
         GLint width = 0;
         GLint height = 0;
     };
-    virtual ~GLContextOwner() = default;
+    // A rendering context that goes away is no GL context's state user any more.
+    virtual ~GLContextOwner();
     // In canvas pixels.
     virtual Rect ownerViewport() const = 0;
     virtual Rect ownerScissor() const = 0;
@@ -47,6 +49,12 @@ public:
     // into a buffer of its own in this context copies it onto the default framebuffer and
     // says so; the others draw on the default framebuffer directly.
     virtual bool presentOwnBuffer() { return false; }
+    // Rendering contexts that share one GL context take turns with its state (see
+    // GLContext::useStateOf): the state the GL holds for this one is kept before another one
+    // uses the GL context, and given back to the GL when this one uses it again. Nothing here:
+    // the context sets what it needs each time.
+    virtual void saveGLState() {}
+    virtual void restoreGLState() {}
 };
 
 class GLContext {
@@ -59,6 +67,13 @@ public:
 
     // The context made current last; none at start.
     static GLContext* current;
+
+    // Deletes a framebuffer name that the context with the id made. Framebuffers are not
+    // shared between GL contexts, so the name means another framebuffer (or none) in every
+    // other one: it is deleted now when its context is current, else the next time that
+    // context is made current, and not at all when that context is gone (its framebuffers
+    // went with it).
+    static void deleteFramebufferOf(int contextId, GLuint name);
 
     // Makes this the current context, platform context and state cache; nothing when it is
     // current already. Leaving a secondary context finishes its GL work first (glFinish).
@@ -105,6 +120,17 @@ public:
     bool viewportScaled() const { return viewportScaled_; }
     bool scissorScaled() const { return scissorScaled_; }
 
+    // The rendering context whose state the GL holds now, of those that take turns with this
+    // GL context (WebGL contexts, and the canvas and frame work that leave their state behind
+    // on the screen's context); none at first and after it went away.
+    GLContextOwner* stateUser() const { return stateUser_; }
+    // Before the user's GL work: when another one used the GL context last, that one keeps its
+    // state (saveGLState) and the user's comes back (restoreGLState). Nothing when the user
+    // used it last.
+    void useStateOf(GLContextOwner* user) {
+        if (stateUser_ != user) switchStateUser(user);
+    }
+
     bool isMain() const { return isMain_; }
     int id() const { return id_; }
     GLint maxTextureSize() const { return maxTextureSize_; }
@@ -120,7 +146,9 @@ public:
     bool drawn = false;
 
 private:
+    friend class GLContextOwner;
     void createDefaultFramebuffer();
+    void switchStateUser(GLContextOwner* user);
 
     GLint maxTextureSize_ = 0;
     GLuint defaultFramebuffer_ = 0;
@@ -138,6 +166,9 @@ private:
     GLint stencilHeight_ = 0;
     bool stencilSizeChanged_ = false;
     std::unique_ptr<DrawingBuffer> drawingBuffer_;
+    GLContextOwner* stateUser_ = nullptr;
+    // Framebuffer names of this context whose objects went away while another was current.
+    std::vector<GLuint> orphanFramebuffers_;
 };
 
 // Rebinds a context's recorded framebuffer at the start of a frame (issued to GL even when

@@ -9,8 +9,6 @@
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 
-#include <algorithm>
-
 namespace nimbo {
 
 GLContextIOS::GLContextIOS() : GLContext(nullptr) {}
@@ -28,25 +26,13 @@ GLContextIOS::~GLContextIOS() {
     if (previous) previous->makeCurrent();
 }
 
-void GLContextIOS::attachColour(GLuint renderbuffer, bool clear) {
+void GLContextIOS::attachColour(GLuint renderbuffer, GLbitfield clear) {
     GLStateCache* cache = stateCache();
     const GLuint framebuffer = cache->framebuffer;
     if (framebuffer != defaultFramebuffer()) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer());
     GLCalls::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-    if (clear) {
-        const bool scissor = cache->isEnabled(GL_SCISSOR_TEST);
-        GLfloat colour[4];
-        bool mask[4];
-        std::copy(cache->clearColor, cache->clearColor + 4, colour);
-        std::copy(cache->colorMask, cache->colorMask + 4, mask);
-        if (scissor) GLCalls::glDisable(GL_SCISSOR_TEST);
-        GLCalls::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        GLCalls::glClearColor(0, 0, 0, 0);
-        GLCalls::glClear(GL_COLOR_BUFFER_BIT);
-        GLCalls::glClearColor(colour[0], colour[1], colour[2], colour[3]);
-        GLCalls::glColorMask(mask[0], mask[1], mask[2], mask[3]);
-        if (scissor) GLCalls::glEnable(GL_SCISSOR_TEST);
-    }
+    // Every bit of the buffers; the masks and clear values of the context's owner stay.
+    if (clear) clearToInitialValues(*cache, clear);
     if (framebuffer != defaultFramebuffer()) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
@@ -54,6 +40,16 @@ bool GLContextIOS::layoutRenderbuffers(const std::shared_ptr<gl::CAEAGLLayer>& l
     makeCurrent();
     // New storage holds nothing known.
     cleared_[0] = cleared_[1] = false;
+    // The framebuffer and renderbuffer that a context drawing here has bound stay its own.
+    const GLuint framebuffer = stateCache()->framebuffer;
+    const GLuint renderbuffer = stateCache()->renderbuffer;
+    const bool laidOut = layoutStorage(layer);
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    return laidOut;
+}
+
+bool GLContextIOS::layoutStorage(const std::shared_ptr<gl::CAEAGLLayer>& layer) {
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer());
     if (!renderbuffersMade_) {
         renderbuffersMade_ = true;
@@ -93,11 +89,13 @@ bool GLContextIOS::layoutRenderbuffers(const std::shared_ptr<gl::CAEAGLLayer>& l
         Log::print(Log::Error, "Failed to make complete framebuffer object 0x%X", status);
         return false;
     }
-    // New storage holds no picture yet: the front one is shown by a present of the screens
-    // alone, so it starts cleared.
+    // New storage holds no picture yet, and whatever memory it was given: both colour
+    // buffers start cleared (the front one is shown by a present of the screens alone, the
+    // back one is what an owner that preserves its drawing buffer reads and shows until it
+    // draws), and so do depth and stencil.
     lastPresented_ = 0;
-    attachColour(frontRenderbuffer(), true);
-    attachColour(colourRenderbuffer(), false);
+    attachColour(frontRenderbuffer(), GL_COLOR_BUFFER_BIT);
+    attachColour(colourRenderbuffer(), GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer());
     return true;
 }
@@ -109,15 +107,25 @@ void GLContextIOS::swapBuffers() {
     gl::EAGLContext* context = platformContext();
     const bool preserved = owner && owner->preservesDrawingBuffer();
     if (!preserved && context && context->hasExtension("GL_EXT_discard_framebuffer")) {
+        // The screen's depth, whatever framebuffer a context drawing here has bound.
+        const GLuint bound = stateCache()->framebuffer;
+        if (bound != defaultFramebuffer()) glApi().glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer());
         const GLenum attachments[] = {GL_DEPTH_ATTACHMENT};
         glApi().glDiscardFramebufferEXT(GL_FRAMEBUFFER, 1, attachments);
+        if (bound != defaultFramebuffer()) glApi().glBindFramebuffer(GL_FRAMEBUFFER, bound);
     }
     present(colourRenderbuffer());
     lastPresented_ = preserved ? colourRenderbuffer() : 0;
-    if (preserved || !colourRenderbuffers_[0] || !colourRenderbuffers_[1]) return;
-    back_ = 1 - back_;
-    attachColour(colourRenderbuffer(), false);
-    glApi().glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer());
+    if (!preserved && colourRenderbuffers_[0] && colourRenderbuffers_[1]) {
+        back_ = 1 - back_;
+        attachColour(colourRenderbuffer(), 0);
+    }
+    restoreRenderbufferBinding();
+}
+
+void GLContextIOS::restoreRenderbufferBinding() {
+    // The present bound the screen's renderbuffer: the binding is the page's again.
+    glApi().glBindRenderbuffer(GL_RENDERBUFFER, stateCache()->renderbuffer);
 }
 
 bool GLContextIOS::screenIsClear() const { return cleared_[back_] && clearedAtWrite_[back_] == framebufferWrites; }
@@ -130,7 +138,7 @@ void GLContextIOS::screenCleared() {
 void GLContextIOS::presentLastFrame() {
     makeCurrent();
     present(lastPresented_ ? lastPresented_ : frontRenderbuffer());
-    glApi().glBindRenderbuffer(GL_RENDERBUFFER, colourRenderbuffer());
+    restoreRenderbufferBinding();
 }
 
 bool GLContextIOS::present(GLuint renderbuffer) {

@@ -24,14 +24,16 @@ public:
     GLContextIOS();
     ~GLContextIOS() override;
 
-    // The GL side of the view's layout: binds the default framebuffer; the first time makes
-    // the colour and depth-stencil renderbuffers and attaches the colour one; every time
-    // gives the colour renderbuffer storage from the layer and the depth-stencil one storage
-    // of the same size, attaches it as depth and stencil and checks completeness. Failures
-    // are logged; false when the framebuffer is not complete.
+    // The GL side of the view's layout: the first time makes the colour and depth-stencil
+    // renderbuffers and attaches the colour one; every time gives the colour renderbuffers
+    // storage from the layer and the depth-stencil one storage of the same size, attaches it
+    // as depth and stencil, checks completeness and clears them all. The framebuffer and
+    // renderbuffer bindings stay as they were. Failures are logged; false when the
+    // framebuffer is not complete.
     bool layoutRenderbuffers(const std::shared_ptr<gl::CAEAGLLayer>& layer);
 
-    // Discards depth, then presents the colour renderbuffer; a failed present is logged.
+    // Discards depth, then presents the colour renderbuffer; a failed present is logged. The
+    // renderbuffer binding stays the one the state cache records.
     // The presented renderbuffer becomes the front one; the other one is attached in its place.
     // While the owner preserves its drawing buffer, nothing is discarded or swapped: the next
     // frame draws over the picture just shown.
@@ -52,9 +54,14 @@ public:
 
 private:
     // Attaches the renderbuffer as the default framebuffer's colour, leaving the bindings as
-    // they were; with `clear`, clears it to transparent black on the way.
-    void attachColour(GLuint renderbuffer, bool clear);
+    // they were; clears the buffers of the mask (transparent black, depth 1, stencil 0) on
+    // the way, the state it sets for that put back.
+    void attachColour(GLuint renderbuffer, GLbitfield clear);
+    // The storage of the layout, with the default framebuffer bound.
+    bool layoutStorage(const std::shared_ptr<gl::CAEAGLLayer>& layer);
     bool present(GLuint renderbuffer);
+    // Binds the renderbuffer the state cache records (a present binds the screen's).
+    void restoreRenderbufferBinding();
 
     GLuint colourRenderbuffers_[2] = {0, 0};
     int back_ = 0;

@@ -19,38 +19,11 @@ namespace {
 void clearScreen(GLContext& main) {
     const GLStateCache& state = *main.stateCache();
     const bool otherFramebuffer = state.framebuffer != main.defaultFramebuffer();
-    const bool scissor = state.capabilities[GLStateCache::ScissorTest];
-    const bool masked = !(state.colorMask[0] && state.colorMask[1] && state.colorMask[2] && state.colorMask[3]);
     const bool webgl = main.owner && main.owner->isWebGLContext();
-    const GLApi& gl = glApi();
-    if (otherFramebuffer) gl.glBindFramebuffer(GL_FRAMEBUFFER, main.defaultFramebuffer());
-    if (scissor) gl.glDisable(GL_SCISSOR_TEST);
-    if (masked) gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    GLboolean depthMask = GL_TRUE;
-    GLfloat clearDepth = 1;
-    GLint clearStencil = 0;
-    if (webgl) {
-        gl.glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-        gl.glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
-        gl.glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearStencil);
-        gl.glDepthMask(GL_TRUE);
-        gl.glStencilMask(0xffffffffu);
-        gl.glClearDepthf(1);
-        gl.glClearStencil(0);
-    }
-    gl.glClearColor(0, 0, 0, 0);
-    gl.glClear(webgl ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
-    gl.glClearColor(state.clearColor[0], state.clearColor[1], state.clearColor[2], state.clearColor[3]);
-    if (webgl) {
-        gl.glDepthMask(depthMask);
-        gl.glStencilMaskSeparate(GL_FRONT, state.stencilWriteMask[GLStateCache::Front]);
-        gl.glStencilMaskSeparate(GL_BACK, state.stencilWriteMask[GLStateCache::Back]);
-        gl.glClearDepthf(clearDepth);
-        gl.glClearStencil(clearStencil);
-    }
-    if (masked) gl.glColorMask(state.colorMask[0], state.colorMask[1], state.colorMask[2], state.colorMask[3]);
-    if (scissor) gl.glEnable(GL_SCISSOR_TEST);
-    if (otherFramebuffer) gl.glBindFramebuffer(GL_FRAMEBUFFER, state.framebuffer);
+    if (otherFramebuffer) glApi().glBindFramebuffer(GL_FRAMEBUFFER, main.defaultFramebuffer());
+    clearToInitialValues(state, webgl ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
+                                      : GL_COLOR_BUFFER_BIT);
+    if (otherFramebuffer) glApi().glBindFramebuffer(GL_FRAMEBUFFER, state.framebuffer);
 }
 
 }  // namespace

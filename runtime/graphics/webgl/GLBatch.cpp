@@ -24,6 +24,7 @@ BatchObject::~BatchObject() {
 void BatchObject::setCreated(int type, WebGLObject* adopted) {
     object_ = ObjectRef<WebGLObject>::adopt(adopted);
     type_ = type;
+    if (adopted) adopted->setBatchId(id_);
 }
 
 BatchTarget::BatchTarget(GLBatch* batch, WebGLRenderingContextBase* webgl, CanvasRenderingContext2D* canvas)

@@ -149,6 +149,14 @@ NIMBO_IS(isShader, WebGLShader, Shader)
 NIMBO_IS(isTexture, WebGLTexture, Texture)
 #undef NIMBO_IS
 
+// The batch object that made a WebGL object (as a direct query answers it), or null: the
+// script answers its record of that batch object in its place.
+JSValueRef batchObjectOf(GLBatch& batch, Call& c) {
+    WebGLObject* object = c.object<WebGLObject>(0);
+    BatchObject* holder = object && object->batchId() ? batch.batchObject(object->batchId()) : nullptr;
+    return c.object(holder && holder->object() == object ? holder : nullptr);
+}
+
 JSValueRef getShaderSource(GLBatch&, Call& c) { return c.string(std::string()); }
 JSValueRef answerUndefined(GLBatch&, Call& c) { return c.undefined(); }
 
@@ -178,6 +186,7 @@ ScriptClass& batchClass() {
                                           NIMBO_FN(isTexture),
                                           NIMBO_FN(shaderSource),
                                           NIMBO_FN(getContextBatchId),
+                                          NIMBO_FN(batchObjectOf),
                                       });
     return cls;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/GLContext.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 
@@ -53,8 +54,15 @@ std::int64_t WebGLBuffer::maxIndex(GLenum type, std::int64_t offset, std::int64_
     return max;
 }
 
+WebGLFramebuffer::WebGLFramebuffer(GLuint name)
+    : WebGLObject(name), glContextId_(GLContext::current ? GLContext::current->id() : 0) {}
+
 WebGLFramebuffer::~WebGLFramebuffer() {
-    if (name_) glApi().glDeleteFramebuffers(1, &name_);
+    if (!name_) return;
+    if (glContextId_ == 0)
+        glApi().glDeleteFramebuffers(1, &name_);
+    else
+        GLContext::deleteFramebufferOf(glContextId_, name_);
 }
 
 void WebGLFramebuffer::attach(GLenum point, WebGLObject* object, GLenum objectType, GLint level,

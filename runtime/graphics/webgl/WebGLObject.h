@@ -6,7 +6,8 @@
 // none); a deleted object can still be passed around and then acts on name 0.
 //
 // When the last reference goes, an object that still has a name deletes its GL object in
-// whatever GL context is current: every context shares its objects with the on-screen one.
+// whatever GL context is current: every context shares its objects with the on-screen one,
+// but for framebuffers, which are deleted in the GL context that made them.
 // Main thread only.
 #include <cstddef>
 #include <cstdint>
@@ -37,10 +38,15 @@ public:
     // every context). A script's object is refused by every other context.
     unsigned contextSerial() const { return contextSerial_; }
     void setContextSerial(unsigned serial) { contextSerial_ = serial; }
+    // The id of the command batch's object that made it (0: made by a direct call), so that a
+    // query's answer can be the script's record of it.
+    std::int64_t batchId() const { return batchId_; }
+    void setBatchId(std::int64_t id) { batchId_ = id; }
 
 protected:
     GLuint name_ = 0;
     unsigned contextSerial_ = 0;
+    std::int64_t batchId_ = 0;
 };
 
 class WebGLBuffer : public WebGLObject {
@@ -80,7 +86,8 @@ class WebGLFramebuffer : public WebGLObject {
 public:
     static ScriptClass& scriptClass();
     void createScriptObject(JSContextRef ctx) override;
-    using WebGLObject::WebGLObject;
+    // A framebuffer name of the current GL context.
+    explicit WebGLFramebuffer(GLuint name);
     ~WebGLFramebuffer() override;
 
     // What is attached at one attachment point: a texture (with its level and face target)
@@ -101,6 +108,7 @@ public:
 
 private:
     std::vector<Attachment> attachments_;
+    int glContextId_;  // the GL context whose name it is (0: none was current)
 };
 
 class WebGLRenderbuffer : public WebGLObject {

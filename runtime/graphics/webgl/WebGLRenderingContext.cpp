@@ -28,7 +28,11 @@ WebGLRenderingContext::~WebGLRenderingContext() {
     // A newer context that took the screen keeps it.
     if (glContext_ && glContext_->owner == this) glContext_->owner = nullptr;
     GLContext* main = WebGLHost::mainContext();
-    if (main && main->owner == this) main->owner = nullptr;
+    if (main && main->owner == this) {
+        // The screen no longer shows this context's picture through its drawing buffer.
+        main->owner = nullptr;
+        main->stopDrawingBuffer();
+    }
     ownGLContext_.reset();
     glContext_ = nullptr;
 }
@@ -43,6 +47,11 @@ void WebGLRenderingContext::attachGLContext(GLContext* context) {
             context = own.get();
             ownGLContext_ = std::move(own);
         }
+    }
+    // Moving to another GL context: what the GL held for this one goes with it.
+    if (glContext_ && glContext_ != context && glContext_->stateUser() == this) {
+        glContext_->makeCurrent();
+        saveGLState();
     }
     adoptGLContext(context);
     if (context->isMain()) {

@@ -148,6 +148,11 @@ bool WebGLRenderingContextBase::chooseDrawingBuffer(bool keepPicture) {
     if (glContext_->owner == this) glContext_->stopDrawingBuffer();
     choosingBuffer_ = false;
     // The viewport and scissor go to the GL as the new drawing buffer takes them.
+    sendViewportAndScissor();
+    return true;
+}
+
+void WebGLRenderingContextBase::sendViewportAndScissor() {
     const bool mapped = mapsToScreen();
     const Rect v = mapped ? mapToScreen(viewport_.x, viewport_.y, viewport_.width, viewport_.height) : viewport_;
     const Rect b = mapped ? mapToScreen(scissor_.x, scissor_.y, scissor_.width, scissor_.height) : scissor_;
@@ -155,7 +160,6 @@ bool WebGLRenderingContextBase::chooseDrawingBuffer(bool keepPicture) {
     GLCalls::glScissor(b.x, b.y, b.width, b.height);
     glContext_->setViewportScaled(mapped);
     glContext_->setScissorScaled(mapped);
-    return true;
 }
 
 void WebGLRenderingContextBase::allocateOwnBuffer() {
@@ -193,11 +197,19 @@ void WebGLRenderingContextBase::releaseOwnBuffer() {
 void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     GLContextOwner* previous = context->owner;
     context->owner = this;
-    // A WebGL context that drew on the screen keeps its picture in a buffer of its own.
+    // A WebGL context that drew on the screen keeps its picture in a buffer of its own (made
+    // in its own state).
     auto* other = dynamic_cast<WebGLRenderingContextBase*>(previous);
-    if (other && other != this && other->glContext_ == context) other->chooseDrawingBuffer(true);
+    if (other && other != this && other->glContext_ == context) {
+        context->makeCurrent();
+        context->useStateOf(other);
+        other->chooseDrawingBuffer(true);
+    }
     glContext_ = context;
     context->makeCurrent();
+    // This context draws on the screen itself now: a drawing buffer left by an earlier owner
+    // shows nothing of it.
+    if (context->isMain()) context->stopDrawingBuffer();
     GLCalls::glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewportDims_);
     GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     GLCalls::glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxCubeMapTextureSize_);
@@ -221,7 +233,6 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     GLCalls::glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxVertexAttribs);
     attribs_.resize(static_cast<std::size_t>(std::clamp(maxVertexAttribs, 0, 256)));
     defaultFramebuffer_ = ownFramebuffer_ ? ownFramebuffer_ : context->defaultFramebuffer();
-    if (previous && previous != this) takeOverBindings();
     // OpenGL ES 3 and later take a texture's component swizzle, which makes a texture read as
     // (0, 0, 0, 1) where WebGL 1 would not sample it.
     const GLubyte* version = glApi().glGetString(GL_VERSION);
@@ -236,37 +247,10 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     // The viewport and scissor box start as the whole drawing buffer.
     if (!viewportSet_) viewport_ = {0, 0, width_, height_};
     if (!scissorSet_) scissor_ = {0, 0, width_, height_};
+    // The GL context's state becomes this context's: what it kept when it drew elsewhere, or
+    // WebGL's initial state, whatever another context or the GL context's own set-up left.
+    context->useStateOf(this);
     context->applyViewportAndScissor(true);
-}
-
-void WebGLRenderingContextBase::takeOverBindings() {
-    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_ ? framebuffer_->name() : defaultFramebuffer_);
-    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_ ? renderbuffer_->name() : 0);
-    GLCalls::glUseProgram(currentProgram_ ? currentProgram_->name() : 0);
-    GLCalls::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementArrayBuffer_ ? elementArrayBuffer_->name() : 0);
-    // The units' textures were the other context's: none is bound for this one.
-    GLStateCache* cache = GLStateCache::current;
-    const GLint units = std::min<GLint>(maxCombinedTextureUnits_, static_cast<GLint>(cache->textureUnits.size()));
-    for (GLint unit = units - 1; unit >= 0; --unit) {
-        GLCalls::glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        for (GLenum target : {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP}) {
-            GLCalls::glBindTexture(target, 0);
-            GLStateCache::setTextureBinding(nullptr);
-        }
-    }
-    for (std::size_t i = 0; i < attribs_.size(); ++i) {
-        const WebGLVertexAttrib& a = attribs_[i];
-        const auto index = static_cast<GLuint>(i);
-        if (!a.enabled) {
-            GLCalls::glDisableVertexAttribArray(index);
-            continue;
-        }
-        GLCalls::glBindBuffer(GL_ARRAY_BUFFER, a.buffer ? a.buffer->name() : 0);
-        GLCalls::glVertexAttribPointer(index, a.size, a.type, a.normalized, a.stride,
-                                       reinterpret_cast<const void*>(a.offset));
-        GLCalls::glEnableVertexAttribArray(index);
-    }
-    GLCalls::glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer_ ? arrayBuffer_->name() : 0);
 }
 
 void WebGLRenderingContextBase::followDrawingBufferSize() {
@@ -280,26 +264,9 @@ void WebGLRenderingContextBase::clearDrawingBuffer() {
     if (!ensureCurrent()) return;
     const GLStateCache& state = *GLStateCache::current;
     const bool otherFramebuffer = state.framebuffer != defaultFramebuffer_;
-    const bool scissor = state.capabilities[GLStateCache::ScissorTest];
-    const GLApi& gl = glApi();
-    if (otherFramebuffer) gl.glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
-    if (scissor) gl.glDisable(GL_SCISSOR_TEST);
-    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl.glDepthMask(GL_TRUE);
-    gl.glStencilMask(0xffffffffu);
-    gl.glClearColor(0, 0, 0, 0);
-    gl.glClearDepthf(1);
-    gl.glClearStencil(0);
-    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    gl.glClearColor(state.clearColor[0], state.clearColor[1], state.clearColor[2], state.clearColor[3]);
-    gl.glClearDepthf(clearDepth_);
-    gl.glClearStencil(clearStencil_);
-    gl.glStencilMaskSeparate(GL_FRONT, state.stencilWriteMask[GLStateCache::Front]);
-    gl.glStencilMaskSeparate(GL_BACK, state.stencilWriteMask[GLStateCache::Back]);
-    gl.glDepthMask(depthMask_);
-    gl.glColorMask(state.colorMask[0], state.colorMask[1], state.colorMask[2], state.colorMask[3]);
-    if (scissor) gl.glEnable(GL_SCISSOR_TEST);
-    if (otherFramebuffer) gl.glBindFramebuffer(GL_FRAMEBUFFER, state.framebuffer);
+    if (otherFramebuffer) glApi().glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
+    clearToInitialValues(state, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (otherFramebuffer) glApi().glBindFramebuffer(GL_FRAMEBUFFER, state.framebuffer);
 }
 
 void WebGLRenderingContextBase::drawingBufferShown() {
@@ -398,10 +365,12 @@ void WebGLRenderingContextBase::drawToDrawingBuffer() {
     main->owner = this;
     // A context on the on-screen GL context draws on the screen, or shows its own buffer
     // there itself; another one is shown through the drawing buffer.
-    if (isOnScreen())
+    if (isOnScreen()) {
         chooseDrawingBuffer();
-    else if (backingTexture_)
+        main->stopDrawingBuffer();
+    } else if (backingTexture_) {
         main->useDrawingBuffer(backingTexture_->name());
+    }
 }
 
 ExtensionSupport& WebGLRenderingContextBase::extensionSupport() {

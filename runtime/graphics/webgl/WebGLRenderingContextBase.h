@@ -104,6 +104,13 @@ public:
     // The owner of the on-screen GL context whose drawing buffer is not the screen (see
     // drawsOnScreen) copies it where the screen shows the canvas.
     bool presentOwnBuffer() override;
+    // Contexts that share the GL context take turns with its state: what the GL holds for this
+    // one (capabilities, blending, clear values, masks, stencil, depth, culling, pixel storage,
+    // texture units, attribute values) is kept while another one draws there and given back
+    // to the GL, with this context's bindings, attribute arrays, viewport and scissor, when
+    // this one draws again (a context that never drew there starts from WebGL's initial state).
+    void saveGLState() override;
+    void restoreGLState() override;
 
     // The context attribute preserveDrawingBuffer (false unless the script asked for it when
     // it made the context).
@@ -162,7 +169,8 @@ public:
     bool ensureCurrent() {
         if (!glContext_) attachGLContext(nullptr);
         if (!glContext_) return false;
-        glContext_->makeCurrent();
+        if (GLContext::current != glContext_) glContext_->makeCurrent();
+        glContext_->useStateOf(this);
         // The screen went to another rendering context: this one's pixels go to its own buffer.
         if (ownFramebuffer_ == 0 && glContext_->owner != this && glContext_->isMain()) chooseDrawingBuffer();
         return true;
@@ -454,11 +462,9 @@ protected:
     // Whether this context draws to the screen now: the on-screen GL context with its
     // default framebuffer bound.
     bool mapsToScreen() const;
-    // The GL context served another rendering context until this one took it: the GL's
-    // framebuffer, renderbuffer, program, buffers, vertex arrays and every texture unit
-    // become this context's (none bound for a context that bound nothing yet), so that no
-    // call of this context reaches the other one's objects.
-    void takeOverBindings();
+    // Sends the script's viewport and scissor box as the drawing buffer takes them: mapped to
+    // the screen while it is the screen, else as they are.
+    void sendViewportAndScissor();
     // While the context is being made (until it has its first width and height), the
     // viewport and scissor box cover the drawing buffer, as WebGL initialises them.
     void followDrawingBufferSize();
@@ -650,6 +656,13 @@ protected:
     BatchTarget* batchTarget_ = nullptr;  // owned
     // Tells this context's objects from other contexts'.
     const unsigned serial_ = nextSerial();
+    // What the GL held for this context when another one took the GL context (see
+    // saveGLState); none before.
+    struct SavedGLState;
+    struct SavedGLStateDeleter {
+        void operator()(SavedGLState* state) const;
+    };
+    std::unique_ptr<SavedGLState, SavedGLStateDeleter> savedState_;
 };
 
 }  // namespace nimbo

@@ -1,8 +1,17 @@
 #include "sdk/channel/pay/PayCentreOrder.h"
 
 #include "platform/foundation/Log.h"
+#include "sdk/channel/pay/PayResultPoll.h"
 
 namespace channel {
+
+namespace {
+
+// What a closed order whose payment the server never confirmed reports: the result
+// notice's failure.
+constexpr const char* kNotConfirmed = "支付失败";
+
+}  // namespace
 
 PayCentreOrder& PayCentreOrder::shared() {
     static PayCentreOrder order;
@@ -26,10 +35,20 @@ bool PayCentreOrder::open(std::string roleid_, std::string serviceID, std::strin
     open_ = true;
     reported_ = false;
     paymentOut_ = false;
+    handedOver_ = false;
+    payingUser_ = foundation::Value();
+    paidStatus_.clear();
     held_ = Held::None;
     heldMessage_ = heldCode_ = foundation::Value();
     ++serial_;
     return true;
+}
+
+void PayCentreOrder::handOver(foundation::Value userName, std::string paidStatus) {
+    if (reported_ || !open_) return;
+    handedOver_ = true;
+    payingUser_ = std::move(userName);
+    paidStatus_ = std::move(paidStatus);
 }
 
 void PayCentreOrder::reportSuccess(const foundation::Value& message) {
@@ -38,6 +57,7 @@ void PayCentreOrder::reportSuccess(const foundation::Value& message) {
         return;
     }
     reported_ = true;
+    handedOver_ = false;
     held_ = Held::None;
     // The block may open a new order: call a copy.
     auto block = success_;
@@ -46,6 +66,7 @@ void PayCentreOrder::reportSuccess(const foundation::Value& message) {
 
 void PayCentreOrder::refuse(const foundation::Value& message, const foundation::Value& code) {
     if (reported_ || !open_) return;
+    handedOver_ = false;
     held_ = Held::Failure;
     heldMessage_ = message;
     heldCode_ = code;
@@ -53,6 +74,7 @@ void PayCentreOrder::refuse(const foundation::Value& message, const foundation::
 
 void PayCentreOrder::holdSuccess(const foundation::Value& message) {
     if (reported_ || !open_) return;
+    handedOver_ = false;
     held_ = Held::Success;
     heldMessage_ = message;
     heldCode_ = foundation::Value();
@@ -64,15 +86,19 @@ void PayCentreOrder::close() {
     cid = foundation::Value();
     if (!open_) return;
     open_ = false;
-    if (paymentOut_ && !reported_) {
-        // The screen went with a payment out: its answer settles the order (settleClosed).
-        awaiting_.push_back({serial_, success_, failed_, aliPayMoney});
+    if ((paymentOut_ || handedOver_) && !reported_) {
+        // The screen went with a payment out: its answer settles the order (settleClosed),
+        // or, for a payment with the payment app or on the pay page, the server's word.
+        awaiting_.push_back({serial_, success_, failed_, aliPayMoney, payingUser_, paidStatus_, nullptr});
+        if (handedOver_ && !paymentOut_) askServer(awaiting_.back());
         paymentOut_ = false;
+        handedOver_ = false;
         held_ = Held::None;
         reported_ = true;
         return;
     }
     paymentOut_ = false;
+    handedOver_ = false;
     const Held held = held_;
     held_ = Held::None;
     if (reported_ || held == Held::None) return;
@@ -89,13 +115,38 @@ void PayCentreOrder::close() {
     }
 }
 
+void PayCentreOrder::askServer(Awaiting& order) {
+    if (order.poll) order.poll->stop();
+    const unsigned long serial = order.serial;
+    const std::string paidStatus = order.paidStatus;
+    order.poll = PayResultPoll::start(order.user, [serial, paidStatus](bool paid) {
+        if (paid)
+            shared().settleClosed(serial, true, foundation::Value(paidStatus), foundation::Value());
+        else
+            shared().settleClosed(serial, false, foundation::Value(kNotConfirmed), foundation::Value("1"));
+    });
+}
+
+void PayCentreOrder::paymentAppReturned(unsigned long serial, bool paid, const std::string& message) {
+    for (auto& order : awaiting_) {
+        if (order.serial != serial || !order.poll) continue;
+        if (paid)
+            askServer(order);
+        else
+            settleClosed(serial, false, foundation::Value(message), foundation::Value("1"));
+        return;
+    }
+}
+
 void PayCentreOrder::settleClosed(unsigned long serial, bool paid, const foundation::Value& message,
                                   const foundation::Value& code) {
     for (auto it = awaiting_.begin(); it != awaiting_.end(); ++it) {
         if (it->serial != serial) continue;
         // Taken out first: a block may open a new order.
-        const Awaiting order = std::move(*it);
+        Awaiting order = std::move(*it);
         awaiting_.erase(it);
+        // A poll still asking asks no more.
+        if (order.poll) order.poll->stop();
         if (paid) {
             if (order.success) order.success(message, order.money);
         } else if (order.failed) {

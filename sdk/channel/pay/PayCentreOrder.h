@@ -10,14 +10,20 @@
 // button before any try). A refusal that leaves the screen open does not end the order:
 // the player may try again and pay. An order whose screen goes while a payment request is
 // out (the app's restart after a logout closes it) waits for that request's answer, which
-// comes whatever the login did meanwhile, and reports what the server said then.
+// comes whatever the login did meanwhile, and reports what the server said then. One whose
+// screen goes while its payment is with the payment app or on the pay page, its outcome
+// not known yet, keeps asking the server (the result poll) and reports what it finds: the
+// payment app's later word ends it as not paid at once, or has the server asked again.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Value.h"
 
 namespace channel {
+
+class PayResultPoll;
 
 class PayCentreOrder {
 public:
@@ -48,6 +54,10 @@ public:
     // A payment request went out for the order, and its answer came (or failed).
     void paymentSent() { paymentOut_ = open_; }
     void paymentAnswered() { paymentOut_ = false; }
+    // The order's payment went to the payment app or to the pay page, paid by `userName`:
+    // until an outcome is held or reported, the server has the word on it; `paidStatus`
+    // is the message of a payment it confirms ("充值成功", "支付成功").
+    void handOver(foundation::Value userName, std::string paidStatus);
     // The screen closed: reports the outcome held, if nothing was reported yet, clears what
     // the screen worked out (amounts and voucher), and the order is no longer open. With a
     // payment out, nothing is reported yet: the order waits for the payment's answer.
@@ -57,6 +67,10 @@ public:
     // once, as paid (message) or as a failure (message, code). Nothing for any other order.
     void settleClosed(unsigned long serial, bool paid, const foundation::Value& message,
                       const foundation::Value& code);
+    // The payment app's word on the payment of the order of `serial`, closed while it was
+    // with the payment app: not paid (its message) is reported at once; paid has the
+    // server asked again, from the start.
+    void paymentAppReturned(unsigned long serial, bool paid, const std::string& message);
     // Orders closed while their payment was out, still waiting for its answer.
     std::size_t awaitingAnswers() const { return awaiting_.size(); }
 
@@ -71,6 +85,9 @@ private:
     bool open_ = false;
     bool reported_ = false;
     bool paymentOut_ = false;
+    bool handedOver_ = false;
+    foundation::Value payingUser_;
+    std::string paidStatus_;
     unsigned long serial_ = 0;
     Held held_ = Held::None;
     foundation::Value heldMessage_, heldCode_;
@@ -79,7 +96,13 @@ private:
         Success success;
         Failed failed;
         std::string money;
+        // A payment with the payment app or on the pay page: the server's word, asked by
+        // the poll, for the user who paid.
+        foundation::Value user;
+        std::string paidStatus;
+        std::shared_ptr<PayResultPoll> poll;
     };
+    void askServer(Awaiting& order);
     std::vector<Awaiting> awaiting_;
 };
 

@@ -16,6 +16,23 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, ui::Color c
     return l;
 }
 
+// A label whose line shrinks to its width, down to `least` points, before it is cut: an
+// amount (eight whole digits and two decimals at most) is read whole at every size.
+void shrinksToFit(ui::Label& l, double least) {
+    l.setAdjustsFontSizeToFitWidth(true);
+    l.setMinimumScaleFactor(least / l.font().pointSize);
+}
+
+// The amount column: the amount and its threshold, wide enough for the longest amount at
+// their smallest sizes; the texts' column runs from its right to the use button. The
+// panel's inset and the gaps between the columns leave the texts' column room for a name
+// of two of the longest amounts and the validity's date and time at a size still read in
+// the narrowest row (a portrait phone's).
+constexpr double kAmountColumn = 100;
+constexpr double kUseButtonWidth = 65;
+constexpr double kInset = 8;
+constexpr double kGap = 6;
+
 }  // namespace
 
 std::shared_ptr<VTCouponsCell> VTCouponsCell::fromNib() {
@@ -24,12 +41,18 @@ std::shared_ptr<VTCouponsCell> VTCouponsCell::fromNib() {
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     auto bg = ui::make<ui::View>(ui::Rect{10, 5, 335, 90});
     bg->setBackgroundColor(ui::Color::whiteColor());
-    auto amount = label({10, 15, 90, 30}, 22, ui::Color::rgb255(200, 52, 40));
-    auto threshold = label({10, 50, 90, 20}, 12, ui::Color::rgb255(110, 110, 110));
-    auto name = label({110, 10, 140, 22}, 15, ui::Color::black());
-    auto time = label({110, 38, 140, 18}, 11, ui::Color::rgb255(110, 110, 110));
-    auto kind = label({110, 60, 140, 18}, 11, ui::Color::rgb255(97, 55, 231));
-    auto use = ui::make<ui::Button>(ui::Rect{260, 27, 65, 36});
+    auto amount = label({10, 15, kAmountColumn, 30}, 22, ui::Color::rgb255(200, 52, 40));
+    auto threshold = label({10, 50, kAmountColumn, 20}, 12, ui::Color::rgb255(110, 110, 110));
+    auto name = label({120, 10, 130, 22}, 15, ui::Color::black());
+    auto time = label({120, 38, 130, 18}, 11, ui::Color::rgb255(110, 110, 110));
+    auto kind = label({120, 60, 130, 18}, 11, ui::Color::rgb255(97, 55, 231));
+    // The amounts, a name made of them ("满10000.50减1000.50") and the validity's date and
+    // time shrink rather than cut.
+    shrinksToFit(*amount, 11);
+    shrinksToFit(*threshold, 9);
+    shrinksToFit(*name, 9);
+    shrinksToFit(*time, 9);
+    auto use = ui::make<ui::Button>(ui::Rect{260, 27, kUseButtonWidth, 36});
     use->setTitle("立即使用");
     use->setTitleColor(ui::Color::whiteColor());
     auto weak = cell->weakSelf<VTCouponsCell>();
@@ -65,13 +88,27 @@ void VTCouponsCell::awakeFromNib() {
 
 void VTCouponsCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
-    // The panel fills the row less its margins; the use button keeps to its right end.
+    // The panel fills the row less its margins; the amounts keep to its left end, the use
+    // button to its right end, and the texts take the room between them.
     auto panel = bgView();
     auto button = btn();
     if (!panel || !button) return;
     const ui::Rect b = bounds();
     panel->setFrame({10, 5, std::max(0.0, b.size.width - 20), std::max(0.0, b.size.height - 10)});
-    button->setFrame({panel->frame().size.width - 75, (panel->frame().size.height - 36) / 2, 65, 36});
+    const ui::Size room = panel->frame().size;
+    button->setFrame({room.width - kUseButtonWidth - kInset, (room.height - 36) / 2, kUseButtonWidth, 36});
+    for (const auto& amount : {couponsL(), moneyL()}) {
+        if (!amount) continue;
+        ui::Rect f = amount->frame();
+        amount->setFrame({kInset, f.origin.y, kAmountColumn, f.size.height});
+    }
+    const double textX = kInset + kAmountColumn + kGap;
+    const double textWidth = std::max(0.0, button->frame().minX() - kGap - textX);
+    for (const auto& text : {nameL(), timeL(), showL()}) {
+        if (!text) continue;
+        ui::Rect f = text->frame();
+        text->setFrame({textX, f.origin.y, textWidth, f.size.height});
+    }
 }
 
 void VTCouponsCell::setModel(std::shared_ptr<VTCouponsModel> model) {

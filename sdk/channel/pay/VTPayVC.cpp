@@ -790,17 +790,27 @@ void VTPayVC::placeOutsideOrder(const std::string& path, OutsideOrder<Placed> pl
     p.url = Value(path);
     auto weak = weakSelf<VTPayVC>();
     const unsigned long serial = orderSerial_;
+    // The user paying, whatever the login does before the payment ends.
+    const Value user = ShareVale::sharedInstance()->userName();
     place(
         p,
-        [weak, serial, placed = std::move(placed)](const std::shared_ptr<Placed>& reply) {
+        [weak, serial, user, placed = std::move(placed)](const std::shared_ptr<Placed>& reply) {
+            // The server now answers the result poll for this payment.
+            PayResultPoll::paymentPlacedFor(user);
             auto self = weak.lock();
             if (self) self->paymentAnswered();
-            if (self && self->ownsOpenOrder()) placed(self, reply);
-            else outsideOrderWithoutScreen(serial, true, Value());
+            if (self && self->ownsOpenOrder()) {
+                self->payingUser_ = user;
+                placed(self, reply);
+            } else {
+                outsideOrderWithoutScreen(serial, true, Value());
+            }
         },
         [weak, serial](const Value& message) {
-            if (auto self = weak.lock()) self->orderRefused(message);
-            else outsideOrderWithoutScreen(serial, false, message);
+            if (auto self = weak.lock())
+                self->orderRefused(message);
+            else
+                outsideOrderWithoutScreen(serial, false, message);
         });
 }
 
@@ -809,10 +819,17 @@ void VTPayVC::goToAlipayAppPayWithUrl(const std::string& path) {
         path, &VTPayAPI::doAlipayAppPayWithMoney,
         [](const std::shared_ptr<VTPayVC>& self, const std::shared_ptr<AlipayInfo>& info) {
             // The pay button stays off: the notice ends this payment.
+            order().handOver(self->payingUser_, "充值成功");
             std::weak_ptr<VTPayVC> weak = self;
+            const unsigned long serial = self->orderSerial_;
             PayHandOver::shared()->payWithAlipay(
-                info, [weak](const std::string& message, const std::optional<PayError>& error) {
-                    if (auto vc = weak.lock()) vc->alipayReturned(message, error);
+                info, [weak, serial](const std::string& message, const std::optional<PayError>& error) {
+                    if (auto vc = weak.lock(); vc && vc->ownsOpenOrder()) {
+                        vc->alipayReturned(message, error);
+                        return;
+                    }
+                    // The order's screen went meanwhile: the word goes to the order.
+                    PayCentreOrder::shared().paymentAppReturned(serial, !error, message);
                 });
         });
 }
@@ -826,11 +843,15 @@ void VTPayVC::goToGFWxPayWithUrl(const std::string& path) {
                 self->payPageRefused();
                 return;
             }
+            order().handOver(self->payingUser_, "支付成功");
             PayHandOver::shared()->showWxPayPage(self, url);
         });
 }
 
-void VTPayVC::payWithFree() { showNoticeWithStatus("支付成功", "支付成功", std::nullopt); }
+void VTPayVC::payWithFree() {
+    if (ownsOpenOrder()) order().holdSuccess(Value("支付成功"));
+    showNoticeWithStatus("支付成功", "支付成功", std::nullopt);
+}
 
 // The payment app's word on the Alipay payment. A cancel or a failure ends it as the app
 // says. "Paid" comes through a return URL that names no order and that any app can open:
@@ -839,6 +860,8 @@ void VTPayVC::payWithFree() { showNoticeWithStatus("支付成功", "支付成功
 void VTPayVC::alipayReturned(const std::string& message, const std::optional<PayError>& error) {
     if (!ownsOpenOrder()) return;
     if (error) {
+        // The outcome the order holds, however its screen then goes.
+        order().refuse(Value(message), Value("1"));
         showNoticeWithStatus(message, message, error);
         return;
     }
@@ -855,7 +878,12 @@ void VTPayVC::awaitServersWord(const std::string& paidStatus) {
 
 VTPayVC::~VTPayVC() {
     pause();
-    // A pay centre that went away without closing ends its order.
+    // Its notice goes with it: the cover lies on the top window, which outlives the pay
+    // centre (the app's restart after a logout keeps the window), and nothing would answer
+    // its buttons.
+    if (coverView_) coverView_->removeFromSuperview();
+    // A pay centre that went away without closing ends its order (which keeps asking the
+    // server when its payment is with the payment app or on the pay page).
     if (ownsOpenOrder()) PayCentreOrder::shared().close();
 }
 
@@ -883,49 +911,34 @@ void VTPayVC::wxPageReturned(const std::shared_ptr<VTWebPayVC>& page) {
 
 void VTPayVC::loadTimer() {
     pause();
-    countdown_ = kPollCountdown;
-    namespace dispatch = foundation::dispatch;
-    timer_ = dispatch::TimerSource::create(dispatch::mainQueue());
+    Value user = payingUser_;
+    if (user.isNothing()) user = ShareVale::sharedInstance()->userName();
     auto weak = weakSelf<VTPayVC>();
-    timer_->setEventHandler([weak] {
-        if (auto self = weak.lock()) self->pollFired();
+    poll_ = PayResultPoll::start(user, [weak](bool paid) {
+        if (auto self = weak.lock()) self->pollEnded(paid);
     });
-    timer_->setTimer(0, kPollInterval);
-    timer_->resume();
 }
 
 void VTPayVC::pause() {
-    if (!timer_) return;
-    timer_->cancel();
-    timer_.reset();
+    if (!poll_) return;
+    poll_->stop();
+    poll_.reset();
 }
 
-void VTPayVC::pollFired() {
-    if (countdown_ < 0) {
-        pause();
+bool VTPayVC::isPolling() const {
+    return poll_ && poll_->isRunning();
+}
+
+// The server's word: paid turns the notice to its paid status; a payment it never
+// confirmed leaves the notice in "支付中..." holding its failure, which the order now holds.
+void VTPayVC::pollEnded(bool paid) {
+    if (!ownsOpenOrder()) return;
+    if (!paid) {
+        order().refuse(Value("支付失败"), Value("1"));
         return;
     }
-    Value body = Value::dictionary();
-    foundation::setIfPresent(body, "z", ShareVale::sharedInstance()->userName());
-    auto weak = weakSelf<VTPayVC>();
-    const unsigned long session = pollSession_;
-    NetWorkManager::sharedInstance()->PostCouponURL(
-        endpoint::payGetUserSuccess, body,
-        [weak, session](const Value& reply) {
-            if (auto self = weak.lock()) self->pollReplied(reply, session);
-        },
-        [](const net::URLError& error) {
-            foundation::log(foundation::LogLevel::Info, "VTPay", "error = " + error.localizedDescription);
-        });
-    --countdown_;
-}
-
-void VTPayVC::pollReplied(const Value& reply, unsigned long session) {
-    if (session != pollSession_) return;
-    const Value& z = reply["z"];
-    if (!(z.isNumber() || z.isString()) || z.intValue() != 1) return;
+    order().holdSuccess(Value(pollPaidStatus_));
     showNoticeWithStatus(pollPaidStatus_, pollPaidStatus_, std::nullopt);
-    pause();
 }
 
 // ---- the result notice
@@ -975,7 +988,6 @@ void VTPayVC::popAction() {
     // The way out is off while a payment request is out: its answer settles the order.
     if (ownsOpenOrder() && paymentGuard_.busy()) return;
     pause();
-    ++pollSession_;
     hiddenLeftBtn();
     if (isViewLoaded()) ui::HUD::hideLoadingForView(view());
     if (!ShareVale::sharedInstance()->isHideSuspend()) PayFloatButton::show();

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -17,6 +16,7 @@
 #include "sdk/channel/core/controllers/VTBaseVC.h"
 #include "sdk/channel/pay/PayCentreOrder.h"
 #include "sdk/channel/pay/PayError.h"
+#include "sdk/channel/pay/PayResultPoll.h"
 #include "sdk/channel/pay/VTPayAPI.h"
 #include "sdk/channel/pay/VTCouponsModel.h"
 #include "sdk/channel/pay/VTPayNoticeView.h"
@@ -101,16 +101,16 @@ public:
     // holding a failure until the result poll finds the payment on the server ("充值成功").
     void alipayReturned(const std::string& message, const std::optional<PayError>& error);
 
-    // The result poll: "Pay/getUserSuccess" at once and every 2 s, at most 31 times, until
-    // the server says the user paid (the notice then turns to "支付成功", or "充值成功" for
-    // Alipay). Closing the pay centre stops it, and replies that arrive after the close
-    // change nothing.
-    static constexpr double kPollInterval = 2;
-    static constexpr int kPollCountdown = 30;
+    // The result poll (PayResultPoll): "Pay/getUserSuccess" at once and every 2 s, at most
+    // 31 times, until the server says the user paid (the notice then turns to "支付成功",
+    // or "充值成功" for Alipay); one it never says so leaves the notice in "支付中..." and
+    // the order not paid. Closing the pay centre stops it, and replies that arrive after
+    // the close change nothing; a pay centre that goes without closing (the app's restart
+    // after a logout) leaves its order asking the server (PayCentreOrder).
     void loadTimer();
     void pause();
     void resume() { loadTimer(); }
-    bool isPolling() const { return timer_ != nullptr; }
+    bool isPolling() const;
 
     // ---- table
     long numberOfRowsInSection(ui::TableView& tableView, long section) override;
@@ -186,8 +186,7 @@ private:
     void balancePaid(const foundation::Value& message);
     void balanceRefused(const foundation::Value& message, const foundation::Value& code);
     void closeNotice(const std::optional<PayError>& error, const std::string& status, bool apply);
-    void pollFired();
-    void pollReplied(const foundation::Value& reply, unsigned long session);
+    void pollEnded(bool paid);
     // The notice waits in "支付中..." (a failure held) and the poll starts; a paid reply
     // turns it to `paidStatus`.
     void awaitServersWord(const std::string& paidStatus);
@@ -201,13 +200,12 @@ private:
     bool isShowCoupon_ = false;
     std::shared_ptr<VTPayNoticeView> noticeView_;
     std::shared_ptr<ui::View> coverView_;
-    std::shared_ptr<foundation::dispatch::TimerSource> timer_;
-    int countdown_ = 0;
+    std::shared_ptr<PayResultPoll> poll_;
     // What the notice says once the poll finds the payment: "支付成功" (WeChat) or
     // "充值成功" (Alipay).
     std::string pollPaidStatus_ = "支付成功";
-    // Bumped when the pay centre closes: replies of polls sent before are dropped.
-    unsigned long pollSession_ = 0;
+    // The user whose Alipay or WeChat payment is out: the poll asks for that user.
+    foundation::Value payingUser_;
     // A payment request out: the back arrow off, until its answer (see paymentSent).
     ui::RequestGuard paymentGuard_;
     ui::RequestGuard::Ticket paymentTicket_;

@@ -17,6 +17,7 @@
 #include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/core/ui/VTExtension.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
+#include "sdk/channel/pay/PayResultPoll.h"
 #include "sdk/channel/pay/VTPayAPI.h"
 #include "sdk/channel/pay/VTPayPlug.h"
 #include "sdk/channel/pay/VTWebPayVC.h"
@@ -235,7 +236,9 @@ void VTSuPtbVC::doPay() {
         std::snprintf(text, sizeof text, "%.1f", static_cast<double>(Value(typed).floatValue()));
         money_ = text;
     }
-    // One purchase at a time: a second tap before the server's answer sends nothing.
+    // One purchase at a time: a second tap before the server's answer (or while the server
+    // is asked whether the last one was paid) sends nothing.
+    if (isConfirming()) return;
     const auto ticket = payGuard_.begin({payBtn()});
     if (!ticket) return;
     ui::HUD::showLoadingAddedTo(view());
@@ -257,20 +260,28 @@ void VTSuPtbVC::orderRefused(ui::RequestGuard::Ticket ticket, const Value& messa
 
 void VTSuPtbVC::payByAlipay(ui::RequestGuard::Ticket ticket) {
     auto weak = weakSelf<VTSuPtbVC>();
+    const Value user = ShareVale::sharedInstance()->userName();
     VTPayAPI::doBuyPtbByAlipayWithMoney(
         Value(money_),
-        [weak, ticket](const std::shared_ptr<AlipayInfo>& info) {
+        [weak, ticket, user](const std::shared_ptr<AlipayInfo>& info) {
+            // The server now answers the result poll for this payment.
+            PayResultPoll::paymentPlacedFor(user);
             auto self = weak.lock();
             if (!self) return;
             self->orderAnswered(ticket);
             auto plug = VTPayPlug::sharedInstance();
             plug->setPayWay(VTPayPlug::kPayWayAlipay);
             plug->setAlipayInfo(info);
-            plug->doPay([weak](unsigned long, const std::string& message, const std::optional<PayError>&) {
+            plug->doPay([weak, user](unsigned long, const std::string& message,
+                                     const std::optional<PayError>& error) {
                 auto screen = weak.lock();
                 if (!screen) return;
-                screen->showMessage(Value(message));
-                if (message == "充值成功") screen->paySuccess();
+                // A cancel or a failure is told as the payment app says; "paid" only once
+                // the server confirms it.
+                if (error)
+                    screen->showMessage(Value(message));
+                else
+                    screen->awaitServersWord(user, message);
             });
         },
         [weak, ticket](const Value& message) {
@@ -278,11 +289,35 @@ void VTSuPtbVC::payByAlipay(ui::RequestGuard::Ticket ticket) {
         });
 }
 
+// The payment app's word that the coins are paid is the server's to confirm: the screen
+// waits ("支付中...", the pay button off) for the result poll, and tells "充值成功" and
+// shows the new balance when the server has the payment, "支付失败" when it never says so.
+void VTSuPtbVC::awaitServersWord(const Value& user, const std::string& paidMessage) {
+    if (poll_) poll_->stop();
+    ui::HUD::showLoadingAddedTo(view(), kConfirmingText);
+    auto weak = weakSelf<VTSuPtbVC>();
+    poll_ = PayResultPoll::start(user, [weak, paidMessage](bool paid) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->poll_.reset();
+        ui::HUD::hideLoadingForView(self->view());
+        self->showMessage(Value(paid ? paidMessage : std::string(kNotConfirmedText)));
+        // The balance as the server has it, either way.
+        self->paySuccess();
+    });
+}
+
+bool VTSuPtbVC::isConfirming() const {
+    return poll_ && poll_->isRunning();
+}
+
 void VTSuPtbVC::payByWx(ui::RequestGuard::Ticket ticket) {
     auto weak = weakSelf<VTSuPtbVC>();
+    const Value user = ShareVale::sharedInstance()->userName();
     VTPayAPI::doBuyPtbByWxWithMoney(
         Value(money_),
-        [weak, ticket](const std::shared_ptr<NotifyServer>& order) {
+        [weak, ticket, user](const std::shared_ptr<NotifyServer>& order) {
+            PayResultPoll::paymentPlacedFor(user);
             auto self = weak.lock();
             if (!self) return;
             self->orderAnswered(ticket);

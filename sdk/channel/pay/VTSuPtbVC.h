@@ -2,7 +2,9 @@
 // The coin recharge screen: a logged-in user buys platform coins for an amount (a preset
 // or a typed one), paying by Alipay through the payment bridge or by WeChat H5 on the web
 // pay page, and then sees the new coin balance. Whoever opens it sets dataDic ("avatar",
-// "money") before it loads and shows it inside a navigation controller.
+// "money") before it loads and shows it inside a navigation controller. An Alipay
+// purchase the payment app reports paid is "充值成功" only once the server confirms it
+// (the result poll); one the server never confirms is "支付失败".
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +20,8 @@
 
 namespace channel {
 
+class PayResultPoll;
+
 class VTSuPtbVC : public ui::ViewController, public ui::TextFieldDelegate {
 public:
     UI_CONTROLLER_CLASS(VTSuPtbVC, ui::ViewController)
@@ -26,6 +30,9 @@ public:
     using RefreshBlock = std::function<void(const foundation::Value& balance)>;
 
     static constexpr long kFirstPriceTag = 10;
+    // What the screen says while the server is asked, and when it never confirms.
+    static constexpr const char* kConfirmingText = "支付中...";
+    static constexpr const char* kNotConfirmedText = "支付失败";
 
     const foundation::Value& dataDic() const { return dataDic_; }
     void setDataDic(foundation::Value v) { dataDic_ = std::move(v); }
@@ -45,6 +52,8 @@ public:
     void doPay();
     // Asks for the coin balance on a later turn of the main queue.
     void paySuccess();
+    // Whether the server is being asked about a purchase the payment app reported paid.
+    bool isConfirming() const;
 
     void textFieldDidBeginEditing(ui::TextField& field) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
@@ -69,6 +78,7 @@ private:
     void payByWx(ui::RequestGuard::Ticket ticket);
     void orderAnswered(ui::RequestGuard::Ticket ticket);
     void orderRefused(ui::RequestGuard::Ticket ticket, const foundation::Value& message);
+    void awaitServersWord(const foundation::Value& user, const std::string& paidMessage);
     void showMessage(const foundation::Value& message);
 
     foundation::Value dataDic_ = foundation::Value::dictionary();
@@ -82,6 +92,7 @@ private:
     std::weak_ptr<ui::Label> nameL_, ptbL_;
     std::weak_ptr<ui::Button> alipayBtn_, wxBtn_, payBtn_;
     ui::RequestGuard payGuard_;
+    std::shared_ptr<PayResultPoll> poll_;
     std::weak_ptr<ui::View> aliView_, wxView_, moneyView_, priceView_;
     std::weak_ptr<ui::TextField> priceF_;
 };

@@ -1,6 +1,8 @@
 #include "sdk/channel/usercentre/VTSuMyCouponVC.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <string>
 
 #include "platform/foundation/MoneyText.h"
 #include "sdk/channel/core/EndpointPaths.h"
@@ -35,6 +37,36 @@ ui::ImagePtr background(const char* name) {
     return image ? image->resizableImageWithCapInsets({0, 226, 0, 18}, ui::ImageResizingMode::Stretch) : nullptr;
 }
 
+// The voucher's amount with its sign set smaller, as large as the label's width allows:
+// sign and figures shrink by one factor, the figures down to 13 points, so that an amount
+// of eight whole digits and two decimals reads whole rather than cut.
+constexpr double kAmountFontSize = 26;
+constexpr double kLeastAmountFontSize = 13;
+
+void showAmount(ui::Label& label, const std::string& figures) {
+    const std::string sign = "¥";
+    const ui::Font full = ui::Font::systemFont(kAmountFontSize);
+    const ui::Font signFont = ui::Font::systemFont(VTSuMyCouponCell::kSignFontSize);
+    ui::TextMeasurer& m = ui::TextMeasurer::current();
+    auto widthAt = [&](double k) {
+        return m.lineWidth(sign, signFont.withSize(signFont.pointSize * k)) +
+               m.lineWidth(figures, full.withSize(full.pointSize * k));
+    };
+    // Half a point to spare: the label measures its line again at the size it is given.
+    const double room = std::max(0.0, label.bounds().width() - 0.5);
+    const double least = kLeastAmountFontSize / kAmountFontSize;
+    double k = 1;
+    const double width = widthAt(1);
+    if (width > room && width > 0) {
+        k = std::max(least, room / width);
+        // A line's width need not scale exactly with its size: step down until it fits.
+        for (int i = 0; i < 8 && widthAt(k) > room && k > least; ++i) k = std::max(least, k * 0.97);
+    }
+    label.setFont(full.withSize(full.pointSize * k));
+    label.setAttributedText(
+        URLEncode::getPriceAttribute(sign + figures, signFont.withSize(signFont.pointSize * k)));
+}
+
 }  // namespace
 
 // ---- the row
@@ -52,11 +84,14 @@ ui::ViewPtr VTSuMyCouponCell::makeNib() {
     auto name = nibkit::label(ui::Rect{30, 20, 200, 20}, "", 14, ui::Color::black());
     auto show = nibkit::label(ui::Rect{30, 44, 200, 16}, "", 12, kMyCouponGrey);
     auto time = nibkit::label(ui::Rect{30, 64, 200, 16}, "", 11, ui::Color::white(0.43));
-    auto money =
-        nibkit::label(ui::Rect{kMyCouponCellWidth - 125, 22, 95, 30}, "", 26, ui::Color::whiteColor());
+    auto money = nibkit::label(ui::Rect{kMyCouponCellWidth - 125, 22, 95, 30}, "", kAmountFontSize,
+                               ui::Color::whiteColor());
     money->setTextAlignment(ui::TextAlignment::Center);
     auto man = nibkit::label(ui::Rect{kMyCouponCellWidth - 125, 56, 95, 16}, "", 11, ui::Color::whiteColor());
     man->setTextAlignment(ui::TextAlignment::Center);
+    // The threshold's amount shrinks too (to 9 points) rather than be cut.
+    man->setAdjustsFontSizeToFitWidth(true);
+    man->setMinimumScaleFactor(9.0 / 11);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{bg, name, show, time, money, man})
         content->addSubview(v);
     // Laid out at 375 points; the background follows the row's real width, the amount its
@@ -84,7 +119,7 @@ void VTSuMyCouponCell::setModel(std::shared_ptr<VTSuCouponModel> model) {
     if (!model_) return;
     const std::string money = foundation::money::figure(model_->coupon_money().stringValue(), "coupon_money");
     const std::string pay = foundation::money::figure(model_->pay_money().stringValue(), "pay_money");
-    if (auto l = moneyL()) l->setAttributedText(URLEncode::getPriceAttribute("¥" + money, ui::Font::systemFont(kSignFontSize)));
+    if (auto l = moneyL()) showAmount(*l, money);
     if (auto l = manL()) l->setText("满" + pay + "可用");
     if (auto l = showL()) l->setText("满" + pay + "减" + money);
     if (auto l = nameL()) l->setText(model_->gamename().stringValue() + "可用");

@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelJHVoucherRuleView.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
@@ -137,12 +138,11 @@ void ZelInfiniteRecharge<Skin>::bindTiers() {
     const Look& s = look();
     const IRConfig* config = configOf(model_.get());
 
-    ui::TextAttributes count;
-    count.font = ui::Font::named("FZLanTingHeiS-H-GB", s.scale(12));
-    count.foregroundColor = ui::Color::rgb255(254, 254, 254);
-    count.strokeWidth = -2;
-    count.strokeColor = ui::Color::rgb255(106, 38, 16);
-    countLabel_->setAttributedText(ui::AttributedString(std::to_string(config ? config->nums : 0), count));
+    // The draws left, light on the count's brown strip.
+    countLabel_->setAttributedText(
+        ui::AttributedString(std::to_string(config ? config->nums : 0),
+                             plateTitleStyle(ui::Font::named("FZLanTingHeiS-H-GB", s.scale(12)),
+                                             ui::Color::rgb255(254, 254, 254))));
 
     for (const auto& sub : std::vector<ui::ViewPtr>(propView_->subviews())) sub->removeFromSuperview();
     if (!config) return;
@@ -430,7 +430,10 @@ const ZelJHInfiniteRechargeCell::Look& ZelJHInfiniteRechargeCell::look() const {
         .countsIcon = {0, 58, 34, 26},
         .buyButton = {75, 58, 26, 26},
         .progressBg = {135, 74, 326, 20},
-        .ruleBtn = {0, 326, 72, 18},  // above the design's place (342): clear of the home indicator
+        // The design's place (0, 342) lies in the home indicator's band, and the tiers' second
+        // row (down to 335) leaves no room above it: right of that row's four tiers (which
+        // end at 456), level with their foot.
+        .ruleBtn = {462, 326, 72, 18},
         .propView = {25, 100, 461, 240},
         .startImg = {200, 180, 94, 50},
         .tipsImg = {150, 80, 140, 50},

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
@@ -18,12 +19,14 @@ using publisher::ZelJHRectByScale;
 namespace {
 
 ui::AttributedString buyTitle(bool bought, double (*scale)(double)) {
+    const ui::Font font = ui::Font::named("YouSheBiaoTiHei", scale(16));
+    if (!bought) return ui::AttributedString("购买", plateTitleStyle(font));
     ui::TextAttributes style;
-    style.font = ui::Font::named("YouSheBiaoTiHei", scale(16));
-    style.foregroundColor = bought ? ui::Color::rgb255(121, 94, 24) : ui::Color::whiteColor();
+    style.font = font;
+    style.foregroundColor = ui::Color::rgb255(121, 94, 24);
     style.strokeWidth = -2;
     style.strokeColor = ui::Color::rgb255(121, 94, 24);
-    return ui::AttributedString(bought ? "已购买" : "购买", style);
+    return ui::AttributedString("已购买", style);
 }
 
 ui::AttributedString packageTitle(const std::string& title) {

@@ -8,6 +8,7 @@
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 
 namespace mall {
 
@@ -39,16 +40,12 @@ bool rechargeAllowed(long menu) {
     return plist["openRecharge"].description() == "1";
 }
 
-ui::AttributedString buttonTitle(const std::string& text, bool outlined, double fontSize) {
+ui::AttributedString buttonTitle(const std::string& text, bool light, double fontSize) {
+    const ui::Font font = ui::Font::named("YouSheBiaoTiHei", fontSize);
+    if (light) return ui::AttributedString(text, plateTitleStyle(font));
     ui::TextAttributes style;
-    style.font = ui::Font::named("YouSheBiaoTiHei", fontSize);
-    if (outlined) {
-        style.foregroundColor = ui::Color::whiteColor();
-        style.strokeWidth = -2;
-        style.strokeColor = kTitleBrown;
-    } else {
-        style.foregroundColor = kTitleBrown;
-    }
+    style.font = font;
+    style.foregroundColor = kTitleBrown;
     return ui::AttributedString(text, style);
 }
 
@@ -56,7 +53,7 @@ void applyLook(ui::Button& button, const ButtonLook& look, double fontSize) {
     button.setUserInteractionEnabled(look.on);
     button.setBackgroundImage(ui::Image::named(look.on ? "ZelFUNSDK.bundle/gifts/time_btn_normal"
                                                        : "ZelFUNSDK.bundle/gifts/time_btn_disabled"));
-    button.setAttributedTitle(buttonTitle(look.title, look.outlined, fontSize));
+    button.setAttributedTitle(buttonTitle(look.title, look.light, fontSize));
 }
 
 void styleRechargeButton(ui::Button& button) {

@@ -50,16 +50,16 @@ std::string claimPath(long menu);
 // app's "ZelJHPLIST" reads "1" (read on every call).
 bool rechargeAllowed(long menu);
 
-// How a claim or buy button looks: taking touches or not, its title, outlined (white with
-// a brown stroke) or plain (brown).
+// How a claim or buy button looks: taking touches or not, its title, light (bold white on
+// the orange plate, plateTitleStyle) or plain (brown).
 struct ButtonLook {
     bool on = false;
     std::string title;
-    bool outlined = false;
+    bool light = false;
     bool operator==(const ButtonLook&) const = default;
 };
 // The title in "YouSheBiaoTiHei" at the size (points).
-ui::AttributedString buttonTitle(const std::string& text, bool outlined, double fontSize);
+ui::AttributedString buttonTitle(const std::string& text, bool light, double fontSize);
 // Touches, background (enabled or disabled picture) and title of the look.
 void applyLook(ui::Button& button, const ButtonLook& look, double fontSize);
 // The recharge button as the level gifts show it: enabled picture, white title.

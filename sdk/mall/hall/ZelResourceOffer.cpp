@@ -156,10 +156,12 @@ void ZelOfferStateViews::setStateTitle(const std::string& title) {
         stateBtn_->setTitle(title);
         return;
     }
+    // Dark brown on the gold plate, without a shadow: a pale shadow a point under letters
+    // this small doubles each stroke with one of nearly the plate's colour, and the price
+    // read about 3:1 on the screen; the plain dark letters read 4.5:1 and more at every size.
     ui::TextAttributes style;
     style.font = buttonFont_;
-    style.foregroundColor = ui::Color::rgb255(143, 62, 13);
-    style.shadow = ui::Shadow{ui::Color::rgb255(252, 232, 109), {0, 1}, 0};
+    style.foregroundColor = kOfferStateTitleInk;
     // The plain title stays in step, so the button reads the same either way.
     stateBtn_->setTitle(title);
     stateBtn_->setAttributedTitle(ui::AttributedString(title, style));

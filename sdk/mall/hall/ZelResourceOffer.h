@@ -78,6 +78,9 @@ inline constexpr const char* kOfferNoPriceTitle = "激活";
 // takes no tap).
 std::string offerPriceTitle(const RPList& entry);
 
+// The ink of an attributed claim or price title on the gold plate of the state button.
+inline const ui::Color kOfferStateTitleInk = ui::Color::rgb255(90, 48, 16);
+
 class ZelOfferStateViews {
 public:
     struct Look {
@@ -85,7 +88,7 @@ public:
         bool portrait;              // the skin's pictures
         double buttonFontSize;      // design units
         double countFontSize;       // design units
-        bool attributedStateTitle;  // the claim or price title as shadowed text
+        bool attributedStateTitle;  // the claim or price title as attributed text in kOfferStateTitleInk
     };
     // Frames in points in the views' parent: the one button of the claim states, the
     // price and free buttons and the countdown label of the not-activated states.

@@ -8,6 +8,7 @@
 #include "sdk/mall/core/PUXGeneral.h"
 #include "sdk/mall/core/PUXSafe.h"
 #include "sdk/mall/core/models/ModelMapping.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelFloatTipView.h"
 #include "sdk/mall/core/views/ZelJHVoucherRuleView.h"
 #include "sdk/mall/core/views/ZelLabel.h"
@@ -72,12 +73,8 @@ void ZelDayWelfarePage<Skin>::drawIt() {
 
     ruleBtn_ = ui::make<ui::Button>(scaled(layout.ruleBtn));
     ruleBtn_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/time_btn_normal"));
-    ui::TextAttributes rule;
-    rule.font = ui::Font::named("YouSheBiaoTiHei", s(14));
-    rule.foregroundColor = ui::Color::whiteColor();
-    rule.strokeWidth = -2;
-    rule.strokeColor = ui::Color::rgb255(0x79, 0x5E, 0x18);
-    ruleBtn_->setAttributedTitle(ui::AttributedString("规则", rule));
+    ruleBtn_->setAttributedTitle(
+        ui::AttributedString("规则", plateTitleStyle(ui::Font::named("YouSheBiaoTiHei", s(14)))));
     ruleBtn_->addTarget(
         [self](ui::Control&) {
             if (auto page = self.lock()) page->voucherRuleClick();

@@ -1,6 +1,7 @@
 #include "sdk/mall/welfare/ZelJHBuyLuckFlopView.h"
 
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -14,14 +15,12 @@ namespace {
 
 const ui::Color kFlopBrown = ui::Color::rgb255(121, 94, 24);
 
-ui::AttributedString buttonTitle(const char* text, double size, bool stroked) {
+ui::AttributedString buttonTitle(const char* text, double size, bool light) {
+    const ui::Font font = ui::Font::named("YouSheBiaoTiHei", ZelJHScale(size));
+    if (light) return ui::AttributedString(text, plateTitleStyle(font));
     ui::TextAttributes style;
-    style.font = ui::Font::named("YouSheBiaoTiHei", ZelJHScale(size));
-    style.foregroundColor = stroked ? ui::Color::whiteColor() : kFlopBrown;
-    if (stroked) {
-        style.strokeWidth = -2;
-        style.strokeColor = kFlopBrown;
-    }
+    style.font = font;
+    style.foregroundColor = kFlopBrown;
     return ui::AttributedString(text, style);
 }
 

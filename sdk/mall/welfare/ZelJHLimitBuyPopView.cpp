@@ -10,6 +10,7 @@
 #include "platform/ui/Window.h"
 #include "sdk/mall/core/ZelJHTool.h"
 #include "sdk/mall/core/ZelPropsSDK.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelJHNoSetPopView.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -54,12 +55,8 @@ const std::shared_ptr<ui::Button>& ZelJHLimitBuyPopView::toLimitBuyView() {
     if (!toLimitBuyView_) {
         toLimitBuyView_ = ui::make<ui::Button>();
         toLimitBuyView_->setBackgroundImage(ui::Image::named("ZelFUNSDK.bundle/gifts/time_btn_normal"));
-        ui::TextAttributes style;
-        style.font = ui::Font::named("YouSheBiaoTiHei", ZelJHScale(14));
-        style.foregroundColor = ui::Color::whiteColor();
-        style.strokeWidth = -4;
-        style.strokeColor = ui::Color::rgb255(121, 94, 24);
-        toLimitBuyView_->setAttributedTitle(ui::AttributedString("前往", style));
+        toLimitBuyView_->setAttributedTitle(
+            ui::AttributedString("前往", plateTitleStyle(ui::Font::named("YouSheBiaoTiHei", ZelJHScale(14)))));
         toLimitBuyView_->addTarget(
             [weak = weakSelf<ZelJHLimitBuyPopView>()](ui::Control&) {
                 if (auto self = weak.lock()) self->toLimitBuyViewClick();

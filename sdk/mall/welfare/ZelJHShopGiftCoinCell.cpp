@@ -2,6 +2,7 @@
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelWelfareRows.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -102,14 +103,11 @@ void ZelJHShopGiftCoinCell::binShopData(std::shared_ptr<ZelJHShopGiftModel> gift
     scrollView()->setContentSize({ZelJHScale(56) * static_cast<double>(count), ZelJHScale(64)});
 
     const bool exchanged = listmodel_ && listmodel_->status == 1;
-    ui::TextAttributes style;
-    style.font = ui::Font::named("YouSheBiaoTiHei", ZelJHScale(ZelJHIsLandscape() ? 14 : 13));
+    const ui::Font font = ui::Font::named("YouSheBiaoTiHei", ZelJHScale(ZelJHIsLandscape() ? 14 : 13));
+    ui::TextAttributes style = plateTitleStyle(font);
     if (exchanged) {
+        style.font = font;
         style.foregroundColor = ui::Color::rgb255(121, 94, 24);
-    } else {
-        style.foregroundColor = ui::Color::whiteColor();
-        style.strokeWidth = -2;
-        style.strokeColor = ui::Color::rgb255(121, 94, 24);
     }
     getBtn()->setUserInteractionEnabled(!exchanged);
     getBtn()->setBackgroundImage(ui::Image::named(exchanged ? "ZelFUNSDK.bundle/gifts/time_btn_disabled"

@@ -124,10 +124,7 @@ void ZelLimitBuyRow::showBuyButton(bool bought) {
         getBtn_->setAttributedTitle(ui::AttributedString(bought ? "已购买" : "购买", style));
         return;
     }
-    style.foregroundColor = ui::Color::whiteColor();
-    style.strokeWidth = -2;
-    style.strokeColor = kLimitBuyBrown;
-    getBtn_->setAttributedTitle(ui::AttributedString(*price + "元购买", style));
+    getBtn_->setAttributedTitle(ui::AttributedString(*price + "元购买", plateTitleStyle(*style.font)));
     // A long price widens the button from its design size.
     getBtn_->setFrame(ZelJHRectByScale(s, skin_->getBtn));
     fitButtonTitle(*getBtn_, s(12));

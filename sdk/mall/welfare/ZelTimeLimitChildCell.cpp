@@ -6,6 +6,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelFloatTipView.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/welfare/ZelJHOptionalGiftView.h"
@@ -32,18 +33,16 @@ Rect timeLimitSkinRect() {
 }
 
 // The buy title: "已购买" when bought, "购 买" in the same brown when the package cannot be
-// bought, else "购 买" outlined.
+// bought, else "购 买" light on the buy plate.
 ui::AttributedString buyTitle(bool bought, bool buyable) {
-    ui::TextAttributes style;
-    style.font = ui::Font::named("YouSheBiaoTiHei", skinScale()(14));
+    const ui::Font font = ui::Font::named("YouSheBiaoTiHei", skinScale()(14));
     if (bought || !buyable) {
+        ui::TextAttributes style;
+        style.font = font;
         style.foregroundColor = ui::Color::rgb255(0x65, 0x50, 0x2E);
         return ui::AttributedString(bought ? "已购买" : "购 买", style);
     }
-    style.foregroundColor = ui::Color::whiteColor();
-    style.strokeWidth = -2;
-    style.strokeColor = ui::Color::rgb255(0x79, 0x5E, 0x18);
-    return ui::AttributedString("购 买", style);
+    return ui::AttributedString("购 买", plateTitleStyle(font));
 }
 
 }  // namespace

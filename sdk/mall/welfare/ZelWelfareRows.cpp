@@ -6,6 +6,7 @@
 #include "platform/foundation/Utf16.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/HUD.h"
+#include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelFloatTipView.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
 #include "sdk/mall/gifts/ZelFeatureCell.h"
@@ -79,14 +80,11 @@ void claimReward(const std::shared_ptr<ZelFeatureCell>& page, const std::string&
 }
 
 ui::AttributedString claimButtonTitle(const std::string& text, double pointSize, bool active) {
-    const ui::Color brown = ui::Color::rgb255(121, 94, 24);
+    const ui::Font font = ui::Font::named("YouSheBiaoTiHei", pointSize);
+    if (active) return ui::AttributedString(text, plateTitleStyle(font));
     ui::TextAttributes style;
-    style.font = ui::Font::named("YouSheBiaoTiHei", pointSize);
-    style.foregroundColor = active ? ui::Color::whiteColor() : brown;
-    if (active) {
-        style.strokeWidth = -2;
-        style.strokeColor = brown;
-    }
+    style.font = font;
+    style.foregroundColor = ui::Color::rgb255(121, 94, 24);
     return ui::AttributedString(text, style);
 }
 

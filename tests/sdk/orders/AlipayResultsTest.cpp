@@ -11,6 +11,7 @@
 #include "platform/device/PaymentClient.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/ui/NavigationController.h"
+#include "sdk/channel/pay/PayCentreOrder.h"
 #include "sdk/channel/pay/VTPayNoticeView.h"
 #include "sdk/channel/pay/VTPayVC.h"
 #include "tests/sdk/channel/facade/FacadeFixture.h"
@@ -194,6 +195,42 @@ TEST_F(AlipayResultsTest, AResultAppliesToThePaymentOutOnce) {
     settle();
     EXPECT_EQ(channelServer->count(kResultPoll), before);
     EXPECT_FALSE(root->presentedViewController());
+}
+
+// The player leaves the pay centre while the payment app has the order: the order is the
+// server's to settle (the poll asks for the player). The poll names no order, so once the
+// player places another payment the server answers for that one: the first order ends
+// unconfirmed at once, and the payment app's result then goes to the payment now out.
+TEST_F(AlipayResultsTest, ALeftPaymentIsTheServersToSettleUntilANewerOneIsPlaced) {
+    returns = false;
+    channelServer->setReply(kResultPoll, R"({"z":0})");
+    std::vector<AlipayOutcome> first, second;
+    auto pay = payByAlipay(first);
+    ASSERT_TRUE(pay);
+    pay->popAction();
+    advance(1);
+    waitForRequests(kResultPoll, 1);
+    EXPECT_TRUE(first.empty()) << "nothing is known before the server says";
+    EXPECT_EQ(PayCentreOrder::shared().awaitingAnswers(), 1u);
+
+    pay = payByAlipay(second);
+    ASSERT_TRUE(pay);
+    ASSERT_EQ(first.size(), 1u) << "ended unconfirmed by the newer payment";
+    EXPECT_EQ(first[0].kind, "failure");
+    EXPECT_EQ(first[0].message, "支付失败");
+    EXPECT_EQ(first[0].code, 1);
+    EXPECT_EQ(PayCentreOrder::shared().awaitingAnswers(), 0u);
+
+    channelServer->setReply(kResultPoll, R"({"z":1})");
+    openWithResult("9000");
+    ASSERT_TRUE(waitFor([&] {
+        advance(0.5);
+        return shown(pay) == "充值成功";
+    }));
+    closeNotice(pay);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].kind, "success");
+    EXPECT_EQ(first.size(), 1u);
 }
 
 }  // namespace

@@ -270,10 +270,17 @@ TEST_F(PayCentreOrdersTest, AWeChatPayPageThatIsNoWebPageIsNotLoaded) {
     EXPECT_EQ(webPage->webView()->URL(), "");
     EXPECT_FALSE(webPage->webView()->isLoading());
 
+    // Left with the pay page handed over: the server's word, which never says paid.
+    channelServer->setReply("Pay/getUserSuccess", R"({"z":0})");
     screen->popAction();
-    advance(1);
+    ASSERT_TRUE(waitFor([&] {
+        advance(2);
+        return !outcomes.empty();
+    }));
+    settle();
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].message, Value(VTPayAPI::kPayFailedMessage));
+    EXPECT_EQ(channelServer->count("Pay/getUserSuccess"), 31);
 }
 
 TEST_F(PayCentreOrdersTest, ACoinPaymentWhoseReusedConnectionIsCutGoesOutOnceAndIsUnknown) {

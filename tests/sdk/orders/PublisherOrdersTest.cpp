@@ -4,19 +4,24 @@
 // server order, an order reply without an order id (a text or a number whose digits were
 // kept) pays nothing and tells the game, an order whose reply is lost with its
 // connection is sent once and tells the game, a channel pay result is reported with the
-// ids of the order it ended, a payment that answers after the game's logout still answers
-// the game's order, once, and every refused login (a token that is no text among them)
+// ids of the order it ended, a payment that answers after the game's logout (a coin
+// payment's answer, or the server's word on a payment with the payment app or on the pay
+// page) still answers the game's order, once, and every refused login (a token that is no text among them)
 // answers the game's login once.
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/device/PaymentClient.h"
+#include "platform/device/UrlOpener.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/pay/PayCentreOrder.h"
+#include "sdk/channel/pay/VTPayNoticeView.h"
 #include "sdk/channel/pay/VTPayVC.h"
+#include "sdk/channel/pay/VTWebPayVC.h"
 #include "sdk/publisher/ZelJHChannelSDK.h"
 #include "sdk/publisher/bridge/BridgeFixture.h"
 #include "sdk/publisher/core/SZelJHNetworkManager.h"
@@ -45,6 +50,11 @@ public:
         ++logouts;
         sdk.LoginOut();
     }
+    // The app opened with a URL (the payment app's return among them) reaches the channel.
+    bool openURLOptions(const std::string& url, const foundation::Value& options) override {
+        RecordingChannel::openURLOptions(url, options);
+        return sdk.openURLOptions(url, options);
+    }
 
     publisher::ZelJHChannelSDK sdk;
 };
@@ -71,6 +81,7 @@ protected:
         previousSink = *forward;
     }
     void TearDown() override {
+        stopChannel();
         foundation::setLogSink(previousSink);
         foundation::setLogThreshold(threshold);
         PublisherBridgeTest::TearDown();
@@ -98,10 +109,72 @@ protected:
         return r;
     }
 
+    // The real channel pay centre behind the adapter, against the channel server's
+    // stand-in (started on first use); the game logged in and in its server.
+    devserver::ChannelServer& channelServer() {
+        if (channelServer_) return *channelServer_;
+        channelHost_ = std::make_unique<devserver::DevServer>(devserver::DevServer::Options{});
+        channelServer_ = std::make_unique<devserver::ChannelServer>(*channelHost_);
+        channelServer_->setAccountStandIn(true);
+        EXPECT_TRUE(channelHost_->start());
+        auto& settings = foundation::Settings::shared();
+        settings.set("channel.baseURL", channelServer_->baseUrl());
+        // However busy the machine, a held answer comes before the transport gives up.
+        settings.set("channel.requestTimeout", 30.0);
+        auto share = ::channel::ShareVale::sharedInstance();
+        share->setAppID("77");
+        share->setGameID("88");
+        share->setChanelid("agent7");
+        share->setIdfaStr("IDFA-0001");
+        share->setUserName("player01");
+        auto payCentre = std::make_shared<ChannelWithPayCentre>();
+        channel = payCentre;
+        publisher::libZelJHLightChannel::setChannelFacade(payCentre);
+        ready();
+        return *channelServer_;
+    }
+    // The game's __pay of 6, its order answered with `orderId`: the channel's pay centre,
+    // once its pay ways are in and the first applied.
+    std::shared_ptr<::channel::VTPayVC> openPayCentre(const std::string& billNo, const std::string& orderId) {
+        channelServer();
+        accounts->queueReply("/order/index", orderReply(R"({"code":200,"data":{"order_id":")" + orderId +
+                                                        R"(","extend_status":"0"}})"));
+        pay(billNo);
+        std::shared_ptr<::channel::VTPayVC> centre;
+        EXPECT_TRUE(waitFor([&] {
+            advance(0.1);
+            auto window = ui::Application::shared().keyWindow();
+            auto shown = window && window->rootViewController()
+                             ? window->rootViewController()->presentedViewController()
+                             : nullptr;
+            auto nav = std::dynamic_pointer_cast<ui::NavigationController>(shown);
+            centre =
+                nav ? std::dynamic_pointer_cast<::channel::VTPayVC>(nav->viewControllers().front()) : nullptr;
+            return centre && centre->dataSource().count() > 0 && centre->selectedIndex() == 0;
+        })) << logDump();
+        return centre;
+    }
+    // The game's __logout: the app restarts, and its screens go.
+    void logOutAndRestart() {
+        const int configs = server.hitCount(kConfigPath);
+        send("__logout", "");
+        ASSERT_TRUE(waitFor([&] { return server.hitCount(kConfigPath) == configs + 1; }))
+            << "the game restarts";
+        advance(1);
+    }
+    void stopChannel() {
+        if (!channelHost_) return;
+        channelHost_->stop();
+        ::channel::ShareVale::distroyInstance();
+    }
+
+    static constexpr const char* kResultPoll = "Pay/getUserSuccess";
     foundation::LogLevel threshold = foundation::LogLevel::Warning;
     foundation::LogSink previousSink;
     std::mutex bridgeMutex;
     std::vector<std::string> bridgeLines;
+    std::unique_ptr<devserver::DevServer> channelHost_;
+    std::unique_ptr<devserver::ChannelServer> channelServer_;
 };
 
 TEST_F(PublisherOrdersTest, AnOrderReplyWithoutAnOrderIdPaysNothingAndTellsTheGame) {
@@ -298,54 +371,22 @@ TEST_F(PublisherOrdersTest, AnOrderWhoseReusedConnectionIsCutGoesOutOnceAndTells
 // its answer, and the game logs out meanwhile (the app restarts, the pay centre goes).
 // The answer still lands, on the order it belongs to: the game hears {"code": 0} once.
 TEST_F(PublisherOrdersTest, APaymentThatAnswersAfterTheGamesLogoutAnswersItsOrderOnce) {
-    devserver::DevServer channelHost{devserver::DevServer::Options{}};
-    devserver::ChannelServer channelServer(channelHost);
-    channelServer.setAccountStandIn(true);
-    ASSERT_TRUE(channelHost.start());
-    auto& settings = foundation::Settings::shared();
-    settings.set("channel.baseURL", channelServer.baseUrl());
-    // However busy the machine, the held answer comes before the transport gives up.
-    settings.set("channel.requestTimeout", 30.0);
-    auto share = ::channel::ShareVale::sharedInstance();
-    share->setAppID("77");
-    share->setGameID("88");
-    share->setChanelid("agent7");
-    share->setIdfaStr("IDFA-0001");
-    share->setUserName("player01");
     auto gate = std::make_shared<testsupport::ReplyGate>();
-    channelServer.setHandler("TtbpayBillion/ttbnew", [gate](const devserver::RecordedRequest&) {
+    channelServer().setHandler("TtbpayBillion/ttbnew", [gate](const devserver::RecordedRequest&) {
         gate->wait();
         devserver::ChannelServer::Reply paid;
         paid.json = R"({"z":1,"c":"支付成功","b":"D1"})";
         return paid;
     });
-    auto payCentre = std::make_shared<ChannelWithPayCentre>();
-    channel = payCentre;
-    publisher::libZelJHLightChannel::setChannelFacade(payCentre);
-
-    ready();
-    accounts->queueReply("/order/index", orderReply(R"({"code":200,"data":{"order_id":"SO-L","extend_status":"0"}})"));
-    pay("B-L");
-    std::shared_ptr<::channel::VTPayVC> centre;
-    ASSERT_TRUE(waitFor([&] {
-        advance(0.1);
-        auto window = ui::Application::shared().keyWindow();
-        auto shown = window && window->rootViewController() ? window->rootViewController()->presentedViewController()
-                                                             : nullptr;
-        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(shown);
-        centre = nav ? std::dynamic_pointer_cast<::channel::VTPayVC>(nav->topViewController()) : nullptr;
-        return centre && centre->dataSource().count() > 0 && centre->selectedIndex() == 0;
-    })) << logDump();
+    auto centre = openPayCentre("B-L", "SO-L");
+    ASSERT_TRUE(centre);
     // The platform coins, the first pay way. (The app's game view lies over the windows the
     // fixture's taps reach; the button is sent its tap's action.)
     centre->payBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    ASSERT_TRUE(waitFor([&] { return channelServer.count("TtbpayBillion/ttbnew") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return channelServer().count("TtbpayBillion/ttbnew") == 1; }));
     centre.reset();
 
-    const int configs = server.hitCount(kConfigPath);
-    send("__logout", "");
-    ASSERT_TRUE(waitFor([&] { return server.hitCount(kConfigPath) == configs + 1; })) << "the game restarts";
-    advance(1);
+    logOutAndRestart();
     EXPECT_TRUE(replies("__pay").empty()) << "nothing is known before the answer";
     gate->open();
     ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 1; })) << logDump();
@@ -355,10 +396,96 @@ TEST_F(PublisherOrdersTest, APaymentThatAnswersAfterTheGamesLogoutAnswersItsOrde
     advance(2);
     settle();
     EXPECT_EQ(replies("__pay").size(), 1u) << "answered once";
-    EXPECT_EQ(channelServer.count("TtbpayBillion/ttbnew"), 1);
+    EXPECT_EQ(channelServer().count("TtbpayBillion/ttbnew"), 1);
     EXPECT_EQ(::channel::PayCentreOrder::shared().awaitingAnswers(), 0u);
-    channelHost.stop();
-    ::channel::ShareVale::distroyInstance();
+}
+
+// A payment already with the payment app (Alipay), or back from the pay page and waiting
+// for the server (WeChat), when the game logs out: the pay centre goes with the app's
+// restart, and the order keeps asking the server for its result, for the player who
+// paid. The payment app's later "paid" has the server asked again; the game hears what
+// the server says, once: paid when it confirms, not paid when it never does.
+TEST_F(PublisherOrdersTest, APaymentOutWithThePaymentAppWhenTheGameLogsOutAnswersItsOrderOnce) {
+    std::string returnScheme;
+    int handedOver = 0;
+    device::UrlOpener::shared().registerSchemeHandler(
+        device::PaymentClient::kPaymentAppScheme, [&](const std::string& url) {
+            std::string order;
+            if (device::PaymentClient::parsePayURL(url, &order, &returnScheme)) ++handedOver;
+        });
+    channelServer().setReply(kResultPoll, R"({"z":0})");
+    constexpr long kAlipayRow = 2, kWeChatRow = 3;
+
+    // Alipay: the payment app has the order and the game logs out.
+    auto centre = openPayCentre("B-A", "SO-A");
+    ASSERT_TRUE(centre);
+    centre->didSelectRowAtIndexPath(*centre->tableView(), ui::IndexPath{0, kAlipayRow});
+    centre->payBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(waitFor([&] { return handedOver == 1; })) << logDump();
+    centre.reset();
+    logOutAndRestart();
+    // The poll's request crosses the loopback on its own thread: wait for it to arrive.
+    ASSERT_TRUE(waitFor([&] { return channelServer().count(kResultPoll) > 0; })) << "the server is asked";
+    EXPECT_EQ(channelServer().lastRequest(kResultPoll)->field("z"), "player01") << "for the player who paid";
+    EXPECT_TRUE(replies("__pay").empty()) << "nothing is known before the server says";
+    // The player pays in the payment app, which returns with "paid"; the server has it.
+    channelServer().setReply(kResultPoll, R"({"z":1})");
+    device::UrlOpener::shared().deliverIncoming(
+        device::PaymentClient::makeResultURL(returnScheme, "9000", ""));
+    ASSERT_TRUE(waitFor([&] {
+        advance(0.5);
+        return replies("__pay").size() == 1;
+    })) << logDump();
+    EXPECT_EQ(replies("__pay")[0]["code"].description(), "0");
+    EXPECT_EQ(loggedResults("支付成功回调:"), std::vector<std::string>{"SO-A"});
+    // The same result again, and time: nothing more.
+    device::UrlOpener::shared().deliverIncoming(
+        device::PaymentClient::makeResultURL(returnScheme, "9000", ""));
+    const int after = channelServer().count(kResultPoll);
+    for (int i = 0; i < 5; ++i) advance(2);
+    settle();
+    EXPECT_EQ(replies("__pay").size(), 1u) << "answered once";
+    EXPECT_EQ(channelServer().count(kResultPoll), after) << "nobody asks any more";
+    EXPECT_EQ(::channel::PayCentreOrder::shared().awaitingAnswers(), 0u);
+
+    // WeChat: the player comes back from the pay page, the notice waits for the server in
+    // "支付中...", and the game logs out: the notice goes with its pay centre, and the
+    // server, which never says paid, has the word.
+    logIn();
+    enterServer();
+    channelServer().setReply(kResultPoll, R"({"z":0})");
+    centre = openPayCentre("B-W", "SO-W");
+    ASSERT_TRUE(centre);
+    centre->didSelectRowAtIndexPath(*centre->tableView(), ui::IndexPath{0, kWeChatRow});
+    centre->payBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    std::shared_ptr<::channel::VTWebPayVC> page;
+    ASSERT_TRUE(waitFor([&] {
+        advance(0.1);
+        page = std::dynamic_pointer_cast<::channel::VTWebPayVC>(
+            centre->navigationController()->topViewController());
+        return page != nullptr;
+    })) << logDump();
+    const int before = channelServer().count(kResultPoll);
+    page->popAction();
+    page.reset();
+    ASSERT_TRUE(waitFor([&] { return channelServer().count(kResultPoll) > before; }));
+    ASSERT_TRUE(centre->noticeView() && centre->noticeView()->window());
+    EXPECT_EQ(centre->noticeView()->statusL()->text(), "支付中...");
+    std::weak_ptr<::channel::VTPayNoticeView> notice = centre->noticeView();
+    centre.reset();
+    logOutAndRestart();
+    EXPECT_TRUE(notice.expired() || !notice.lock()->window()) << "no notice of a gone pay centre stays up";
+    ASSERT_TRUE(waitFor([&] {
+        advance(2);
+        return replies("__pay").size() == 2;
+    })) << logDump();
+    EXPECT_EQ(replies("__pay")[1]["code"].description(), "-1");
+    EXPECT_EQ(loggedResults("支付失败回调:"), std::vector<std::string>{"SO-W"});
+    EXPECT_GE(channelServer().count(kResultPoll), before + 31);
+    for (int i = 0; i < 5; ++i) advance(2);
+    settle();
+    EXPECT_EQ(replies("__pay").size(), 2u) << "answered once";
+    EXPECT_EQ(::channel::PayCentreOrder::shared().awaitingAnswers(), 0u);
 }
 
 TEST_F(PublisherOrdersTest, EachRefusedLoginAnswersTheGamesLoginOnce) {

@@ -12,7 +12,8 @@
 //
 // Reading rules:
 // - text fields take a JSON string, or a JSON number as its decimal text; a missing or
-//   null key (or a container) leaves them unset, which is not the same as "";
+//   null key, a boolean (true is no price of 1, nor a name) or a container leaves them
+//   unset, which is not the same as "";
 // - id fields (the ids the client sends back to the server) take only a string with
 //   something in it or a number (not a boolean); anything else leaves them unset;
 // - integer and double fields take a JSON number or a string's leading number ("1" is 1,
@@ -92,8 +93,10 @@ public:
 
     ModelFields& text(const char* key, Text Model::*field) {
         return add(key, [field](Model& m, const Value& v) {
-            if (v.isString()) m.*field = v.asString();
-            else if (v.isNumber()) m.*field = v.description();
+            if (v.isString())
+                m.*field = v.asString();
+            else if (v.isInteger() || v.isDouble())
+                m.*field = v.description();
         });
     }
     ModelFields& id(const char* key, Text Model::*field) {

@@ -40,6 +40,13 @@ ui::AttributedString resized(const ui::AttributedString& title, const ui::Font& 
 
 }  // namespace
 
+ui::TextAttributes plateTitleStyle(const ui::Font& font, ui::Color fill) {
+    ui::TextAttributes style;
+    style.font = shrunkFont(font);
+    style.foregroundColor = fill;
+    return style;
+}
+
 ui::Rect fitButtonTitle(ui::Button& button, double pointSize) {
     const auto attributed = button.attributedTitleForState(ui::ControlStateNormal);
     const std::string title = attributed ? attributed->string() : button.titleForState(ui::ControlStateNormal);

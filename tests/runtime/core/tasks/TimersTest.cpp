@@ -117,6 +117,10 @@ TEST_F(TimersTest, FiringTable) {
          "addTimer(mark('i'), 100, true)",
          {1000, 100},
          {"iiii", "iiiii"}},
+        {"an interval that costs more than its period runs further beats only for a frame's time in a tick",
+         "addTimer(function() { work(12); log += 'i'; }, 10, true)",
+         {100, 16},
+         {"ii", "iiii"}},
         {"a late tick brings the next beat closer",
          "addTimer(mark('a'), 30, true)",
          {0, 20, 20, 20, 20, 20},
@@ -175,9 +179,9 @@ TEST_F(TimersTest, FiringTable) {
 }
 
 // A chain of zero-delay timers runs its first six links at once; past five nested callbacks
-// each link waits 4 ms from the moment it is made, so the next frame runs it. A frame that
-// came late does not let the clamped links run back to back, and a chain that never ends
-// gives the frame back.
+// each link waits 4 ms from the moment it is made, so a later tick runs it (here, with ticks
+// only at frames, the next frame). A frame that came late does not let the clamped links run
+// back to back, and a chain that never ends gives the frame back.
 TEST_F(TimersTest, ZeroDelayChainsRunSixLinksThenOneAFrame) {
     eval("var links = 0; function link() { if (++links < 20) addTimer(link, 0); } addTimer(link, 0);"
          "var endless = 0; function spin() { endless++; addTimer(spin, 0); } addTimer(spin, 0)");

@@ -205,8 +205,13 @@ TEST_F(GamePagesTest, ScriptsAddedWithAsyncFalseRunInTheOrderAdded) {
 // - urls (reached through a redirect): URL attributes read back as whole addresses against
 //   the page's own, after the redirect; a bundle finds its public path from the page's
 //   script elements as webpack 5 does, and loads its chunk from there.
-// - sources: data: and Blob URL scripts run in the order added and fire load; an inline
-//   script added by script runs at once and fires none.
+// - sources: data: and Blob URL scripts run in the order added and fire load (base64 in the
+//   web's forgiving form, a broken one firing error); an inline script added by script runs
+//   at once and fires none.
+// - object-urls: an object URL is a text "blob:<origin>/<uuid>"; scripts, pictures (drawn and
+//   read back), sounds (also decoded from a request's bytes) and requests (text, bytes) load
+//   through it, and fail with error once it is revoked (a load already started finishes;
+//   another method than GET is a network error). Chromium gives the same lines.
 TEST_F(GamePagesTest, LoadersAndBundlersFindTheirElementsAndSources) {
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     server.get("/moved/urls\\.html", [](const devserver::Request&, devserver::Response& res) {
@@ -229,9 +234,18 @@ TEST_F(GamePagesTest, LoadersAndBundlersFindTheirElementsAndSources) {
           base + "/probes/loaders/pixel.png?v=2 | " + base + "/root.html | true | 5 | true",
           "bundle: public path " + base + "/probes/loaders/bundle/, chunk one ran"}},
         {"/probes/loaders/sources.html",
-         {"sources: ran inline,plain,escaped \u00e9\u4e2d,unescaped \u00e9\U0001F600,base64,throws,blob \u00e9,fetched; "
-          "events plain load, escaped load, unescaped load, base64 load, throws load, blob load, fetched load"},
+         {"sources: ran inline,plain,escaped \u00e9\u4e2d,unescaped \u00e9\U0001F600,base64,loose,bytes "
+          "\uFFFD\uFFFD,throws,blob \u00e9,fetched; events plain load, escaped load, unescaped load, base64 load, "
+          "loose load, broken error, bytes load, throws load, blob load, fetched load"},
          "Error: thrown by a data script"},
+        {"/probes/loaders/object-urls.html",
+         {"object urls form: string true true true true true TypeError true true true",
+          "object urls scripts: ran live,started; live load, revoked error, started load, last load",
+          "object urls pictures: load 3x2 255/0/0/255 true revoked error then error",
+          "object urls sounds: audio canplaythrough true element canplaythrough revoked error decoded true",
+          "object urls requests: loadstart,load status 200 text/plain;charset=utf-8 6 \"h\u00e9llo\" | loadstart,load "
+          "status 200 image/png 74 74 bytes 137/80/78/71 | opened then revoked 200 h\u00e9llo | loadstart,error status "
+          "0 | loadstart,error status 0 | error status 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -240,7 +254,9 @@ TEST_F(GamePagesTest, LoadersAndBundlersFindTheirElementsAndSources) {
         ASSERT_EQ(run.status, 0) << run.output;
         for (const std::string& line : c.lines)
             EXPECT_NE(run.output.find("JS:INFO:" + line + "\n"), std::string::npos) << run.output;
-        if (!c.reported.empty()) EXPECT_NE(run.output.find(c.reported), std::string::npos) << run.output;
+        if (!c.reported.empty()) {
+            EXPECT_NE(run.output.find(c.reported), std::string::npos) << run.output;
+        }
     }
 }
 
@@ -329,8 +345,8 @@ TEST_F(GamePagesTest, CanvasSmallerThanTheScreenIsDrawnAndTouchedWhereThePagePut
 // 100 ms timeout fires six frames after the one it was made in (never before its time),
 // an interval of 20 ms ticks 50 times a second, none of them early, and two timers due in
 // the same frame run in the order they fall due. A chain of zero-delay timeouts runs six
-// links at once; each later link waits 4 ms from the moment it is made, so the next frame
-// runs it.
+// links at once; each later link waits 4 ms from the moment it is made and runs then,
+// between the frames, as on the web: fourteen links, 56 ms.
 TEST_F(GamePagesTest, TimersKeepTheirTime) {
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     ASSERT_TRUE(server.start());
@@ -338,7 +354,7 @@ TEST_F(GamePagesTest, TimersKeepTheirTime) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(
                   "JS:INFO:timers probe: timeout 100 fired after 100 ms; interval 20 ticked 50 times in "
-                  "a second; due order 1 ms, 2 ms; a chain of 20 zero-delay timeouts took 233 ms\n"),
+                  "a second; due order 1 ms, 2 ms; a chain of 20 zero-delay timeouts took 56 ms\n"),
               std::string::npos)
         << run.output;
 }
@@ -348,7 +364,8 @@ TEST_F(GamePagesTest, TimersKeepTheirTime) {
 // request's callback) never fires before its delay has passed since it was made, and
 // intervals of 10 and 5 ms keep their pace between the frames: none of their beats early,
 // and more beats than frames (at sixty frames a second about 1.7 and 3.3 times as many; a
-// loaded machine's slower frames give more beats a frame, not fewer).
+// loaded machine's slower frames give more beats a frame, not fewer); no link of a chain of
+// zero-delay timeouts runs before its 4 ms.
 TEST_F(GamePagesTest, TimersOnTheRealClockNeverFireEarlyAndKeepThePaceOfShortIntervals) {
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     ASSERT_TRUE(server.start());
@@ -380,6 +397,12 @@ TEST_F(GamePagesTest, TimersOnTheRealClockNeverFireEarlyAndKeepThePaceOfShortInt
         EXPECT_GT(frames, 0) << run.output;
         EXPECT_GE(beats, pace.beatsPerFrame * frames) << run.output;
     }
+    // The links of a zero-delay chain run as soon as their 4 ms are over, between the frames
+    // too, and never before (how many a frame is the manual clock's test: frames written to
+    // disk here leave no time between them).
+    const size_t at = run.output.find("zero-delay chain: 100 links, ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" frames, none early", at), std::string::npos) << run.output;
 }
 
 // The game's 2D canvas after thirty frames that drew nothing reads back what the screen

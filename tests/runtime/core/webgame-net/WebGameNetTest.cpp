@@ -504,8 +504,8 @@ TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
 // own (Host, Content-Length, ...) as the request needs them, so the old form-post idiom that
 // sets Content-length to the text's length in characters still delivers every byte of a
 // body with Chinese in it, and a GET given a length completes. A name set twice in two
-// cases goes out once with both values. The cookies a response sets stay hidden from the
-// page, whose other headers it reads.
+// cases goes out once with both values; names such as "constructor" are names like any
+// other. The cookies a response sets stay hidden from the page, whose other headers it reads.
 TEST_F(WebGameNetTest, XhrForbiddenHeadersAreDroppedAndResponseCookiesHidden) {
     std::mutex mutex;
     std::vector<std::string> arrived;
@@ -513,7 +513,8 @@ TEST_F(WebGameNetTest, XhrForbiddenHeadersAreDroppedAndResponseCookiesHidden) {
         std::lock_guard<std::mutex> lock(mutex);
         std::string line = request.method + " [" + request.body + "]";
         for (const char* name : {"Content-Length", "Host", "Origin", "Referer", "Connection", "Date",
-                                 "Sec-Fetch-Mode", "Proxy-Authorization", "X-HTTP-Method-Override", "X-Case"})
+                                 "Sec-Fetch-Mode", "Proxy-Authorization", "X-HTTP-Method-Override", "X-Case",
+                                 "constructor", "toString"})
             if (!request.header(name).empty()) line += std::string(" ") + name + "=" + request.header(name);
         // The runtime's own cookies (the one a response set) go out; the page's never do.
         if (request.header("Cookie").find("stolen") != std::string::npos)
@@ -538,7 +539,8 @@ TEST_F(WebGameNetTest, XhrForbiddenHeadersAreDroppedAndResponseCookiesHidden) {
                  "[['Host', 'evil.example'], ['Cookie', 'stolen=1'], ['Origin', 'http://evil.example'],"
                  " ['Referer', 'http://evil.example/'], ['Connection', 'close'], ['Date', 'yesterday'],"
                  " ['Sec-Fetch-Mode', 'cors'], ['Proxy-Authorization', 'Basic eA=='],"
-                 " ['X-HTTP-Method-Override', 'GET, trace'], ['X-Case', 'a'], ['x-case', 'b']].forEach(function (h) {"
+                 " ['X-HTTP-Method-Override', 'GET, trace'], ['X-Case', 'a'], ['x-case', 'b'],"
+                 " ['constructor', 'k'], ['toString', 't']].forEach(function (h) {"
                  "  post.setRequestHeader(h[0], h[1]);"
                  "});"
                  "post.onload = function () {"
@@ -559,7 +561,8 @@ TEST_F(WebGameNetTest, XhrForbiddenHeadersAreDroppedAndResponseCookiesHidden) {
     const std::string host = "Host=" + server.baseUrl().substr(server.baseUrl().find("//") + 2);
     EXPECT_EQ(arrived, (std::vector<std::string>{
                            "GET [] " + host,
-                           "POST [name=\xE5\xBC\xA0\xE4\xB8\x89&score=100] Content-Length=21 " + host + " X-Case=a, b",
+                           "POST [name=\xE5\xBC\xA0\xE4\xB8\x89&score=100] Content-Length=21 " + host +
+                               " X-Case=a, b constructor=k toString=t",
                        }));
 }
 
@@ -1190,7 +1193,8 @@ TEST_F(WebGameNetTest, IndexedDbTransactionsKeepAllTheirWritesOrNone) {
 
 // Keys are numbers, Dates, strings, binary data and arrays of keys, kept so that a get finds
 // them and listed in the web's order (in this run and the next); anything else (NaN, null,
-// an object, a boolean, an invalid Date, an array holding none of these) throws DataError,
+// an object, a boolean, an invalid Date, an array holding one of these, an array holding
+// itself, arrays nested more than 2000 deep, as in browsers) throws DataError,
 // as does a value without a key where the store has no key path and no generator. A
 // generator gives 1, 2, ..., moves past the numbers the page gives itself, and goes on
 // from there in the next run; a generated key goes into the value at its key path.
@@ -1213,9 +1217,11 @@ TEST_F(WebGameNetTest, IndexedDbKeysOfEveryKindAreFoundAndListedInOrder) {
                  "  var tx = db.transaction(['k', 'auto', 'inline', 'nested'], 'readwrite'), seen = [];"
                  "  var k = tx.objectStore('k'), auto = tx.objectStore('auto');"
                  "  watch(tx, 'written', seen);"
-                 "  record([NaN, null, {}, true, new Date(NaN), [1, {}], undefined].map(function (key) {"
+                 "  function nest(depth) { var key = [1]; while (--depth) key = [key]; return key; }"
+                 "  var cyclic = [1]; cyclic.push(cyclic);"
+                 "  record([NaN, null, {}, true, new Date(NaN), [1, {}], undefined, cyclic, nest(2001)].map(function (key) {"
                  "    try { k.put('x', key); return 'stored'; } catch (e) { return e.name; }"
-                 "  }).join());"
+                 "  }).join() + ' ' + indexedDB.cmp(nest(2000), nest(1999)));"
                  "  k.put('number', 5); k.put('string', 'a'); k.put('date', new Date(1000));"
                  "  k.put('bytes12', new Uint8Array([1, 2]).buffer); k.put('bytes13', new Uint8Array([1, 3]));"
                  "  k.put('view12', new Uint8Array([0, 1, 2]).subarray(1)); k.put('array', [1, 'x', new Date(0)]);"
@@ -1230,7 +1236,8 @@ TEST_F(WebGameNetTest, IndexedDbKeysOfEveryKindAreFoundAndListedInOrder) {
                  "});");
     ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
     EXPECT_EQ(records(), (std::vector<std::string>{
-                             "DataError,DataError,DataError,DataError,DataError,DataError,DataError",
+                             "DataError,DataError,DataError,DataError,DataError,DataError,DataError,DataError,"
+                             "DataError 1",
                              "written: nested DataError, a 1, b 2, c 10, d 11, y 7.5, "
                              "generated {\"id\":1,\"name\":\"x\"}, complete"}));
     startBlank();
@@ -1342,7 +1349,11 @@ TEST_F(WebGameNetTest, UrlsResolveAgainstTheirBase) {
     EXPECT_EQ(eval("(function () { try { new URL('relative'); return 'parsed'; } catch (e) { return e.name; } })()"),
               "TypeError");
     EXPECT_EQ(eval("new URL('x.png', document.baseURI).href"), url("x.png"));
-    EXPECT_EQ(eval("URL.createObjectURL('blob')"), "blob");
+    // An object URL is the page's: its URL's origin is the page's.
+    EXPECT_EQ(eval("(function (u) { var parsed = new URL(u); return [u.indexOf('blob:' + location.origin + '/'),"
+                   " parsed.protocol, parsed.origin === location.origin].join(' '); })"
+                   "(URL.createObjectURL(new Blob(['x'])))"),
+              "0 blob: true");
 }
 
 TEST_F(WebGameNetTest, AudioLoadsItsFileAndReportsEventsOnALaterTurn) {

@@ -199,11 +199,40 @@ TEST_F(WebGameTest, ProbeCanvasesGiveTheRuntimeNoSizeAndTheCanvasOfThePageIsShow
     EXPECT_EQ(evalString("calls.join()"), "Width 300,Height 200,StyleWidth 300,StyleHeight 200");
     eval("calls.length = 0; var late = canvasOf(1, 1); late.getContext('experimental-webgl');");
     EXPECT_EQ(evalString("made[1].onScreen + ' ' + calls.join()"), "false ");
+    // Nor does a canvas of real size: the screen is the grown probe's.
+    eval("canvasOf(300, 200).getContext('webgl');");
+    EXPECT_EQ(evalString("made[2].onScreen + ' ' + calls.join()"), "false ");
     // Joining the page, the shown canvas becomes the main one; nothing else is shown.
     eval("document.body.appendChild(probe);");
     EXPECT_EQ(evalString("calls.join()"), "Width 300,Height 200,StyleWidth 300,StyleHeight 200");
     EXPECT_EQ(evalString("JSON.stringify(probe.getBoundingClientRect())"),
               "{\"x\":0,\"y\":0,\"left\":0,\"top\":0,\"width\":300,\"height\":200,\"right\":300,\"bottom\":200}");
+}
+
+// Of the WebGL canvases asked for before any canvas joins the page, only one draws on the
+// screen: the first, or the first of real size after probes; every other one gets a context
+// of its own, as every canvas has on the web.
+TEST_F(WebGameTest, OnlyOnePagelessWebGLCanvasTakesTheScreen) {
+    startPage();
+    eval(
+        "var made = [], calls = [];"
+        "nimbo_native.WebGLRenderingContext = { create: function (on) {"
+        "  var c = { onScreen: on, setCanvasWidth: function () {}, setCanvasHeight: function () {} };"
+        "  made.push(c);"
+        "  return c;"
+        "} };"
+        "['setCanvasWidth', 'setCanvasHeight'].forEach(function (n) {"
+        "  nimbo_native[n] = function (v) { calls.push(n.replace('setCanvas', '') + ' ' + v); };"
+        "});"
+        "function canvasOf(w, h) { var c = document.createElement('canvas'); c.width = w; c.height = h; "
+        "return c; }"
+        "[[1, 1], [640, 480], [800, 600], [1, 1], [300, 150]].forEach(function (size) {"
+        "  canvasOf(size[0], size[1]).getContext('webgl');"
+        "});");
+    EXPECT_EQ(evalString("made.map(function (c) { return c.onScreen; }).join()"),
+              "true,true,false,false,false");
+    // The runtime's canvas size is the screen canvas's.
+    EXPECT_EQ(evalString("calls.join()"), "Width 640,Height 480");
 }
 
 // A canvas without a size is 300 x 150, as in HTML; only the main canvas, the game's screen,
@@ -323,8 +352,9 @@ TEST_F(WebGameTest, WindowProperties) {
     startPage();
     EXPECT_EQ(evalString("[window === this, innerWidth, innerHeight, screen.availWidth, screen.width, devicePixelRatio,"
                          " navigator.appVersion, navigator.platform, navigator.language, btoa('a'), atob('b'),"
-                         " URL.createObjectURL('u'), typeof getSystemInfo(), getSystemInfo().platform].join()"),
-              "true,320,480,320,320,2,5.0 (test) NimboNative,iPhone,zh-CN,b64:a,raw:b,u,object,ios");
+                         " typeof URL.createObjectURL(new Blob([])), typeof getSystemInfo(),"
+                         " getSystemInfo().platform].join()"),
+              "true,320,480,320,320,2,5.0 (test) NimboNative,iPhone,zh-CN,b64:a,raw:b,string,object,ios");
     eval("var sizes = []; addEventListener('resize', function () { sizes.push(innerWidth + 'x' + innerHeight); });"
          "nimbo_native.onResize(640, 960);");
     EXPECT_EQ(evalString("sizes.join() + ' ' + screen.availHeight + ' ' + screen.height"), "640x960 960 960");
@@ -574,7 +604,8 @@ TEST_F(WebGameTest, ArchivesLoadedThroughTheWindowReportSuccessOrFailure) {
 }
 
 // Events made with createEvent and its init functions reach the listeners; a click made so
-// on an anchor (the download-by-anchor pattern) also saves its href under the download name.
+// on an anchor (the download-by-anchor pattern) also saves its href under the download name,
+// an object URL's Blob as its data (the stand-in's Base64 marks its text "b64:").
 TEST_F(WebGameTest, CreatedEventsReachListenersAndAnAnchorClickSaves) {
     startPage();
     eval("var out = [];"
@@ -584,10 +615,15 @@ TEST_F(WebGameTest, CreatedEventsReachListenersAndAnAnchorClickSaves) {
          "var e = document.createEvent('MouseEvents');"
          "e.initMouseEvent('click', true, false, window, 0, 0, 0, 12, 0, false, false, false, false, 1, null);"
          "out.push(String(a.dispatchEvent(e)));"
+         "var b = document.createElement('a'); b.download = 'blob.jpg';"
+         "b.href = URL.createObjectURL(new Blob(['jpeg bytes'], { type: 'image/jpeg' }));"
+         "b.dispatchEvent(new Event('MouseEvents'));"
          "var c = document.createElement('canvas');"
          "c.addEventListener('ready', function (ev) { out.push('ready ' + ev.target.tagName); });"
          "var r = document.createEvent('Event'); r.initEvent('ready', false, false); c.dispatchEvent(r);");
-    EXPECT_EQ(evalString("out.join('|')"), "save shot.png data:image/png;base64,AAAA|click 12 1 true|true|ready CANVAS");
+    EXPECT_EQ(evalString("out.join('|')"),
+              "save shot.png data:image/png;base64,AAAA|click 12 1 true|true|"
+              "save blob.jpg data:image/jpeg;base64,b64:jpeg bytes|ready CANVAS");
 }
 
 TEST_F(WebGameTest, EngineLibraryHooksEventsBlobsAndAnchors) {

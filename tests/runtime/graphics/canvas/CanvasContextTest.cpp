@@ -295,6 +295,25 @@ TEST_F(CanvasContextTest, ACanvasShownThroughTheDrawingBufferReadsBackUprightInL
     expectScreen(5, 5, kClear);
 }
 
+// A canvas shown through the drawing buffer that goes away takes its drawing buffer with it:
+// the canvas that shows itself on the screen next is not covered by it.
+TEST_F(CanvasContextTest, ACanvasThatWentAwayShowsNothingOverTheNextOne) {
+    CanvasRenderingContext2D* screen = make(true);
+    CanvasRenderingContext2D* other = make(false);
+    other->drawToDrawingBuffer();
+    other->nativeSetFillStyle(kBlue);
+    other->fillRect(0, 0, kSize, kSize);
+    main->endFrame();
+    expectScreen(5, 5, kBlue);
+    canvases.pop_back();
+    EXPECT_EQ(main->owner, nullptr);
+    screen->drawToDrawingBuffer();
+    screen->nativeSetFillStyle(kRed);
+    screen->fillRect(0, 0, kSize, kSize);
+    main->endFrame();
+    expectScreen(5, 5, kRed);
+}
+
 TEST_F(CanvasContextTest, TheOnScreenFlushMapsTheCanvasToTheDrawable) {
     // A 32 × 32 canvas stretched over the 64 × 64 drawable.
     CanvasLayout::setCanvasWidth(32);

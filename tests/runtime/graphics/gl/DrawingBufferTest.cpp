@@ -3,8 +3,10 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "GLContextFixture.h"
 #include "platform/gl/CAEAGLLayer.h"
@@ -156,6 +158,81 @@ TEST_F(GLContextTest, EmptyFramesSendNoClearOfAScreenThatIsClear) {
     EXPECT_EQ(gl.count("glClear"), 1);
 }
 
+// A new layout gives both colour renderbuffers new storage, which holds nothing drawn: while
+// an owner that preserves its drawing buffer has not drawn since, the buffer drawn into reads
+// as transparent black, and so does every present, whichever buffer was drawn last and
+// whatever the storage held before.
+TEST_F(GLContextTest, NewStorageReadsAsClearedInBothBuffers) {
+    Screen screen(4, 4);
+    GLContextIOS main;
+    StubOwner owner;
+    owner.viewport = owner.scissor = {0, 0, 4, 4};
+    main.owner = &owner;
+    auto backPixel = [] {
+        unsigned char p[4] = {9, 9, 9, 9};
+        glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return (unsigned{p[0]} << 24) | (unsigned{p[1]} << 16) | (unsigned{p[2]} << 8) | p[3];
+    };
+    for (auto size : {std::pair{4, 4}, std::pair{6, 5}}) {
+        SCOPED_TRACE(size.first);
+        screen.layer->setBounds(4, 4);
+        ASSERT_TRUE(main.layoutRenderbuffers(screen.layer));
+        // Both buffers drawn red, the screen's owner not preserving.
+        owner.preserve = false;
+        for (int frame = 0; frame < 2; ++frame) {
+            GLCalls::glClearColor(1, 0, 0, 1);
+            GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+            main.swapBuffers();
+        }
+        GLCalls::glClearColor(0, 0, 1, 1);
+
+        owner.preserve = true;
+        screen.layer->setBounds(size.first, size.second);
+        ASSERT_TRUE(main.layoutRenderbuffers(screen.layer));
+        EXPECT_EQ(backPixel(), 0u);
+        main.presentLastFrame();
+        EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0u);
+        main.swapBuffers();
+        EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0u);
+        main.swapBuffers();
+        EXPECT_EQ(screen.sink->lastFrame().pixel(1, 1), 0u);
+    }
+}
+
+// Presents and layouts bind the screen's own renderbuffers and framebuffer for their work;
+// the bindings of the page's context that draws here come back, so its next
+// renderbufferStorage or draw goes where it bound.
+TEST_F(GLContextTest, PresentsAndLayoutsKeepThePagesBindings) {
+    Screen screen(4, 4);
+    GLContextIOS main;
+    ASSERT_TRUE(main.layoutRenderbuffers(screen.layer));
+    GLuint framebuffer = GLCalls::glGenFramebuffers();
+    GLuint renderbuffer = GLCalls::glGenRenderbuffers();
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    auto bindings = [] {
+        GLint f = 0, r = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &f);
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &r);
+        return std::pair{static_cast<GLuint>(f), static_cast<GLuint>(r)};
+    };
+    StubOwner owner;
+    main.owner = &owner;
+    for (bool preserve : {false, true}) {
+        owner.preserve = preserve;
+        main.swapBuffers();
+        EXPECT_EQ(bindings(), std::pair(framebuffer, renderbuffer)) << preserve;
+        main.presentLastFrame();
+        EXPECT_EQ(bindings(), std::pair(framebuffer, renderbuffer)) << preserve;
+    }
+    screen.layer->setBounds(5, 4);
+    ASSERT_TRUE(main.layoutRenderbuffers(screen.layer));
+    EXPECT_EQ(bindings(), std::pair(framebuffer, renderbuffer));
+    EXPECT_EQ(main.renderbufferWidth(), 5);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
+}
+
 TEST_F(GLContextTest, LayoutAndPresentFailuresAreLogged) {
     Screen empty(0, 0);
     testsupport::LogCapture log;
@@ -198,21 +275,90 @@ TEST_F(GLContextTest, DrawingBufferBlitsTheTextureUprightAtTheCanvasOffset) {
     GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 
+    // The main context holds the state of a WebGL context that draws there, into a buffer of
+    // its own: the blit neither takes it over (blending, culling, scissor, depth and stencil
+    // tests, the colour mask, the clear colour would change its pixels) nor changes it.
+    main.makeCurrent();
+    GLuint pageFramebuffer = GLCalls::glGenFramebuffers();
+    GLuint pageBuffer = GLCalls::glGenBuffers();
+    GLuint pageTexture = GLCalls::glGenTextures();
+    GLCalls::glBindBuffer(GL_ARRAY_BUFFER, pageBuffer);
+    GLCalls::glBufferData(GL_ARRAY_BUFFER, 64, nullptr, GL_STATIC_DRAW);
+    GLCalls::glVertexAttribPointer(0, 3, GL_UNSIGNED_BYTE, GL_TRUE, 12, reinterpret_cast<const void*>(4));
+    GLCalls::glEnableVertexAttribArray(0);
+    GLCalls::glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GLCalls::glBindTexture(GL_TEXTURE_2D, pageTexture);
+    GLCalls::glActiveTexture(GL_TEXTURE2);
+    for (GLenum capability : {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_STENCIL_TEST})
+        GLCalls::glEnable(capability);
+    GLCalls::glBlendFunc(GL_ONE, GL_ONE);
+    GLCalls::glCullFace(GL_FRONT_AND_BACK);
+    glDepthFunc(GL_NEVER);
+    GLCalls::glStencilFunc(GL_NEVER, 0, 0xff);
+    GLCalls::glScissor(0, 0, 1, 1);
+    GLCalls::glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+    GLCalls::glClearColor(0.5f, 0, 0, 1);
+    GLCalls::glViewport(1, 2, 3, 4);
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, pageFramebuffer);
+    auto integer = [](GLenum pname) {
+        GLint value = -1;
+        glGetIntegerv(pname, &value);
+        return value;
+    };
+    auto pageState = [&] {
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        GLfloat clear[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        GLboolean mask[4];
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        std::ostringstream out;
+        out << "fb " << (integer(GL_FRAMEBUFFER_BINDING) == static_cast<GLint>(pageFramebuffer))
+            << " viewport " << viewport[0] << viewport[1] << viewport[2] << viewport[3] << " unit "
+            << integer(GL_ACTIVE_TEXTURE) - GL_TEXTURE0 << " array "
+            << (integer(GL_ARRAY_BUFFER_BINDING) == 0) << " program " << integer(GL_CURRENT_PROGRAM)
+            << " clear " << clear[0] << clear[3] << " mask " << int{mask[0]} << int{mask[1]} << " caps";
+        for (GLenum capability : {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_STENCIL_TEST})
+            out << int{glIsEnabled(capability)};
+        GLint size = 0, stride = 0, buffer = 0, enabled = 0;
+        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+        glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+        void* pointer = nullptr;
+        glGetVertexAttribPointerv(0, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+        out << " attrib " << enabled << ' ' << size << ' ' << stride << ' '
+            << (buffer == static_cast<GLint>(pageBuffer)) << ' ' << reinterpret_cast<std::uintptr_t>(pointer);
+        GLCalls::glActiveTexture(GL_TEXTURE0);
+        out << " texture " << (integer(GL_TEXTURE_BINDING_2D) == static_cast<GLint>(pageTexture));
+        GLCalls::glActiveTexture(GL_TEXTURE2);
+        return out.str();
+    };
+    const std::string before = pageState();
+    ASSERT_EQ(before,
+              "fb 1 viewport 1234 unit 2 array 1 program 0 clear 0.51 mask 01 caps11111 attrib 1 3 12 1 4 "
+              "texture 1");
+
     main.useDrawingBuffer(texture);
     ASSERT_NE(main.drawingBuffer(), nullptr);
     EXPECT_NE(main.drawingBuffer()->program(), 0u) << log.dump();
-    // The buffer's set-up is recorded in the main context's cache, the alignment is not.
-    const nimbo::GLStateCache& cache = *main.stateCache();
-    EXPECT_TRUE(cache.isEnabled(GL_CULL_FACE));
-    EXPECT_FALSE(cache.isEnabled(GL_BLEND));
-    EXPECT_EQ(cache.unpackAlignment, 4);
-    EXPECT_EQ(cache.texture, texture);
+    EXPECT_EQ(pageState(), before);
 
     StubOwner owner;
     main.owner = &owner;
     main.drawn = true;
     nimbo::drawCallCount = 0;
     main.endFrame();
+    EXPECT_EQ(pageState(), before);
+    // The state cache still tells that state.
+    const nimbo::GLStateCache& cache = *main.stateCache();
+    EXPECT_EQ(cache.framebuffer, pageFramebuffer);
+    EXPECT_TRUE(cache.isEnabled(GL_BLEND));
+    EXPECT_EQ(cache.activeTexture, 2);
+    EXPECT_EQ(cache.program, 0u);
+    EXPECT_EQ(cache.arrayBuffer, 0u);
+    EXPECT_EQ(cache.clearColor[0], 0.5f);
+    EXPECT_FALSE(cache.colorMask[0]);
     main.swapBuffers();
     EXPECT_EQ(nimbo::lastFrameDrawCalls, 1);
 
@@ -234,13 +380,19 @@ TEST_F(GLContextTest, DrawingBufferBlitsTheTextureUprightAtTheCanvasOffset) {
     // A frame that did not draw leaves the screen alone.
     main.drawn = false;
     main.endFrame();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(log.count("ERROR"), 0) << log.dump();
+    glDeleteFramebuffers(1, &pageFramebuffer);
+    GLCalls::glDeleteBuffers(pageBuffer);
+    GLCalls::glDeleteTextures(pageTexture);
     offscreen.makeCurrent();
     GLCalls::glDeleteTextures(texture);
 }
 
 // The blit covers the canvas where the screen shows it: a 320 × 240 canvas styled to the
-// 400 × 300 view fills the view.
+// 400 × 300 view fills the view. It reads the state it sets first, then puts it back: the
+// framebuffer, viewport, unit 0's texture and the active unit, the array buffer, the program,
+// the capabilities, the colour mask and clear colour, and its two attributes.
 TEST_F(GLContextTest, DrawingBufferBlitSequence) {
     gltest::setLayout(1, 400, 300, 320, 240, 12, 0, 0.7f);
     ASSERT_NEAR(nimbo::CanvasLayout::offsetX(), 12.7f, 1e-4);
@@ -253,23 +405,63 @@ TEST_F(GLContextTest, DrawingBufferBlitSequence) {
     const float quad[16] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0};
     EXPECT_EQ(upload->data, std::string(reinterpret_cast<const char*>(quad), sizeof quad));
     const nimbo::DrawingBuffer& buffer = *main.drawingBuffer();
+    // What the GL answers of the state the blit changes (first values only).
+    gl.setInteger(GL_FRAMEBUFFER_BINDING, 7);
+    gl.setInteger(GL_VIEWPORT, 3);
+    gl.setInteger(GL_ACTIVE_TEXTURE, GL_TEXTURE2);
+    gl.setInteger(GL_TEXTURE_BINDING_2D, 11);
+    gl.setInteger(GL_ARRAY_BUFFER_BINDING, 5);
+    gl.setInteger(GL_CURRENT_PROGRAM, 9);
+    gl.setInteger(GL_COLOR_WRITEMASK, 1);
+    gl.setInteger(GL_VERTEX_ATTRIB_ARRAY_SIZE, 3);
+    gl.setInteger(GL_VERTEX_ATTRIB_ARRAY_TYPE, GL_FLOAT);
+    gl.setInteger(GL_VERTEX_ATTRIB_ARRAY_STRIDE, 12);
+    gl.setInteger(GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, 5);
+    gl.setReturn("glIsEnabled", 1);
     gl.clear();
     StubOwner owner;
     main.owner = &owner;
     main.drawn = true;
     main.endFrame();
+    std::vector<std::string> calls = gl.texts();
+    std::erase_if(calls, [](const std::string& call) {
+        return call.rfind("glGet", 0) == 0 || call.rfind("glIs", 0) == 0;
+    });
     auto s = [](unsigned n) { return std::to_string(n); };
-    EXPECT_EQ(gl.texts(), (std::vector<std::string>{
-                              "glBindFramebuffer(36160, " + s(main.defaultFramebuffer()) + ")",
-                              "glViewport(12, 0, 400, 300)",
-                              "glBindTexture(3553, 42)",
-                              "glBindBuffer(34962, " + s(buffer.quadBuffer()) + ")",
-                              "glUseProgram(" + s(buffer.program()) + ")",
-                              "glVertexAttribPointer(0, 2, 5126, 0, 16, 0)",
-                              "glVertexAttribPointer(0, 2, 5126, 0, 16, 8)",
-                              "glClear(16384)",
-                              "glDrawArrays(5, 0, 4)",
-                          }));
+    // The recording GL gives both attributes location 0.
+    const std::vector<std::string> restoreAttrib = {"glBindBuffer(34962, 5)",
+                                                    "glVertexAttribPointer(0, 3, 5126, 0, 12, 0)",
+                                                    "glDisableVertexAttribArray(0)"};
+    std::vector<std::string> expected = {
+        "glActiveTexture(33984)",
+        "glBindFramebuffer(36160, " + s(main.defaultFramebuffer()) + ")",
+        "glViewport(12, 0, 400, 300)",
+        "glDisable(3042)",
+        "glDisable(2884)",
+        "glDisable(2929)",
+        "glDisable(3089)",
+        "glDisable(2960)",
+        "glColorMask(1, 1, 1, 1)",
+        "glBindTexture(3553, 42)",
+        "glBindBuffer(34962, " + s(buffer.quadBuffer()) + ")",
+        "glUseProgram(" + s(buffer.program()) + ")",
+        "glVertexAttribPointer(0, 2, 5126, 0, 16, 0)",
+        "glVertexAttribPointer(0, 2, 5126, 0, 16, 8)",
+        "glEnableVertexAttribArray(0)",
+        "glEnableVertexAttribArray(0)",
+        "glClearColor(0, 0, 0, 0)",
+        "glClear(16384)",
+        "glDrawArrays(5, 0, 4)",
+    };
+    expected.insert(expected.end(), restoreAttrib.begin(), restoreAttrib.end());
+    expected.insert(expected.end(), restoreAttrib.begin(), restoreAttrib.end());
+    for (const char* call :
+         {"glColorMask(1, 1, 1, 1)", "glClearColor(0, 0, 0, 0)", "glEnable(3042)", "glEnable(2884)",
+          "glEnable(2929)", "glEnable(3089)", "glEnable(2960)", "glUseProgram(9)", "glBindBuffer(34962, 5)",
+          "glBindTexture(3553, 11)", "glActiveTexture(33986)", "glViewport(3, 0, 0, 0)",
+          "glBindFramebuffer(36160, 7)"})
+        expected.emplace_back(call);
+    EXPECT_EQ(calls, expected);
 }
 
 TEST_F(GLContextTest, DrawingBufferFailuresAreLoggedAndTheBlitStillRuns) {

@@ -15,11 +15,13 @@ struct StubOwner : nimbo::GLContextOwner {
     Rect viewport;
     Rect scissor;
     bool webgl = true;
+    bool preserve = false;
     int flushes = 0;
 
     Rect ownerViewport() const override { return viewport; }
     Rect ownerScissor() const override { return scissor; }
     bool isWebGLContext() const override { return webgl; }
+    bool preservesDrawingBuffer() const override { return preserve; }
     void flushFrame() override { ++flushes; }
 };
 

@@ -63,14 +63,14 @@ TEST_F(RendererObjectTest, InitialisationSetsBlendingBuffersAndTheTextureProgram
     gl->clear();
     OpenGLRenderer fresh;
     fresh.initGL();
-    // The first calls after the fresh renderer's context took the screen's GL context from
-    // the fixture's (and unbound that one's textures); the text context's own GL set-up
-    // follows later.
+    // The renderer's own set-up, in this order, after the fresh renderer's context took the
+    // screen's GL context from the fixture's (and set WebGL's initial state there); the text
+    // context's own GL set-up follows later.
     Texts state = gl->texts({"glDisable", "glEnable", "glBlendFunc", "glColorMask", "glActiveTexture"});
-    state.erase(state.begin(), std::find(state.begin(), state.end(), "glDisable(2929)"));
-    state.resize(6);
-    EXPECT_EQ(state, (Texts{"glDisable(2929)", "glDisable(2884)", "glEnable(3042)", "glBlendFunc(1, 771)",
-                            "glColorMask(1, 1, 1, 1)", "glActiveTexture(33984)"}));
+    const Texts setUp{"glDisable(2929)",     "glDisable(2884)",         "glEnable(3042)",
+                      "glBlendFunc(1, 771)", "glColorMask(1, 1, 1, 1)", "glActiveTexture(33984)"};
+    EXPECT_NE(std::search(state.begin(), state.end(), setUp.begin(), setUp.end()), state.end())
+        << testing::PrintToString(state);
     const GLCall* indices = nullptr;
     for (const GLCall& call : gl->calls())
         if (!indices && std::string(call.name) == "glBufferData") indices = &call;

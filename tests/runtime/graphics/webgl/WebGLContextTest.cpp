@@ -307,4 +307,37 @@ TEST_F(WebGLTest, DrawingBufferIsClampedToTheGLsLimits) {
     EXPECT_EQ(gl.texts({"glTexImage2D"}).back(), "glTexImage2D(3553, 0, 6408, 4096, 4096, 0, 6408, 5121, 0)");
 }
 
+// Framebuffer names belong to the GL context that made them (framebuffers are not shared
+// between GL contexts): a context's framebuffer that goes away while another GL context is
+// current (its script object collected in the middle of the other's work) is deleted when
+// its own GL context is current again, and not at all once that one is gone.
+TEST_F(WebGLTest, AFramebufferIsDeletedInTheGLContextThatMadeIt) {
+    RecordingGL gl;
+    GLContextIOS main;
+    WebGLHost::setMainContext(&main);
+    auto screen = adopt(WebGLRenderingContext::create(true));
+    screen->clear(GL_COLOR_BUFFER_BIT);
+    auto a = adopt(WebGLRenderingContext::create(false));
+    auto b = adopt(WebGLRenderingContext::create(false));
+    auto made = adopt(a->createFramebuffer());
+    b->clear(GL_COLOR_BUFFER_BIT);
+    ASSERT_NE(a->glContext(), b->glContext());
+
+    gl.clear();
+    made = {};
+    b->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(gl.count("glDeleteFramebuffers"), 0) << "not in b's GL context";
+    a->clear(GL_COLOR_BUFFER_BIT);
+    ASSERT_EQ(gl.count("glDeleteFramebuffers"), 1);
+    EXPECT_EQ(gl.texts({"glFinish", "glDeleteFramebuffers"}).front(), "glFinish()") << "after leaving b's";
+
+    // One made by a context whose GL context is gone by then is not deleted anywhere.
+    made = adopt(a->createFramebuffer());
+    a = {};
+    gl.clear();
+    made = {};
+    b->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(gl.count("glDeleteFramebuffers"), 0);
+}
+
 }  // namespace

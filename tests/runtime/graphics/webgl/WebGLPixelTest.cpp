@@ -238,6 +238,17 @@ TEST_F(WebGLPixelTest, OffScreenContextIsShownThroughTheDrawingBuffer) {
     EXPECT_EQ(pixelAt(screen, kSize - 1, kSize - 1), 0x00ff00ffu);
     offScreen = {};
     EXPECT_EQ(main->owner, nullptr);
+    // The screen's own context shows itself again: nothing of the context that went away is
+    // drawn over it.
+    context->drawToDrawingBuffer();
+    EXPECT_EQ(main->owner, context.get());
+    context->clearColor(1, 0, 0, 1);
+    context->clear(GL_COLOR_BUFFER_BIT);
+    main->endFrame();
+    main->makeCurrent();
+    glApi().glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, screen.data());
+    EXPECT_EQ(pixelAt(screen, 0, 0), 0xff0000ffu);
+    EXPECT_EQ(pixelAt(screen, kSize - 1, kSize - 1), 0xff0000ffu);
     EXPECT_EQ(log.count("ERROR"), 0) << log.dump();
 }
 

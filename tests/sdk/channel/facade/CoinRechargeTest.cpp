@@ -1,16 +1,20 @@
 // The coin recharge screen on its own (nothing in the app opens it): amounts, pay types,
-// the Alipay and WeChat coin purchases and the balance refresh.
+// the Alipay and WeChat coin purchases, the server's word on an Alipay purchase and the
+// balance refresh.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "FacadeFixture.h"
+#include "platform/device/PaymentClient.h"
+#include "platform/device/UrlOpener.h"
 #include "platform/ui/NavigationController.h"
 #include "sdk/channel/pay/VTSuPtbVC.h"
 #include "sdk/channel/pay/VTWebPayVC.h"
 
 using namespace channel;
+using devserver::ChannelServer;
 using foundation::Value;
 
 namespace {
@@ -18,6 +22,7 @@ namespace {
 constexpr const char* kBalance = "Ttbpay/getTTB";
 constexpr const char* kAlipayCoins = "Alipay/alipay";
 constexpr const char* kWxCoins = "Wxh5ptb/wxpay";
+constexpr const char* kResultPoll = "Pay/getUserSuccess";
 
 class CoinRechargeTest : public testsupport::FacadeTest {
 protected:
@@ -99,24 +104,75 @@ TEST_F(CoinRechargeTest, TypedAmountsArePaidWithOneDecimalAndCheckedFirst) {
     EXPECT_EQ(channelServer->count(kAlipayCoins), 1) << "no request";
 }
 
-TEST_F(CoinRechargeTest, AnAlipaySuccessRefreshesTheBalanceAndACancelDoesNot) {
+// The payment app's "paid" is told only once the server confirms it: the screen waits
+// ("支付中...") for the result poll, then says "充值成功" and shows the server's balance.
+// A "paid" the server never confirms is "支付失败"; a cancel is told as the payment app
+// says and asks nobody; a result the app delivers again, or another app opens the return
+// scheme with, finds no purchase out.
+TEST_F(CoinRechargeTest, AnAlipayPurchaseIsPaidOnlyWhenTheServerConfirmsIt) {
     auto screen = open();
     channelServer->setReply(kBalance, R"({"z":1,"b":"600"})");
+    ChannelServer::Reply notYet;
+    notYet.json = R"({"z":0})";
+    channelServer->queueReply(kResultPoll, notYet);
+    channelServer->setReply(kResultPoll, R"({"z":1})");
     paymentStatus = "9000";
     ASSERT_TRUE(driver.tap(preset(screen, 1)));
     ASSERT_TRUE(driver.tap(screen->payBtn()));
     waitForRequests(kAlipayCoins);
     EXPECT_EQ(channelServer->lastRequest(kAlipayCoins)->field("b"), "30");
     EXPECT_EQ(paidOrders.size(), 1u);
-    ASSERT_TRUE(waitFor([&] { return !toasts().empty() && toasts().back() == "充值成功"; }));
+    waitForRequests(kResultPoll, 1);
+    EXPECT_EQ(channelServer->lastRequest(kResultPoll)->field("z"), "player01");
+    EXPECT_TRUE(screen->isConfirming());
+    EXPECT_TRUE(driver.findByText(VTSuPtbVC::kConfirmingText));
+    EXPECT_TRUE(toasts().empty()) << "nothing is told before the server confirms";
+    ASSERT_TRUE(driver.tap(screen->payBtn()));
+    settle();
+    EXPECT_EQ(channelServer->count(kAlipayCoins), 1) << "no second purchase while one is confirmed";
+    advance(2);
+    waitForRequests(kResultPoll, 2);
+    ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
+    EXPECT_EQ(toasts(), std::vector<std::string>{"充值成功"});
+    EXPECT_FALSE(screen->isConfirming());
     waitForRequests(kBalance, ++balanceRequests);
     ASSERT_TRUE(waitFor([&] { return screen->ptbL()->text() == "600"; }));
     EXPECT_EQ(refreshed.back(), "600");
 
+    // The same result delivered again finds no purchase out: nobody is asked, nothing told.
+    ASSERT_EQ(returnSchemes.size(), 1u);
+    device::UrlOpener::shared().deliverIncoming(
+        device::PaymentClient::makeResultURL(returnSchemes[0], "9000", ""));
+    advance(2);
+    settle();
+    EXPECT_EQ(channelServer->count(kResultPoll), 2);
+    EXPECT_EQ(toasts().size(), 1u);
+
+    // Paid by the payment app's word, never by the server's: 31 polls, then "支付失败".
+    ui::HUDRecorder::shared().clear();
+    channelServer->setReply(kResultPoll, R"({"z":0})");
+    ASSERT_TRUE(driver.tap(screen->payBtn()));
+    waitForRequests(kAlipayCoins, 2);
+    for (int sent = 1; sent <= 31; ++sent) {
+        waitForRequests(kResultPoll, 2 + sent);
+        EXPECT_TRUE(toasts().empty());
+        advance(2);
+    }
+    ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
+    EXPECT_EQ(toasts(), std::vector<std::string>{VTSuPtbVC::kNotConfirmedText});
+    EXPECT_EQ(channelServer->count(kResultPoll), 2 + 31);
+    EXPECT_FALSE(screen->isConfirming());
+    waitForRequests(kBalance, ++balanceRequests);
+
+    // A cancel is told at once; the server is not asked and the balance stays.
+    ui::HUDRecorder::shared().clear();
     paymentStatus = "6001";
     ASSERT_TRUE(driver.tap(screen->payBtn()));
-    ASSERT_TRUE(waitFor([&] { return toasts().back() == "取消充值"; }));
+    ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
+    EXPECT_EQ(toasts(), std::vector<std::string>{"取消充值"});
+    advance(2);
     settle();
+    EXPECT_EQ(channelServer->count(kResultPoll), 2 + 31);
     EXPECT_EQ(channelServer->count(kBalance), balanceRequests) << "no refresh";
 }
 

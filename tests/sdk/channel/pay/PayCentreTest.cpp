@@ -543,17 +543,32 @@ TEST_F(PayCentreTest, FreeOrderAndRefusedOrders) {
     EXPECT_TRUE(outcomes.empty());
     EXPECT_TRUE(pay->payBtn()->isEnabled());
 
-    // An accepted WeChat order goes to the pay page.
+    pay->popAction();
+    advance(1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].message, Value("无法通知服务器"));
+    EXPECT_EQ(outcomes[0].code, Value("3"));
+
+    // An accepted WeChat order goes to the pay page. Left while the page has it, the order
+    // is the server's to settle: it says the user paid.
+    outcomes.clear();
+    ui::HUDRecorder::shared().clear();
+    pay = openWith("6", payWays("0.9"));
+    select(pay, 3);
+    channelServer->setReply("Pay/getUserSuccess", R"({"z":1})");
     channelServer->queueReply("Wxh5Billion/h5pay", ChannelServer::Reply{R"({"code":1,"data":"https://pay.example/wx"})"});
     payAndWait(pay, "Wxh5Billion/h5pay");
     ASSERT_TRUE(waitFor([&] { return !handOver->records().empty(); }));
     EXPECT_EQ(handOver->records().back().kind, "wxpage");
     EXPECT_EQ(handOver->records().back().detail, "https://pay.example/wx");
     pay->popAction();
-    advance(1);
+    ASSERT_TRUE(waitFor([&] {
+        advance(0.5);
+        return !outcomes.empty();
+    }));
     ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0].message, Value("无法通知服务器"));
-    EXPECT_EQ(outcomes[0].code, Value("3"));
+    EXPECT_EQ(outcomes[0].kind, "success");
+    EXPECT_EQ(outcomes[0].message, Value("支付成功"));
 }
 
 TEST_F(PayCentreTest, SecondOpeningWhileTheFirstIsUpIsRefused) {

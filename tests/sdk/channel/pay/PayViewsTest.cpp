@@ -76,6 +76,45 @@ TEST_F(PayViewsTest, VoucherRowShowsTheServersVoucherAndOnlyUsableOnesCanBeUsed)
     EXPECT_EQ(cell->moneyL()->text(), "满1.5元可用");
 }
 
+// An amount is read whole in a row of the portrait picker and of the landscape one, measured
+// with the platform's text layout as the screen draws it: the longest (eight whole digits
+// and two decimals) shrinks, to a size still read, and is never cut; so does a name made of
+// two of them, and the validity's date and time.
+TEST_F(PayViewsTest, VoucherRowAmountsAreReadWholeInBothOrientations) {
+    ui::TextMeasurer::install(nullptr);
+    const struct {
+        const char* amount;
+        const char* threshold;
+        const char* name;
+    } cases[] = {
+        {"1000.50", "10000.50", "满10000.50减1000.50"},
+        {"99999999.99", "99999999.99", "满99999999.99减99999999.99"},
+        {"5", "50", "新手券"},
+    };
+    for (double width : {355.0, 692.0}) {
+        auto cell = std::dynamic_pointer_cast<VTCouponsCell>(Extension::ViewFromXib("VTCouponsCell"));
+        ASSERT_TRUE(cell);
+        cell->setFrame({0, 0, width, 100});
+        cell->layoutIfNeeded();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(width) + " " + c.amount);
+            cell->setModel(std::make_shared<VTCouponsModel>(Value::dictionary({{"coupon_money", c.amount},
+                                                                               {"pay_money", c.threshold},
+                                                                               {"coupon_name", c.name},
+                                                                               {"av_time", "2027-01-31 23:59:59"},
+                                                                               {"av", "1"}})));
+            EXPECT_EQ(cell->couponsL()->text(), std::string(c.amount) + "元");
+            for (const auto& label : {cell->couponsL(), cell->moneyL(), cell->nameL(), cell->timeL()}) {
+                EXPECT_FALSE(label->isTruncated()) << label->text();
+                EXPECT_LE(label->frame().maxX(), cell->btn()->frame().minX()) << label->text();
+            }
+            EXPECT_GE(cell->couponsL()->font().pointSize * cell->couponsL()->minimumScaleFactor(), 11 - 1e-9);
+            for (const auto& label : {cell->moneyL(), cell->nameL(), cell->timeL()})
+                EXPECT_GE(label->font().pointSize * label->minimumScaleFactor(), 9 - 1e-9) << label->text();
+        }
+    }
+}
+
 TEST_F(PayViewsTest, PickerListsTheOrdersVouchersAndHandsTheChosenOneBack) {
     channelServer->setReply("payxiao/getcoupons",
                             R"({"code":1,"data":[{"cid":12,"pay_money":100,"coupon_money":10,"av":"1","gid":0},)"

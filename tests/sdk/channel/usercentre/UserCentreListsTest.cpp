@@ -572,6 +572,30 @@ TEST_F(UserCentreListsTest, MyVouchersByStatusTab) {
     EXPECT_EQ(cell->timeL()->text(), "到期");
 }
 
+// A voucher's amount is read whole on its stub: a long one shrinks (to 13 points at the
+// least), sign and figures alike, and is never cut; a short one keeps the design's sizes.
+TEST(UserCentreRows, AVoucherAmountIsReadWholeOnItsStub) {
+    auto cell = std::static_pointer_cast<VTSuMyCouponCell>(VTSuMyCouponCell::makeNib());
+    for (const char* amount : {"10", "1000.50", "99999999.99"}) {
+        SCOPED_TRACE(amount);
+        cell->setModel(VTSuCouponModel::modelWithDic(
+            Value::dictionary({{"coupon_money", amount}, {"pay_money", "99999999.99"}})));
+        auto money = cell->moneyL();
+        const auto& text = money->attributedText();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->string(), std::string("¥") + amount);
+        const double width = ui::TextMeasurer::current().attributedSize(*text, 0, money->font()).width;
+        EXPECT_LE(width, money->bounds().width()) << "the amount fits its label";
+        EXPECT_FALSE(money->isTruncated());
+        EXPECT_GE(money->font().pointSize, 13 - 1e-9);
+        if (std::string(amount) == "10") {
+            EXPECT_EQ(money->font().pointSize, 26);
+            EXPECT_EQ(text->attributesAt(0).font->pointSize, 20);
+        }
+        EXPECT_FALSE(cell->manL()->isTruncated()) << cell->manL()->text();
+    }
+}
+
 TEST(UserCentreRows, VoucherRowsFollowTheTablesRealWidth) {
     for (double width : {320.0, 414.0}) {
         auto mine = std::static_pointer_cast<VTSuMyCouponCell>(VTSuMyCouponCell::makeNib());

@@ -84,6 +84,25 @@ TEST_P(ModelsTest, AnIdIsATextWithSomethingInItOrANumber) {
     }
 }
 
+// A boolean is no text: a price of true is not 1元, nor a title "1".
+TEST_P(ModelsTest, ABooleanFillsNoText) {
+    for (const char* flag : {"true", "false"}) {
+        SCOPED_TRACE(flag);
+        const std::string json = std::string(R"({"id": "o1", "money": )") + flag + R"(, "title": )" + flag +
+                                 R"(, "rule_content": "规则", "is_open": )" + flag + "}";
+        auto offer = map<RPList>(json.c_str());
+        ASSERT_TRUE(offer);
+        EXPECT_EQ(offer->money, std::nullopt);
+        EXPECT_EQ(offer->title, std::nullopt);
+        EXPECT_EQ(offer->rule_content, "规则");
+        EXPECT_EQ(offer->is_open, std::string(flag) == "true" ? 1 : 0) << "a flag still reads as one";
+        const std::string total = std::string(R"({"menu_info": {"total_money": )") + flag + "}}";
+        auto props = map<ZelJHPropsModel>(total.c_str());
+        ASSERT_TRUE(props && props->menu_info);
+        EXPECT_EQ(props->menu_info->total_money, std::nullopt);
+    }
+}
+
 TEST_P(ModelsTest, TurntablesNestedObjectsAndImmediateRewards) {
     auto buyGift = map<ZelBugTurnTableModel>(R"({"menu_id": "15", "menu_info": {"list": {
         "id": 3, "bugs_nums": 2, "rare_items": {"mid": 99, "icon": "http://x/y.png"},

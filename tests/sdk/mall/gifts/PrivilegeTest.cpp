@@ -67,9 +67,13 @@ std::string titleOf(const ui::Button& button) {
     auto title = button.attributedTitleForState(ui::ControlStateNormal);
     return title ? title->string() : "";
 }
-bool outlined(const ui::Button& button) {
+// A title light on the orange plate: bold white letters, no outline eating into them.
+bool light(const ui::Button& button) {
     auto title = button.attributedTitleForState(ui::ControlStateNormal);
-    return title && title->attributesAt(0).strokeWidth == -2;
+    if (!title) return false;
+    const ui::TextAttributes style = title->attributesAt(0);
+    return style.foregroundColor == ui::Color::whiteColor() && style.font && style.font->isBold() &&
+           style.strokeWidth.value_or(0) == 0;
 }
 ui::Rect portraitRect(double x, double y, double w, double h) {
     return {ZelJHPortraitScale(x), ZelJHPortraitScale(y), ZelJHPortraitScale(w), ZelJHPortraitScale(h)};
@@ -186,7 +190,7 @@ TEST_F(PrivilegeTest, LevelGiftButtonsFollowTheLevelAndTheRechargeSetting) {
         bind(*l, offer, 1);
         EXPECT_FALSE(l->getBtn()->isHidden()) << c.name;
         EXPECT_EQ(titleOf(*l->getBtn()), c.title) << c.name;
-        EXPECT_EQ(outlined(*l->getBtn()), c.on) << c.name;
+        EXPECT_EQ(light(*l->getBtn()), c.on) << c.name;
         EXPECT_EQ(l->getBtn()->isUserInteractionEnabled(), c.on) << c.name;
         EXPECT_EQ(nameOf(l->getBtn()->currentBackgroundImage()),
                   c.on ? "ZelFUNSDK.bundle/gifts/time_btn_normal" : "ZelFUNSDK.bundle/gifts/time_btn_disabled")
@@ -288,7 +292,7 @@ TEST_F(PrivilegeTest, SponsorButtonsFollowTheLevelStateInBothSkins) {
         EXPECT_EQ(l->countLabel()->isHidden(), !c.waiting) << c.name;
         if (c.waiting) {
             EXPECT_EQ(titleOf(*l->buyBtn()), "¥648购买") << c.name;
-            EXPECT_TRUE(outlined(*l->buyBtn())) << c.name;
+            EXPECT_TRUE(light(*l->buyBtn())) << c.name;
             EXPECT_EQ(l->countLabel()->text(), "倒计时：1天1时1分") << c.name;
         }
 

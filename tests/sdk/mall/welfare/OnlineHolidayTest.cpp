@@ -412,7 +412,9 @@ TEST_F(OnlineHolidayTest, OnlyAReachedUnclaimedColumnCanBeClaimed) {
             EXPECT_EQ(title.string(), c.title);
             const ui::TextAttributes style = title.attributesAt(0);
             EXPECT_EQ(style.foregroundColor, c.active ? ui::Color::whiteColor() : brown);
-            EXPECT_EQ(style.strokeWidth.value_or(0), c.active ? -2 : 0);
+            // Light letters on the orange plate are bold, without an outline.
+            EXPECT_EQ(style.font->isBold(), c.active);
+            EXPECT_EQ(style.strokeWidth.value_or(0), 0);
             EXPECT_DOUBLE_EQ(style.font->pointSize, publisher::ZelJHScale(landscapeSkin ? 14 : 13));
         }
         std::vector<std::string> sent;

@@ -1,0 +1,57 @@
+#pragma once
+// The server's word on a payment made outside the app (in the payment app, or on the
+// WeChat pay page): "Pay/getUserSuccess" for the user who paid, at once and every 2 s, at
+// most 31 times, until the server says the user paid. A payment app's or a pay page's
+// own word is never taken for the payment: the server is.
+//
+// The request names no order: the server answers for the user's last payment placed. So
+// a poll ends unconfirmed as soon as the same user places another such payment (the
+// server's answer is then about that one), and a poll asks for the user it was started
+// for, whatever the login did meanwhile; its answers reach it across a logout, as a
+// payment's do. Main thread only.
+#include <functional>
+#include <memory>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Value.h"
+
+namespace channel {
+
+class PayResultPoll : public std::enable_shared_from_this<PayResultPoll> {
+public:
+    static constexpr double kInterval = 2;
+    // Requests go out while the countdown is not below 0: 31 of them.
+    static constexpr int kCountdown = 30;
+
+    // The poll's one end: true at the first reply that says the user paid; false when
+    // every request has been answered (or has failed) without one, or when a newer payment
+    // of the user took its place.
+    using Done = std::function<void(bool paid)>;
+
+    // Starts asking for `userName`. The caller keeps the poll: one that is let go stops.
+    static std::shared_ptr<PayResultPoll> start(foundation::Value userName, Done done);
+    // A payment of the user is placed with the payment app or the pay page: the polls of
+    // the user's earlier payments end unconfirmed.
+    static void paymentPlacedFor(const foundation::Value& userName);
+
+    PayResultPoll(foundation::Value userName, Done done);
+    ~PayResultPoll();
+    // No more requests, and `done` does not run.
+    void stop();
+    bool isRunning() const { return running_; }
+
+private:
+    void fire();
+    void replied(const foundation::Value& reply);
+    void answered();
+    void finish(bool paid);
+
+    foundation::Value user_;
+    Done done_;
+    std::shared_ptr<foundation::dispatch::TimerSource> timer_;
+    int countdown_ = kCountdown;
+    int outstanding_ = 0;
+    bool running_ = false;
+};
+
+}  // namespace channel
