@@ -351,7 +351,8 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLi
 
 // A notice whose page posts "openurl" without pause: the app keeps playing (the page hands
 // it a bounded number a second), opens the first link, closes the notice with its button
-// while posts are on their way, and opens nothing more once the notice is gone.
+// while posts are on their way, and opens nothing more once the notice is gone. The user
+// agreed to the terms in a run before, so their dialog does not cover the notice.
 TEST_F(WebPagesInAppTest, AWebNoticePostingWithoutPauseClosesAndOpensNothingMore) {
     server->get("/notice/flood", [](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html; charset=utf-8";
@@ -361,13 +362,15 @@ TEST_F(WebPagesInAppTest, AWebNoticePostingWithoutPauseClosesAndOpensNothingMore
             "for(var i=0;i<100;i++)handler.postMessage(" +
             openurl("https://flood.example/") + ")},1);</script></body>";
     });
-    showNoticePage("/notice/flood");
     xtest::VirtualDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
-    RunResult run =
-        play("DISPLAY='" + display.name() + "'",
-             "wait 网页公告\nwait-log open URL (opened)\ntap [ZelFUNSDK.bundle/portrait/bg_sure]\n"
-             "wait-gone 网页公告\nadvance 5\n");
+    const std::string environment = "DISPLAY='" + display.name() + "'";
+    RunResult agreed = play(environment, "wait 用户协议与隐私政策\ntap 同意\nwait 账号登录\n");
+    ASSERT_TRUE(contains(agreed.output, "scenario passed")) << agreed.output;
+    showNoticePage("/notice/flood");
+    RunResult run = play(environment,
+                         "wait 网页公告\nwait-log open URL (opened)\ntap [ZelFUNSDK.bundle/portrait/bg_sure]\n"
+                         "wait-gone 网页公告\nadvance 5\n");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;
     EXPECT_EQ(occurrences(run.output, "device: open URL ("), 1u) << run.output;
