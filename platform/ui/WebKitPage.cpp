@@ -5,6 +5,8 @@
 // view tree. The engine's cookies are kept in step with the URL sessions' store.
 #include "platform/ui/WebPage.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -100,7 +102,8 @@ std::string bridgeOriginTest(const std::string& givenJSON) {
 }
 
 // A page hands the app at most this many messages a second; the rest are dropped where the
-// page runs, before they cost the app's main thread anything, and counted.
+// page runs, before they cost the app's main thread anything, and counted. The app holds
+// the bound again over the documents the page goes through (each counts only its own).
 constexpr int kMessagesPerSecond = 1000;
 
 // The app's listener: each hidden frame the page's stand-in announces is heard once, and
@@ -517,6 +520,8 @@ public:
 
     ~WebKitPage() override {
         *alive_ = false;
+        if (droppedLog_) g_source_remove(droppedLog_);
+        logDropped();
         engine().pages.erase(this);
         webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kEditingChannel, kInputWorld);
         webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kBridgeChannel,
@@ -1120,7 +1125,8 @@ private:
 
     // A message posted to the top document's handlers, with the top document's address and
     // whether the top document's own script sent it: heard only then, and only while the
-    // top document is of the bridge's origin. Or the count of those the page's side dropped.
+    // top document is of the bridge's origin; at most a thousand a second over all the page's
+    // documents. Or the count of those the page's side dropped.
     static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, WebKitPage* self) {
         JSCValue* message = webkit_javascript_result_get_js_value(result);
         if (!message || !jsc_value_is_object(message)) return;
@@ -1138,12 +1144,13 @@ private:
         // The count of the messages of a second the page posted too many in.
         if (JSCValue* dropped = jsc_value_object_get_property(message, "dropped")) {
             const bool count = jsc_value_is_number(dropped);
-            if (count)
-                foundation::logf(foundation::LogLevel::Warning, kTag,
-                                 "%d messages of the page were dropped: it posted more than %d in a second",
-                                 jsc_value_to_int32(dropped), kMessagesPerSecond);
+            if (count) self->countDropped(std::max(0, jsc_value_to_int32(dropped)));
             g_object_unref(dropped);
             if (count) return;
+        }
+        if (!self->admitMessage()) {
+            self->countDropped(1);
+            return;
         }
         const std::string name = text("name"), page = text("url");
         if (!self->messageNames_.count(name)) return;
@@ -1169,6 +1176,37 @@ private:
         g_free(json);
         if (body) g_object_unref(body);
         self->later([self, name, bodyJSON] { self->client_.pageScriptMessage(name, bodyJSON); });
+    }
+
+    // Whether a message fits in this second's bound, over all the documents of the page.
+    bool admitMessage() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - secondStart_ >= std::chrono::seconds(1)) {
+            secondStart_ = now;
+            heardThisSecond_ = 0;
+        }
+        return ++heardThisSecond_ <= kMessagesPerSecond;
+    }
+
+    // Messages dropped for the bound are logged together, once a second.
+    void countDropped(long count) {
+        dropped_ += count;
+        if (dropped_ > 0 && !droppedLog_) droppedLog_ = g_timeout_add(1000, onDroppedLog, this);
+    }
+
+    static gboolean onDroppedLog(gpointer data) {
+        auto* self = static_cast<WebKitPage*>(data);
+        self->droppedLog_ = 0;
+        self->logDropped();
+        return G_SOURCE_REMOVE;
+    }
+
+    void logDropped() {
+        if (dropped_ > 0)
+            foundation::logf(foundation::LogLevel::Warning, kTag,
+                             "%ld messages of the page were dropped: it posted more than %d in a second", dropped_,
+                             kMessagesPerSecond);
+        dropped_ = 0;
     }
 
     static void onEvaluated(GObject* object, GAsyncResult* result, gpointer data) {
@@ -1226,6 +1264,12 @@ private:
     std::string topURL_;
     // Navigations the page started, oldest first, until the top document's response.
     std::deque<PageStart> pageStarts_;
+    // The bound on the page's messages: this second's start and how many came in it, and
+    // those dropped since the log last said so (with the log's timer, or 0).
+    std::chrono::steady_clock::time_point secondStart_{};
+    int heardThisSecond_ = 0;
+    long dropped_ = 0;
+    guint droppedLog_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -369,19 +370,26 @@ TEST_F(WebEngineTest, ThePagesScriptMessagesReachTheirHandlerWithTheirBody) {
     EXPECT_EQ(ask(*web, "window.unknownHandler"), "false");
 }
 
+// Sums the counts of the page's messages the log says were dropped, while it lives.
+struct DroppedCount {
+    long dropped = 0;
+    foundation::LogSink previous =
+        foundation::setLogSink([this](foundation::LogLevel, std::string_view, std::string_view text) {
+            long n = 0;
+            if (std::sscanf(std::string(text).c_str(), "%ld messages of the page were dropped", &n) == 1)
+                dropped += n;
+        });
+    ~DroppedCount() { foundation::setLogSink(previous); }
+};
+
 // A page that posts without pause hands the app at most a thousand messages a second, the
 // first of them in order; the rest are dropped before they reach the app, and the log says
 // how many, so every message the page posted is heard or counted.
 TEST_F(WebEngineTest, APageThatPostsWithoutPauseHandsTheAppAThousandMessagesASecond) {
     auto handler = std::make_shared<HeardTexts>();
     auto web = hearing(handler);
-    long dropped = 0;
-    auto previous =
-        foundation::setLogSink([&](foundation::LogLevel, std::string_view, std::string_view text) {
-            long n = 0;
-            if (std::sscanf(std::string(text).c_str(), "%ld messages of the page were dropped", &n) == 1)
-                dropped += n;
-        });
+    DroppedCount log;
+    long& dropped = log.dropped;
     constexpr long kPosted = 100000;
     page =
         "<script>var h=window.webkit.messageHandlers.eventComplete;"
@@ -389,10 +397,28 @@ TEST_F(WebEngineTest, APageThatPostsWithoutPauseHandsTheAppAThousandMessagesASec
         std::to_string(kPosted) + ";i++)h.postMessage('m'+i)</script>";
     web->loadURL(base + "/page");
     EXPECT_TRUE(waitFor([&] { return static_cast<long>(handler->got.size()) + dropped == kPosted; }));
-    foundation::setLogSink(previous);
     ASSERT_GE(handler->got.size(), 1000u);
     EXPECT_LT(handler->got.size(), std::size_t(kPosted));
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(handler->got[i], "m" + std::to_string(i));
+}
+
+// A page that loads itself again after each burst (each document counting only its own
+// messages) still hands the app at most a thousand a second, the rest dropped and counted.
+TEST_F(WebEngineTest, APageThatReloadsAfterEachBurstStillHandsTheAppAThousandMessagesASecond) {
+    auto handler = std::make_shared<HeardTexts>();
+    auto web = hearing(handler);
+    DroppedCount log;
+    page =
+        "<script>var h=window.webkit.messageHandlers.eventComplete;"
+        "for(var i=0;i<1500;i++)h.postMessage('m'+i);location.reload()</script>";
+    const auto start = std::chrono::steady_clock::now();
+    web->loadURL(base + "/page");
+    ASSERT_TRUE(waitFor([&] { return static_cast<long>(handler->got.size()) + log.dropped >= 20000; }));
+    const std::size_t heard = handler->got.size();
+    // Each second the bound starts again (a second begins with its first message).
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LE(heard, 1000u * static_cast<std::size_t>(seconds.count() + 1));
+    EXPECT_GT(log.dropped, 0);
 }
 
 // A page that replaced the platform's functions before it first posts still reaches its
