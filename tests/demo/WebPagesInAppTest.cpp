@@ -352,7 +352,8 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLi
 // A notice whose page posts "openurl" without pause: the app keeps playing (the page hands
 // it a bounded number a second), opens the first link, closes the notice with its button
 // while posts are on their way, and opens nothing more once the notice is gone. The user
-// agreed to the terms in a run before, so their dialog does not cover the notice.
+// agreed to the terms in a run before (without a notice), so their dialog does not cover
+// the notice.
 TEST_F(WebPagesInAppTest, AWebNoticePostingWithoutPauseClosesAndOpensNothingMore) {
     server->get("/notice/flood", [](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html; charset=utf-8";
@@ -365,6 +366,7 @@ TEST_F(WebPagesInAppTest, AWebNoticePostingWithoutPauseClosesAndOpensNothingMore
     xtest::VirtualDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
     const std::string environment = "DISPLAY='" + display.name() + "'";
+    account->setReply("/init", R"({"code":200,"msg":"success","data":{"extend_status":"0","notice_data":{}}})");
     RunResult agreed = play(environment, "wait 用户协议与隐私政策\ntap 同意\nwait 账号登录\n");
     ASSERT_TRUE(contains(agreed.output, "scenario passed")) << agreed.output;
     showNoticePage("/notice/flood");
