@@ -38,6 +38,9 @@ public:
     ~PayResultPoll();
     // No more requests, and `done` does not run.
     void stop();
+    // Another owner takes the poll on: its end goes to `done` instead (a request out
+    // counts as the poll's own, so nothing is asked again).
+    void setDone(Done done) { done_ = std::move(done); }
     bool isRunning() const { return running_; }
 
 private:

@@ -130,7 +130,7 @@ TEST_F(AlipayResultsTest, APaidResultTellsNobodyBeforeTheServerConfirmsIt) {
     advance(2);
     settle();
     EXPECT_EQ(channelServer->count(kResultPoll), polls + 31);
-    EXPECT_EQ(shown(pay), "支付中...");
+    EXPECT_EQ(shown(pay), "支付失败") << "the notice says what the poll found";
     closeNotice(pay);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, "failure");
@@ -140,21 +140,27 @@ TEST_F(AlipayResultsTest, APaidResultTellsNobodyBeforeTheServerConfirmsIt) {
 
 TEST_F(AlipayResultsTest, AResultAppliesToThePaymentOutOnce) {
     // The player cancels in the payment app; then the app is opened with "paid" (another
-    // app, or the payment app again): the cancel stands, and nobody asks the server.
+    // app, or the payment app again): the server is asked and does not confirm it, so the
+    // order is not paid. A second cancel or another "paid" changes nothing more.
     status = "6001";
+    channelServer->setReply(kResultPoll, R"({"z":0})");
     std::vector<AlipayOutcome> outcomes;
     auto pay = payByAlipay(outcomes);
     ASSERT_TRUE(pay);
     ASSERT_TRUE(waitFor([&] { return shown(pay) == "取消充值"; }));
     openWithResult("9000");
-    advance(2);
+    waitForRequests(kResultPoll, 1);
+    EXPECT_EQ(shown(pay), "支付中...");
+    openWithResult("6001");
+    openWithResult("9000");
+    for (int i = 0; i < 32; ++i) advance(2);
     settle();
-    EXPECT_EQ(shown(pay), "取消充值");
-    EXPECT_EQ(channelServer->count(kResultPoll), 0);
+    EXPECT_EQ(channelServer->count(kResultPoll), 31) << "one poll";
+    EXPECT_EQ(shown(pay), "支付失败");
     closeNotice(pay);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, "failure");
-    EXPECT_EQ(outcomes[0].message, "取消充值");
+    EXPECT_EQ(outcomes[0].message, "支付失败");
     EXPECT_EQ(outcomes[0].code, 1);
 
     // One order paid; a second handed to the payment app and left there; the first's
@@ -182,11 +188,30 @@ TEST_F(AlipayResultsTest, AResultAppliesToThePaymentOutOnce) {
     for (int i = 0; i < 32; ++i) advance(2);
     settle();
     EXPECT_EQ(channelServer->count(kResultPoll), polls + 31) << "the repeat started no second poll";
-    EXPECT_EQ(shown(pay), "支付中...");
+    EXPECT_EQ(shown(pay), "支付失败");
     closeNotice(pay);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].kind, "failure");
     EXPECT_EQ(outcomes.size(), 1u) << "the first order heard nothing more";
+
+    // A cancel that is not this payment's (an earlier one delivered again, or forged)
+    // lands while the player still pays in the payment app; the player pays, and the
+    // payment app's "paid" comes: the server confirms it and the order is paid, once.
+    std::vector<AlipayOutcome> third;
+    pay = payByAlipay(third);
+    ASSERT_TRUE(pay);
+    openWithResult("6001");
+    ASSERT_TRUE(waitFor([&] { return shown(pay) == "取消充值"; }));
+    channelServer->setReply(kResultPoll, R"({"z":1})");
+    openWithResult("9000");
+    ASSERT_TRUE(waitFor([&] {
+        advance(0.5);
+        return shown(pay) == "充值成功";
+    })) << shown(pay);
+    closeNotice(pay);
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(third[0].kind, "success");
+    EXPECT_EQ(third[0].message, "充值成功");
 
     // A result with no payment out changes nothing and asks nobody.
     const int before = channelServer->count(kResultPoll);

@@ -237,7 +237,7 @@ TEST_F(PayFlowTest, ThePollSendsAtMostThirtyOneRequestsOverSixtySeconds) {
     advance(10);
     settle();
     EXPECT_EQ(channelServer->count(kPoll), 31);
-    EXPECT_EQ(status(pay), "支付中...");
+    EXPECT_EQ(status(pay), "支付失败") << "the notice says what the poll found";
     closeNotice(pay);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, "failure");
@@ -270,7 +270,10 @@ TEST_F(PayFlowTest, ThePollStopsAtTheFirstPaidReply) {
     EXPECT_EQ(outcomes[0].message, "支付成功");
 }
 
-TEST_F(PayFlowTest, ClosingThePayCentreStopsThePollAndLateRepliesChangeNothing) {
+// The player closes the notice while it still says "支付中...": the order is not told
+// failed on that; the poll goes on for it, without asking again, and the server's paid
+// answer is the order's one outcome.
+TEST_F(PayFlowTest, ClosingTheNoticeWhileThePollAsksLeavesTheOrderToTheServersWord) {
     channelServer->setReply(kPoll, reply(R"({"z":1})", 300));
     auto pay = payWith(kWxRow);
     waitForWxPage();
@@ -278,14 +281,15 @@ TEST_F(PayFlowTest, ClosingThePayCentreStopsThePollAndLateRepliesChangeNothing) 
     ASSERT_TRUE(waitFor([&] { return channelServer->count(kPoll) == 1; }));
     closeNotice(pay);  // before the paid reply lands
     EXPECT_FALSE(pay->isPolling());
-    ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0].kind, "failure");
-    waitFor([] { return false; }, 0.6);
-    EXPECT_EQ(status(pay), "支付中...");
     EXPECT_FALSE(noticeShown(pay));
+    EXPECT_TRUE(outcomes.empty()) << "nothing is known before the server says";
+    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "success");
+    EXPECT_EQ(outcomes[0].message, "支付成功");
     advance(10);
     settle();
-    EXPECT_EQ(channelServer->count(kPoll), 1);
+    EXPECT_EQ(channelServer->count(kPoll), 1) << "the poll was not started again";
     EXPECT_EQ(outcomes.size(), 1u);
 }
 
