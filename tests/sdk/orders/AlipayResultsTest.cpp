@@ -53,6 +53,14 @@ protected:
 
     // Opens an order of 6 through the facade and pays it by Alipay.
     std::shared_ptr<VTPayVC> payByAlipay(std::vector<AlipayOutcome>& into) {
+        const int handed = handedOver;
+        auto pay = placeAlipayOrder(into);
+        EXPECT_TRUE(waitFor([&] { return handedOver == handed + 1; })) << "the order reached the payment app";
+        return pay;
+    }
+    // Opens an order of 6 through the facade and taps to pay it by Alipay: the pay
+    // centre once its Alipay order went out.
+    std::shared_ptr<VTPayVC> placeAlipayOrder(std::vector<AlipayOutcome>& into) {
         RAveVOR::loadToPayVCWithroleid(
             "role9", "6", "s3", "60钻石", "钻石礼包", "ext1",
             [&into](const Value& message, const std::string&) { into.push_back({"success", message.description()}); },
@@ -66,12 +74,11 @@ protected:
         EXPECT_TRUE(waitFor([&] { return pay->dataSource().count() > 0; }));
         advance(0.1);
         driver.layout();
-        const int handed = handedOver, orders = channelServer->count(kAlipayOrderPath);
+        const int orders = channelServer->count(kAlipayOrderPath);
         auto cell = pay->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, kAlipayWayRow});
         EXPECT_TRUE(cell && driver.tap(cell));
         EXPECT_TRUE(driver.tap(pay->payBtn()));
         waitForRequests(kAlipayOrderPath, orders + 1);
-        EXPECT_TRUE(waitFor([&] { return handedOver == handed + 1; })) << "the order reached the payment app";
         return pay;
     }
     // The app opened with the return scheme, as the payment app (or any app) may do.
@@ -220,6 +227,42 @@ TEST_F(AlipayResultsTest, AResultAppliesToThePaymentOutOnce) {
     settle();
     EXPECT_EQ(channelServer->count(kResultPoll), before);
     EXPECT_FALSE(root->presentedViewController());
+}
+
+// The connection is cut before the Alipay order's answer, or before the result poll's: the
+// pay centre says so and gives the pay button and the way out back; a payment whose
+// confirmation never came is not paid for the game, and told once.
+TEST_F(AlipayResultsTest, ACutConnectionIsToldAndTheWayOutGivenBack) {
+    ChannelServer::Reply cut;
+    cut.json = R"({"z":1,"b":"ok","a":"order-string"})";
+    cut.closeConnection = true;
+    channelServer->queueReply(kAlipayOrderPath, cut);
+    std::vector<AlipayOutcome> outcomes;
+    auto pay = placeAlipayOrder(outcomes);
+    ASSERT_TRUE(pay);
+    ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
+    EXPECT_EQ(toasts().back(), "服务器错误");
+    EXPECT_EQ(handedOver, 0) << "nothing went to the payment app";
+    EXPECT_TRUE(pay->payBtn()->isEnabled());
+    EXPECT_TRUE(shown(pay).empty());
+    pay->popAction();
+    advance(1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "failure");
+    EXPECT_EQ(outcomes[0].message, "无法通知服务器");
+
+    // Every poll's answer cut: the notice ends saying the payment failed.
+    outcomes.clear();
+    channelServer->setReply(kResultPoll, cut);
+    pay = payByAlipay(outcomes);
+    ASSERT_TRUE(pay);
+    for (int i = 0; i < 32; ++i) advance(2);
+    ASSERT_TRUE(waitFor([&] { return shown(pay) == "支付失败"; })) << shown(pay);
+    EXPECT_EQ(channelServer->count(kResultPoll), 31);
+    closeNotice(pay);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "failure");
+    EXPECT_EQ(outcomes[0].message, "支付失败");
 }
 
 // The player leaves the pay centre while the payment app has the order: the order is the
