@@ -571,7 +571,7 @@ void VTPayVC::goToCoupons() {
 }
 
 void VTPayVC::chooseCoupon(const std::shared_ptr<VTCouponsModel>& coupon) {
-    if (!coupon) return;
+    if (!coupon || !coupon->isUsable()) return;
     auto& o = order();
     o.cid = Value(coupon->cid);
     setCouponTitle("满" + foundation::money::figure(coupon->pay_money, "pay_money") + "减" +
