@@ -245,6 +245,25 @@ TEST_F(PayFlowTest, ThePollSendsAtMostThirtyOneRequestsOverSixtySeconds) {
     EXPECT_EQ(outcomes[0].code, 1);
 }
 
+// The page returns once: back from WeChat, the back arrow tapped while the page slides
+// away, or the app made active again meanwhile start no second poll and send no request
+// twice.
+TEST_F(PayFlowTest, ThePayPageReturnsOnce) {
+    channelServer->setReply(kPoll, R"({"z":0})");
+    auto pay = payWith(kWxRow);
+    waitForWxPage();
+    auto page = wxPage();
+    ASSERT_TRUE(page);
+    comeBack();
+    waitForRequests(kPoll, 1);
+    page->popAction();
+    comeBack();
+    advance(1);
+    settle();
+    EXPECT_EQ(channelServer->count(kPoll), 1);
+    EXPECT_EQ(status(pay), "支付中...");
+}
+
 TEST_F(PayFlowTest, ThePollStopsAtTheFirstPaidReply) {
     channelServer->queueReply(kPoll, reply(R"({"z":0})"));
     channelServer->queueReply(kPoll, reply(R"({"z":"0"})"));
