@@ -41,6 +41,8 @@ using foundation::Value;
 
 constexpr const char* kCouponTitle = "选择抵扣券";
 constexpr const char* kCouponBlocked = "不可使用";
+// A result poll none of whose requests reached the server.
+constexpr const char* kCannotReachServer = "无法连接服务器";
 
 PayCentreOrder& order() { return PayCentreOrder::shared(); }
 
@@ -935,12 +937,14 @@ bool VTPayVC::isPolling() const {
 }
 
 // The server's word: paid turns the notice to its paid status; a payment it never
-// confirmed turns it to "支付失败", the failure the order now holds.
+// confirmed turns it to "支付失败", the failure the order now holds, or, when no request
+// reached the server, to "无法连接服务器".
 void VTPayVC::pollEnded(bool paid) {
     if (!ownsOpenOrder()) return;
     if (!paid) {
         order().refuse(Value("支付失败"), Value("1"));
-        showNoticeWithStatus("支付失败", "支付失败", PayError{"支付失败", 1, Value()});
+        const bool heard = poll_ && poll_->heardFromServer();
+        showNoticeWithStatus(heard ? "支付失败" : kCannotReachServer, "支付失败", PayError{"支付失败", 1, Value()});
         return;
     }
     order().holdSuccess(Value(pollPaidStatus_));

@@ -251,13 +251,14 @@ TEST_F(AlipayResultsTest, ACutConnectionIsToldAndTheWayOutGivenBack) {
     EXPECT_EQ(outcomes[0].kind, "failure");
     EXPECT_EQ(outcomes[0].message, "无法通知服务器");
 
-    // Every poll's answer cut: the notice ends saying the payment failed.
+    // Every poll's answer cut: the notice says the server could not be reached, and the
+    // order is not paid for the game.
     outcomes.clear();
     channelServer->setReply(kResultPoll, cut);
     pay = payByAlipay(outcomes);
     ASSERT_TRUE(pay);
     for (int i = 0; i < 32; ++i) advance(2);
-    ASSERT_TRUE(waitFor([&] { return shown(pay) == "支付失败"; })) << shown(pay);
+    ASSERT_TRUE(waitFor([&] { return shown(pay) == "无法连接服务器"; })) << shown(pay);
     EXPECT_EQ(channelServer->count(kResultPoll), 31);
     closeNotice(pay);
     ASSERT_EQ(outcomes.size(), 1u);
