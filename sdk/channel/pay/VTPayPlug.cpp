@@ -64,7 +64,8 @@ void VTPayPlug::setAlipayResultDic(const Value& result) {
     // player still pays in the payment app. A later "paid" has the server asked, as every
     // "paid" has.
     if (paidOnly_) {
-        foundation::log(foundation::LogLevel::Warning, "VTPay", "a second unpaid result for the payment; ignored");
+        foundation::log(foundation::LogLevel::Warning, "VTPay",
+                        "a second unpaid result for the payment; ignored");
         return;
     }
     paidOnly_ = true;

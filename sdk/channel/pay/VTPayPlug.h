@@ -7,9 +7,9 @@
 // lets the block go, so that a result with no payment out (one delivered again, or a
 // return URL another app opened) is kept and otherwise ignored. After a cancel or a
 // failure the block still takes one "paid" (the first word may not have been this
-// payment's: a repeated or forged result while the player still pays), and nothing else. The return URL carries no
-// order and anyone can open it, so a "paid" result is only the payment app's word: the
-// pay centre has the server confirm it before anyone is told.
+// payment's: a repeated or forged result while the player still pays), and nothing else.
+// The return URL carries no order and anyone can open it, so a "paid" result is only the
+// payment app's word: the pay centre has the server confirm it before anyone is told.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -890,8 +890,10 @@ VTPayVC::~VTPayVC() {
     if (coverView_) coverView_->removeFromSuperview();
     // A pay centre that went away without closing ends its order (which keeps asking the
     // server when its payment is with the payment app or on the pay page).
-    if (ownsOpenOrder()) PayCentreOrder::shared().close(std::move(asking));
-    else if (asking) asking->stop();
+    if (ownsOpenOrder())
+        PayCentreOrder::shared().close(std::move(asking));
+    else if (asking)
+        asking->stop();
 }
 
 void VTPayVC::showWxPayPage(const std::string& url) {
@@ -944,7 +946,8 @@ void VTPayVC::pollEnded(bool paid) {
     if (!paid) {
         order().refuse(Value("支付失败"), Value("1"));
         const bool heard = poll_ && poll_->heardFromServer();
-        showNoticeWithStatus(heard ? "支付失败" : kCannotReachServer, "支付失败", PayError{"支付失败", 1, Value()});
+        showNoticeWithStatus(heard ? "支付失败" : kCannotReachServer, "支付失败",
+                             PayError{"支付失败", 1, Value()});
         return;
     }
     order().holdSuccess(Value(pollPaidStatus_));
@@ -1007,8 +1010,10 @@ void VTPayVC::popAction() {
     // The screen leaves before the order reports, so that an outcome block that opens a
     // new order finds no pay centre up.
     VTBaseVC::popAction();
-    if (ownOrder) order().close(std::move(asking));
-    else if (asking) asking->stop();
+    if (ownOrder)
+        order().close(std::move(asking));
+    else if (asking)
+        asking->stop();
 }
 
 // ---- toasts on the pay centre's view

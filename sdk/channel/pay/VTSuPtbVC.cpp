@@ -302,7 +302,8 @@ void VTSuPtbVC::awaitServersWord(const Value& user, const std::string& paidMessa
         const bool heard = self->poll_ && self->poll_->heardFromServer();
         self->poll_.reset();
         ui::HUD::hideLoadingForView(self->view());
-        self->showMessage(Value(paid ? paidMessage : std::string(heard ? kNotConfirmedText : kCannotReachServer)));
+        self->showMessage(
+            Value(paid ? paidMessage : std::string(heard ? kNotConfirmedText : kCannotReachServer)));
         // The balance as the server has it, either way.
         self->paySuccess();
     });

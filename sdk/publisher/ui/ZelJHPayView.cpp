@@ -330,7 +330,8 @@ void ZelJHPayView::applicationWillEnterForeground() {
 
 void ZelJHPayView::checkOrderWithOrderID(const std::string& orderId) {
     if (settled_ || checking_) {
-        foundation::log(foundation::LogLevel::Info, "ZelJH", "order check already out or settled; nothing sent");
+        foundation::log(foundation::LogLevel::Info, "ZelJH",
+                        "order check already out or settled; nothing sent");
         return;
     }
     checking_ = true;

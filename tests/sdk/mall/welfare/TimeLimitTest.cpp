@@ -240,17 +240,19 @@ TEST_F(TimeLimitTest, AChoosingPackageShowsItsFixedPropsAPlusSignAndTaggedSlots)
 TEST_F(TimeLimitTest, EveryPropAndSlotCanBeReachedAndThePackageBought) {
     struct Case {
         long fixed, optional, choose;  // choose 0: every prop is given
-    } cases[] = {{3, 0, 0}, {0, 3, 3}, {1, 3, 2}, {2, 3, 2}, {5, 0, 0}, {3, 4, 3},
+    } cases[] = {{3, 0, 0}, {0, 3, 3}, {1, 3, 2}, {2, 3, 2}, {5, 0, 0},  {3, 4, 3},
                  {4, 3, 0}, {4, 5, 4}, {9, 0, 0}, {5, 6, 5}, {0, 10, 10}};
     for (bool portraitSkin : {false, true}) {
         for (const Case& c : cases) {
             const std::size_t count = c.fixed + (c.choose > 0 ? c.choose : c.optional);
-            SCOPED_TRACE(std::string(portraitSkin ? "portrait " : "landscape ") + std::to_string(c.fixed) + " + " +
-                         std::to_string(c.choose > 0 ? c.choose : c.optional) + (c.choose > 0 ? " to choose" : ""));
+            SCOPED_TRACE(std::string(portraitSkin ? "portrait " : "landscape ") + std::to_string(c.fixed) +
+                         " + " + std::to_string(c.choose > 0 ? c.choose : c.optional) +
+                         (c.choose > 0 ? " to choose" : ""));
             events.clear();
             Value packages = Value::array({packageData("g", c.fixed, c.optional, c.choose)});
-            auto cell = portraitSkin ? std::static_pointer_cast<mall::ZelFeatureCell>(portraitPage(menuData(packages)))
-                                     : page<mall::ZelLimiltTimeGiftCell>(menuData(packages), false);
+            auto cell = portraitSkin
+                            ? std::static_pointer_cast<mall::ZelFeatureCell>(portraitPage(menuData(packages)))
+                            : page<mall::ZelLimiltTimeGiftCell>(menuData(packages), false);
             mall::ZelFeatureCell& list = *cell;
             auto shown = row(list, 0);
             ASSERT_TRUE(shown);

@@ -229,8 +229,10 @@ TEST_F(PaySheetTest, AnOrderIsCheckedOnceAtATimeAndReportedOnce) {
         slow.delayMs = 300;
         standIn().setReply("/checkorder/index", slow);
         for (int i = 0; i < 2; ++i) {
-            foundation::NotificationCenter::defaultCenter().post(ui::ApplicationWillEnterForegroundNotification);
-            ASSERT_TRUE(waitFor([&] { return ui::AlertRecorder::shared().visibleAlerts().size() == std::size_t(i + 1); }));
+            foundation::NotificationCenter::defaultCenter().post(
+                ui::ApplicationWillEnterForegroundNotification);
+            ASSERT_TRUE(waitFor(
+                [&] { return ui::AlertRecorder::shared().visibleAlerts().size() == std::size_t(i + 1); }));
         }
         auto questions = ui::AlertRecorder::shared().visibleAlerts();
         auto first = std::dynamic_pointer_cast<ui::AlertController>(questions[0]);
