@@ -38,7 +38,13 @@ std::optional<std::string> text(std::string_view price) {
 }
 
 bool isAmount(std::string_view amount) {
-    return !amount.empty() && trimmed(amount).size() == amount.size() && text(amount).has_value();
+    if (amount.empty() || trimmed(amount).size() != amount.size() || !text(amount)) return false;
+    // Money is counted in fen: a digit past the second decimal other than 0 would be shown
+    // cut ("6.001" reads 6.00) and charged rounded up, so it is no amount.
+    const std::size_t point = amount.find('.');
+    if (point == std::string_view::npos || amount.size() - point - 1 <= 2) return true;
+    const std::string_view pastFen = amount.substr(point + 3);
+    return std::all_of(pastFen.begin(), pastFen.end(), [](char c) { return c == '0'; });
 }
 
 std::optional<std::string> text(const std::optional<std::string>& price, std::string_view field) {

@@ -363,13 +363,17 @@ private:
         for (const auto& [name, value] : request.headers.all()) headers.set(name, value);
         if (!headers.has("User-Agent")) headers.set("User-Agent", kDefaultUserAgent);
         if (!headers.has("Accept-Language")) headers.set("Accept-Language", "zh-Hans-CN;q=1");
-        // Bodies go out at once, without waiting for a 100 Continue.
-        headers.set("Expect", "");
+        // A header with an empty value goes out as "Name:" (curl's "Name;"): "Name:" alone
+        // would tell curl to drop its own header of that name, which is how the Expect it
+        // adds to large bodies is dropped, so that they go out at once, without waiting for a
+        // 100 Continue.
+        headers.remove("Expect");
         curl_slist* list = nullptr;
         for (const auto& [name, value] : headers.all()) {
-            std::string line = value.empty() ? name + ":" : name + ": " + value;
+            std::string line = value.empty() ? name + ";" : name + ": " + value;
             list = curl_slist_append(list, line.c_str());
         }
+        list = curl_slist_append(list, "Expect:");
         t.headerList = list;
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
 

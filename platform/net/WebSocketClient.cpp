@@ -159,6 +159,9 @@ bool hasToken(beast::string_view value, const char* token) {
 struct Frame {
     std::string head;
     std::string payload;
+    // The bytes of a message the page sent that the frame carries (none for control frames):
+    // buffered until it is written.
+    uint64_t buffered = 0;
 };
 
 Frame encodeFrame(int opcode, std::string payload) {
@@ -216,6 +219,8 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
     std::string chosenProtocol;
     std::atomic<ReadyState> state{ReadyState::Connecting};
     std::atomic<bool> opened{false};
+    // The bytes of messages taken by send and not yet written (never written ones stay).
+    std::atomic<uint64_t> buffered{0};
     // Network thread only from here on.
     tcp::resolver resolver{networkContext()};
     asio::steady_timer closeTimer{networkContext()};
@@ -525,7 +530,9 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
     }
 
     void queueFrame(int opcode, std::string payload) {
+        uint64_t size = opcode == kText || opcode == kBinary ? payload.size() : 0;
         outbox.push_back(encodeFrame(opcode, std::move(payload)));
+        outbox.back().buffered = size;
         flush();
     }
 
@@ -536,7 +543,10 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         withStream([&](auto& stream) {
             asio::async_write(stream, buffersOf(outbox.front()), [self](beast::error_code ec, std::size_t) {
                 self->writing = false;
-                if (!self->outbox.empty()) self->outbox.pop_front();
+                if (!self->outbox.empty()) {
+                    if (!ec) self->buffered -= self->outbox.front().buffered;
+                    self->outbox.pop_front();
+                }
                 if (self->finished || ec) return;  // the read side hears of a broken connection
                 self->flush();
             });
@@ -612,8 +622,11 @@ void WebSocketClient::open() {
     });
 }
 
+uint64_t WebSocketClient::bufferedAmount() const { return impl_->buffered.load(); }
+
 bool WebSocketClient::sendText(std::string text) {
     if (impl_->state != ReadyState::Open) return false;
+    impl_->buffered += text.size();
     auto impl = impl_;
     asio::post(networkContext(), [impl, text = std::move(text)]() mutable {
         if (!impl->finished && !impl->closeSent) impl->queueFrame(kText, std::move(text));
@@ -623,6 +636,7 @@ bool WebSocketClient::sendText(std::string text) {
 
 bool WebSocketClient::sendBinary(std::string bytes) {
     if (impl_->state != ReadyState::Open) return false;
+    impl_->buffered += bytes.size();
     auto impl = impl_;
     asio::post(networkContext(), [impl, bytes = std::move(bytes)]() mutable {
         if (!impl->finished && !impl->closeSent) impl->queueFrame(kBinary, std::move(bytes));

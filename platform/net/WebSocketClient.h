@@ -14,6 +14,7 @@
 //   close frame (1006, not clean).
 // Messages the server sends after close() and before its close frame are delivered.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,10 @@ public:
     // on the network thread, where they move without another copy.
     bool sendText(std::string text);
     bool sendBinary(std::string bytes);
+    // The bytes of the messages queued and not yet written to the connection (any thread):
+    // it rises with each send and falls as they go out; what never went out (the connection
+    // ended first) stays counted.
+    uint64_t bufferedAmount() const;
     // The code that stands for "no code": a close frame without one.
     static constexpr int kNoStatusCode = 1005;
     // Starts the closing handshake with the code (kNoStatusCode: none) and reason; the

@@ -5,6 +5,8 @@
 // view tree. The engine's cookies are kept in step with the URL sessions' store.
 #include "platform/ui/WebPage.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -99,37 +101,54 @@ std::string bridgeOriginTest(const std::string& givenJSON) {
     return "var given=new URL(" + givenJSON + ").origin;if(given==='null'||given!==location.origin)return;";
 }
 
-// The app's listener: each hidden frame the page's stand-in announces is heard, and its
-// messages are handed on with whether the top document's own script sent them.
+// A page hands the app at most this many messages a second; the rest are dropped where the
+// page runs, before they cost the app's main thread anything, and counted. The app holds
+// the bound again over the documents the page goes through (each counts only its own).
+constexpr int kMessagesPerSecond = 1000;
+
+// The app's listener: each hidden frame the page's stand-in announces is heard once, and
+// the messages the engine delivers to it (not events a script made) are handed on with
+// whether the top document's own script sent them. At the end of a second in which some
+// were dropped, their count is handed on instead.
 std::string bridgeListener(const std::string& givenJSON) {
     return "(function(){" + bridgeOriginTest(givenJSON) +
+           "var heard=new WeakSet(),since=0,sent=0,dropped=0;"
+           "function send(what){window.webkit.messageHandlers.nimboBridge.postMessage(what);}"
+           "function hand(name,m){var now=Date.now();if(now-since>=1000){since=now;sent=0;}"
+           "if(++sent>" +
+           std::to_string(kMessagesPerSecond) +
+           "){if(!dropped++)setTimeout(function(){send({dropped:dropped});dropped=0;},since+1000-now);"
+           "return;}"
+           "send({name:name,url:location.href,top:m.source===window,origin:m.origin,"
+           "body:m.data===undefined?null:m.data});}"
            "document.addEventListener('nimbo-bridge-frame',function(e){var name=e.detail,host=e.target,"
            "frame=host&&host.shadowRoot&&host.shadowRoot.firstChild,target=frame&&frame.contentWindow;"
-           "if(typeof name!=='string'||!target)return;"
-           "target.addEventListener('message',function(m){"
-           "window.webkit.messageHandlers.nimboBridge.postMessage({name:name,url:location.href,"
-           "top:m.source===window,origin:m.origin,body:m.data===undefined?null:m.data});});},true);})();";
+           "if(typeof name!=='string'||!target||heard.has(target))return;heard.add(target);"
+           "target.addEventListener('message',function(m){if(m.isTrusted)hand(name,m);});},true);})();";
 }
 
 // The page's stand-in of window.webkit.messageHandlers for the names (a JSON array): each
 // name's hidden frame is made when the page first asks for it, and again when the page has
-// taken it out of the document. The platform's own functions are kept from the start, as
-// the page may replace them later.
+// taken it out of the document. The platform's functions it uses are taken at the start,
+// called without Function.prototype.call, and its frames are kept off Object.prototype, so
+// what the page replaces later does not reach them.
 std::string bridgeHandlers(const std::string& namesJSON, const std::string& givenJSON) {
     return "(function(){" + bridgeOriginTest(givenJSON) + "var names=" + namesJSON +
-           ",doc=document,create=Document.prototype.createElement,append=Node.prototype.appendChild,"
-           "attach=Element.prototype.attachShadow,dispatch=EventTarget.prototype.dispatchEvent,"
-           "Announce=CustomEvent,setProperty=CSSStyleDeclaration.prototype.setProperty,"
-           "styleOf=Object.getOwnPropertyDescriptor(HTMLElement.prototype,'style').get,"
-           "windowOf=Object.getOwnPropertyDescriptor(HTMLIFrameElement.prototype,'contentWindow').get,"
-           "frames={},handlers={};"
-           "function handler(name){var frame=frames[name],shown=frame&&windowOf.call(frame);"
-           "if(shown)return shown;var host=create.call(doc,'nimbo-bridge');"
-           "setProperty.call(styleOf.call(host),'display','none','important');"
-           "frame=create.call(doc,'iframe');append.call(attach.call(host,{mode:'open'}),frame);"
-           "append.call(doc.documentElement||doc,host);"
-           "dispatch.call(host,new Announce('nimbo-bridge-frame',{detail:name}));"
-           "frames[name]=frame;return windowOf.call(frame);}"
+           ",own=Function.prototype.bind.bind(Function.prototype.call),"
+           "getter=function(type,name){"
+           "return own(Object.getOwnPropertyDescriptor(type.prototype,name).get);},"
+           "create=own(Document.prototype.createElement),append=own(Node.prototype.appendChild),"
+           "attach=own(Element.prototype.attachShadow),dispatch=own(EventTarget.prototype.dispatchEvent),"
+           "setAttribute=own(Element.prototype.setAttribute),root=getter(Document,'documentElement'),"
+           "windowOf=getter(HTMLIFrameElement,'contentWindow'),Announce=CustomEvent,doc=document,"
+           "frames=Object.create(null),handlers={};"
+           "function handler(name){var frame=frames[name],shown=frame&&windowOf(frame);"
+           "if(shown)return shown;var host=create(doc,'nimbo-bridge');"
+           "setAttribute(host,'style','display:none!important');"
+           "frame=create(doc,'iframe');append(attach(host,{mode:'open'}),frame);"
+           "append(root(doc)||doc,host);"
+           "dispatch(host,new Announce('nimbo-bridge-frame',{detail:name}));"
+           "frames[name]=frame;return windowOf(frame);}"
            "names.forEach(function(name){Object.defineProperty(handlers,name,"
            "{get:function(){return handler(name);},enumerable:true});});"
            "Object.defineProperty(window,'webkit',{value:{messageHandlers:handlers},configurable:true,"
@@ -501,6 +520,8 @@ public:
 
     ~WebKitPage() override {
         *alive_ = false;
+        if (droppedLog_) g_source_remove(droppedLog_);
+        logDropped();
         engine().pages.erase(this);
         webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kEditingChannel, kInputWorld);
         webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kBridgeChannel,
@@ -1104,7 +1125,8 @@ private:
 
     // A message posted to the top document's handlers, with the top document's address and
     // whether the top document's own script sent it: heard only then, and only while the
-    // top document is of the bridge's origin.
+    // top document is of the bridge's origin; at most a thousand a second over all the page's
+    // documents. Or the count of those the page's side dropped.
     static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, WebKitPage* self) {
         JSCValue* message = webkit_javascript_result_get_js_value(result);
         if (!message || !jsc_value_is_object(message)) return;
@@ -1119,6 +1141,17 @@ private:
             if (value) g_object_unref(value);
             return out;
         };
+        // The count of the messages of a second the page posted too many in.
+        if (JSCValue* dropped = jsc_value_object_get_property(message, "dropped")) {
+            const bool count = jsc_value_is_number(dropped);
+            if (count) self->countDropped(std::max(0, jsc_value_to_int32(dropped)));
+            g_object_unref(dropped);
+            if (count) return;
+        }
+        if (!self->admitMessage()) {
+            self->countDropped(1);
+            return;
+        }
         const std::string name = text("name"), page = text("url");
         if (!self->messageNames_.count(name)) return;
         JSCValue* top = jsc_value_object_get_property(message, "top");
@@ -1143,6 +1176,37 @@ private:
         g_free(json);
         if (body) g_object_unref(body);
         self->later([self, name, bodyJSON] { self->client_.pageScriptMessage(name, bodyJSON); });
+    }
+
+    // Whether a message fits in this second's bound, over all the documents of the page.
+    bool admitMessage() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - secondStart_ >= std::chrono::seconds(1)) {
+            secondStart_ = now;
+            heardThisSecond_ = 0;
+        }
+        return ++heardThisSecond_ <= kMessagesPerSecond;
+    }
+
+    // Messages dropped for the bound are logged together, once a second.
+    void countDropped(long count) {
+        dropped_ += count;
+        if (dropped_ > 0 && !droppedLog_) droppedLog_ = g_timeout_add(1000, onDroppedLog, this);
+    }
+
+    static gboolean onDroppedLog(gpointer data) {
+        auto* self = static_cast<WebKitPage*>(data);
+        self->droppedLog_ = 0;
+        self->logDropped();
+        return G_SOURCE_REMOVE;
+    }
+
+    void logDropped() {
+        if (dropped_ > 0)
+            foundation::logf(foundation::LogLevel::Warning, kTag,
+                             "%ld messages of the page were dropped: it posted more than %d in a second", dropped_,
+                             kMessagesPerSecond);
+        dropped_ = 0;
     }
 
     static void onEvaluated(GObject* object, GAsyncResult* result, gpointer data) {
@@ -1200,6 +1264,12 @@ private:
     std::string topURL_;
     // Navigations the page started, oldest first, until the top document's response.
     std::deque<PageStart> pageStarts_;
+    // The bound on the page's messages: this second's start and how many came in it, and
+    // those dropped since the log last said so (with the log's timer, or 0).
+    std::chrono::steady_clock::time_point secondStart_{};
+    int heardThisSecond_ = 0;
+    long dropped_ = 0;
+    guint droppedLog_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

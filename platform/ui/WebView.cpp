@@ -306,10 +306,12 @@ public:
     void pageLoadCommitted(const std::string& url) override {
         auto keep = view_.sharedSelf<WebView>();
         auto& history = view_.history_;
+        // The page moved on by itself: the bridge stays that of the page it left (not that
+        // of a load of the app's that did not come to show).
+        std::string bridgeURL = view_.shownBridgeURL();
         if (view_.current_ + 1 < static_cast<long>(history.size()))
             history.resize(static_cast<std::size_t>(view_.current_ + 1));
-        // The page moved on by itself: the app's address stays the bridge's.
-        history.push_back({net::URLRequest(url), url, view_.bridgeURL_});
+        history.push_back({net::URLRequest(url), url, std::move(bridgeURL)});
         view_.current_ = static_cast<long>(history.size()) - 1;
         view_.content_.clear();
         view_.title_.clear();
@@ -842,9 +844,13 @@ void WebView::pagePrompt(const std::string& prompt, const std::string& defaultTe
     else finish(std::nullopt);
 }
 
+std::string WebView::shownBridgeURL() const {
+    if (current_ >= 0 && current_ < static_cast<long>(history_.size())) return history_[current_].bridgeURL;
+    return bridgeURL_;
+}
+
 bool WebView::pagePostMessage(const std::string& name, const foundation::Value& body) {
-    const bool committed = current_ >= 0 && current_ < static_cast<long>(history_.size());
-    if (!net::sameOrigin(URL(), committed ? history_[current_].bridgeURL : bridgeURL_)) {
+    if (!net::sameOrigin(URL(), shownBridgeURL())) {
         record("message", URL(), name + " " + body.toJSON());
         return false;
     }

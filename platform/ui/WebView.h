@@ -19,7 +19,8 @@
 // (never from a frame's, even one of the page's origin), and only while that document is
 // of the origin of the address the app gave (before redirects: a page a redirect took to
 // another origin is shown without the handlers; never from a data: or about: document);
-// a navigation of the top that neither a tap nor a document of the
+// a page hands on at most a thousand a second, the rest dropped and counted in the log.
+// A navigation of the top that neither a tap nor a document of the
 // page's origin started (a frame of another origin moving the page) is refused. An
 // HTTP error without a body fails the load (there is no page to show). Every load ends in
 // one finish or one failure. The web engine's cookies and the URL sessions' are one jar.
@@ -269,6 +270,8 @@ private:
     void finishLoad(const std::string& url);
     // Hands a message of the page to its handler: false when no handler is there.
     bool deliverMessage(const std::string& name, const foundation::Value& body);
+    // The address the app gave for the page shown (the load under way's before any page).
+    std::string shownBridgeURL() const;
     // Hands the page engine the message names and user scripts of the configuration.
     void updatePageContent();
     void fail(const WebError& error, bool provisional);

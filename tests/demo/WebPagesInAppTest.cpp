@@ -127,6 +127,13 @@ protected:
         std::filesystem::remove_all(work, ec);
     }
 
+    // The start-up notice (titled "网页公告") shows the web page at the path of the server.
+    void showNoticePage(const std::string& path) {
+        account->setReply("/init", R"({"code":200,"msg":"success","data":{"extend_status":"0","notice_data":)"
+                                   R"({"notice_title":"网页公告","notice_type":"2","notice_url":")" +
+                                       server->baseUrl() + path + R"("}}})");
+    }
+
     // Plays the steps in nimbo-app with the environment given (a display, or none).
     RunResult play(const std::string& environment, const std::string& steps) {
         std::ofstream(work + "/web.scenario") << steps;
@@ -213,9 +220,7 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsOnlyItsOwnPageAndTheAppEndsCleanlyEvery
             "window.webkit.messageHandlers.eventComplete.postMessage(" +
             openurl("https://notice.example/") + ")});</script></body></html>";
     });
-    account->setReply("/init", R"({"code":200,"msg":"success","data":{"extend_status":"0","notice_data":)"
-                               R"({"notice_title":"网页公告","notice_type":"2","notice_url":")" +
-                                   server->baseUrl() + R"(/notice/page"}}})");
+    showNoticePage("/notice/page");
     xtest::VirtualDisplay display;
     ASSERT_TRUE(display.ok()) << display.error();
     // The exit went wrong in about one run in four.
@@ -235,9 +240,10 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsOnlyItsOwnPageAndTheAppEndsCleanlyEvery
 
 // The start-up notice's page on its last edges, each in nimbo-app: a frame of the page's own
 // origin nested in a frame of another (which chose it and its query) reaches the top's
-// handlers and is not heard, while the page's own message is; a notice address the server
-// redirects to another origin shows that page without the handlers; and a page that posts
-// 300 "openurl" without a tap opens one link, the rest dropped and logged.
+// handlers and is not heard, posting or handing a handler a message event it made that
+// names the top as its sender, while the page's own message is, once; a notice address
+// the server redirects to another origin shows that page without the handlers; and a page
+// that posts 300 "openurl" without a tap opens one link, the rest dropped and logged.
 TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLinkOfABurst) {
     devserver::DevServer other{pagesOnly()};
     const std::string red = "<body style=\"margin:0;background:#e02020\"><p>开服活动</p>";
@@ -266,9 +272,12 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLi
     server->get("/notice/inner", [&](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html";
         out.body =
-            "<script>var link=location.search.slice(6);"
-            "top.webkit.messageHandlers.eventComplete.postMessage(" +
-            openurl("'+link+'") + ");top.postMessage('tried','*');</script>";
+            "<script>var link=location.search.slice(6),message=" + openurl("'+link+'") +
+            ",handler=top.webkit.messageHandlers.eventComplete;handler.postMessage(message);"
+            "handler.dispatchEvent(new MessageEvent('message',{data:message,source:top,origin:top.origin}));"
+            "handler.frameElement.getRootNode().host.dispatchEvent("
+            "new top.CustomEvent('nimbo-bridge-frame',{detail:'eventComplete'}));"
+            "top.postMessage('tried','*');</script>";
     });
     server->get("/notice/away", [&](const devserver::Request&, devserver::Response& out) {
         out.status = 302;
@@ -325,9 +334,7 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLi
         SCOPED_TRACE(c.path);
         std::error_code ec;
         std::filesystem::remove_all(work + "/shots", ec);
-        account->setReply("/init", R"({"code":200,"msg":"success","data":{"extend_status":"0","notice_data":)"
-                                   R"({"notice_title":"网页公告","notice_type":"2","notice_url":")" +
-                                       server->baseUrl() + c.path + R"("}}})");
+        showNoticePage(c.path);
         const std::string steps = std::string("wait 网页公告\nshot notice | 网页公告\n") +
                                   (c.opened ? "wait-log open URL (opened)\n" : "");
         RunResult run = play("DISPLAY='" + display.name() + "'", steps);
@@ -340,6 +347,35 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLi
         EXPECT_GT(countPixels(work + "/shots/notice.png", c.colour), 200 * 100);
     }
     other.stop();
+}
+
+// A notice whose page posts "openurl" without pause: the app keeps playing (the page hands
+// it a bounded number a second), opens the first link, closes the notice with its button
+// while posts are on their way, and opens nothing more once the notice is gone. The user
+// agreed to the terms in a run before (without a notice), so their dialog does not cover
+// the notice.
+TEST_F(WebPagesInAppTest, AWebNoticePostingWithoutPauseClosesAndOpensNothingMore) {
+    server->get("/notice/flood", [](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html; charset=utf-8";
+        out.body =
+            "<body style=\"margin:0;background:#e02020\"><script>"
+            "var handler=window.webkit.messageHandlers.eventComplete;setInterval(function(){"
+            "for(var i=0;i<100;i++)handler.postMessage(" +
+            openurl("https://flood.example/") + ")},1);</script></body>";
+    });
+    xtest::VirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    const std::string environment = "DISPLAY='" + display.name() + "'";
+    account->setReply("/init", R"({"code":200,"msg":"success","data":{"extend_status":"0","notice_data":{}}})");
+    RunResult agreed = play(environment, "wait 用户协议与隐私政策\ntap 同意\nwait 账号登录\n");
+    ASSERT_TRUE(contains(agreed.output, "scenario passed")) << agreed.output;
+    showNoticePage("/notice/flood");
+    RunResult run = play(environment,
+                         "wait 网页公告\nwait-log open URL (opened)\ntap [ZelFUNSDK.bundle/portrait/bg_sure]\n"
+                         "wait-gone 网页公告\nadvance 5\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;
+    EXPECT_EQ(occurrences(run.output, "device: open URL ("), 1u) << run.output;
 }
 
 // Switched off, or without a display, the engine shows nothing: the page loads and ends,

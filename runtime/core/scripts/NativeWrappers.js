@@ -136,6 +136,10 @@
         this.native.send(data);
         return true;
     };
+    // The bytes sent and not yet written to the connection.
+    SocketLink.prototype.bufferedAmount = function () {
+        return this.native && isFunction(this.native.bufferedAmount) ? this.native.bufferedAmount() : 0;
+    };
     // Closes with the code and reason (a close frame without a code when none is given).
     // A close while the page still sees the socket connecting fails the connection, even
     // when its handshake has just finished and the open is on its way to the page.

@@ -140,28 +140,41 @@
             if (!isFunction(handler)) handler = attributeHandler(node, 'on' + type);
             if (isFunction(handler)) calls.push(function () { handler.call(node, event); });
         }
-        var list = listenersOf(node, type);
-        if (type === 'error' && list.length === 0 && !isFunction(node.onerror)) {
-            console.log('unhandled error event');
-        }
-        list.forEach(function (listener) { calls.push(function () { callListener(node, listener, event); }); });
+        listenersOf(node, type).forEach(function (listener) {
+            calls.push(function () { callListener(node, listener, event); });
+        });
         return calls;
+    }
+    // An "error" event that went its whole way without a handler or listener to hear it (and
+    // so was not prevented) is told on the console, once however far it bubbled; one marked
+    // quiet (the errors that follow from another the page was told of) is not.
+    function reportUnheard(event) {
+        if (event.type !== 'error' || event.defaultPrevented || privateOf(event).quiet) return;
+        console.log('unhandled error event');
     }
     // The calls of an event sent along `path` (its target first), one at a time: each call
     // of next() answers the next one to make, or null once a listener stopped the event or
     // the path has ended.
     function eventCalls(path, event, skipHandler) {
-        var node = 0, calls = [], at = 0;
+        var node = 0, calls = [], at = 0, heard = false, ended = false;
         event.target = path[0];
         return function next() {
-            if (privateOf(event).stopNow) return null;
+            if (ended || privateOf(event).stopNow) return null;
             while (at >= calls.length) {
-                if (node >= path.length || event.cancelBubble) return null;
+                if (node >= path.length || event.cancelBubble) {
+                    ended = true;
+                    if (!heard) reportUnheard(event);
+                    return null;
+                }
+                var skip = skipHandler && node === 0;
                 event.currentTarget = path[node];
-                calls = callsAt(path[node], event, skipHandler && node === 0);
+                calls = callsAt(path[node], event, skip);
+                // A handler the caller ran itself heard it too.
+                if (skip && isFunction(path[node]['on' + event.type])) heard = true;
                 at = 0;
                 node++;
             }
+            heard = true;
             return calls[at++];
         };
     }

@@ -16,8 +16,13 @@
      * transaction "abort", never "complete". */
     var nativeDB = nimbo.indexedDB;
     function idbError(name, message) { return new DOMException(message || name, name); }
-    // Runs fn as a task of its own after the current runtime call, or on a later turn.
-    function soon(fn) { if (!queueTask(fn)) later(fn); }
+    // Runs fn as a task of its own after the results already waiting, in the same queue (so
+    // in order with them, and a frame's share at a time); without it, after the current
+    // runtime call or on a later turn.
+    function soon(fn) {
+        if (nativeDB && nativeDB.post && nativeDB.post(fn)) return;
+        if (!queueTask(fn)) later(fn);
+    }
 
     /* Keys: numbers (not NaN), Dates (valid), strings, binary (an ArrayBuffer or a view's
      * bytes) and arrays of keys, at most kDeepestKey arrays one inside the other (as in
@@ -550,19 +555,25 @@
             open.forEach(function (request) {
                 request.result = undefined;
                 request.error = idbError('AbortError', 'The transaction was aborted.');
-                failure = failure || sendCatching(requestEventPath(request), new Event('error', { bubbles: true, cancelable: true }));
+                // What aborted it (the page's abort(), or an error it was told of) is no
+                // error of these requests.
+                var event = new Event('error', { bubbles: true, cancelable: true });
+                privateOf(event).quiet = true;
+                failure = failure || sendCatching(requestEventPath(request), event);
             });
             failure = failure || sendCatching([transaction, state.db], new Event('abort', { bubbles: true }));
             if (state.onAbort) state.onAbort();
             rethrow(failure);
         });
     }
-    // Lets the transactions waiting for this one start, and a closing connection close.
+    // Lets the transactions waiting for this one start, and a closing connection close. An
+    // upgrade's place in the queue is its open's, which the open leaves once its request has
+    // succeeded or failed: what waits for it starts after that.
     function endTransaction(transaction) {
         var state = privateOf(transaction), dbState = privateOf(state.db);
         var at = dbState.live.indexOf(transaction);
         if (at >= 0) dbState.live.splice(at, 1);
-        leaveQueue(state.db.name, state.entry());
+        if (state.mode !== 'versionchange') leaveQueue(state.db.name, state.entry());
         closeIfIdle(state.db);
     }
     IDBTransaction.prototype.objectStore = function (name) {
@@ -819,14 +830,13 @@
             native.store_clear(store.name, nativeCallbacks(callbacks, function () { return undefined; }));
         });
     };
-    // The store's records (or keys) as [key, record] pairs in key order, those of the key
-    // asked for only.
+    // The store's entries in key order, those of the key asked for only: [key, row, the
+    // bytes delivered with the row]. A record is read from its row when it is wanted
+    // (entryValue): a cursor reads each one when it reaches it, not all when it opens.
     function readEntries(store, native, callbacks, keysOnly, query, then) {
         var info = privateOf(store).info;
         var done = nativeCallbacks(callbacks, function (text, bytes) {
-            var entries = parseRows(text).map(function (row) {
-                return [rowKey(row, bytes, info), keysOnly ? undefined : recordOfRow(row, bytes, info)];
-            });
+            var entries = parseRows(text).map(function (row) { return [rowKey(row, bytes, info), row, bytes]; });
             if (query !== undefined) entries = entries.filter(function (entry) { return compareKeys(entry[0], query) === 0; });
             entries.sort(function (a, b) { return compareKeys(a[0], b[0]); });
             return then(entries);
@@ -834,6 +844,7 @@
         if (keysOnly) native.store_openKeyCursor(store.name, done, info.column);
         else native.store_openCursor(store.name, done);
     }
+    function entryValue(store, entry) { return recordOfRow(entry[1], entry[2], privateOf(store).info); }
     function countArgument(count) {
         if (count === undefined) return Infinity;
         count = Number(count);
@@ -845,7 +856,7 @@
         var store = this, key = queryKey(query, false), most = countArgument(count);
         return storeRequest(this, function (native, callbacks) {
             readEntries(store, native, callbacks, false, key, function (entries) {
-                return entries.slice(0, most).map(function (entry) { return entry[1]; });
+                return entries.slice(0, most).map(function (entry) { return entryValue(store, entry); });
             });
         });
     };
@@ -912,8 +923,14 @@
             }
             state.at = at;
             if (at >= state.entries.length) return callbacks.succeed(null);
+            if (!keysOnly) {
+                try {
+                    cursor.value = entryValue(store, state.entries[at]);
+                } catch (e) {
+                    return callbacks.fail(idbError('UnknownError', 'The stored record could not be read.'));
+                }
+            }
             cursor.key = cursor.primaryKey = state.entries[at][0];
-            if (!keysOnly) cursor.value = state.entries[at][1];
             state.gotValue = true;
             callbacks.succeed(cursor);
         };

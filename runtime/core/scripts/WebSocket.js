@@ -49,7 +49,7 @@
         this.protocol = '';
         this.extensions = '';
         this.binaryType = 'arraybuffer';
-        this.bufferedAmount = 0;
+        privateOf(this).unsent = 0;
         privateOf(this).link = new SocketLink(address, list, {
             open: function (protocol) {
                 socket.protocol = protocol;
@@ -70,11 +70,32 @@
         get: function () { return privateOf(this).link.readyState; },
         enumerable: true
     });
+    /* bufferedAmount: the bytes of the messages sent and not yet written to the connection
+     * (text as UTF-8). It falls as they go out; what is sent once the socket is closing or
+     * closed never goes out, and stays counted, as on the web. */
+    Object.defineProperty(WebSocket.prototype, 'bufferedAmount', {
+        get: function () { return privateOf(this).link.bufferedAmount() + privateOf(this).unsent; },
+        enumerable: true
+    });
+    function messageSize(data) {
+        if (data instanceof ArrayBuffer || ArrayBuffer.isView(data)) return data.byteLength;
+        var text = String(data), size = 0;
+        for (var i = 0; i < text.length; i++) {
+            var c = text.charCodeAt(i);
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.length && (text.charCodeAt(i + 1) & 0xFC00) === 0xDC00) {
+                size += 4;
+                i++;
+            } else {
+                size += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+            }
+        }
+        return size;
+    }
     WebSocket.prototype.send = function (data) {
         var link = privateOf(this).link;
         if (link.readyState === 0) throw webSocketError("send' on 'WebSocket': Still in CONNECTING state.", 'InvalidStateError');
         if (data instanceof Blob) data = blobBytes(data);
-        link.send(data);
+        if (!link.send(data)) privateOf(this).unsent += messageSize(data === undefined ? '' : data);
     };
     WebSocket.prototype.close = function (code, reason) {
         if (code !== undefined) {

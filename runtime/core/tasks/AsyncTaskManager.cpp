@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -22,6 +23,8 @@ namespace {
 std::mutex g_mutex;
 AsyncTaskManager* g_manager = nullptr;
 std::vector<AsyncTaskManager::Callback>* g_callbacks = nullptr;
+// Callbacks for the next drain (runOnMainThreadLater), which go first in it.
+std::vector<AsyncTaskManager::Callback>* g_later = nullptr;
 
 long long clockMicros() { return std::llround(foundation::Clock::current().now() * 1e6); }
 
@@ -131,6 +134,7 @@ bool AsyncTaskManager::create() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_manager = manager;
     g_callbacks = new std::vector<Callback>();
+    g_later = new std::vector<Callback>();
     return true;
 }
 
@@ -163,8 +167,23 @@ void AsyncTaskManager::runOnMainThread(Callback callback) {
     if (g_callbacks) g_callbacks->push_back(std::move(callback));
 }
 
+void AsyncTaskManager::runOnMainThreadLater(Callback callback) {
+    if (!callback) return;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_later) g_later->push_back(std::move(callback));
+}
+
 void AsyncTaskManager::runMainThreadCallbacks() {
     const long long start = clockMicros();
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_later && g_callbacks && !g_later->empty()) {
+            g_later->insert(g_later->end(), std::make_move_iterator(g_callbacks->begin()),
+                            std::make_move_iterator(g_callbacks->end()));
+            g_callbacks->clear();
+            g_callbacks->swap(*g_later);
+        }
+    }
     for (;;) {
         std::vector<Callback> batch;
         {
@@ -192,13 +211,19 @@ void AsyncTaskManager::destroy() {
     stopWorkers();
     for (Worker* worker : manager->workers_) worker->join();
     std::vector<Callback>* dropped = nullptr;
+    std::vector<Callback>* droppedLater = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         dropped = g_callbacks;
+        droppedLater = g_later;
         g_callbacks = nullptr;
+        g_later = nullptr;
         g_manager = nullptr;
     }
-    delete dropped;  // queued callbacks are destroyed without running
+    // Queued callbacks are destroyed without running (outside the lock: what they hold may
+    // post as it goes).
+    delete dropped;
+    delete droppedLater;
     delete manager;
 }
 
@@ -208,7 +233,7 @@ size_t AsyncTaskManager::workerCount() { return g_manager ? g_manager->workers_.
 
 size_t AsyncTaskManager::pendingCallbacks() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return g_callbacks ? g_callbacks->size() : 0;
+    return (g_callbacks ? g_callbacks->size() : 0) + (g_later ? g_later->size() : 0);
 }
 
 size_t AsyncTaskManager::leastLoaded(const std::vector<size_t>& queueLengths) {

@@ -39,6 +39,10 @@ public:
     static void postTask(Completion completion, void* argument, Work work);
     // Queues a callable for the main thread; an empty callable is ignored.
     static void runOnMainThread(Callback callback);
+    // Queues a callable for the next runMainThreadCallbacks (the next frame's drain), never
+    // for a later batch of the drain under way: work that has had its time in this frame
+    // goes on in the next. Such callables go first in that drain.
+    static void runOnMainThreadLater(Callback callback);
     // Runs the queued callbacks in batches: the whole queue is taken at once and run to its
     // end; another batch follows while no more than the budget has passed since the call
     // began. Callbacks posted meanwhile, by other threads or by the callbacks themselves,
@@ -54,7 +58,7 @@ public:
 
     static bool exists();
     static size_t workerCount();
-    // Main-thread callbacks waiting to run.
+    // Main-thread callbacks waiting to run (those for the next drain included).
     static size_t pendingCallbacks();
     // The worker that the next task goes to, given the queue lengths in creation order:
     // the first one with the strictly smallest length.

@@ -57,12 +57,16 @@ void WebSocket::send(const NativeValue& data) {
 }
 
 void WebSocket::sendText(std::string text) {
-    if (impl_) impl_->sendText(std::move(text));
+    uint64_t size = text.size();
+    if (!impl_ || !impl_->sendText(std::move(text))) unsent_ += size;
 }
 
 void WebSocket::sendBinary(std::string bytes) {
-    if (impl_) impl_->sendBinary(std::move(bytes));
+    uint64_t size = bytes.size();
+    if (!impl_ || !impl_->sendBinary(std::move(bytes))) unsent_ += size;
 }
+
+uint64_t WebSocket::bufferedAmount() const { return (impl_ ? impl_->bufferedAmount() : bufferedAtClose_) + unsent_; }
 
 void WebSocket::close(int code, const std::string& reason) {
     if (state_ != Connecting && state_ != Open) return;
@@ -112,6 +116,7 @@ void WebSocket::handleError(const std::string& description) {
 void WebSocket::letGoOfBridge() {
     WebSocketImpl* impl = std::exchange(impl_, nullptr);
     if (!impl) return;
+    bufferedAtClose_ = impl->bufferedAmount();
     impl->clearOwner();
     impl->release();
 }
@@ -159,6 +164,10 @@ JSValueRef jsClose(WebSocket& self, ScriptCall& call) {
     return call.undefined();
 }
 
+JSValueRef jsBufferedAmount(WebSocket& self, ScriptCall& call) {
+    return call.number(static_cast<double>(self.bufferedAmount()));
+}
+
 WebSocket* construct(ScriptCall&) { return new WebSocket(); }
 
 }  // namespace
@@ -166,7 +175,8 @@ WebSocket* construct(ScriptCall&) { return new WebSocket(); }
 ScriptClass& WebSocket::scriptClass() {
     static ScriptClass cls("WebSocket", {{"open", bindMethod<WebSocket, jsOpen>},
                                          {"send", bindMethod<WebSocket, jsSend>},
-                                         {"close", bindMethod<WebSocket, jsClose>}});
+                                         {"close", bindMethod<WebSocket, jsClose>},
+                                         {"bufferedAmount", bindMethod<WebSocket, jsBufferedAmount>}});
     return cls;
 }
 

@@ -5,6 +5,7 @@
 // it calls on the main thread; the connection itself lives in a reference-counted bridge
 // (WebSocketImpl) that outlives the script object until the connection has reported its
 // close.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
     // A text (UTF-8) or binary message, its bytes handed on without another copy.
     void sendText(std::string text);
     void sendBinary(std::string bytes);
+    // The bytes of the messages sent and not yet written to the connection, as the web
+    // counts them: they rise with each send and fall as they go out, and what never goes out
+    // (sent once the connection has ended, or left when it ended) stays counted.
+    uint64_t bufferedAmount() const;
     // Closes with the code and reason: a code that is neither 1000 nor from 3000 to 4999
     // sends none (and no reason), and a reason longer than 123 bytes is not sent.
     void close(int code = kNoCode, const std::string& reason = std::string());
@@ -65,6 +70,8 @@ private:
     ScriptRef<CoreObject> listener_;
     WebSocketImpl* impl_ = nullptr;
     int state_ = Connecting;
+    uint64_t unsent_ = 0;           // messages the connection did not take
+    uint64_t bufferedAtClose_ = 0;  // what the bridge had left unwritten when let go
 };
 
 // Installs the class "WebSocket" with its constructor on target.

@@ -5,6 +5,7 @@
 // to the bridge until it has run. The owner holds one reference, the connection one more
 // from its creation until its close event has been handled.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -29,9 +30,13 @@ public:
 
     // Starts the connection (once), asking for the subprotocols.
     virtual void connect(const std::string& url, const std::vector<std::string>& protocols) = 0;
-    // The message's bytes move on to the connection's thread, where they are framed.
-    virtual void sendText(std::string text) = 0;
-    virtual void sendBinary(std::string bytes) = 0;
+    // The message's bytes move on to the connection's thread, where they are framed; false
+    // when the connection takes no message (not open, or ended).
+    virtual bool sendText(std::string text) = 0;
+    virtual bool sendBinary(std::string bytes) = 0;
+    // The bytes of the messages taken and not yet written (those of a connection that ended
+    // before they went out stay counted).
+    virtual uint64_t bufferedAmount() const = 0;
     // Closes with the code (1005: none) and reason.
     virtual void close(int code, const std::string& reason) = 0;
 

@@ -32,12 +32,19 @@ void NimboWebSocketIOS::close(int code, const std::string& reason) {
     if (auto client = websocket()) client->close(code, reason);
 }
 
-void NimboWebSocketIOS::sendMessage(std::string text) {
-    if (auto client = websocket()) client->sendText(std::move(text));
+bool NimboWebSocketIOS::sendMessage(std::string text) {
+    auto client = websocket();
+    return client && client->sendText(std::move(text));
 }
 
-void NimboWebSocketIOS::sendData(std::string bytes) {
-    if (auto client = websocket()) client->sendBinary(std::move(bytes));
+bool NimboWebSocketIOS::sendData(std::string bytes) {
+    auto client = websocket();
+    return client && client->sendBinary(std::move(bytes));
+}
+
+uint64_t NimboWebSocketIOS::bufferedAmount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return websocket_ ? websocket_->bufferedAmount() : bufferedWhenLetGo_;
 }
 
 void NimboWebSocketIOS::detach() {
@@ -46,6 +53,7 @@ void NimboWebSocketIOS::detach() {
         std::lock_guard<std::mutex> lock(mutex_);
         client = std::move(websocket_);
         websocket_.reset();
+        if (client) bufferedWhenLetGo_ = client->bufferedAmount();
     }
     if (client) client->setDelegate({});
 }
@@ -93,13 +101,11 @@ void WebSocketImplIOS::connect(const std::string& url, const std::vector<std::st
     socket_->open();
 }
 
-void WebSocketImplIOS::sendText(std::string text) {
-    if (socket_) socket_->sendMessage(std::move(text));
-}
+bool WebSocketImplIOS::sendText(std::string text) { return socket_ && socket_->sendMessage(std::move(text)); }
 
-void WebSocketImplIOS::sendBinary(std::string bytes) {
-    if (socket_) socket_->sendData(std::move(bytes));
-}
+bool WebSocketImplIOS::sendBinary(std::string bytes) { return socket_ && socket_->sendData(std::move(bytes)); }
+
+uint64_t WebSocketImplIOS::bufferedAmount() const { return socket_ ? socket_->bufferedAmount() : 0; }
 
 void WebSocketImplIOS::close(int code, const std::string& reason) {
     if (socket_) socket_->close(code, reason);

@@ -24,8 +24,11 @@ public:
     void open();
     void close(int code = 1000, const std::string& reason = std::string());
     void destroy() { close(); }
-    void sendMessage(std::string text);
-    void sendData(std::string bytes);
+    // False when the client takes no message (not open, or let go).
+    bool sendMessage(std::string text);
+    bool sendData(std::string bytes);
+    // The client's buffered bytes; once it is let go, what it had left unwritten.
+    uint64_t bufferedAmount() const;
 
     void webSocketDidOpen(net::WebSocketClient& socket) override;
     void webSocketDidReceiveText(net::WebSocketClient& socket, const std::string& text) override;
@@ -42,6 +45,7 @@ private:
     mutable std::mutex mutex_;
     WebSocketImpl* wsImpl_ = nullptr;  // counted by the bridge's reference count
     std::shared_ptr<net::WebSocketClient> websocket_;
+    uint64_t bufferedWhenLetGo_ = 0;  // under mutex_
 };
 
 class WebSocketImplIOS : public WebSocketImpl {
@@ -51,8 +55,9 @@ public:
 
     // Nothing without a current runtime.
     void connect(const std::string& url, const std::vector<std::string>& protocols) override;
-    void sendText(std::string text) override;
-    void sendBinary(std::string bytes) override;
+    bool sendText(std::string text) override;
+    bool sendBinary(std::string bytes) override;
+    uint64_t bufferedAmount() const override;
     void close(int code, const std::string& reason) override;
 
 private:

@@ -11,7 +11,6 @@
 #include <memory>
 #include <set>
 #include <string_view>
-#include <unordered_map>
 
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
@@ -23,14 +22,21 @@
 
 namespace nimbo {
 
-namespace {
+// A database file's one SQLite connection, shared by the connections scripts opened to it.
+struct IndexedDBFile {
+    sqlite3* handle = nullptr;
+    // Where the file lies; empty once it was deleted (or for a handle a caller brought), so
+    // that the next open makes a new one.
+    std::string path;
+    // The connections that use it, in the order they came.
+    std::vector<IndexedDBDatabase*> users;
+    // The connection whose transaction (or upgrade) is open on it.
+    IndexedDBDatabase* writer = nullptr;
+    // The statements of the requests, prepared once (finalized before the handle closes).
+    SqlStatementCache statements;
+};
 
-// Every open connection with the database object that uses it (none after a failed open or
-// once that object is gone). Main thread only.
-std::unordered_map<sqlite3*, IndexedDBDatabase*>& connections() {
-    static std::unordered_map<sqlite3*, IndexedDBDatabase*> map;
-    return map;
-}
+namespace {
 
 bool isWritable(const NativeValue& value) {
     return value.tag == NativeValue::Number || value.tag == NativeValue::Bool || value.tag == NativeValue::String;
@@ -297,6 +303,37 @@ std::shared_ptr<bool> joinBatch(sqlite3* handle) {
     return batch.failed;
 }
 
+// The open database files. Main thread only.
+std::vector<std::unique_ptr<IndexedDBFile>>& files() {
+    static std::vector<std::unique_ptr<IndexedDBFile>> list;
+    return list;
+}
+
+IndexedDBFile* fileAt(const std::string& path) {
+    for (const auto& file : files())
+        if (!file->path.empty() && file->path == path) return file.get();
+    return nullptr;
+}
+
+IndexedDBFile* addFile(sqlite3* handle, std::string path) {
+    auto file = std::make_unique<IndexedDBFile>();
+    file->handle = handle;
+    file->path = std::move(path);
+    files().push_back(std::move(file));
+    return files().back().get();
+}
+
+// Closes a file no connection uses any more: the writes of the turn on it are kept first.
+int closeFile(IndexedDBFile* file) {
+    if (writeBatch().handle == file->handle) commitBatch();
+    file->statements.clear();
+    int rc = sqlite3_close(file->handle);
+    auto& list = files();
+    list.erase(std::remove_if(list.begin(), list.end(), [file](const auto& f) { return f.get() == file; }),
+               list.end());
+    return rc;
+}
+
 // The columns of a table; empty when there is no such table.
 std::set<std::string> columnsOf(sqlite3* handle, const std::string& table,
                                 SqlStatementCache* cache = nullptr) {
@@ -387,21 +424,29 @@ void IndexedDB::open(const std::string& name, uint64_t version, ScriptObject* ca
     FileUtils& files = FileUtils::shared();
     if (!files.isDirectoryExist(folder)) files.createDirectory(folder);
 
-    sqlite3* handle = nullptr;
-    int rc = sqlite3_open((folder + name).c_str(), &handle);
-    // A failed open still hands back a handle; it stays registered until closeAll frees it.
-    if (handle) connections()[handle] = nullptr;
-    if (rc != SQLITE_OK) {
-        IndexedDBRequest::postOpen(callbacks, nullptr, false);
-        return;
+    // A file already open is shared; a new one is opened (a failed open closes its handle
+    // again at once).
+    std::string path = folder + name;
+    IndexedDBFile* file = fileAt(path);
+    if (!file) {
+        sqlite3* handle = nullptr;
+        if (sqlite3_open(path.c_str(), &handle) != SQLITE_OK) {
+            sqlite3_close(handle);
+            IndexedDBRequest::postOpen(callbacks, nullptr, false);
+            return;
+        }
+        // Names in double quotes are names only: a missing column is an error, never the text.
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        file = addFile(handle, path);
     }
-    // Names in double quotes are names only: a missing column is an error, never the text.
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // From here the connection holds the file: when the open fails, it goes, and with it a
+    // file no other connection uses.
+    ObjectRef<IndexedDBDatabase> database = ObjectRef<IndexedDBDatabase>::adopt(new IndexedDBDatabase(file, 0));
 
     // A file that is not a database fails here, not on some later call.
     uint64_t stored = 0;
-    if (!readVersion(handle, stored)) {
+    if (!readVersion(file->handle, stored)) {
         IndexedDBRequest::postOpen(callbacks, nullptr, false);
         return;
     }
@@ -409,17 +454,16 @@ void IndexedDB::open(const std::string& name, uint64_t version, ScriptObject* ca
     bool upgrade = stored < version;
     // The upgrade is one transaction with the stores it makes: a failed one leaves the
     // database as it was.
-    if (upgrade && !exec(handle, "BEGIN IMMEDIATE")) {
+    if (upgrade && (file->writer || !exec(file->handle, "BEGIN IMMEDIATE"))) {
         IndexedDBRequest::postOpen(callbacks, nullptr, false);
         return;
     }
-    if (upgrade) writeVersion(handle, version);
-
-    ObjectRef<IndexedDBDatabase> database =
-        ObjectRef<IndexedDBDatabase>::adopt(new IndexedDBDatabase(handle, std::max(stored, version)));
+    database->version_ = std::max(stored, version);
     if (upgrade) {
+        writeVersion(file->handle, version);
         database->inTransaction_ = true;
         database->upgrading_ = true;
+        file->writer = database.get();
     }
     IndexedDBRequest::postOpen(callbacks, database.get(), upgrade, stored);
 }
@@ -429,6 +473,8 @@ void IndexedDB::deleteDatabase(const std::string& name) {
     if (folder.empty() || !isValidName(name)) return;
     settleBatch(nullptr);
     std::string path = folder + name;
+    // Its connections keep the unlinked file; the next open makes a new one.
+    if (IndexedDBFile* file = fileAt(path)) file->path.clear();
     if (PlatformFiles::isFile(path)) PlatformFiles::removeFile(path);
 }
 
@@ -441,32 +487,57 @@ int IndexedDB::compare(const std::string& first, const std::string& second) {
 }
 
 void IndexedDB::closeAll() {
+    // Results on their way hold connections; they are dropped first, like the rest of the
+    // main queue at a stop.
+    IndexedDBRequest::dropPending();
     commitBatch();
-    auto& map = connections();
-    for (auto& [handle, database] : map) {
-        if (database) {
-            database->statements_.clear();
-            database->handle_ = nullptr;
-            database->inTransaction_ = false;
+    for (const auto& file : files()) {
+        for (IndexedDBDatabase* user : file->users) {
+            user->file_ = nullptr;
+            user->handle_ = nullptr;
+            user->statements_ = nullptr;
+            user->inTransaction_ = false;
+            user->upgrading_ = false;
         }
-        sqlite3_close(handle);
+        file->statements.clear();
+        sqlite3_close(file->handle);
     }
-    map.clear();
+    files().clear();
 }
 
-size_t IndexedDB::openConnectionCount() { return connections().size(); }
+size_t IndexedDB::openConnectionCount() { return files().size(); }
+
+void IndexedDB::commitTurnWrites() { commitBatch(); }
 
 // ---- IndexedDBDatabase ----
 
-IndexedDBDatabase::IndexedDBDatabase(sqlite3* handle, uint64_t version) : handle_(handle), version_(version) {
-    if (handle_) connections()[handle_] = this;
+IndexedDBDatabase::IndexedDBDatabase(sqlite3* handle, uint64_t version)
+    : IndexedDBDatabase(handle ? addFile(handle, std::string()) : nullptr, version) {}
+
+IndexedDBDatabase::IndexedDBDatabase(IndexedDBFile* file, uint64_t version) : file_(file), version_(version) {
+    if (!file_) return;
+    handle_ = file_->handle;
+    statements_ = &file_->statements;
+    file_->users.push_back(this);
 }
 
-// The connection stays open (and registered) until close or closeAll.
-IndexedDBDatabase::~IndexedDBDatabase() {
-    if (!handle_) return;
-    auto it = connections().find(handle_);
-    if (it != connections().end() && it->second == this) it->second = nullptr;
+IndexedDBDatabase::~IndexedDBDatabase() { leaveFile(); }
+
+int IndexedDBDatabase::leaveFile() {
+    IndexedDBFile* file = std::exchange(file_, nullptr);
+    handle_ = nullptr;
+    statements_ = nullptr;
+    inTransaction_ = false;
+    upgrading_ = false;
+    if (!file) return SQLITE_MISUSE;
+    // A transaction of its own was never reported complete: it goes.
+    if (file->writer == this) {
+        file->writer = nullptr;
+        if (!sqlite3_get_autocommit(file->handle)) exec(file->handle, "ROLLBACK");
+    }
+    auto& users = file->users;
+    users.erase(std::remove(users.begin(), users.end(), this), users.end());
+    return users.empty() ? closeFile(file) : SQLITE_OK;
 }
 
 void IndexedDBDatabase::createScriptObject(JSContextRef ctx) { createBinding(ctx, scriptClass(), this); }
@@ -477,6 +548,8 @@ bool IndexedDBDatabase::beginWrite(std::shared_ptr<bool>& failed) {
     // SQLite ends a transaction itself after some failures; the writes that would follow
     // are refused, or they would be kept on their own while the rest were lost.
     if (inTransaction_) return !sqlite3_get_autocommit(handle_);
+    // Another connection's transaction is open on the file: its writes are not ours to join.
+    if (file_->writer) return false;
     failed = joinBatch(handle_);
     return true;
 }
@@ -487,10 +560,11 @@ bool IndexedDBDatabase::beginTransaction() {
         upgradeTaken_ = true;
         return !sqlite3_get_autocommit(handle_);
     }
-    if (inTransaction_) return false;
+    if (inTransaction_ || file_->writer) return false;
     commitBatch();
-    if (!exec(handle_, "BEGIN", &statements_)) return false;
+    if (!exec(handle_, "BEGIN", statements_)) return false;
     inTransaction_ = true;
+    file_->writer = this;
     return true;
 }
 
@@ -499,7 +573,8 @@ std::string IndexedDBDatabase::commitTransaction() {
     bool upgrade = upgrading_;
     inTransaction_ = false;
     upgrading_ = false;
-    int rc = sqlite3_get_autocommit(handle_) ? SQLITE_ABORT : execCode(handle_, "COMMIT", &statements_);
+    if (file_->writer == this) file_->writer = nullptr;
+    int rc = sqlite3_get_autocommit(handle_) ? SQLITE_ABORT : execCode(handle_, "COMMIT", statements_);
     if (rc == SQLITE_OK) return std::string();
     // Rolled back by SQLite itself (after a full disk, say), or the commit failed.
     if (!sqlite3_get_autocommit(handle_)) exec(handle_, "ROLLBACK");
@@ -512,6 +587,7 @@ void IndexedDBDatabase::abortTransaction() {
     bool upgrade = upgrading_;
     inTransaction_ = false;
     upgrading_ = false;
+    if (file_->writer == this) file_->writer = nullptr;
     if (!sqlite3_get_autocommit(handle_)) exec(handle_, "ROLLBACK");
     if (upgrade) readVersion(handle_, version_);
 }
@@ -555,22 +631,13 @@ void IndexedDBDatabase::deleteObjectStore(const std::string& store) {
     forget.run();  // fails harmlessly when no store kept settings
 }
 
-int IndexedDBDatabase::close() {
-    if (!handle_) return SQLITE_MISUSE;
-    if (writeBatch().handle == handle_) commitBatch();
-    statements_.clear();
-    connections().erase(handle_);
-    int rc = sqlite3_close(handle_);
-    handle_ = nullptr;
-    inTransaction_ = false;
-    return rc;
-}
+int IndexedDBDatabase::close() { return leaveFile(); }
 
 bool IndexedDBDatabase::hasObjectStore(const std::string& store) {
     if (store.empty() || store == kStoreInfoTable || !handle_) return false;
     settleBatch(handle_);
     SqlStatement stmt(handle_, selectSql("name", "sqlite_master", "type = 'table' AND name = ?1"),
-                      &statements_);
+                      statements_);
     stmt.bindText(1, store);
     return stmt.step() == SQLITE_ROW;
 }
@@ -591,7 +658,7 @@ std::string IndexedDBDatabase::getKeyPath(const std::string& store) {
     std::string key = "id";
     if (!handle_) return key;
     settleBatch(handle_);
-    SqlStatement stmt(handle_, "SELECT name, pk FROM pragma_table_info(?1)", &statements_);
+    SqlStatement stmt(handle_, "SELECT name, pk FROM pragma_table_info(?1)", statements_);
     stmt.bindText(1, store);
     while (stmt.step() == SQLITE_ROW)
         if (stmt.columnInt64(1) != 0) key = stmt.columnText(0);
@@ -675,7 +742,7 @@ void IndexedDBDatabase::deleteIndex(const std::string& store, const std::string&
 
 std::set<std::string> IndexedDBDatabase::addMissingColumns(const std::string& store,
                                                            const IndexedDBRecord& record) {
-    std::set<std::string> columns = columnsOf(handle_, store, &statements_);
+    std::set<std::string> columns = columnsOf(handle_, store, statements_);
     if (columns.empty()) return columns;  // no such store: the write that follows fails
     for (const IndexedDBField& field : record) {
         if (!isWritable(field) || !columns.insert(field.name).second) continue;
@@ -701,7 +768,7 @@ int IndexedDBDatabase::insert(const std::string& store, const IndexedDBRecord& r
     addMissingColumns(store, record);
     SqlStatement stmt(handle_,
                       "INSERT INTO " + quoteSqlIdentifier(store) + " (" + names + ") VALUES (" + places + ")",
-                      &statements_);
+                      statements_);
     for (size_t i = 0; i < values.size(); ++i) bindField(stmt, static_cast<int>(i + 1), *values[i]);
     return runCode(stmt);
 }
@@ -710,7 +777,7 @@ bool IndexedDBDatabase::selectRows(const std::string& sql, const IndexedDBField*
                                    std::vector<std::string>& rows, std::string& bytes) {
     if (!handle_) return false;
     settleBatch(handle_);
-    SqlStatement stmt(handle_, sql, &statements_);
+    SqlStatement stmt(handle_, sql, statements_);
     if (key) bindField(stmt, 1, *key);
     int rc;
     while ((rc = stmt.step()) == SQLITE_ROW) rows.push_back(rowJson(stmt, bytes));
@@ -756,7 +823,7 @@ void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
         SqlStatement find(
             handle_,
             selectSql("1", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1") + " LIMIT 1",
-            &statements_);
+            statements_);
         bindField(find, 1, *key);
         exists = find.step() == SQLITE_ROW;
     }
@@ -789,7 +856,7 @@ void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
         SqlStatement stmt(handle_,
                           "UPDATE " + quoteSqlIdentifier(store) + " SET " + assignments + " WHERE " +
                               quoteSqlIdentifier(keyPath) + " = ?" + std::to_string(values.size() + 1),
-                          &statements_);
+                          statements_);
         for (size_t i = 0; i < values.size(); ++i) bindField(stmt, static_cast<int>(i + 1), *values[i]);
         bindField(stmt, static_cast<int>(values.size() + 1), *key);
         rc = runCode(stmt);
@@ -806,7 +873,7 @@ void IndexedDBDatabase::get(const std::string& store, ScriptObject* callbacks, c
     bool ok = !keyPath.empty() && handle_ &&
               (selectRows(selectSql("", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1"),
                           &key, rows, bytes) ||
-               lacksColumn(handle_, store, keyPath, &statements_));
+               lacksColumn(handle_, store, keyPath, statements_));
     deliverRows(callbacks, ok, rows, std::move(bytes), false);
 }
 
@@ -819,7 +886,7 @@ void IndexedDBDatabase::deleteRecord(const std::string& store, ScriptObject* cal
         SqlStatement stmt(handle_,
                           "DELETE FROM " + quoteSqlIdentifier(store) + " WHERE " +
                               quoteSqlIdentifier(getKeyPath(store)) + " = ?1",
-                          &statements_);
+                          statements_);
         bindField(stmt, 1, key);
         rc = runCode(stmt);
     }

@@ -6,6 +6,10 @@
 // script asked of each store (its key path, whether it generates keys, and the next key it
 // generates) is kept in the table kStoreInfoTable of the same file, which is no store.
 //
+// The connections to one database file share one SQLite connection to it (and its prepared
+// statements), which closes when the last of them closes or goes with its script object:
+// a page that opens its database for every save, and never closes it, holds one file.
+//
 // Every statement runs at once on the main thread inside the script call that asked for it;
 // only its result is delivered later, to the request's callbacks object, through the
 // main-thread task queue (see IndexedDBRequest.h). A connection's writes run inside the
@@ -41,6 +45,7 @@ struct sqlite3;
 namespace nimbo {
 
 class ScriptClass;
+struct IndexedDBFile;
 
 // A record property, or a key. Numbers, booleans and strings are written as they are; a
 // structured value (null, an object, an array, a Date, a typed array...) comes as the text
@@ -74,8 +79,8 @@ public:
     static void deleteDatabase(const std::string& name);
     // Bytewise order of the common prefix, then the shorter first: -1, 0 or 1.
     static int compare(const std::string& first, const std::string& second);
-    // Closes every connection (at runtime stop): a transaction still open is rolled back, and
-    // their database objects then fail every call.
+    // Closes every connection (at runtime stop): a transaction still open is rolled back,
+    // their database objects then fail every call, and results not yet delivered are dropped.
     static void closeAll();
 
     // A database name names a file directly inside the databases folder: not empty, and
@@ -83,8 +88,11 @@ public:
     static bool isValidName(const std::string& name);
     // The work directory's "databases/" folder ("" while there is no work directory).
     static std::string databaseDirectory();
-    // Connections currently open, failed opens included.
+    // SQLite connections currently open: one for each database file in use.
     static size_t openConnectionCount();
+    // Commits the writes made outside a script's transaction in the turn under way, now
+    // (before their results are delivered).
+    static void commitTurnWrites();
 };
 
 class IndexedDBDatabase : public ScriptObject {
@@ -93,7 +101,10 @@ public:
     // autoIncrement (1 or 0) and current (the next key a generator gives).
     static constexpr const char* kStoreInfoTable = "\x01store-info";
 
+    // A connection of its own on the open SQLite handle, which it takes over (and closes).
     explicit IndexedDBDatabase(sqlite3* handle, uint64_t version = 0);
+    // Leaves its file: the last connection to leave closes it. A transaction of its own
+    // still open (never reported complete) is rolled back.
     ~IndexedDBDatabase() override;
 
     static ScriptClass& scriptClass();
@@ -108,6 +119,9 @@ public:
     bool createObjectStore(const std::string& store, const std::vector<std::string>& keyPaths,
                            bool autoIncrement = false);
     void deleteObjectStore(const std::string& store);
+    // Leaves the file (rolling back a transaction of its own still open); every call fails
+    // afterwards. SQLite's result when this closed the file, SQLITE_OK when others still
+    // use it, SQLITE_MISUSE when it was closed already.
     int close();
     bool hasObjectStore(const std::string& store);
     // The stores' names (tables other than SQLite's own and the settings), in no order.
@@ -127,7 +141,8 @@ public:
 
     // The script's transaction: the connection's writes from beginTransaction on are one
     // SQLite transaction, committed or rolled back as a whole. Begin takes over the upgrade
-    // an open began (during onUpgradeNeeded), and is refused while a transaction is open.
+    // an open began (during onUpgradeNeeded), and is refused while a transaction is open on
+    // the file (this connection's or another's, whose writes are then refused here too).
     bool beginTransaction();
     // "" when the writes are kept; else the name of the web's error for why they were not
     // ("QuotaExceededError" for a full disk, "UnknownError"), and nothing of them is kept.
@@ -158,6 +173,9 @@ public:
 
 private:
     friend class IndexedDB;
+    IndexedDBDatabase(IndexedDBFile* file, uint64_t version);
+    // Leaves the file as close and the destructor do.
+    int leaveFile();
     // Before a write: whether it may run (a transaction the script began and SQLite lost,
     // after a full disk say, takes no more writes), and the flag that tells whether the
     // turn's transaction it joined failed.
@@ -174,9 +192,12 @@ private:
     void deliverRows(ScriptObject* callbacks, bool ok, const std::vector<std::string>& rows,
                      std::string bytes, bool list);
 
-    sqlite3* handle_;
-    // The statements of the requests, prepared once (finalized before the handle closes).
-    SqlStatementCache statements_;
+    // The file's shared connection and its handle (none once this connection is closed).
+    IndexedDBFile* file_ = nullptr;
+    sqlite3* handle_ = nullptr;
+    // The statements of the requests, prepared once on the file's connection (none once
+    // closed).
+    SqlStatementCache* statements_ = nullptr;
     uint64_t version_;
     bool inTransaction_ = false;
     // An open's upgrade is under way in the transaction; `upgradeTaken_`: the script took it.

@@ -15,6 +15,7 @@
 #include "runtime/core/script/ScriptObject.h"
 #include "runtime/core/script/ScriptValue.h"
 #include "runtime/services/storage/IndexedDB.h"
+#include "runtime/services/storage/IndexedDBRequest.h"
 
 namespace nimbo {
 
@@ -148,6 +149,15 @@ JSValueRef jsDeleteDatabase(ScriptCall& call) {
 }
 
 JSValueRef jsCmp(ScriptCall& call) { return call.number(IndexedDB::compare(call.toString(0), call.toString(1))); }
+
+// post(fn): the page script's own step, run after the results already waiting (true), or
+// false when it cannot be queued (the caller runs it another way).
+JSValueRef jsPost(ScriptCall& call) {
+    CoreFunction* function = CoreFunction::fromScript(call.ctx, call.arg(0));
+    bool queued = IndexedDBRequest::postCall(function);
+    if (function) function->releaseRef();
+    return call.boolean(queued);
+}
 
 // ---- functions of database objects ----
 
@@ -332,6 +342,7 @@ void registerIndexedDB(JSContextRef ctx, JSObjectRef target) {
         {"open", bindFunction<jsOpen>},
         {"deleteDatabase", bindFunction<jsDeleteDatabase>},
         {"cmp", bindFunction<jsCmp>},
+        {"post", bindFunction<jsPost>},
     };
     ScriptValue::defineFunctions(ctx, constructor, functions, sizeof functions / sizeof functions[0]);
 }

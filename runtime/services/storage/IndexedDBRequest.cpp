@@ -2,8 +2,11 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <deque>
+#include <functional>
 #include <utility>
 
+#include "platform/foundation/Clock.h"
 #include "runtime/core/script/NativeValue.h"
 #include "runtime/core/script/ScriptObject.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
@@ -48,6 +51,8 @@ struct Delivery {
         if (settleUpgrade && database) database->settleUpgrade();
         ScriptObject* target = callbacks.get();
         if (!target) return;
+        // A write outside a transaction is reported once the file holds it.
+        if (failed && !*failed) IndexedDB::commitTurnWrites();
         bool lost = failed && *failed;
         const char* name = lost ? "onError" : member;
         NativeValue arguments[2] = {NativeValue::undefined(), NativeValue::undefined()};
@@ -98,7 +103,73 @@ Delivery delivery(ScriptObject* callbacks, IndexedDBDatabase* database, bool ok,
     return d;
 }
 
-void post(Delivery d) { AsyncTaskManager::runOnMainThread(std::move(d)); }
+// The tasks waiting, in order. Main thread only.
+struct Pending {
+    std::deque<std::function<void()>> tasks;
+    bool scheduled = false;  // a run of them is in the main-thread queue
+    bool running = false;    // a run is under way: it takes what is posted meanwhile
+};
+
+Pending& pending() {
+    static Pending p;
+    return p;
+}
+
+void schedule(bool nextFrame);
+
+// Runs the tasks in order, those they post included, until none is left or the frame's
+// budget is spent; the rest go on in the next frame (not in a later batch of this frame's
+// drain, which would spend a second share).
+void runPending() {
+    Pending& p = pending();
+    p.scheduled = false;
+    p.running = true;
+    const double start = foundation::now();
+    while (!p.tasks.empty()) {
+        std::function<void()> task = std::move(p.tasks.front());
+        p.tasks.pop_front();
+        task();
+        if (!p.tasks.empty() && foundation::now() - start >= kTurnBudgetSeconds) break;
+    }
+    p.running = false;
+    if (!p.tasks.empty()) schedule(true);
+}
+
+// Forgets that a run is scheduled when the main-thread queue drops it unrun (it was
+// destroyed), so that the next post schedules one again.
+struct ScheduledRun {
+    bool ran = false;
+    ~ScheduledRun() {
+        if (!ran) pending().scheduled = false;
+    }
+};
+
+void schedule(bool nextFrame) {
+    Pending& p = pending();
+    if (p.scheduled || p.running) return;
+    p.scheduled = true;
+    auto run = std::make_shared<ScheduledRun>();
+    auto callback = [run] {
+        run->ran = true;
+        runPending();
+    };
+    if (nextFrame)
+        AsyncTaskManager::runOnMainThreadLater(callback);
+    else
+        AsyncTaskManager::runOnMainThread(callback);
+}
+
+// Without a main-thread queue nothing would ever run the task: it is dropped.
+void queue(std::function<void()> task) {
+    if (!AsyncTaskManager::exists()) return;
+    pending().tasks.push_back(std::move(task));
+    schedule(false);
+}
+
+void post(Delivery d) {
+    if (!d.callbacks && !d.settleUpgrade) return;  // nothing to call
+    queue(std::move(d));
+}
 
 }  // namespace
 
@@ -141,6 +212,22 @@ void postOpen(ScriptObject* callbacks, IndexedDBDatabase* database, bool upgrade
     Delivery success = delivery(callbacks, database, true, Payload::Database);
     success.settleUpgrade = upgradeNeeded;
     post(std::move(success));
+}
+
+bool postCall(CoreFunction* function) {
+    if (!function || !AsyncTaskManager::exists()) return false;
+    ScriptRef<CoreFunction> held(function);
+    queue([held] {
+        NativeValue result = held->call(NativeValue::Undefined, nullptr, 0, nullptr);
+        NativeValue::release(result);
+    });
+    return true;
+}
+
+void dropPending() {
+    std::deque<std::function<void()>> dropped;
+    dropped.swap(pending().tasks);
+    // What they hold is released here, on the way out.
 }
 
 }  // namespace nimbo::IndexedDBRequest

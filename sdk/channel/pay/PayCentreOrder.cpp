@@ -80,7 +80,14 @@ void PayCentreOrder::holdSuccess(const foundation::Value& message) {
     heldCode_ = foundation::Value();
 }
 
-void PayCentreOrder::close() {
+void PayCentreOrder::close(std::shared_ptr<PayResultPoll> asking) {
+    // A screen's poll that the order does not take on asks no more.
+    struct Unadopted {
+        std::shared_ptr<PayResultPoll>& poll;
+        ~Unadopted() {
+            if (poll) poll->stop();
+        }
+    } unadopted{asking};
     realMoney.clear();
     afterCouponMoney.clear();
     cid = foundation::Value();
@@ -90,7 +97,7 @@ void PayCentreOrder::close() {
         // The screen went with a payment out: its answer settles the order (settleClosed),
         // or, for a payment with the payment app or on the pay page, the server's word.
         awaiting_.push_back({serial_, success_, failed_, aliPayMoney, payingUser_, paidStatus_, nullptr});
-        if (handedOver_ && !paymentOut_) askServer(awaiting_.back());
+        if (handedOver_ && !paymentOut_) askServer(awaiting_.back(), std::move(asking));
         paymentOut_ = false;
         handedOver_ = false;
         held_ = Held::None;
@@ -115,16 +122,23 @@ void PayCentreOrder::close() {
     }
 }
 
-void PayCentreOrder::askServer(Awaiting& order) {
-    if (order.poll) order.poll->stop();
+void PayCentreOrder::askServer(Awaiting& order, std::shared_ptr<PayResultPoll> asking) {
+    if (order.poll && order.poll != asking) order.poll->stop();
     const unsigned long serial = order.serial;
     const std::string paidStatus = order.paidStatus;
-    order.poll = PayResultPoll::start(order.user, [serial, paidStatus](bool paid) {
+    PayResultPoll::Done done = [serial, paidStatus](bool paid) {
         if (paid)
             shared().settleClosed(serial, true, foundation::Value(paidStatus), foundation::Value());
         else
             shared().settleClosed(serial, false, foundation::Value(kNotConfirmed), foundation::Value("1"));
-    });
+    };
+    if (asking && asking->isRunning()) {
+        // The screen's poll goes on for the order: its requests out and its count stand.
+        asking->setDone(std::move(done));
+        order.poll = std::move(asking);
+        return;
+    }
+    order.poll = PayResultPoll::start(order.user, std::move(done));
 }
 
 void PayCentreOrder::paymentAppReturned(unsigned long serial, bool paid, const std::string& message) {

@@ -60,8 +60,10 @@ public:
     void handOver(foundation::Value userName, std::string paidStatus);
     // The screen closed: reports the outcome held, if nothing was reported yet, clears what
     // the screen worked out (amounts and voucher), and the order is no longer open. With a
-    // payment out, nothing is reported yet: the order waits for the payment's answer.
-    void close();
+    // payment out, nothing is reported yet: the order waits for the payment's answer. A
+    // handed-over payment whose result poll is still asking (`asking`, the screen's) keeps
+    // that poll; otherwise the order starts its own.
+    void close(std::shared_ptr<PayResultPoll> asking = nullptr);
     bool hasReported() const { return reported_; }
     // The answer of the payment that was out when the order of `serial` closed: reported
     // once, as paid (message) or as a failure (message, code). Nothing for any other order.
@@ -102,7 +104,7 @@ private:
         std::string paidStatus;
         std::shared_ptr<PayResultPoll> poll;
     };
-    void askServer(Awaiting& order);
+    void askServer(Awaiting& order, std::shared_ptr<PayResultPoll> asking = nullptr);
     std::vector<Awaiting> awaiting_;
 };
 

@@ -101,6 +101,7 @@ void PayResultPoll::fire() {
 
 void PayResultPoll::replied(const Value& reply) {
     if (!running_) return;
+    heard_ = true;
     const Value& z = reply["z"];
     if ((z.isNumber() || z.isString()) && z.intValue() == 1) {
         finish(true);

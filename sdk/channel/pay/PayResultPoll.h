@@ -38,7 +38,13 @@ public:
     ~PayResultPoll();
     // No more requests, and `done` does not run.
     void stop();
+    // Another owner takes the poll on: its end goes to `done` instead (a request out
+    // counts as the poll's own, so nothing is asked again).
+    void setDone(Done done) { done_ = std::move(done); }
     bool isRunning() const { return running_; }
+    // Whether any request was answered by the server (an answer, paid or not): a poll
+    // whose every request failed on the way never heard from it.
+    bool heardFromServer() const { return heard_; }
 
 private:
     void fire();
@@ -52,6 +58,7 @@ private:
     int countdown_ = kCountdown;
     int outstanding_ = 0;
     bool running_ = false;
+    bool heard_ = false;
 };
 
 }  // namespace channel

@@ -29,6 +29,7 @@ std::string VTPayPlug::returnScheme() {
 
 void VTPayPlug::doPay(Block block) {
     block_ = std::move(block);
+    paidOnly_ = false;
     if (payWay_ == kPayWayAlipay) Alipay();
 }
 
@@ -47,16 +48,28 @@ void VTPayPlug::setAlipayResultDic(const Value& result) {
         foundation::log(foundation::LogLevel::Warning, "VTPay", "a payment result with no payment out; ignored");
         return;
     }
-    // The payment's one result: the block is let go before it runs (it may start another
-    // payment, whose block it keeps).
-    const Block block = std::move(block_);
-    block_ = nullptr;
     const Value& status = result["resultStatus"];
     const std::string statusText = status.stringValue();
     if (statusText == kPaid) {
+        // The payment's one "paid": the block is let go before it runs (it may start another
+        // payment, whose block it keeps).
+        const Block block = std::move(block_);
+        block_ = nullptr;
+        paidOnly_ = false;
         block(payWay_, "充值成功", std::nullopt);
         return;
     }
+    // After a cancel or a failure only a "paid" still reaches the payment: the first word
+    // may be another payment's result delivered again, or one any app opened, while the
+    // player still pays in the payment app. A later "paid" has the server asked, as every
+    // "paid" has.
+    if (paidOnly_) {
+        foundation::log(foundation::LogLevel::Warning, "VTPay",
+                        "a second unpaid result for the payment; ignored");
+        return;
+    }
+    paidOnly_ = true;
+    const Block block = block_;
     const bool cancelled = statusText == kCancelled;
     PayError error;
     error.domain = cancelled ? "支付失败,用户取消支付" : "支付失败";

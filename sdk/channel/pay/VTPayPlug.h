@@ -3,11 +3,13 @@
 // client package, and hands the payment app's result on when it returns to this app (the
 // facade passes the result dictionary of the return URL to setAlipayResultDic).
 //
-// A result applies to the payment now out, once: the first result after doPay goes to its
-// block, which is then let go; a result with no payment out (one delivered again, or a
-// return URL another app opened) is kept and otherwise ignored. The return URL carries no
-// order and anyone can open it, so a "paid" result is only the payment app's word: the
-// pay centre has the server confirm it before anyone is told.
+// A result applies to the payment now out: its first result goes to its block; a "paid"
+// lets the block go, so that a result with no payment out (one delivered again, or a
+// return URL another app opened) is kept and otherwise ignored. After a cancel or a
+// failure the block still takes one "paid" (the first word may not have been this
+// payment's: a repeated or forged result while the player still pays), and nothing else.
+// The return URL carries no order and anyone can open it, so a "paid" result is only the
+// payment app's word: the pay centre has the server confirm it before anyone is told.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,7 +44,7 @@ public:
     const std::shared_ptr<AlipayInfo>& alipayInfo() const { return alipayInfo_; }
     void setAlipayInfo(std::shared_ptr<AlipayInfo> v) { alipayInfo_ = std::move(v); }
     const foundation::Value& alipayResultDic() const { return alipayResultDic_; }
-    // The block of the payment now out; none once its result came.
+    // The block of the payment now out; none once its "paid" came.
     const Block& block() const { return block_; }
 
     // Keeps the block for the payment's result and, for the Alipay pay way, pays.
@@ -51,7 +53,8 @@ public:
     void Alipay();
     // The payment app's result: "resultStatus" "9000" paid, "6001" cancelled, any other
     // status failed (carried as the error code), "memo" its note. It goes to the block of
-    // the payment out, which is let go first.
+    // the payment out: a "paid" lets it go first; after a cancel or failure the block
+    // takes only a "paid".
     void setAlipayResultDic(const foundation::Value& result);
 
 private:
@@ -59,6 +62,8 @@ private:
     std::shared_ptr<AlipayInfo> alipayInfo_;
     foundation::Value alipayResultDic_;
     Block block_;
+    // The payment out had its cancel or failure: only a "paid" still reaches it.
+    bool paidOnly_ = false;
 };
 
 }  // namespace channel

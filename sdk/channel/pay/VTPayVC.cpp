@@ -41,6 +41,8 @@ using foundation::Value;
 
 constexpr const char* kCouponTitle = "选择抵扣券";
 constexpr const char* kCouponBlocked = "不可使用";
+// A result poll none of whose requests reached the server.
+constexpr const char* kCannotReachServer = "无法连接服务器";
 
 PayCentreOrder& order() { return PayCentreOrder::shared(); }
 
@@ -571,7 +573,7 @@ void VTPayVC::goToCoupons() {
 }
 
 void VTPayVC::chooseCoupon(const std::shared_ptr<VTCouponsModel>& coupon) {
-    if (!coupon) return;
+    if (!coupon || !coupon->isUsable()) return;
     auto& o = order();
     o.cid = Value(coupon->cid);
     setCouponTitle("满" + foundation::money::figure(coupon->pay_money, "pay_money") + "减" +
@@ -870,6 +872,9 @@ void VTPayVC::alipayReturned(const std::string& message, const std::optional<Pay
 
 void VTPayVC::awaitServersWord(const std::string& paidStatus) {
     pollPaidStatus_ = paidStatus;
+    // The server has the word on the order again (a "paid" may follow a cancel that was
+    // not this payment's), however the screen then goes.
+    if (ownsOpenOrder()) order().handOver(payingUser_, paidStatus);
     showNoticeWithStatus("支付中...", "支付失败", PayError{"支付失败", 1, Value()});
     loadTimer();
 }
@@ -877,14 +882,18 @@ void VTPayVC::awaitServersWord(const std::string& paidStatus) {
 // ---- WeChat H5 and the result poll
 
 VTPayVC::~VTPayVC() {
-    pause();
+    // A poll still asking goes on for the order (below), or stops.
+    auto asking = std::move(poll_);
     // Its notice goes with it: the cover lies on the top window, which outlives the pay
     // centre (the app's restart after a logout keeps the window), and nothing would answer
     // its buttons.
     if (coverView_) coverView_->removeFromSuperview();
     // A pay centre that went away without closing ends its order (which keeps asking the
     // server when its payment is with the payment app or on the pay page).
-    if (ownsOpenOrder()) PayCentreOrder::shared().close();
+    if (ownsOpenOrder())
+        PayCentreOrder::shared().close(std::move(asking));
+    else if (asking)
+        asking->stop();
 }
 
 void VTPayVC::showWxPayPage(const std::string& url) {
@@ -930,11 +939,15 @@ bool VTPayVC::isPolling() const {
 }
 
 // The server's word: paid turns the notice to its paid status; a payment it never
-// confirmed leaves the notice in "支付中..." holding its failure, which the order now holds.
+// confirmed turns it to "支付失败", the failure the order now holds, or, when no request
+// reached the server, to "无法连接服务器".
 void VTPayVC::pollEnded(bool paid) {
     if (!ownsOpenOrder()) return;
     if (!paid) {
         order().refuse(Value("支付失败"), Value("1"));
+        const bool heard = poll_ && poll_->heardFromServer();
+        showNoticeWithStatus(heard ? "支付失败" : kCannotReachServer, "支付失败",
+                             PayError{"支付失败", 1, Value()});
         return;
     }
     order().holdSuccess(Value(pollPaidStatus_));
@@ -973,8 +986,9 @@ void VTPayVC::showNoticeWithStatus(const std::string& statusText, const std::str
 
 void VTPayVC::closeNotice(const std::optional<PayError>& error, const std::string& status, bool apply) {
     if (coverView_) coverView_->removeFromSuperview();
-    // What the notice holds is the outcome the order reports as the pay centre closes.
-    if (ownsOpenOrder()) {
+    // What the notice holds is the outcome the order reports as the pay centre closes;
+    // while the server is still asked ("支付中..."), the order waits for its word.
+    if (ownsOpenOrder() && !isPolling()) {
         if (error) order().refuse(Value(status), Value("1"));
         else order().holdSuccess(Value(status));
     }
@@ -987,7 +1001,8 @@ void VTPayVC::closeNotice(const std::optional<PayError>& error, const std::strin
 void VTPayVC::popAction() {
     // The way out is off while a payment request is out: its answer settles the order.
     if (ownsOpenOrder() && paymentGuard_.busy()) return;
-    pause();
+    // A poll still asking goes on for the order (PayCentreOrder::close), or stops.
+    auto asking = std::move(poll_);
     hiddenLeftBtn();
     if (isViewLoaded()) ui::HUD::hideLoadingForView(view());
     if (!ShareVale::sharedInstance()->isHideSuspend()) PayFloatButton::show();
@@ -995,7 +1010,10 @@ void VTPayVC::popAction() {
     // The screen leaves before the order reports, so that an outcome block that opens a
     // new order finds no pay centre up.
     VTBaseVC::popAction();
-    if (ownOrder) order().close();
+    if (ownOrder)
+        order().close(std::move(asking));
+    else if (asking)
+        asking->stop();
 }
 
 // ---- toasts on the pay centre's view

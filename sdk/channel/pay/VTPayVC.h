@@ -97,16 +97,17 @@ public:
     // holding a failure, and the result poll starts.
     void wxPageReturned(const std::shared_ptr<VTWebPayVC>& page);
     // ---- Alipay
-    // The payment app's result: a cancel or failure shows at once; "paid" shows "支付中..."
-    // holding a failure until the result poll finds the payment on the server ("充值成功").
+    // The payment app's result: a cancel or failure shows at once; "paid" (also one after
+    // a cancel) shows "支付中..." holding a failure until the result poll finds the
+    // payment on the server ("充值成功").
     void alipayReturned(const std::string& message, const std::optional<PayError>& error);
 
     // The result poll (PayResultPoll): "Pay/getUserSuccess" at once and every 2 s, at most
     // 31 times, until the server says the user paid (the notice then turns to "支付成功",
-    // or "充值成功" for Alipay); one it never says so leaves the notice in "支付中..." and
-    // the order not paid. Closing the pay centre stops it, and replies that arrive after
-    // the close change nothing; a pay centre that goes without closing (the app's restart
-    // after a logout) leaves its order asking the server (PayCentreOrder).
+    // or "充值成功" for Alipay); one it never says so turns the notice to "支付失败" and
+    // leaves the order not paid. A pay centre that closes or goes while the poll asks (the
+    // notice closed in "支付中...", the app's restart after a logout) hands the poll to its
+    // order, which reports what the server says (PayCentreOrder).
     void loadTimer();
     void pause();
     void resume() { loadTimer(); }

@@ -299,9 +299,11 @@ void VTSuPtbVC::awaitServersWord(const Value& user, const std::string& paidMessa
     poll_ = PayResultPoll::start(user, [weak, paidMessage](bool paid) {
         auto self = weak.lock();
         if (!self) return;
+        const bool heard = self->poll_ && self->poll_->heardFromServer();
         self->poll_.reset();
         ui::HUD::hideLoadingForView(self->view());
-        self->showMessage(Value(paid ? paidMessage : std::string(kNotConfirmedText)));
+        self->showMessage(
+            Value(paid ? paidMessage : std::string(heard ? kNotConfirmedText : kCannotReachServer)));
         // The balance as the server has it, either way.
         self->paySuccess();
     });

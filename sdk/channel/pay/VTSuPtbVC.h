@@ -33,6 +33,8 @@ public:
     // What the screen says while the server is asked, and when it never confirms.
     static constexpr const char* kConfirmingText = "支付中...";
     static constexpr const char* kNotConfirmedText = "支付失败";
+    // The poll's every request failed on the way: nothing is known.
+    static constexpr const char* kCannotReachServer = "无法连接服务器";
 
     const foundation::Value& dataDic() const { return dataDic_; }
     void setDataDic(foundation::Value v) { dataDic_ = std::move(v); }

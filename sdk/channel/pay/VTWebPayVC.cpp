@@ -117,6 +117,12 @@ void VTWebPayVC::cancelBtnClick() {
     if (!webViewCallBack_) return;
     // Held for the call: the callback usually pops this page.
     auto self = std::static_pointer_cast<VTWebPayVC>(shared_from_this());
+    if (returned_) {
+        if (auto nav = navigationController(); nav && nav->topViewController() == self)
+            nav->popViewControllerAnimated(true);
+        return;
+    }
+    returned_ = true;
     Callback callback = webViewCallBack_;
     callback(self);
 }

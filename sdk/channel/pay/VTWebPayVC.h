@@ -47,7 +47,9 @@ public:
 
     // Starts the indicator and loads the page.
     void loadUrl();
-    // Runs the callback with this page, when one is set.
+    // Runs the callback with this page, when one is set, once: the page returns once (back
+    // from the payment app, or the back button); a later tap or return only leaves a page
+    // still on top, so that no result poll starts again and no request goes out twice.
     void cancelBtnClick();
 
     // The request of a WeChat H5 page: the escaped address, GET, 60 s, the protocol's cache
@@ -70,6 +72,7 @@ private:
     std::string pageTitle_;
     bool isGFWXH5_ = false;
     Callback webViewCallBack_;
+    bool returned_ = false;
     std::shared_ptr<ui::WebView> webView_;
     std::shared_ptr<ui::ActivityIndicatorView> avi_;
     foundation::ObserverToken becameActive_ = 0;

@@ -309,7 +309,8 @@ void ZelJHPayView::applicationWillEnterForeground() {
         foundation::dispatch::mainQueue()->async([weak] {
             auto self = weak.lock();
             auto window = ui::Application::shared().keyWindow();
-            if (!self || !window) return;
+            // A sheet closed (or its order settled) since the return asks nothing.
+            if (!self || !window || !self->observing_ || self->settled_) return;
             // A plain controller's view stands over the game while the question is asked.
             auto holder = ui::makeController<ui::ViewController>();
             window->addSubview(holder->view());
@@ -328,15 +329,25 @@ void ZelJHPayView::applicationWillEnterForeground() {
 }
 
 void ZelJHPayView::checkOrderWithOrderID(const std::string& orderId) {
+    if (settled_ || checking_) {
+        foundation::log(foundation::LogLevel::Info, "ZelJH",
+                        "order check already out or settled; nothing sent");
+        return;
+    }
+    checking_ = true;
     auto self = sharedSelf<ZelJHPayView>();
     SZelJHNetworkManager::getWithURL(
         account::accountServerRoot() + account::kCheckOrder, Value::dictionary({{"order_id", orderId}}),
         [self](const Value& reply) {
+            self->checking_ = false;
+            self->settled_ = true;
             self->dissmiss();
             if (self->payBlock_) self->payBlock_(SZelJHNetworkManager::isSuccess(reply) ? "1" : "0");
         },
         // The sheet stays: the player can answer the next question again.
-        [self](const std::string&) {
+        [self](const std::string& message) {
+            self->checking_ = false;
+            ui::HUD::showErrorWithStatus(message);
             if (self->payBlock_) self->payBlock_("0");
         });
 }

@@ -41,7 +41,10 @@ public:
     // The question after each return to the app.
     void applicationWillEnterForeground();
     // GET /checkorder/index: a reply closes the sheet and reports "1" for "200", else
-    // "0"; a transport failure reports "0" and leaves the sheet open.
+    // "0"; a transport failure says so on the HUD, reports "0" and leaves the sheet open.
+    // One check at a time, and none once a reply settled the order: a second "已支付"
+    // (questions pile up when the player comes back twice) sends nothing, and the order
+    // is reported paid or not paid once.
     void checkOrderWithOrderID(const std::string& orderId);
 
     // Every byte but the unreserved ones percent-encoded (UTF-8).
@@ -80,6 +83,8 @@ private:
     PayBlock payBlock_;
     foundation::ObserverToken foregroundObserver_ = 0;
     bool observing_ = false;
+    // A check is out; a reply settled the order.
+    bool checking_ = false, settled_ = false;
     // The last pay page came over https.
     bool startedSecure_ = false;
     std::shared_ptr<ui::Button> cover_;

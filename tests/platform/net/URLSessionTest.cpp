@@ -17,6 +17,7 @@
 #include "platform/net/TlsTrust.h"
 #include "platform/net/URLCache.h"
 #include "platform/net/URLSession.h"
+#include "support/ScriptedServer.h"
 
 using namespace net;
 using foundation::dispatch::mainQueue;
@@ -219,6 +220,38 @@ TEST_F(URLSessionTest, JsonAndRawBodiesWithCustomHeaders) {
         [&](HttpClient& c, auto done) { c.postRaw(url("/echo"), std::string("\x01\x02", 2), "text/html", done); });
     EXPECT_NE(raw.body.find("content-type=text/html"), std::string::npos);
     EXPECT_NE(raw.body.find(std::string("body=\x01\x02", 7)), std::string::npos);
+}
+
+// A header with an empty value goes out with it, as the web sends one; the Expect that
+// curl would add to a large body does not (the body goes out at once). The dev server's
+// parser drops empty values: a bare server records the request's head.
+TEST_F(URLSessionTest, HeadersWithEmptyValuesGoOutAndLargeBodiesExpectNothing) {
+    testsupport::ScriptedServer bare([](int, const std::string& head, int fd, testsupport::ScriptedServer&) {
+        size_t at = head.find("Content-Length: ");
+        size_t length = at == std::string::npos ? 0 : std::stoul(head.substr(at + 16));
+        size_t read = 0;
+        char buffer[65536];
+        while (read < length) {
+            ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, length - read));
+            if (n <= 0) break;
+            read += static_cast<size_t>(n);
+        }
+        std::string body = std::to_string(read);
+        testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
+                                                  std::to_string(body.size()) + "\r\n\r\n" + body);
+    });
+    URLRequest request(bare.url("/upload"));
+    request.httpMethod = "POST";
+    request.httpBody = std::string(2 << 20, 'b');
+    ASSERT_TRUE(request.setValue("", "X-Empty"));
+    ASSERT_TRUE(request.setValue("application/octet-stream", "Content-Type"));
+    HttpReply reply = fetch(request);
+    ASSERT_EQ(reply.statusCode, 200) << reply.error.localizedDescription;
+    EXPECT_EQ(reply.body, std::to_string(2 << 20));
+    ASSERT_EQ(bare.requests().size(), 1u);
+    const std::string head = bare.requests()[0];
+    EXPECT_NE(head.find("\r\nX-Empty:\r\n"), std::string::npos) << head;
+    EXPECT_EQ(head.find("Expect"), std::string::npos) << head;
 }
 
 TEST_F(URLSessionTest, HeaderValuesWithLineBreaksAreRefused) {

@@ -7,6 +7,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/net/TlsTrust.h"
 #include "platform/net/WebSocketClient.h"
+#include "support/StalledWebSocket.h"
 
 using namespace net;
 
@@ -68,6 +69,27 @@ TEST_F(WebSocketClientTest, EchoesTextAndBinaryThenCloses) {
     EXPECT_EQ(recorder->events.back().substr(recorder->events.back().size() - 6), ":clean");
     EXPECT_EQ(socket->readyState(), WebSocketClient::ReadyState::Closed);
     EXPECT_FALSE(socket->sendText("late"));
+    EXPECT_EQ(socket->bufferedAmount(), 0u);
+}
+
+// bufferedAmount counts the bytes of the messages taken and not yet written: a server that
+// reads nothing holds 16 MB in the client (more than the system's buffers take), and once
+// it reads, the count falls to nothing.
+TEST_F(WebSocketClientTest, BufferedAmountCountsWhatIsNotYetWritten) {
+    testsupport::StalledWebSocket stalled;
+    auto recorder = std::make_shared<Recorder>();
+    auto socket = connect(stalled.url(), recorder);
+    ASSERT_TRUE(nettest::waitFor([&] { return !recorder->events.empty(); }));
+    ASSERT_EQ(recorder->events[0], "open");
+    EXPECT_EQ(socket->bufferedAmount(), 0u);
+    EXPECT_TRUE(socket->sendBinary(std::string(16 << 20, 'x')));
+    EXPECT_TRUE(socket->sendText("你好"));
+    EXPECT_EQ(socket->bufferedAmount(), (16u << 20) + 6);
+    stalled.release();
+    EXPECT_TRUE(nettest::waitFor([&] { return socket->bufferedAmount() == 0; }, 30.0)) << socket->bufferedAmount();
+    socket->close(1000, "bye");
+    ASSERT_TRUE(nettest::waitFor([&] { return recorder->ended; }));
+    EXPECT_EQ(recorder->events.back(), "close:1005::clean");
 }
 
 TEST_F(WebSocketClientTest, FailuresEndWithOneFailure) {

@@ -53,6 +53,14 @@ protected:
 
     // Opens an order of 6 through the facade and pays it by Alipay.
     std::shared_ptr<VTPayVC> payByAlipay(std::vector<AlipayOutcome>& into) {
+        const int handed = handedOver;
+        auto pay = placeAlipayOrder(into);
+        EXPECT_TRUE(waitFor([&] { return handedOver == handed + 1; })) << "the order reached the payment app";
+        return pay;
+    }
+    // Opens an order of 6 through the facade and taps to pay it by Alipay: the pay
+    // centre once its Alipay order went out.
+    std::shared_ptr<VTPayVC> placeAlipayOrder(std::vector<AlipayOutcome>& into) {
         RAveVOR::loadToPayVCWithroleid(
             "role9", "6", "s3", "60钻石", "钻石礼包", "ext1",
             [&into](const Value& message, const std::string&) { into.push_back({"success", message.description()}); },
@@ -66,12 +74,11 @@ protected:
         EXPECT_TRUE(waitFor([&] { return pay->dataSource().count() > 0; }));
         advance(0.1);
         driver.layout();
-        const int handed = handedOver, orders = channelServer->count(kAlipayOrderPath);
+        const int orders = channelServer->count(kAlipayOrderPath);
         auto cell = pay->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, kAlipayWayRow});
         EXPECT_TRUE(cell && driver.tap(cell));
         EXPECT_TRUE(driver.tap(pay->payBtn()));
         waitForRequests(kAlipayOrderPath, orders + 1);
-        EXPECT_TRUE(waitFor([&] { return handedOver == handed + 1; })) << "the order reached the payment app";
         return pay;
     }
     // The app opened with the return scheme, as the payment app (or any app) may do.
@@ -130,7 +137,7 @@ TEST_F(AlipayResultsTest, APaidResultTellsNobodyBeforeTheServerConfirmsIt) {
     advance(2);
     settle();
     EXPECT_EQ(channelServer->count(kResultPoll), polls + 31);
-    EXPECT_EQ(shown(pay), "支付中...");
+    EXPECT_EQ(shown(pay), "支付失败") << "the notice says what the poll found";
     closeNotice(pay);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, "failure");
@@ -140,21 +147,27 @@ TEST_F(AlipayResultsTest, APaidResultTellsNobodyBeforeTheServerConfirmsIt) {
 
 TEST_F(AlipayResultsTest, AResultAppliesToThePaymentOutOnce) {
     // The player cancels in the payment app; then the app is opened with "paid" (another
-    // app, or the payment app again): the cancel stands, and nobody asks the server.
+    // app, or the payment app again): the server is asked and does not confirm it, so the
+    // order is not paid. A second cancel or another "paid" changes nothing more.
     status = "6001";
+    channelServer->setReply(kResultPoll, R"({"z":0})");
     std::vector<AlipayOutcome> outcomes;
     auto pay = payByAlipay(outcomes);
     ASSERT_TRUE(pay);
     ASSERT_TRUE(waitFor([&] { return shown(pay) == "取消充值"; }));
     openWithResult("9000");
-    advance(2);
+    waitForRequests(kResultPoll, 1);
+    EXPECT_EQ(shown(pay), "支付中...");
+    openWithResult("6001");
+    openWithResult("9000");
+    for (int i = 0; i < 32; ++i) advance(2);
     settle();
-    EXPECT_EQ(shown(pay), "取消充值");
-    EXPECT_EQ(channelServer->count(kResultPoll), 0);
+    EXPECT_EQ(channelServer->count(kResultPoll), 31) << "one poll";
+    EXPECT_EQ(shown(pay), "支付失败");
     closeNotice(pay);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, "failure");
-    EXPECT_EQ(outcomes[0].message, "取消充值");
+    EXPECT_EQ(outcomes[0].message, "支付失败");
     EXPECT_EQ(outcomes[0].code, 1);
 
     // One order paid; a second handed to the payment app and left there; the first's
@@ -182,11 +195,30 @@ TEST_F(AlipayResultsTest, AResultAppliesToThePaymentOutOnce) {
     for (int i = 0; i < 32; ++i) advance(2);
     settle();
     EXPECT_EQ(channelServer->count(kResultPoll), polls + 31) << "the repeat started no second poll";
-    EXPECT_EQ(shown(pay), "支付中...");
+    EXPECT_EQ(shown(pay), "支付失败");
     closeNotice(pay);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].kind, "failure");
     EXPECT_EQ(outcomes.size(), 1u) << "the first order heard nothing more";
+
+    // A cancel that is not this payment's (an earlier one delivered again, or forged)
+    // lands while the player still pays in the payment app; the player pays, and the
+    // payment app's "paid" comes: the server confirms it and the order is paid, once.
+    std::vector<AlipayOutcome> third;
+    pay = payByAlipay(third);
+    ASSERT_TRUE(pay);
+    openWithResult("6001");
+    ASSERT_TRUE(waitFor([&] { return shown(pay) == "取消充值"; }));
+    channelServer->setReply(kResultPoll, R"({"z":1})");
+    openWithResult("9000");
+    ASSERT_TRUE(waitFor([&] {
+        advance(0.5);
+        return shown(pay) == "充值成功";
+    })) << shown(pay);
+    closeNotice(pay);
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(third[0].kind, "success");
+    EXPECT_EQ(third[0].message, "充值成功");
 
     // A result with no payment out changes nothing and asks nobody.
     const int before = channelServer->count(kResultPoll);
@@ -195,6 +227,43 @@ TEST_F(AlipayResultsTest, AResultAppliesToThePaymentOutOnce) {
     settle();
     EXPECT_EQ(channelServer->count(kResultPoll), before);
     EXPECT_FALSE(root->presentedViewController());
+}
+
+// The connection is cut before the Alipay order's answer, or before the result poll's: the
+// pay centre says so and gives the pay button and the way out back; a payment whose
+// confirmation never came is not paid for the game, and told once.
+TEST_F(AlipayResultsTest, ACutConnectionIsToldAndTheWayOutGivenBack) {
+    ChannelServer::Reply cut;
+    cut.json = R"({"z":1,"b":"ok","a":"order-string"})";
+    cut.closeConnection = true;
+    channelServer->queueReply(kAlipayOrderPath, cut);
+    std::vector<AlipayOutcome> outcomes;
+    auto pay = placeAlipayOrder(outcomes);
+    ASSERT_TRUE(pay);
+    ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
+    EXPECT_EQ(toasts().back(), "服务器错误");
+    EXPECT_EQ(handedOver, 0) << "nothing went to the payment app";
+    EXPECT_TRUE(pay->payBtn()->isEnabled());
+    EXPECT_TRUE(shown(pay).empty());
+    pay->popAction();
+    advance(1);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "failure");
+    EXPECT_EQ(outcomes[0].message, "无法通知服务器");
+
+    // Every poll's answer cut: the notice says the server could not be reached, and the
+    // order is not paid for the game.
+    outcomes.clear();
+    channelServer->setReply(kResultPoll, cut);
+    pay = payByAlipay(outcomes);
+    ASSERT_TRUE(pay);
+    for (int i = 0; i < 32; ++i) advance(2);
+    ASSERT_TRUE(waitFor([&] { return shown(pay) == "无法连接服务器"; })) << shown(pay);
+    EXPECT_EQ(channelServer->count(kResultPoll), 31);
+    closeNotice(pay);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "failure");
+    EXPECT_EQ(outcomes[0].message, "支付失败");
 }
 
 // The player leaves the pay centre while the payment app has the order: the order is the

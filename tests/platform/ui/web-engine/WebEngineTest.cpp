@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "app/window/X11Driver.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPCookieStorage.h"
 #include "platform/net/URLSession.h"
@@ -368,6 +370,77 @@ TEST_F(WebEngineTest, ThePagesScriptMessagesReachTheirHandlerWithTheirBody) {
     EXPECT_EQ(ask(*web, "window.unknownHandler"), "false");
 }
 
+// Sums the counts of the page's messages the log says were dropped, while it lives.
+struct DroppedCount {
+    long dropped = 0;
+    foundation::LogSink previous =
+        foundation::setLogSink([this](foundation::LogLevel, std::string_view, std::string_view text) {
+            long n = 0;
+            if (std::sscanf(std::string(text).c_str(), "%ld messages of the page were dropped", &n) == 1)
+                dropped += n;
+        });
+    ~DroppedCount() { foundation::setLogSink(previous); }
+};
+
+// A page that posts without pause hands the app at most a thousand messages a second, the
+// first of them in order; the rest are dropped before they reach the app, and the log says
+// how many, so every message the page posted is heard or counted.
+TEST_F(WebEngineTest, APageThatPostsWithoutPauseHandsTheAppAThousandMessagesASecond) {
+    auto handler = std::make_shared<HeardTexts>();
+    auto web = hearing(handler);
+    DroppedCount log;
+    long& dropped = log.dropped;
+    constexpr long kPosted = 100000;
+    page =
+        "<script>var h=window.webkit.messageHandlers.eventComplete;"
+        "for(var i=0;i<" +
+        std::to_string(kPosted) + ";i++)h.postMessage('m'+i)</script>";
+    web->loadURL(base + "/page");
+    EXPECT_TRUE(waitFor([&] { return static_cast<long>(handler->got.size()) + dropped == kPosted; }));
+    ASSERT_GE(handler->got.size(), 1000u);
+    EXPECT_LT(handler->got.size(), std::size_t(kPosted));
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(handler->got[i], "m" + std::to_string(i));
+}
+
+// A page that loads itself again after each burst (each document counting only its own
+// messages) still hands the app at most a thousand a second, the rest dropped and counted.
+TEST_F(WebEngineTest, APageThatReloadsAfterEachBurstStillHandsTheAppAThousandMessagesASecond) {
+    auto handler = std::make_shared<HeardTexts>();
+    auto web = hearing(handler);
+    DroppedCount log;
+    page =
+        "<script>var h=window.webkit.messageHandlers.eventComplete;"
+        "for(var i=0;i<1500;i++)h.postMessage('m'+i);location.reload()</script>";
+    const auto start = std::chrono::steady_clock::now();
+    web->loadURL(base + "/page");
+    ASSERT_TRUE(waitFor([&] { return static_cast<long>(handler->got.size()) + log.dropped >= 20000; }));
+    const std::size_t heard = handler->got.size();
+    // Each second the bound starts again (a second begins with its first message).
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LE(heard, 1000u * static_cast<std::size_t>(seconds.count() + 1));
+    EXPECT_GT(log.dropped, 0);
+}
+
+// A page that replaced the platform's functions before it first posts still reaches its
+// handlers: its own calls, properties and events are not what the handlers are made of.
+TEST_F(WebEngineTest, APageThatReplacedThePlatformsFunctionsStillReachesItsHandlers) {
+    auto handler = std::make_shared<HeardTexts>();
+    auto web = hearing(handler);
+    page =
+        "<body><iframe></iframe><script>var P=Function.prototype,own=document.querySelector('iframe');"
+        "P.call=P.apply=P.bind=function(){throw new Error('replaced')};"
+        "Object.defineProperty(Object.prototype,'eventComplete',"
+        "{get:function(){return own},configurable:true});"
+        "Object.defineProperty(Document.prototype,'documentElement',{get:function(){return own}});"
+        "window.postMessage=Window.prototype.postMessage=function(){};"
+        "window.MessageEvent=window.CustomEvent=window.Event=function(){throw new Error('replaced')};"
+        "EventTarget.prototype.addEventListener=EventTarget.prototype.dispatchEvent=function(){};"
+        "window.webkit.messageHandlers.eventComplete.postMessage('still heard');</script></body>";
+    web->loadURL(base + "/page");
+    ASSERT_TRUE(waitFor([&] { return !handler->got.empty(); }));
+    EXPECT_EQ(handler->got, std::vector<std::string>{"still heard"});
+}
+
 TEST_F(WebEngineTest, AlertConfirmAndPromptGoToTheUIDelegateAndItsAnswersReturn) {
     struct Panels : WebUIDelegate {
         std::vector<std::string> shown;
@@ -720,8 +793,10 @@ TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
 // Only the top document's own script is heard. A frame of the page's own origin reaches
 // the top document's handlers (it may script the top), but posts as itself and is dropped:
 // one nested in a frame of another origin (which chose the page it runs and its query), in
-// a function, from a timer's text, and one right in the page. The page's frames count as
-// the page made them: the handlers add none it can see.
+// a function, from a timer's text, and one right in the page. Nor does it pass for the top
+// by handing a handler a message event of its own making that names the top as its source,
+// or make the top's messages heard twice by announcing a handler again. The page's frames
+// count as the page made them: the handlers add none it can see.
 TEST_F(WebEngineTest, AFrameOfThePagesOwnOriginIsNotHeardEvenThroughTheTop) {
     devserver::DevServer other{pagesOnly()};
     other.get("/outer", [this](const devserver::Request&, devserver::Response& out) {
@@ -734,6 +809,10 @@ TEST_F(WebEngineTest, AFrameOfThePagesOwnOriginIsNotHeardEvenThroughTheTop) {
         out.body =
             "<script>var handlers=top.webkit.messageHandlers;handlers.eventComplete.postMessage('nested');"
             "(function(){handlers.eventComplete.postMessage('nested in a function')})();"
+            "var h=handlers.eventComplete,host=h.frameElement.getRootNode().host;"
+            "h.dispatchEvent(new MessageEvent('message',{data:'made',source:top,origin:top.origin}));"
+            "h.dispatchEvent(new h.MessageEvent('message',{data:'made in the handler',source:top}));"
+            "host.dispatchEvent(new top.CustomEvent('nimbo-bridge-frame',{detail:'eventComplete'}));"
             "top.postMessage('tried','*');"
             "setTimeout(\"top.webkit.messageHandlers.eventComplete.postMessage('nested timer');"
             "top.postMessage('tried','*')\",0);</script>";
@@ -746,20 +825,22 @@ TEST_F(WebEngineTest, AFrameOfThePagesOwnOriginIsNotHeardEvenThroughTheTop) {
         "<iframe srcdoc=\"<script>parent.webkit.messageHandlers.eventComplete.postMessage('child');"
         "parent.postMessage('tried','*')</script>\"></iframe>";
     page =
-        "<body><script>var tries=0;addEventListener('message',function(e){if(e.data==='tried'&&++tries===3)"
-        "window.webkit.messageHandlers.eventComplete.postMessage('top')});</script>"
+        "<body><script>var "
+        "tries=0;addEventListener('message',function(e){if(e.data!=='tried'||++tries<3)return;"
+        "window.webkit.messageHandlers.eventComplete.postMessage('top');"
+        "window.webkit.messageHandlers.eventComplete.postMessage('end')});</script>"
         "<iframe src='" +
         other.baseUrl() + "/outer'></iframe>" + child + "</body>";
     web->loadURL(base + "/page");
-    ASSERT_TRUE(waitFor([&] { return !handler->got.empty(); }));
-    EXPECT_EQ(handler->got, std::vector<std::string>{"top"});
+    ASSERT_TRUE(waitFor([&] { return !handler->got.empty() && handler->got.back() == "end"; }));
+    EXPECT_EQ(handler->got, (std::vector<std::string>{"top", "end"}));
     EXPECT_EQ(ask(*web, "[frames.length,document.querySelectorAll('iframe').length]"), "[2,2]");
     other.stop();
 }
 
 // The handlers belong to the origin of the address the app gave: a page a redirect took to
 // another origin is shown without them (and so when it is loaded again), one a redirect
-// kept at that origin has them.
+// kept at that origin, or brought back to it through another, has them.
 TEST_F(WebEngineTest, APageARedirectTookToAnotherOriginIsShownWithoutTheHandlers) {
     devserver::DevServer other{pagesOnly()};
     const char* const landing =
@@ -778,8 +859,16 @@ TEST_F(WebEngineTest, APageARedirectTookToAnotherOriginIsShownWithoutTheHandlers
         out.status = 302;
         out.setHeader("Location", "/page");
     });
+    server.get("/round", [&other](const devserver::Request&, devserver::Response& out) {
+        out.status = 302;
+        out.setHeader("Location", other.baseUrl() + "/back");
+    });
+    other.get("/back", [this](const devserver::Request&, devserver::Response& out) {
+        out.status = 302;
+        out.setHeader("Location", base + "/home");
+    });
     page = landing;
-    const std::pair<std::string, bool> cases[] = {{"/away", false}, {"/home", true}};
+    const std::pair<std::string, bool> cases[] = {{"/away", false}, {"/home", true}, {"/round", true}};
     for (const auto& [path, heard] : cases) {
         SCOPED_TRACE(path);
         auto handler = std::make_shared<HeardTexts>();
@@ -797,6 +886,67 @@ TEST_F(WebEngineTest, APageARedirectTookToAnotherOriginIsShownWithoutTheHandlers
         }
         web->removeFromSuperview();
     }
+    other.stop();
+}
+
+// The handlers follow the address the app gave back and forward: through the web view's
+// history, a page a redirect took to another origin stays without them and the given
+// page has them; through the page's own history, a page it went to at another origin has
+// none and one at the given origin has them. A load of the app's that failed gives its
+// address nothing of the page that then moved on by itself.
+TEST_F(WebEngineTest, TheHandlersFollowTheAddressTheAppGaveBackAndForward) {
+    devserver::DevServer other{pagesOnly()};
+    const char* const says =
+        "<script>document.title=(window.webkit?'handlers ':'none ')+location.pathname</script>";
+    for (const char* path : {"/landing", "/b", "/c"})
+        other.get(path, [says](const devserver::Request&, devserver::Response& out) {
+            out.contentType = "text/html";
+            out.body = says;
+        });
+    ASSERT_TRUE(other.start());
+    server.get("/away", [&other](const devserver::Request&, devserver::Response& out) {
+        out.status = 302;
+        out.setHeader("Location", other.baseUrl() + "/landing");
+    });
+    page = says;
+    auto web = hearing(std::make_shared<HeardTexts>());
+    TestDriver().layout();
+    // Once the page at the address has loaded, whether it has the handlers.
+    const auto shows = [&](const std::string& url, const char* title) {
+        EXPECT_TRUE(waitFor([&] { return !web->isLoading() && web->URL() == url; }))
+            << url << ": " << web->URL();
+        EXPECT_TRUE(pageSays(*web, "document.title", std::string("\"") + title + "\"")) << url;
+    };
+    // A tap on a link the page holds.
+    const auto follow = [&](const std::string& url) {
+        ask(*web, "var a=document.createElement('a');a.href='" + url +
+                      "';a.style='display:block;height:150px';document.body.appendChild(a);1");
+        TestDriver().tapAt({100, 75});
+    };
+    web->loadURL(base + "/away");
+    shows(other.baseUrl() + "/landing", "none /landing");
+    web->loadURL(other.baseUrl() + "/b");
+    shows(other.baseUrl() + "/b", "handlers /b");
+    web->goBack();
+    shows(other.baseUrl() + "/landing", "none /landing");
+    web->goForward();
+    shows(other.baseUrl() + "/b", "handlers /b");
+
+    follow(base + "/page");
+    shows(base + "/page", "none /page");
+    follow(other.baseUrl() + "/c");
+    shows(other.baseUrl() + "/c", "handlers /c");
+    ask(*web, "history.back()");
+    shows(base + "/page", "none /page");
+    ask(*web, "history.forward()");
+    shows(other.baseUrl() + "/c", "handlers /c");
+
+    web->loadURL(base + "/empty404");
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+    ask(*web, "location.href='/b'");
+    shows(other.baseUrl() + "/b", "handlers /b");
+    web->reload();
+    shows(other.baseUrl() + "/b", "handlers /b");
     other.stop();
 }
 

@@ -232,6 +232,30 @@ TEST_F(AsyncTaskTest, DrainBudgetEndsAfterTheBatchThatSpendsIt) {
     }
 }
 
+// A callback for the next drain waits for it, however much of the budget is left, and goes
+// first in it; it counts as pending, and a destroyed manager drops it unrun.
+TEST_F(AsyncTaskTest, CallbacksForTheNextDrainWaitForIt) {
+    ASSERT_TRUE(AsyncTaskManager::create());
+    std::string order;
+    AsyncTaskManager::runOnMainThread([&] {
+        order += 'a';
+        AsyncTaskManager::runOnMainThreadLater([&] { order += 'L'; });
+        AsyncTaskManager::runOnMainThread([&] { order += 'b'; });
+    });
+    AsyncTaskManager::runMainThreadCallbacks();
+    EXPECT_EQ(order, "ab");
+    EXPECT_EQ(AsyncTaskManager::pendingCallbacks(), 1u);
+    AsyncTaskManager::runOnMainThread([&] { order += 'c'; });
+    AsyncTaskManager::runMainThreadCallbacks();
+    EXPECT_EQ(order, "abLc");
+    bool ran = false;
+    AsyncTaskManager::runOnMainThreadLater([&] { ran = true; });
+    AsyncTaskManager::destroy();
+    AsyncTaskManager::runOnMainThreadLater([&] { ran = true; });  // no manager: dropped
+    AsyncTaskManager::runMainThreadCallbacks();
+    EXPECT_FALSE(ran);
+}
+
 TEST_F(AsyncTaskTest, ABatchRunsWholeInPostingOrderEvenPastTheBudget) {
     ASSERT_TRUE(AsyncTaskManager::create());
     std::string order;

@@ -52,13 +52,15 @@ protected:
 
     // Runs nimbo-run on `entry` until the page logs `until` (at most a minute of frames, so a
     // busy machine's slower load still finishes); countPixels(0, ...) reads the last frame.
-    RunResult runPageUntil(const std::string& entry, const std::string& until, const std::string& extra = "") {
-        return run("' --entry '" + entry + "' --frames 3600 --until '" + until + "' " + extra);
+    RunResult runPageUntil(const std::string& entry, const std::string& until, const std::string& extra = "",
+                           const std::string& shell = "") {
+        return run("' --entry '" + entry + "' --frames 3600 --until '" + until + "' " + extra, shell);
     }
 
-    RunResult run(const std::string& arguments) {
-        std::string command = std::string("ALSOFT_DRIVERS=null '") + NIMBO_RUN_PROGRAM + "' --home '" + home +
-                              "/home" + arguments + " --frames-dir '" + home + "/frames' 2>&1";
+    // `shell`: commands the shell runs before the runner (a limit it runs under, say).
+    RunResult run(const std::string& arguments, const std::string& shell = "") {
+        std::string command = shell + std::string("ALSOFT_DRIVERS=null '") + NIMBO_RUN_PROGRAM + "' --home '" +
+                              home + "/home" + arguments + " --frames-dir '" + home + "/frames' 2>&1";
         RunResult result;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return result;

@@ -459,4 +459,33 @@ TEST_F(GamePagesTest, SettingACanvasSizeStartsItsContextOver) {
     }
 }
 
+// A game that opens its IndexedDB database for every save and never closes it, run with
+// few files to spare: every save completes (its connections share the database's one
+// file), and the next run reads the last one back.
+TEST_F(GamePagesTest, IndexedDbSavesThatNeverCloseTheirDatabaseAllComplete) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    const std::string page = server.baseUrl() + "/probes/indexeddb-saves.html";
+    RunResult run = runPageUntil(page, "saves:", "", "ulimit -n 48; ");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("JS:INFO:saves: 120 complete, 0 failed\n"), std::string::npos) << run.output;
+    RunResult next = runPageUntil(page + "?next", "saves next run:");
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_NE(next.output.find("JS:INFO:saves next run: {\"level\":119,\"coins\":1190}\n"), std::string::npos)
+        << next.output;
+}
+
+// A cursor walking 20,000 records gives the frames their turn on the real clock, and sees
+// what it would see in one go: every record once, in order, and the answers of the requests
+// placed around its continue() calls in the order they were placed.
+TEST_F(GamePagesTest, IndexedDbCursorWalkGivesTheFramesTheirTurn) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    RunResult run = runPageUntil(server.baseUrl() + "/probes/indexeddb-walk.html", "cursor walk:");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("JS:INFO:cursor walk: 20000 records, 0 wrong, get 5 10001 10002 get 6, frames ran\n"),
+              std::string::npos)
+        << run.output;
+}
+
 }  // namespace

@@ -13,6 +13,9 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
+#include "support/LogCapture.h"
+#include "support/ScriptedServer.h"
+#include "support/StalledWebSocket.h"
 #include "tests/runtime/context/page/PageFixture.h"
 
 namespace runtimetest {
@@ -500,6 +503,29 @@ TEST_F(WebGameNetTest, XhrRequestHeadersRefuseWhatHttpCannotCarry) {
     EXPECT_EQ(arrived, "X-Latin=caf\xE9 \x80\xFF;X-Ok=fine;X-Trim=spaced;");
 }
 
+// A header whose value is empty (or only white space) goes out with its empty value, as the
+// web sends it. (The dev server's parser drops such headers: a bare server records what
+// arrives.)
+TEST_F(WebGameNetTest, XhrHeadersWithEmptyValuesGoOutEmpty) {
+    testsupport::ScriptedServer bare([](int, const std::string&, int fd, testsupport::ScriptedServer&) {
+        testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n"
+                                              "Access-Control-Allow-Origin: *\r\nContent-Length: 2\r\n\r\nok");
+    });
+    startBlank();
+    run(runtime, "var x = new XMLHttpRequest();"
+                 "x.open('GET', '" + bare.url("/empty") + "');"
+                 "x.setRequestHeader('X-Empty', ''); x.setRequestHeader('X-Blank', ' \\t ');"
+                 "x.setRequestHeader('X-Full', 'v');"
+                 "x.onload = function () { record('sent ' + x.status + ' ' + x.responseText); };"
+                 "x.send();");
+    ASSERT_TRUE(recorded(1)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records()[0], "sent 200 ok");
+    ASSERT_EQ(bare.requests().size(), 1u);
+    const std::string head = bare.requests()[0];
+    for (const char* line : {"\r\nX-Empty:\r\n", "\r\nX-Blank:\r\n", "\r\nX-Full: v\r\n"})
+        EXPECT_NE(head.find(line), std::string::npos) << line << "\n" << head;
+}
+
 // Headers the web forbids a page to set go nowhere: the transport sends the connection's
 // own (Host, Content-Length, ...) as the request needs them, so the old form-post idiom that
 // sets Content-length to the text's length in characters still delivers every byte of a
@@ -749,6 +775,36 @@ TEST_F(WebGameNetTest, WebSocketEchoesOnLoopbackAndClosesWithTheGivenCode) {
     // The echo answers the close with its code.
     std::vector<std::string> expected = {"state 0", "open", "text hello local", "bytes 1,2,3", "close 4000 [] true 3"};
     EXPECT_EQ(records(), expected);
+}
+
+// bufferedAmount counts the bytes of the messages sent and not yet written (text as UTF-8):
+// it rises with each send (a server that reads nothing yet keeps them in the client), falls
+// to 0 as they go out once it reads, and after close() counts what send adds, which never
+// goes out.
+TEST_F(WebGameNetTest, WebSocketBufferedAmountCountsWhatIsNotYetWritten) {
+    testsupport::StalledWebSocket stalled;
+    startBlank();
+    run(runtime, "var socket = new WebSocket('" + stalled.url() + "'), size = 8 << 20;"
+                 "socket.onopen = function () {"
+                 "  var before = socket.bufferedAmount;"
+                 "  socket.send(new Uint8Array(size)); socket.send('h\\u00e9llo \\ud83d\\ude00');"
+                 "  record('sent ' + before + ' ' + (socket.bufferedAmount - size));"
+                 "  (function wait() {"
+                 "    if (socket.bufferedAmount > 0) return requestAnimationFrame(wait);"
+                 "    record('written ' + socket.bufferedAmount);"
+                 "    socket.close();"
+                 "    socket.send('abc');"
+                 "    record('closing ' + socket.bufferedAmount);"
+                 "  })();"
+                 "};"
+                 "socket.onclose = function () {"
+                 "  socket.send(new Uint16Array(2));"
+                 "  record('closed ' + socket.bufferedAmount);"
+                 "};");
+    ASSERT_TRUE(recorded(1)) << ::testing::PrintToString(records());
+    stalled.release();
+    ASSERT_TRUE(recorded(4)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{"sent 0 11", "written 0", "closing 3", "closed 7"}));
 }
 
 // Sockets end as the web reports it: a server's close code and reason (a kick is not a
@@ -1197,7 +1253,9 @@ TEST_F(WebGameNetTest, IndexedDbTransactionsKeepAllTheirWritesOrNone) {
 // itself, arrays nested more than 2000 deep, as in browsers) throws DataError,
 // as does a value without a key where the store has no key path and no generator. A
 // generator gives 1, 2, ..., moves past the numbers the page gives itself, and goes on
-// from there in the next run; a generated key goes into the value at its key path.
+// from there in the next run; a generated key goes into the value at its key path. A
+// cursor's continue() is a request like the others: its next record comes after the results
+// of the requests placed before it.
 TEST_F(WebGameNetTest, IndexedDbKeysOfEveryKindAreFoundAndListedInOrder) {
     const std::string stores =
         "function stores(db) {"
@@ -1269,8 +1327,38 @@ TEST_F(WebGameNetTest, IndexedDbKeysOfEveryKindAreFoundAndListedInOrder) {
               "read: cmp -1,1,0,1,-1, number 5 | date 1000 | string a | bytes 1,2 | bytes 1,3 | "
               "[number 1; string x; date 0], number,date,string,view12,bytes13,array, date 1000 date, "
               "bytes 1,3 bytes13, [number 1; string x; date 0] array, date 1001 undefined, string 5 undefined, "
-              "number 5 number, prev array,bytes13,view12,string,date,number, e 12, inline 8, "
-              "{\"a\":{\"b\":\"deep\"},\"v\":1}, complete");
+              "number 5 number, e 12, inline 8, {\"a\":{\"b\":\"deep\"},\"v\":1}, "
+              "prev array,bytes13,view12,string,date,number, complete");
+}
+
+// An IndexedDB error that nothing heard (no handler or listener on the request, its
+// transaction or its database) is told on the console once, not once for every step of its
+// way; one the page heard is not, nor are the AbortErrors of the requests an abort ended.
+TEST_F(WebGameNetTest, IndexedDbErrorsNobodyHeardAreLoggedOnce) {
+    testsupport::LogCapture log;
+    startBlank();
+    run(runtime, std::string(kIndexedDbHelpers) +
+                 "open('errors', 1, function (db) { db.createObjectStore('s', {keyPath: 'id'}); }, function (db) {"
+                 "  var t0 = db.transaction('s', 'readwrite');"
+                 "  t0.objectStore('s').put({id: 1});"
+                 "  t0.oncomplete = function () {"
+                 "    var t1 = db.transaction('s', 'readwrite');"
+                 "    t1.objectStore('s').add({id: 1});"
+                 "    t1.onabort = function () {"
+                 "      var t2 = db.transaction('s', 'readwrite');"
+                 "      t2.objectStore('s').add({id: 1}).onerror = function (e) { record('heard ' + e.target.error.name); };"
+                 "      t2.onabort = function () {"
+                 "        var t3 = db.transaction('s', 'readwrite');"
+                 "        t3.objectStore('s').put({id: 3});"
+                 "        t3.abort();"
+                 "        t3.onabort = function () { record('aborted'); };"
+                 "      };"
+                 "    };"
+                 "  };"
+                 "});");
+    ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{"heard ConstraintError", "aborted"}));
+    EXPECT_EQ(log.count("JS:INFO", "unhandled error event"), 1) << log.dump();
 }
 
 // An upgrade sees the version the database had (in the next run too) and every store it

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "runtime/core/script/ScriptFixture.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/files/FileUtils.h"
@@ -59,6 +60,7 @@ protected:
         AsyncTaskManager::destroy();
         IndexedDB::closeAll();
         nimbo::FileUtils::shared().reset();
+        foundation::Clock::install(nullptr);  // the real clock again, for a test that set another
         ScriptTest::TearDown();
     }
 
@@ -392,6 +394,92 @@ TEST_F(IndexedDBTest, ClosedDatabasesFailTheirRequests) {
     EXPECT_EQ(IndexedDB::openConnectionCount(), 0u);
     eval("seen[1].store_add('items', cb('afterCloseAll'), {id: 1});");
     EXPECT_EQ(deliver(), "afterCloseAll:error:false:boolean");
+}
+
+// The connections to one file share one SQLite connection, which closes with the last of
+// them: closed, or collected (its script object's finalizer). One connection's transaction
+// keeps the others' writes out until it ends; a connection collected with its transaction
+// open never reported it complete, and its writes go.
+TEST_F(IndexedDBTest, ConnectionsToOneFileShareItAndItClosesWithTheLast) {
+    openShop();
+    eval("for (var i = 0; i < 40; i++) IDB.open('shop', 1, cb('again'));"
+         "IDB.open('other', 1, cb('other'));");
+    deliver();
+    ASSERT_EQ(evalString("String(seen.length)"), "42");
+    EXPECT_EQ(IndexedDB::openConnectionCount(), 2u);
+
+    // What one writes, the others read; one's transaction refuses the others' writes.
+    eval("var a = seen[1], b = seen[2];"
+         "a.store_put('items', cb('shared'), 'id', {id: 1, name: 'a'});");
+    EXPECT_EQ(deliver(), "shared:success:");
+    eval("b.store_get('items', cb('read'), 'id', 1);"
+         "log.push('begin ' + a.trans_begin() + ' ' + b.trans_begin());"
+         "a.store_put('items', cb('inA'), 'id', {id: 2});"
+         "b.store_put('items', cb('inB'), 'id', {id: 3});"
+         "log.push('commit [' + a.trans_commit() + '] ' + b.trans_begin());"
+         "b.store_put('items', cb('b4'), 'id', {id: 4});"
+         "b.store_put('items', cb('b5'), 'id', {id: 5});");
+    EXPECT_EQ(deliver(), "begin true false|commit [] true|read:success:{\"id\":1.0,\"name\":\"a\"}|"
+                         "inA:success:|inB:error:false:boolean|b4:success:|b5:success:");
+    EXPECT_EQ(evalString("b.trans_commit()"), "");
+    EXPECT_EQ(query("shop", "SELECT group_concat(CAST(id AS INTEGER)) FROM items"), "1,2,4,5");
+
+    // Closing or collecting all but one keeps the file open for the last.
+    auto collect = [&](const std::string& which) {
+        JSObjectRef object = JSValueToObject(ctx, eval(which), nullptr);
+        ASSERT_NE(object, nullptr);
+        nimbo::ScriptObject::finalize(object);
+    };
+    eval("seen[0].db_close();");
+    for (int i = 2; i < 41; ++i) collect("seen[" + std::to_string(i) + "]");
+    EXPECT_EQ(IndexedDB::openConnectionCount(), 2u);
+    eval("a.store_put('items', cb('last'), 'id', {id: 6});");
+    EXPECT_EQ(deliver(), "last:success:");
+    // The last one collected in the middle of its transaction (once the result on its way
+    // has let it go): the transaction is rolled back and the file closes.
+    eval("a.trans_begin(); a.store_put('items', null, 'id', {id: 7});");
+    collect("seen[1]");
+    EXPECT_EQ(deliver(), "");
+    EXPECT_EQ(IndexedDB::openConnectionCount(), 1u);
+    EXPECT_EQ(query("shop", "SELECT group_concat(CAST(id AS INTEGER)) FROM items"), "1,2,4,5,6");
+    collect("seen[41]");
+    EXPECT_EQ(IndexedDB::openConnectionCount(), 0u);
+}
+
+// Results and the page's own steps run in the order posted, a frame's share (8 ms) at a
+// time: a chain of steps that each spend 3 ms, each posting the next as a cursor walk does,
+// runs three a drain, never a second share in a later batch of the same drain; the results
+// posted meanwhile run in their place.
+TEST_F(IndexedDBTest, ResultsRunInOrderAFramesShareAtATime) {
+    auto clock = std::make_shared<foundation::ManualClock>();
+    foundation::Clock::install(clock);
+    static foundation::ManualClock* spent = nullptr;
+    spent = clock.get();
+    JSStringRef name = JSStringCreateWithUTF8CString("spend");
+    JSObjectRef spend = JSObjectMakeFunctionWithCallback(
+        ctx, name, [](JSContextRef c, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*) {
+            spent->setNow(spent->now() + (argc ? JSValueToNumber(c, argv[0], nullptr) : 0) / 1000.0);
+            return JSValueMakeUndefined(c);
+        });
+    JSStringRelease(name);
+    setGlobal("spend", spend);
+    openShop();
+    eval("db.store_put('items', cb('put'), 'id', {id: 1});"
+         "function step(i) {"
+         "  log.push('s' + i); spend(3);"
+         "  if (i === 1) db.store_count('items', cb('count'), '');"
+         "  if (i < 7) IDB.post(function () { step(i + 1); });"
+         "}"
+         "IDB.post(function () { step(0); });");
+    AsyncTaskManager::runMainThreadCallbacks();
+    EXPECT_EQ(evalString("takeLog()"), "put:success:|s0|s1|count:success:1|s2");
+    eval("db.store_count('items', cb('later'), '');");
+    AsyncTaskManager::runMainThreadCallbacks();
+    EXPECT_EQ(evalString("takeLog()"), "s3|later:success:1|s4|s5");
+    EXPECT_EQ(AsyncTaskManager::pendingCallbacks(), 1u);
+    AsyncTaskManager::runMainThreadCallbacks();
+    EXPECT_EQ(evalString("takeLog()"), "s6|s7");
+    EXPECT_EQ(AsyncTaskManager::pendingCallbacks(), 0u);
 }
 
 TEST_F(IndexedDBTest, DeletedDatabaseFileStaysReadableThroughItsOpenConnection) {

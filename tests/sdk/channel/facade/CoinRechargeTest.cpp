@@ -174,6 +174,22 @@ TEST_F(CoinRechargeTest, AnAlipayPurchaseIsPaidOnlyWhenTheServerConfirmsIt) {
     settle();
     EXPECT_EQ(channelServer->count(kResultPoll), 2 + 31);
     EXPECT_EQ(channelServer->count(kBalance), balanceRequests) << "no refresh";
+
+    // Every poll's answer cut: the screen says the server could not be reached.
+    ui::HUDRecorder::shared().clear();
+    paymentStatus = "9000";
+    ChannelServer::Reply cut;
+    cut.json = R"({"z":1})";
+    cut.closeConnection = true;
+    channelServer->setReply(kResultPoll, cut);
+    ASSERT_TRUE(driver.tap(screen->payBtn()));
+    for (int sent = 1; sent <= 31; ++sent) {
+        waitForRequests(kResultPoll, 2 + 31 + sent);
+        advance(2);
+    }
+    ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
+    EXPECT_EQ(toasts(), std::vector<std::string>{VTSuPtbVC::kCannotReachServer});
+    EXPECT_FALSE(screen->isConfirming());
 }
 
 TEST_F(CoinRechargeTest, WeChatPaysOnThePageAndRefreshesWhenItCloses) {

@@ -237,12 +237,31 @@ TEST_F(PayFlowTest, ThePollSendsAtMostThirtyOneRequestsOverSixtySeconds) {
     advance(10);
     settle();
     EXPECT_EQ(channelServer->count(kPoll), 31);
-    EXPECT_EQ(status(pay), "支付中...");
+    EXPECT_EQ(status(pay), "支付失败") << "the notice says what the poll found";
     closeNotice(pay);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, "failure");
     EXPECT_EQ(outcomes[0].message, "支付失败");
     EXPECT_EQ(outcomes[0].code, 1);
+}
+
+// The page returns once: back from WeChat, the back arrow tapped while the page slides
+// away, or the app made active again meanwhile start no second poll and send no request
+// twice.
+TEST_F(PayFlowTest, ThePayPageReturnsOnce) {
+    channelServer->setReply(kPoll, R"({"z":0})");
+    auto pay = payWith(kWxRow);
+    waitForWxPage();
+    auto page = wxPage();
+    ASSERT_TRUE(page);
+    comeBack();
+    waitForRequests(kPoll, 1);
+    page->popAction();
+    comeBack();
+    advance(1);
+    settle();
+    EXPECT_EQ(channelServer->count(kPoll), 1);
+    EXPECT_EQ(status(pay), "支付中...");
 }
 
 TEST_F(PayFlowTest, ThePollStopsAtTheFirstPaidReply) {
@@ -270,7 +289,10 @@ TEST_F(PayFlowTest, ThePollStopsAtTheFirstPaidReply) {
     EXPECT_EQ(outcomes[0].message, "支付成功");
 }
 
-TEST_F(PayFlowTest, ClosingThePayCentreStopsThePollAndLateRepliesChangeNothing) {
+// The player closes the notice while it still says "支付中...": the order is not told
+// failed on that; the poll goes on for it, without asking again, and the server's paid
+// answer is the order's one outcome.
+TEST_F(PayFlowTest, ClosingTheNoticeWhileThePollAsksLeavesTheOrderToTheServersWord) {
     channelServer->setReply(kPoll, reply(R"({"z":1})", 300));
     auto pay = payWith(kWxRow);
     waitForWxPage();
@@ -278,14 +300,15 @@ TEST_F(PayFlowTest, ClosingThePayCentreStopsThePollAndLateRepliesChangeNothing) 
     ASSERT_TRUE(waitFor([&] { return channelServer->count(kPoll) == 1; }));
     closeNotice(pay);  // before the paid reply lands
     EXPECT_FALSE(pay->isPolling());
-    ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0].kind, "failure");
-    waitFor([] { return false; }, 0.6);
-    EXPECT_EQ(status(pay), "支付中...");
     EXPECT_FALSE(noticeShown(pay));
+    EXPECT_TRUE(outcomes.empty()) << "nothing is known before the server says";
+    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "success");
+    EXPECT_EQ(outcomes[0].message, "支付成功");
     advance(10);
     settle();
-    EXPECT_EQ(channelServer->count(kPoll), 1);
+    EXPECT_EQ(channelServer->count(kPoll), 1) << "the poll was not started again";
     EXPECT_EQ(outcomes.size(), 1u);
 }
 

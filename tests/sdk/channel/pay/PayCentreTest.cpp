@@ -414,7 +414,7 @@ TEST_F(PayCentreTest, BackButtonClosesWithoutAnOutcome) {
 // A price of many decimals shows as money: the full price cut after two decimals, struck
 // through, the amount due computed from the price as sent.
 TEST_F(PayCentreTest, ALongDecimalPriceShowsAsMoney) {
-    auto pay = openWith("6.00000000000000000001", payWays("0.9"));
+    auto pay = openWith("6.00000000000000000000", payWays("0.9"));
     ASSERT_TRUE(pay);
     select(pay, kAlipay);
     EXPECT_EQ(full(pay), "6.00元");
@@ -424,9 +424,10 @@ TEST_F(PayCentreTest, ALongDecimalPriceShowsAsMoney) {
 
 TEST_F(PayCentreTest, MoneyThatIsNoNumberOpensNothingAndEndsTheOrderRefused) {
     showRoot();
-    // Digits and points that make no price ("1.2.3", twenty digits) are none either.
-    for (const char* money :
-         {"12a", "-6", "", "1.2.3", "99999999999999999999", " 6 ", "\xEF\xBC\x96", "+6", "1e1"}) {
+    // Digits and points that make no price ("1.2.3", twenty digits) are none either, nor a
+    // part of a fen, which would show cut and be charged rounded up.
+    for (const char* money : {"12a", "-6", "", "1.2.3", "99999999999999999999", " 6 ", "\xEF\xBC\x96", "+6", "1e1",
+                              "6.001", "6.00000000000000000001"}) {
         SCOPED_TRACE(money);
         ui::HUDRecorder::shared().clear();
         outcomes.clear();

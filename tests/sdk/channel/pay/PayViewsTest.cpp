@@ -76,6 +76,41 @@ TEST_F(PayViewsTest, VoucherRowShowsTheServersVoucherAndOnlyUsableOnesCanBeUsed)
     EXPECT_EQ(cell->moneyL()->text(), "满1.5元可用");
 }
 
+// A voucher is used by the id the payment names: a double of 2^53 or more may have lost
+// digits on the way in, and a boolean, a container or no id names no voucher; such a
+// voucher cannot be used. A boolean is no amount either.
+TEST_F(PayViewsTest, AVoucherWithoutAnExactIdCannotBeUsed) {
+    auto cell = std::dynamic_pointer_cast<VTCouponsCell>(Extension::ViewFromXib("VTCouponsCell"));
+    ASSERT_TRUE(cell);
+    const struct {
+        const char* cid;   // JSON
+        const char* kept;  // "" for none
+    } cases[] = {
+        {"9007199254740991.0", "9007199254740991"},
+        {"9007199254740992.0", ""},
+        {"9007199254740993.0", ""},
+        {"9007199254740993", "9007199254740993"},
+        {R"("9007199254740993")", "9007199254740993"},
+        {R"("12345678901234567890")", "12345678901234567890"},
+        {"true", ""},
+        {"{}", ""},
+        {"null", ""},
+        {R"(" ")", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cid);
+        auto model = std::make_shared<VTCouponsModel>(Value::fromJSON(
+            std::string(R"({"av":"1","pay_money":10,"coupon_money":true,"cid":)") + c.cid + "}"));
+        EXPECT_EQ(model->cid, c.kept);
+        cell->setModel(model);
+        EXPECT_EQ(cell->btn()->isEnabled(), *c.kept != 0);
+        EXPECT_EQ(cell->couponsL()->text(), "--元");
+    }
+    auto model = std::make_shared<VTCouponsModel>(Value::fromJSON(R"({"av":"1"})"));
+    EXPECT_EQ(model->cid, "");
+    EXPECT_FALSE(model->isUsable());
+}
+
 // An amount is read whole in a row of the portrait picker and of the landscape one, measured
 // with the platform's text layout as the screen draws it: the longest (eight whole digits
 // and two decimals) shrinks, to a size still read, and is never cut; so does a name made of

@@ -233,36 +233,44 @@ TEST_F(TimeLimitTest, AChoosingPackageShowsItsFixedPropsAPlusSignAndTaggedSlots)
     }
 }
 
-// A package of more props or slots than its strip shows: the strip scrolls, as a player
-// drags it, to every prop and every slot, and the package is bought in both skins (3 fixed
-// props with 3 to choose, and 7 props as given). No tile lies over the buy button.
+// Packages of 3 to 10 tiles, given props and slots to choose mixed as the server may send
+// them: the strip scrolls, as a player drags it, to every prop and every slot, and the
+// package is bought in both skins once its choices are made. No tile lies over the buy
+// button.
 TEST_F(TimeLimitTest, EveryPropAndSlotCanBeReachedAndThePackageBought) {
+    struct Case {
+        long fixed, optional, choose;  // choose 0: every prop is given
+    } cases[] = {{3, 0, 0}, {0, 3, 3}, {1, 3, 2}, {2, 3, 2}, {5, 0, 0},  {3, 4, 3},
+                 {4, 3, 0}, {4, 5, 4}, {9, 0, 0}, {5, 6, 5}, {0, 10, 10}};
     for (bool portraitSkin : {false, true}) {
-        SCOPED_TRACE(portraitSkin ? "portrait" : "landscape");
-        events.clear();
-        Value packages = Value::array({packageData("g1", 3, 4, 3), packageData("g2", 4, 3, 0)});
-        auto cell = portraitSkin ? std::static_pointer_cast<mall::ZelFeatureCell>(portraitPage(menuData(packages)))
-                                 : page<mall::ZelLimiltTimeGiftCell>(menuData(packages), false);
-        mall::ZelFeatureCell& list = *cell;
-        for (long r = 0; r < 2; ++r) {
-            SCOPED_TRACE(r);
-            auto shown = row(list, r);
+        for (const Case& c : cases) {
+            const std::size_t count = c.fixed + (c.choose > 0 ? c.choose : c.optional);
+            SCOPED_TRACE(std::string(portraitSkin ? "portrait " : "landscape ") + std::to_string(c.fixed) +
+                         " + " + std::to_string(c.choose > 0 ? c.choose : c.optional) +
+                         (c.choose > 0 ? " to choose" : ""));
+            events.clear();
+            Value packages = Value::array({packageData("g", c.fixed, c.optional, c.choose)});
+            auto cell = portraitSkin
+                            ? std::static_pointer_cast<mall::ZelFeatureCell>(portraitPage(menuData(packages)))
+                            : page<mall::ZelLimiltTimeGiftCell>(menuData(packages), false);
+            mall::ZelFeatureCell& list = *cell;
+            auto shown = row(list, 0);
             ASSERT_TRUE(shown);
-            const std::size_t count = shown->fixView()->tileCount();
-            ASSERT_EQ(count, r == 0 ? 6u : 7u);
-            EXPECT_GT(shown->fixView()->frameOfTile(count - 1).maxX(), shown->fixView()->bounds().width())
-                << "more tiles than the strip shows";
+            ASSERT_EQ(shown->fixView()->tileCount(), count);
+            std::string remarks = "g";
             for (std::size_t i = 0; i < count; ++i) {
                 SCOPED_TRACE(i);
-                auto tile = reveal(list, r, i);
+                auto tile = reveal(list, 0, i);
                 ASSERT_TRUE(tile) << "dragging the strip brings every tile into view";
-                if (r == 0 && i >= 3) {
+                if (c.choose > 0 && i >= static_cast<std::size_t>(c.fixed)) {
                     // A slot: the chooser offers what no slot holds; the first of it is taken.
                     EXPECT_EQ(driver.tap(tile), tile);
                     ASSERT_TRUE(chooser());
-                    EXPECT_EQ(offered().size(), 4 - (i - 3));
-                    pick(offered().front());
-                    auto chosen = reveal(list, r, i);
+                    EXPECT_EQ(offered().size(), static_cast<std::size_t>(c.optional) - (i - c.fixed));
+                    const std::string mid = offered().front();
+                    pick(mid);
+                    remarks += "|" + mid;
+                    auto chosen = reveal(list, 0, i);
                     ASSERT_TRUE(chosen);
                     EXPECT_EQ(chosen->model()->state, 2);
                 } else {
@@ -274,16 +282,15 @@ TEST_F(TimeLimitTest, EveryPropAndSlotCanBeReachedAndThePackageBought) {
             }
             // Scrolled to its end, the strip still ends before the buy button, which takes a
             // tap on its left edge and buys.
-            shown = row(list, r);
+            shown = row(list, 0);
             const ui::Rect strip = shown->fixView()->convertRectToView(shown->fixView()->bounds(), nullptr);
             const ui::Rect buy = shown->buyBtn()->convertRectToView(shown->buyBtn()->bounds(), nullptr);
             EXPECT_LE(strip.maxX(), buy.minX() + 0.5);
             EXPECT_EQ(driver.tapAt({buy.origin.x + 2, buy.origin.y + buy.size.height / 2}), shown->buyBtn());
+            ASSERT_EQ(events.size(), 1u) << "the package is bought";
+            EXPECT_EQ(Value::fromJSON(events[0].substr(2))["remarks"].description(), remarks);
+            cell->removeFromSuperview();
         }
-        ASSERT_EQ(events.size(), 2u) << "both packages bought";
-        EXPECT_EQ(Value::fromJSON(events[0].substr(2))["remarks"].description(), "g1|m0|m1|m2");
-        EXPECT_EQ(Value::fromJSON(events[1].substr(2))["remarks"].description(), "g2");
-        cell->removeFromSuperview();
     }
 }
 

@@ -183,6 +183,7 @@ TEST_F(PaySheetTest, ReturningAsksAndTheOrderCheckReportsItsResult) {
     comeBackAndAnswer("已支付");
     ASSERT_TRUE(waitFor([&] { return results.size() == 1; }));
     EXPECT_EQ(results[0], "0");
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "连接丢失，请稍后重试！") << "the sheet says why";
     settle(0.05);
     EXPECT_TRUE(sheet->window());
 
@@ -206,6 +207,51 @@ TEST_F(PaySheetTest, ReturningAsksAndTheOrderCheckReportsItsResult) {
     foundation::NotificationCenter::defaultCenter().post(ui::ApplicationWillEnterForegroundNotification);
     settle(0.1);
     EXPECT_TRUE(ui::AlertRecorder::shared().visibleAlerts().empty());
+}
+
+// The player comes back to the app twice before answering: two questions stand. "已支付"
+// on both sends one check while it is out, and once the server's reply settled the order,
+// a question left over asks nothing and no new one comes: the order is reported once.
+TEST_F(PaySheetTest, AnOrderIsCheckedOnceAtATimeAndReportedOnce) {
+    for (const char* code : {"200", "500"}) {
+        SCOPED_TRACE(code);
+        results.clear();
+        ui::AlertRecorder::shared().clear();
+        const std::size_t before = standIn().requests("/checkorder/index").size();
+        if (code != std::string("200")) {
+            sheet = ui::make<ZelJHPayView>();
+            sheet->binGoodname("钻石礼包", "6", "SO78");
+            sheet->setPayBlock([this](const std::string& result) { results.push_back(result); });
+            sheet->show();
+        }
+        devserver::ScriptedReply slow;
+        slow.json = std::string(R"({"code":")") + code + R"(","msg":"x"})";
+        slow.delayMs = 300;
+        standIn().setReply("/checkorder/index", slow);
+        for (int i = 0; i < 2; ++i) {
+            foundation::NotificationCenter::defaultCenter().post(
+                ui::ApplicationWillEnterForegroundNotification);
+            ASSERT_TRUE(waitFor(
+                [&] { return ui::AlertRecorder::shared().visibleAlerts().size() == std::size_t(i + 1); }));
+        }
+        auto questions = ui::AlertRecorder::shared().visibleAlerts();
+        auto first = std::dynamic_pointer_cast<ui::AlertController>(questions[0]);
+        auto second = std::dynamic_pointer_cast<ui::AlertController>(questions[1]);
+        ASSERT_TRUE(first && second);
+        EXPECT_TRUE(first->triggerAction("已支付"));
+        EXPECT_TRUE(second->triggerAction("已支付"));  // while the check is out
+        ASSERT_TRUE(waitFor([&] { return !results.empty(); }));
+        settle(0.5);
+        EXPECT_EQ(results, std::vector<std::string>{code == std::string("200") ? "1" : "0"});
+        EXPECT_EQ(standIn().requests("/checkorder/index").size(), before + 1);
+
+        // Settled: a question that was left over asks nothing; a return asks nothing more.
+        foundation::NotificationCenter::defaultCenter().post(ui::ApplicationWillEnterForegroundNotification);
+        sheet->checkOrderWithOrderID(sheet->order_id());
+        settle(0.5);
+        EXPECT_EQ(results.size(), 1u);
+        EXPECT_EQ(standIn().requests("/checkorder/index").size(), before + 1);
+    }
 }
 
 TEST_F(PaySheetTest, AnUnpaidOrderReportsZeroAndTheCloseButtonReportsNothing) {
