@@ -499,6 +499,12 @@ public:
 
     static constexpr const char* kGlobals = "(globals)";
 
+    // The trips of a loop the GL unrolls; 0 for a loop it compiles once.
+    Cost unrolledTrips(const glslang::TIntermLoop* loop) const {
+        auto found = unrolledTrips_.find(loop);
+        return found == unrolledTrips_.end() ? 0 : found->second;
+    }
+
 private:
     // The functions in an order that puts each after every function it calls (declared
     // functions that are never defined left out); a call that closes a cycle is left out of
@@ -679,13 +685,6 @@ private:
     std::vector<std::unique_ptr<LoopScope>> scopes_;
     std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes_;
     std::unordered_map<const glslang::TIntermLoop*, Cost> unrolledTrips_;
-
-public:
-    // The trips of a loop the GL unrolls; 0 for a loop it compiles once.
-    Cost unrolledTrips(const glslang::TIntermLoop* loop) const {
-        auto found = unrolledTrips_.find(loop);
-        return found == unrolledTrips_.end() ? 0 : found->second;
-    }
 };
 
 // The longest chain of dependent operations in a function's code: each operation one link
@@ -698,7 +697,7 @@ public:
 // folded: its memory grows with it, whatever the number of chains.
 class ChainMeasure {
 public:
-    ChainMeasure(const TreeWalk& walk) : walk_(walk) {}
+    explicit ChainMeasure(const TreeWalk& walk) : walk_(walk) {}
 
     // The function's chain (or the global code's), its callees' chains known; false when its
     // tree is nested deeper than kMaxTreeDepth.
@@ -718,8 +717,8 @@ public:
         return !tooDeep_;
     }
 
-    // Deeper trees are refused: the measure follows the tree by recursion. Browsers refuse
-    // expressions and statements nested far less deeply.
+    // Deeper trees are refused: the measure follows the tree by recursion. (The text checks
+    // bound the nesting of blocks, brackets and else-if chains well below this.)
     static constexpr int kMaxTreeDepth = 4096;
 
 private:
