@@ -9,10 +9,13 @@
 // the GL would expand or run without end, or take seconds to compile though nothing runs
 // them: it gets smaller drawing buffers and refused shaders. The canvases page draws WebGL
 // canvases larger than the screen that are never added to the page, and uploads one into
-// another's texture. The contexts page keeps the state of WebGL canvases off the page apart.
-// The web results page gives small WebGL results that a browser gives (the table below holds
-// the browser's). The views page makes each call that views a typed
-// array's bytes while page script takes the bytes away.
+// another's texture. The contexts page keeps the state of WebGL canvases off the page apart,
+// the two canvases page that of two on the page.
+// The engine shaders page compiles and links programs as engines ship them (lit materials,
+// sprite batches, a raymarcher, a blur, skinning): a browser links them all, and so must the
+// runtime. The web results page gives small WebGL results that a browser gives (the table
+// below holds the browser's). The views page makes each call that views a typed array's
+// bytes while page script takes the bytes away.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -179,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
              "JS:INFO:hostile page done: 16 steps ran, 0 threw"},
         Page{"HostileGL", "/pages/hostile-gl.html", "hostile gl page done",
              "JS:INFO:hostile gl page done: buffers 4096x4096 4096x4096; off-screen copy blue flipped red;"
-             " on-screen copy 0 0 outside, errors 0 0; shaders refused 21 of 21"},
+             " on-screen copy 0 0 outside, errors 0 0; shaders refused 25 of 25"},
         // What a browser shows of the same page: every pixel of each canvas, whatever the
         // screen's size; the upload in the uploading context's texture, its unit and binding
         // as they were.
@@ -189,6 +192,18 @@ INSTANTIATE_TEST_SUITE_P(
              " 8192x2048 green red green red green red, drawn into 2d green red green red;"
              " upload blue (errors 0, unit 3, bound true), flipped red (errors 0, unit 3, bound true),"
              " as rgb 565 blue; sub-image blue red clear, errors 0; drawn with it red blue, errors 0 0"},
+        // Two WebGL canvases on the page, drawn through framebuffers in the same frames and
+        // uploaded into each other's textures; the line is Chromium's for the same page.
+        Page{"WebGLTwoCanvases", "/pages/webgl-two-canvases.html", "two canvases done",
+             "JS:INFO:two canvases done: frame 0: a 255.0.0.255 0.255.0.255 ok, b 0.0.255.255 0.255.0.255 ok,"
+             " viewports 0 0 32 64 / 0 0 32 64; frame 1: a 255.0.0.255 0.255.0.255 ok, b 0.0.255.255 0.255.0.255 ok,"
+             " viewports 0 0 32 64 / 0 0 32 64; frame 2: a 255.0.0.255 0.255.0.255 ok, b 0.0.255.255 0.255.0.255 ok,"
+             " viewports 0 0 32 64 / 0 0 32 64; upload: b 255.0.0.255 0.255.0.255 ok error 0; a 255.0.0.255 ok error 0;"
+             " after a frame: a 255.0.0.255 0.255.0.255, b 255.0.0.255 0.255.0.255;"
+             " upload back: a 0.0.255.255 0.255.0.255 ok error 0; b 0.0.255.255 ok error 0\n"},
+        // The line is Chromium's for the same page.
+        Page{"EngineShaders", "/pages/engine-shaders.html", "engine shaders done",
+             "JS:INFO:engine shaders done: 8 of 8 linked\n"},
         Page{"Phaser", "/engines/phaser.html", "phaser page drew 5 frames", "JS:INFO:phaser page drew"},
         Page{"Pixi", "/engines/pixi.html", "pixi page drew 5 frames", "JS:INFO:pixi page drew"},
         Page{"Sprites", "/engines/sprites.html?count=2000", nullptr,

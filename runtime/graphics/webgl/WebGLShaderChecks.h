@@ -23,7 +23,11 @@
 //     at most kMaxStructNesting deep; no recursion and calls nested at most kMaxCallDepth
 //     deep; at most kMaxShaderSize operations in all its functions, called or not, once every
 //     call is inlined and every loop the GL unrolls is unrolled (an operation on matrices
-//     weighs twice its multiplications), and at most kMaxShaderRun operations run for a
+//     weighs twice its multiplications, a product of two matrices four times); no chain of
+//     more than kMaxShaderChain operations each on the result of the one before, and the
+//     depths of the values its chains store summed at most kMaxShaderFolded (the GL folds a
+//     value used once into the expression that uses it: its time and memory grow with the
+//     square of a chain's length and more); at most kMaxShaderRun operations run for a
 //     vertex or fragment with every loop run in full (one whose header never ends it runs its
 //     index type's whole range); the uniforms it uses packed into the stage's uniform
 //     vectors, its samplers within the stage's texture units and its arrays within as many
@@ -54,7 +58,9 @@ inline constexpr int kMaxStatementComplexity = 1024;
 inline constexpr std::size_t kMaxTokenLength = 256;
 inline constexpr std::size_t kMaxExpandedTokens = 1 << 18;
 inline constexpr int kMaxStructNesting = 4;
-inline constexpr unsigned long kMaxShaderSize = 12288;
+inline constexpr unsigned long kMaxShaderSize = 32768;
+inline constexpr unsigned long kMaxShaderChain = 3072;
+inline constexpr unsigned long kMaxShaderFolded = 1UL << 19;
 inline constexpr int kMaxGlobalDeclarations = 1024;
 inline constexpr unsigned long kMaxShaderRun = 1 << 20;
 inline constexpr int kMaxCallDepth = 256;

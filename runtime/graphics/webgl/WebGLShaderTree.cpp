@@ -294,13 +294,47 @@ Costs mulCosts(Costs a, Costs b) {
 }
 
 // A GL compiler unrolls a loop of at most this many iterations whose unrolled code stays
-// small: at most this many nodes, more than this GL allows itself, so that what it unrolls is
-// always counted as unrolled.
+// small: at most this many nodes once its calls are inlined, more than this GL allows itself,
+// so that what it unrolls is always counted as unrolled.
 constexpr Cost kUnrolledTrips = 32;
 constexpr Cost kUnrolledNodes = 4096;
 
-// The nodes under each loop (its body, test and step), counted once without recursion.
-std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes(TIntermNode* root) {
+// Calls `visit` with each child of the node, in the tree's order.
+template <typename Visit>
+void forEachChild(TIntermNode* node, const Visit& visit) {
+    if (glslang::TIntermUnary* u = node->getAsUnaryNode()) {
+        visit(u->getOperand());
+    } else if (glslang::TIntermBinary* b = node->getAsBinaryNode()) {
+        visit(b->getLeft());
+        visit(b->getRight());
+    } else if (glslang::TIntermSelection* sel = node->getAsSelectionNode()) {
+        visit(sel->getCondition());
+        visit(sel->getTrueBlock());
+        visit(sel->getFalseBlock());
+    } else if (glslang::TIntermLoop* loop = node->getAsLoopNode()) {
+        visit(loop->getBody());
+        visit(loop->getTest());
+        visit(loop->getTerminal());
+    } else if (glslang::TIntermBranch* branch = node->getAsBranchNode()) {
+        visit(branch->getExpression());
+    } else if (glslang::TIntermSwitch* sw = node->getAsSwitchNode()) {
+        visit(sw->getCondition());
+        visit(sw->getBody());
+    } else if (glslang::TIntermAggregate* a = node->getAsAggregate()) {
+        for (TIntermNode* child : a->getSequence()) visit(child);
+    }
+}
+
+// A call to a function the shader defines, when the node is one.
+glslang::TIntermAggregate* userCall(TIntermNode* node) {
+    glslang::TIntermAggregate* a = node ? node->getAsAggregate() : nullptr;
+    return a && a->getOp() == glslang::EOpFunctionCall && a->isUserDefined() ? a : nullptr;
+}
+
+// The nodes under each loop (its body, test and step) with every call counted as the inlined
+// size `inlined` gives its callee, counted once without recursion.
+template <typename Inlined>
+std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes(TIntermNode* root, const Inlined& inlined) {
     // The nodes in an order that puts every node before its children, with its parent's place.
     struct Entry {
         TIntermNode* node;
@@ -314,30 +348,13 @@ std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes(TIntermNode* roo
         if (!e.node) continue;
         const std::size_t at = order.size();
         order.push_back(e);
-        auto push = [&](TIntermNode* child) { stack.push_back({child, at}); };
-        if (glslang::TIntermUnary* u = e.node->getAsUnaryNode()) {
-            push(u->getOperand());
-        } else if (glslang::TIntermBinary* b = e.node->getAsBinaryNode()) {
-            push(b->getLeft());
-            push(b->getRight());
-        } else if (glslang::TIntermSelection* sel = e.node->getAsSelectionNode()) {
-            push(sel->getCondition());
-            push(sel->getTrueBlock());
-            push(sel->getFalseBlock());
-        } else if (glslang::TIntermLoop* loop = e.node->getAsLoopNode()) {
-            push(loop->getBody());
-            push(loop->getTest());
-            push(loop->getTerminal());
-        } else if (glslang::TIntermBranch* branch = e.node->getAsBranchNode()) {
-            push(branch->getExpression());
-        } else if (glslang::TIntermSwitch* sw = e.node->getAsSwitchNode()) {
-            push(sw->getCondition());
-            push(sw->getBody());
-        } else if (glslang::TIntermAggregate* a = e.node->getAsAggregate()) {
-            for (TIntermNode* child : a->getSequence()) push(child);
-        }
+        forEachChild(e.node, [&](TIntermNode* child) { stack.push_back({child, at}); });
     }
     std::vector<Cost> sizes(order.size(), 1);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (glslang::TIntermAggregate* call = userCall(order[i].node))
+            sizes[i] = addCost(1, inlined(plain(call->getName())));
+    }
     std::unordered_map<const glslang::TIntermLoop*, Cost> loops;
     for (std::size_t i = order.size(); i-- > 0;) {
         if (const glslang::TIntermLoop* loop = order[i].node->getAsLoopNode()) loops[loop] = sizes[i] - 1;
@@ -346,21 +363,42 @@ std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes(TIntermNode* roo
     return loops;
 }
 
+// The functions the code under `root` calls, each once, in the order of their first call.
+std::vector<std::string> calleesOf(TIntermNode* root) {
+    std::vector<std::string> callees;
+    std::vector<TIntermNode*> stack{root};
+    while (!stack.empty()) {
+        TIntermNode* node = stack.back();
+        stack.pop_back();
+        if (!node) continue;
+        if (glslang::TIntermAggregate* call = userCall(node)) {
+            std::string name = plain(call->getName());
+            if (std::find(callees.begin(), callees.end(), name) == callees.end()) callees.push_back(std::move(name));
+        }
+        forEachChild(node, [&](TIntermNode* child) { stack.push_back(child); });
+    }
+    return callees;
+}
+
 // What one function (or the global initialisers) costs by itself, and whom it calls how
 // many times.
 struct FunctionCost {
     Costs own;
     std::vector<std::pair<std::string, Costs>> calls;
     int line = 0;
-    int state = 0;  // 0 not summed, 1 being summed, 2 summed
     bool called = false;
     Costs total;
     int depth = 1;  // the calls nested in it, itself included
+    Cost chain = 0;  // its longest chain of dependent operations, its calls inlined
+    std::vector<long long> globals;  // the global variables it or its callees write or read
+    Cost folded = 0;  // the depths of the values it stores, summed, its calls inlined
+    Cost stores = 0;  // the values it stores, its calls inlined
 };
 
 // What an operation costs the GL's compiler, in the units of the size limit: 1, or for an
-// operation on matrices 2 for each multiplication it makes (a GL compiler lowers a matrix
-// operation into that many vector operations, and its time grows faster than their number).
+// operation on matrices 2 for each multiplication it makes, 4 for a product of two matrices
+// (a GL compiler lowers a matrix operation into that many vector operations, and its time
+// grows faster than their number, fastest for products of matrices).
 Cost operationWeight(const glslang::TIntermOperator& op) {
     const TType& result = op.getType();
     const glslang::TIntermBinary* binary = op.getAsBinaryNode();
@@ -377,7 +415,8 @@ Cost operationWeight(const glslang::TIntermOperator& op) {
                  code == glslang::EOpVectorTimesMatrixAssign)) {
         components *= static_cast<Cost>(left->isMatrix() ? left->getMatrixCols() : left->getVectorSize());
     }
-    return 2 * components;
+    const bool matrixProduct = code == glslang::EOpMatrixTimesMatrix || code == glslang::EOpMatrixTimesMatrixAssign;
+    return (matrixProduct ? 4 : 2) * components;
 }
 
 // The loops around a node: their indices, innermost first.
@@ -414,12 +453,20 @@ public:
     int tooNestedLine = 0;
     std::string badLoop;  // why the first loop of another form is refused
     int badLoopLine = 0;
+    std::string recursive;  // a function of a cycle of calls
+    int recursiveLine = 0;
+    // The code walked, each function after those it calls, then the global code.
+    std::vector<std::pair<std::string, TIntermNode*>> order;
 
+    // Walks every function after the functions it calls (a loop's calls weigh what their
+    // callees cost once inlined), then the global initialisers. Functions that call each other
+    // in a cycle are all walked too, the cycle named in `recursive`.
     void walkRoot(TIntermNode* root) {
         glslang::TIntermAggregate* top = root ? root->getAsAggregate() : nullptr;
         if (!top) return;
-        loopSizes_ = loopSizes(root);
-        FunctionCost& globals = functions[kGlobals];
+        std::unordered_map<std::string, glslang::TIntermAggregate*> bodies;
+        std::vector<std::string> names;  // in the source's order
+        std::vector<TIntermNode*> globalCode;
         for (TIntermNode* child : top->getSequence()) {
             glslang::TIntermAggregate* a = child ? child->getAsAggregate() : nullptr;
             if (a && a->getOp() == glslang::EOpLinkerObjects) {
@@ -430,18 +477,98 @@ public:
                         checkNesting(s->getType(), s->getLoc().line);
                 }
             } else if (a && a->getOp() == glslang::EOpFunction) {
-                FunctionCost& f = functions[plain(a->getName())];
-                f.line = a->getLoc().line;
-                walk(a, f);
+                if (bodies.emplace(plain(a->getName()), a).second) names.push_back(plain(a->getName()));
             } else {
-                walk(child, globals);
+                globalCode.push_back(child);
             }
         }
+        for (const std::string& name : calleesFirst(bodies, names)) {
+            FunctionCost& f = functions[name];
+            f.line = bodies[name]->getLoc().line;
+            walkCode(bodies[name], f);
+            sum(f);
+            order.emplace_back(name, bodies[name]);
+        }
+        FunctionCost& globals = functions[kGlobals];
+        for (TIntermNode* code : globalCode) {
+            walkCode(code, globals);
+            order.emplace_back(kGlobals, code);
+        }
+        sum(globals);
     }
 
     static constexpr const char* kGlobals = "(globals)";
 
+    // The trips of a loop the GL unrolls; 0 for a loop it compiles once.
+    Cost unrolledTrips(const glslang::TIntermLoop* loop) const {
+        auto found = unrolledTrips_.find(loop);
+        return found == unrolledTrips_.end() ? 0 : found->second;
+    }
+
 private:
+    // The functions in an order that puts each after every function it calls (declared
+    // functions that are never defined left out); a call that closes a cycle is left out of
+    // the order and names the cycle in `recursive`.
+    std::vector<std::string> calleesFirst(const std::unordered_map<std::string, glslang::TIntermAggregate*>& bodies,
+                                          const std::vector<std::string>& names) {
+        struct Frame {
+            std::string name;
+            std::vector<std::string> callees;
+            std::size_t next = 0;
+        };
+        std::vector<std::string> order;
+        std::unordered_map<std::string, int> state;  // 1 being ordered, 2 ordered
+        for (const std::string& start : names) {
+            if (state[start] != 0) continue;
+            state[start] = 1;
+            std::vector<Frame> stack;
+            stack.push_back({start, calleesOf(bodies.at(start)), 0});
+            while (!stack.empty()) {
+                Frame& frame = stack.back();
+                if (frame.next == frame.callees.size()) {
+                    state[frame.name] = 2;
+                    order.push_back(std::move(frame.name));
+                    stack.pop_back();
+                    continue;
+                }
+                const std::string callee = frame.callees[frame.next++];
+                auto body = bodies.find(callee);
+                if (body == bodies.end()) continue;  // declared, never defined: the link fails
+                int& calleeState = state[callee];
+                if (calleeState == 1 && recursive.empty()) {
+                    recursive = functionName(callee);
+                    recursiveLine = body->second->getLoc().line;
+                } else if (calleeState == 0) {
+                    calleeState = 1;
+                    stack.push_back({callee, calleesOf(body->second), 0});
+                }
+            }
+        }
+        return order;
+    }
+
+    // Walks code of a function (or the global code) whose callees were walked before.
+    void walkCode(TIntermNode* code, FunctionCost& f) {
+        loopSizes_ = loopSizes(code, [this](const std::string& callee) {
+            auto found = functions.find(callee);
+            return found == functions.end() ? Cost{0} : found->second.total.size;
+        });
+        walk(code, f);
+    }
+
+    // A walked function's total: its own cost and each call's callee inlined.
+    void sum(FunctionCost& f) {
+        Costs total = f.own;
+        for (const auto& [callee, times] : f.calls) {
+            auto found = functions.find(callee);
+            if (found == functions.end() || &found->second == &f) continue;
+            total = addCosts(total, mulCosts(times, found->second.total));
+            found->second.called = true;
+            f.depth = std::max(f.depth, found->second.depth + 1);
+        }
+        f.total = total;
+    }
+
     void checkNesting(const TType& type, int line) {
         if (tooNested || !type.isStruct()) return;
         if (types_.nesting(type, kMaxStructNesting) > kMaxStructNesting) {
@@ -527,6 +654,7 @@ private:
                 const auto size = loopSizes_.find(loop);
                 const bool unrolled = trips <= kUnrolledTrips && size != loopSizes_.end() &&
                                       mulCost(trips, size->second) <= kUnrolledNodes;
+                if (unrolled) unrolledTrips_[loop] = trips;
                 const Costs inner = mulCosts(times, {unrolled ? trips : 1, trips});
                 stack.push_back({loop->getBody(), inner, nullptr, loops});
                 stack.push_back({loop->getTest(), inner, nullptr, loops});
@@ -556,52 +684,146 @@ private:
     TypeMeasures& types_;
     std::vector<std::unique_ptr<LoopScope>> scopes_;
     std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes_;
+    std::unordered_map<const glslang::TIntermLoop*, Cost> unrolledTrips_;
 };
 
-// Sums each function's cost with its callees' (a call costs the callee's whole cost, as the
-// GL inlines it). False when a function calls itself, directly or not, with its name.
-bool sumFunctionCosts(std::unordered_map<std::string, FunctionCost>& functions, std::string& recursive,
-                      int& line) {
-    struct Frame {
-        std::string name;
-        std::size_t next = 0;
-    };
-    for (auto& entry : functions) {
-        if (entry.second.state != 0) continue;
-        std::vector<Frame> stack{{entry.first, 0}};
-        entry.second.state = 1;
-        while (!stack.empty()) {
-            FunctionCost& f = functions[stack.back().name];
-            if (stack.back().next < f.calls.size()) {
-                const std::string& callee = f.calls[stack.back().next++].first;
-                auto found = functions.find(callee);
-                if (found == functions.end()) continue;  // declared, never defined: the link fails
-                if (found->second.state == 1) {
-                    recursive = functionName(callee);
-                    line = found->second.line;
-                    return false;
-                }
-                if (found->second.state == 0) {
-                    found->second.state = 1;
-                    stack.push_back({callee, 0});
-                }
-                continue;
-            }
-            Costs total = f.own;
-            for (const auto& [callee, times] : f.calls) {
-                auto found = functions.find(callee);
-                if (found == functions.end()) continue;
-                total = addCosts(total, mulCosts(times, found->second.total));
-                found->second.called = true;
-                f.depth = std::max(f.depth, found->second.depth + 1);
-            }
-            f.total = total;
-            f.state = 2;
-            stack.pop_back();
-        }
+// The longest chain of dependent operations in a function's code: each operation one link
+// after the deepest of its operands, a variable's value as deep as what was last stored in
+// it, a call as deep as its deepest argument and its callee's chain, a loop the GL unrolls
+// followed through each trip. The GL's compiler folds values used once into the expressions
+// that use them: a long chain becomes one expression as deep, and its time grows with a high
+// power of the depth, where the same operations side by side cost it little. The folded size
+// (the depths of every value stored, summed) is about what the GL's expressions hold once
+// folded: its memory grows with it, whatever the number of chains.
+class ChainMeasure {
+public:
+    explicit ChainMeasure(const TreeWalk& walk) : walk_(walk) {}
+
+    // The function's chain (or the global code's), its callees' chains known; false when its
+    // tree is nested deeper than kMaxTreeDepth.
+    bool measure(TIntermNode* code, FunctionCost& f) {
+        values_.clear();
+        longest_ = 0;
+        folded_ = f.folded;
+        stores_ = f.stores;
+        tooDeep_ = false;
+        globals_ = &f.globals;
+        value(code);
+        f.folded = folded_;
+        f.stores = stores_;
+        std::sort(f.globals.begin(), f.globals.end());
+        f.globals.erase(std::unique(f.globals.begin(), f.globals.end()), f.globals.end());
+        f.chain = std::max(f.chain, longest_);
+        return !tooDeep_;
     }
-    return true;
-}
+
+    // Deeper trees are refused: the measure follows the tree by recursion. (The text checks
+    // bound the nesting of blocks, brackets and else-if chains well below this.)
+    static constexpr int kMaxTreeDepth = 4096;
+
+private:
+    // A value of depth `d` stored into the target (a part of a variable keeps the deeper of
+    // the two), counted in the folded size.
+    void store(TIntermNode* target, Cost d) {
+        folded_ = addCost(folded_, d);
+        stores_ = addCost(stores_, 1);
+        const TIntermSymbol* s = writtenSymbol(target);
+        if (!s) return;
+        Cost& value = values_[s->getId()];
+        value = target->getAsSymbolNode() ? d : std::max(value, d);
+    }
+
+    // The depth of the value the node gives (0 for a statement).
+    Cost value(TIntermNode* node) {
+        if (!node || tooDeep_) return 0;
+        if (++depth_ > kMaxTreeDepth) {
+            tooDeep_ = true;
+            --depth_;
+            return 0;
+        }
+        Cost d = 0;
+        if (const TIntermSymbol* s = node->getAsSymbolNode()) {
+            auto found = values_.find(s->getId());
+            d = found == values_.end() ? 0 : found->second;
+            if (variableOutside(*s)) globals_->push_back(s->getId());
+        } else if (glslang::TIntermUnary* u = node->getAsUnaryNode()) {
+            d = addCost(value(u->getOperand()), 1);
+            if (u->modifiesState()) store(u->getOperand(), d);
+        } else if (glslang::TIntermBinary* b = node->getAsBinaryNode()) {
+            if (b->getOp() == glslang::EOpAssign) {
+                d = addCost(value(b->getRight()), 1);
+                store(b->getLeft(), d);
+            } else {
+                d = addCost(std::max(value(b->getLeft()), value(b->getRight())), 1);
+                if (b->modifiesState()) store(b->getLeft(), d);
+            }
+        } else if (glslang::TIntermSelection* sel = node->getAsSelectionNode()) {
+            d = std::max({value(sel->getCondition()), value(sel->getTrueBlock()), value(sel->getFalseBlock())});
+            if (sel->getBasicType() != glslang::EbtVoid) d = addCost(d, 1);
+        } else if (glslang::TIntermLoop* loop = node->getAsLoopNode()) {
+            const Cost trips = std::max<Cost>(walk_.unrolledTrips(loop), 1);
+            for (Cost t = 0; t < trips && !tooDeep_; ++t) {
+                value(loop->getTest());
+                value(loop->getBody());
+                value(loop->getTerminal());
+            }
+        } else if (glslang::TIntermBranch* branch = node->getAsBranchNode()) {
+            d = value(branch->getExpression());
+        } else if (glslang::TIntermSwitch* sw = node->getAsSwitchNode()) {
+            value(sw->getCondition());
+            value(sw->getBody());
+        } else if (glslang::TIntermAggregate* a = node->getAsAggregate()) {
+            Cost deepest = 0;
+            for (TIntermNode* child : a->getSequence()) deepest = std::max(deepest, value(child));
+            if (glslang::TIntermAggregate* call = userCall(a)) {
+                auto callee = walk_.functions.find(plain(call->getName()));
+                if (callee == walk_.functions.end()) {
+                    d = addCost(deepest, 1);
+                } else {
+                    // The global variables the callee reads and writes pass through it as
+                    // its arguments do.
+                    const std::vector<long long>& touched = callee->second.globals;
+                    for (long long id : touched) deepest = std::max(deepest, values_[id]);
+                    d = addCost(deepest, callee->second.chain);
+                    for (long long id : touched) values_[id] = d;
+                    // Each value the callee stores lies on its arguments' chains.
+                    folded_ = addCost(folded_, addCost(callee->second.folded, mulCost(deepest, callee->second.stores)));
+                    stores_ = addCost(stores_, callee->second.stores);
+                    globals_->insert(globals_->end(), touched.begin(), touched.end());
+                }
+                const glslang::TQualifierList& qualifiers = call->getQualifierList();
+                glslang::TIntermSequence& args = call->getSequence();
+                for (std::size_t i = 0; i < args.size() && i < qualifiers.size(); ++i) {
+                    if (qualifiers[i] == glslang::EvqOut || qualifiers[i] == glslang::EvqInOut) store(args[i], d);
+                }
+            } else if (a->getOp() != glslang::EOpSequence && a->getOp() != glslang::EOpFunction &&
+                       a->getOp() != glslang::EOpParameters) {
+                d = addCost(deepest, 1);
+            }
+        }
+        longest_ = std::max(longest_, d);
+        --depth_;
+        return d;
+    }
+
+    // A variable that lives outside the functions: a global one, a varying a vertex shader
+    // writes, a built-in output. (Uniforms, attributes and varyings read in hold no chain.)
+    static bool variableOutside(const TIntermSymbol& s) {
+        const glslang::TStorageQualifier storage = s.getQualifier().storage;
+        return storage == glslang::EvqGlobal || storage == glslang::EvqVaryingOut || storage == glslang::EvqPosition ||
+               storage == glslang::EvqPointSize || storage == glslang::EvqFragColor ||
+               storage == glslang::EvqFragDepth;
+    }
+
+    const TreeWalk& walk_;
+    std::vector<long long>* globals_ = nullptr;
+    std::unordered_map<long long, Cost> values_;
+    Cost longest_ = 0;
+    Cost folded_ = 0;
+    Cost stores_ = 0;
+    int depth_ = 0;
+    bool tooDeep_ = false;
+};
 
 bool builtIn(const TIntermSymbol& s) {
     return s.getName().compare(0, 3, "gl_") == 0;
@@ -624,10 +846,8 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
         failAt(log, walk.badLoopLine, walk.badLoop);
         return false;
     }
-    std::string recursive;
-    int line = 0;
-    if (!sumFunctionCosts(walk.functions, recursive, line)) {
-        failAt(log, line, recursive, "a function may not call itself, directly or through others");
+    if (!walk.recursive.empty()) {
+        failAt(log, walk.recursiveLine, walk.recursive, "a function may not call itself, directly or through others");
         return false;
     }
     // The GL inlines every call: a chain of calls costs it memory that grows with the square
@@ -728,6 +948,37 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
         }
     }
 
+    // The longest chain of dependent operations in code the GL compiles. Measured once the
+    // size is known to be small: the measure follows each trip of an unrolled loop.
+    ChainMeasure chains(walk);
+    Cost chain = 0;
+    for (const auto& [name, code] : walk.order) {
+        FunctionCost& f = walk.functions[name];
+        if (!chains.measure(code, f)) {
+            failAt(log, f.line,
+                   "blocks, branches and expressions are nested more than " +
+                       std::to_string(ChainMeasure::kMaxTreeDepth) + " levels deep");
+            return false;
+        }
+        chain = std::max(chain, f.chain);
+    }
+    Cost folded = 0;
+    for (const auto& [name, f] : walk.functions) {
+        if (!f.called) folded = addCost(folded, f.folded);
+    }
+    if (folded > kMaxShaderFolded) {
+        failAt(log, 0,
+               "the shader is too large: its chains of operations, each on the result of the one before, add up to "
+               "more than " +
+                   std::to_string(kMaxShaderFolded) + " once its calls are inlined");
+        return false;
+    }
+    if (chain > kMaxShaderChain) {
+        failAt(log, 0,
+               "the shader is too large: a chain of more than " + std::to_string(kMaxShaderChain) +
+                   " operations, each on the result of the one before, once its calls are inlined");
+        return false;
+    }
     if (summary) {
         summary->varyings.clear();
         for (const TIntermSymbol* s : varyings) {

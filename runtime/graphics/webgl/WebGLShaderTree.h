@@ -2,7 +2,8 @@
 // The checks on a shader's parsed tree (the GLSL front end's intermediate form) that bound
 // what the GL's compiler makes of it: the form of its for loops, structure nesting,
 // recursion and the depth of calls, the cost once calls are inlined and counted loops
-// unrolled, the uniform vectors it uses and the size of its arrays.
+// unrolled, its chains of dependent operations, the uniform vectors it uses and the size of
+// its arrays.
 // Also collects the varyings it uses, for the link. See WebGLShaderChecks.h for the limits.
 #include <string>
 

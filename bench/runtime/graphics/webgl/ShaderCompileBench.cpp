@@ -3,14 +3,20 @@
 // own time included). Each shape grows with one count; the benchmark first finds the largest
 // count the checks accept (reported as the counter "count") and then times that shader with a
 // plain vertex shader. Every figure should stay under a second: a page's shader holds the only
-// thread while the GL compiles it.
+// thread while the GL compiles it. The programs engines ship (tests/fixtures/pages/shaders) are
+// timed too: the checks alone, which every program of a game pays at its start on top of the
+// GL's compile, and the checks with the compile and link.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
@@ -62,6 +68,11 @@ std::string matrixVectorChain(int n) {
     return kHead + "void main() { vec4 a0 = v;\n" +
            repeat(n, [](int i) { return "vec4 a" + num(i + 1) + " = m * a" + num(i) + ";\n"; }) +
            "gl_FragColor = a" + num(n) + "; }\n";
+}
+std::string negatedProducts(int n) {  // four chains of products by a negated vector
+    return kHead + "void main() { vec4 y0 = v, y1 = v.yzwx, y2 = v.zwxy, y3 = v.wxyz;\n" +
+           repeat(n, [](int) { return std::string("y0 = y0 * -v; y1 = y1 * -v; y2 = y2 * -v; y3 = y3 * -v;\n"); }) +
+           "gl_FragColor = y0 + y1 + y2 + y3; }\n";
 }
 std::string textureChain(int n) {
     return kHead + "void main() { vec4 a0 = v;\n" +
@@ -115,8 +126,10 @@ int largestAccepted(const Shape& shape) {
     return good;
 }
 
-void compileShape(benchmark::State& state, const Shape& shape) {
-    // Each compile is a first one: no shader cache of the GL's answers from an earlier one.
+// Runs `body` with a WebGL context on the on-screen GL context of a headless screen; every
+// compile is a first one (no shader cache of the GL's answers from an earlier one).
+template <typename Body>
+void withContext(benchmark::State& state, const Body& body) {
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     CanvasLayout::reset(nullptr);
     auto layer = gl::CAEAGLLayer::create();
@@ -129,40 +142,102 @@ void compileShape(benchmark::State& state, const Shape& shape) {
     }
     WebGLHost::setMainContext(&main);
     {
-        const int count = largestAccepted(shape);
-        const std::string source = shape(count);
         auto gl = ObjectRef<WebGLRenderingContext>::adopt(WebGLRenderingContext::create(true));
-        bool linked = true;
-        int run = 0;
-        for (auto _ : state) {
-            auto program = ObjectRef<WebGLProgram>::adopt(gl->createProgram());
-            // A source of its own for each run, whatever cache the GL keeps.
-            const std::string unique = source + "// run " + num(++run) + "\n";
-            for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, std::string(kVertexShader)},
-                                      std::pair{GL_FRAGMENT_SHADER, unique}}) {
-                auto shader = ObjectRef<WebGLShader>::adopt(gl->createShader(type));
-                gl->shaderSource(shader.get(), text);
-                gl->compileShader(shader.get());
-                gl->attachShader(program.get(), shader.get());
-                gl->deleteShader(shader.get());
-            }
-            gl->linkProgram(program.get());
-            linked = linked && gl->getProgramParameter(program.get(), GL_LINK_STATUS) == 1;
-            gl->deleteProgram(program.get());
-        }
-        state.counters["count"] = count;
-        if (!linked) state.SkipWithError("the accepted shader did not link");
+        body(*gl);
     }
     WebGLHost::setMainContext(nullptr);
+}
+
+// Compiles and links a program of the two sources, each with `tail` added (a source of its
+// own for each run, whatever cache the GL keeps); true when it links.
+bool linkProgram(WebGLRenderingContext& gl, const std::string& vertex, const std::string& fragment,
+                 const std::string& tail) {
+    auto program = ObjectRef<WebGLProgram>::adopt(gl.createProgram());
+    for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, &vertex}, std::pair{GL_FRAGMENT_SHADER, &fragment}}) {
+        auto shader = ObjectRef<WebGLShader>::adopt(gl.createShader(type));
+        gl.shaderSource(shader.get(), *text + tail);
+        gl.compileShader(shader.get());
+        gl.attachShader(program.get(), shader.get());
+        gl.deleteShader(shader.get());
+    }
+    gl.linkProgram(program.get());
+    const bool linked = gl.getProgramParameter(program.get(), GL_LINK_STATUS) == 1;
+    gl.deleteProgram(program.get());
+    return linked;
+}
+
+void compileShape(benchmark::State& state, const Shape& shape) {
+    withContext(state, [&](WebGLRenderingContext& gl) {
+        const int count = largestAccepted(shape);
+        const std::string source = shape(count);
+        bool linked = true;
+        int run = 0;
+        for (auto _ : state) linked = linkProgram(gl, kVertexShader, source, "// run " + num(++run) + "\n") && linked;
+        state.counters["count"] = count;
+        if (!linked) state.SkipWithError("the accepted shader did not link");
+    });
 }
 
 #define NIMBO_SHAPE(name)                                                                   \
     void BM_CompileLargest_##name(benchmark::State& state) { compileShape(state, name); } \
     BENCHMARK(BM_CompileLargest_##name)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The programs of tests/fixtures/pages/engine-shaders.html: vertex and fragment sources.
+std::vector<std::pair<std::string, std::string>> enginePrograms() {
+    const char* const files[][2] = {
+        {"standard-lit.vert", "standard-lit.frag"}, {"physical-lit.vert", "physical-lit.frag"},
+        {"environment-blur.vert", "environment-blur.frag"}, {"sprite-batch.vert", "sprite-batch.frag"},
+        {"multi-texture.vert", "multi-texture.frag"}, {"quad.vert", "raymarch.frag"}, {"quad.vert", "blur.frag"},
+        {"skinning.vert", "skinning.frag"}};
+    auto read = [](const char* name) {
+        std::ifstream in(std::string(NIMBO_FIXTURES_DIR "/pages/shaders/") + name);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::vector<std::pair<std::string, std::string>> programs;
+    for (const auto& f : files) programs.emplace_back(read(f[0]), read(f[1]));
+    return programs;
+}
+
+// The checks alone on every shader of the engines' programs.
+void BM_CheckEngineShaders(benchmark::State& state) {
+    const auto programs = enginePrograms();
+    // The texture units this GL offers, as the sprite batches ask for them all.
+    webgl1::ShaderLimits limits;
+    limits.vertexTextureUnits = limits.fragmentTextureUnits = 32;
+    bool accepted = true;
+    for (auto _ : state) {
+        for (const auto& [vertex, fragment] : programs) {
+            std::string log;
+            accepted = webgl1::checkShaderSource(GL_VERTEX_SHADER, vertex, limits, log) && accepted;
+            accepted = webgl1::checkShaderSource(GL_FRAGMENT_SHADER, fragment, limits, log) && accepted;
+        }
+    }
+    state.counters["programs"] = static_cast<double>(programs.size());
+    if (!accepted) state.SkipWithError("a program engines ship was refused");
+}
+BENCHMARK(BM_CheckEngineShaders)->Unit(benchmark::kMillisecond);
+
+// The engines' programs compiled and linked through the WebGL context, checks included.
+void BM_CompileEngineShaders(benchmark::State& state) {
+    withContext(state, [&](WebGLRenderingContext& gl) {
+        const auto programs = enginePrograms();
+        gl.getExtension("OES_standard_derivatives");
+        bool linked = true;
+        int run = 0;
+        for (auto _ : state) {
+            ++run;
+            for (const auto& [vertex, fragment] : programs)
+                linked = linkProgram(gl, vertex, fragment, "// run " + num(run) + "\n") && linked;
+        }
+        if (!linked) state.SkipWithError("a program engines ship did not link");
+    });
+}
+BENCHMARK(BM_CompileEngineShaders)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 NIMBO_SHAPE(scalarChain)
 NIMBO_SHAPE(vectorChain)
 NIMBO_SHAPE(vectorStatements)
+NIMBO_SHAPE(negatedProducts)
 NIMBO_SHAPE(matrixProducts)
 NIMBO_SHAPE(matrixVectorChain)
 NIMBO_SHAPE(textureChain)

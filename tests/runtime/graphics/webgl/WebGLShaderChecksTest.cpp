@@ -350,6 +350,58 @@ TEST(WebGLShaderChecksTest, CodeTheGLCompilesButNeverRunsIsBounded) {
     }
 }
 
+// The GL's compiler folds a value used once into the expression that uses it: a chain of
+// statements, each on the value the one before made, becomes one expression as deep, which
+// takes it seconds to compile and gigabytes where as many operations side by side take it
+// milliseconds. Chains are bounded by their length and by the depths of their values summed
+// (several chains add up), followed through variables, their elements and components, calls
+// and what called functions read and write; side-by-side code is bounded by its size only.
+TEST(WebGLShaderChecksTest, LongChainsAreRefusedCodeSideBySideIsNot) {
+    auto statements = [](const std::string& statement, int n, const std::string& before = "") {
+        return kHead + before + "void main() { float s = a; vec2 v = vec2(a); float e[2]; vec4 w0 = vec4(a), w1 = w0,"
+               " w2 = w0, w3 = w0;" + repeat(statement, n) + " gl_FragColor = vec4(s, v, e[0]) + w0 + w1 + w2 + w3; }";
+    };
+    auto unrolledCalls = [](int trips) {
+        // A loop that calls a large function: the GL compiles the function once for it.
+        return kHead + "vec4 big(float x) { vec4 c = vec4(x);" + repeat("c = c.yzwx * a + c;", 130) +
+               " return c; }\nvoid main() { vec4 c = vec4(0.0); for (int i = 0; i < " + std::to_string(trips) +
+               "; i++) { c += big(float(i)) + big(-float(i)); } gl_FragColor = c; }";
+    };
+    // Products by a negated vector cost the GL the most memory for their folded size.
+    const std::string negatedProducts = "w0 = w0 * -w1; w1 = w1 * -w0.yzwx; w2 = w2 * -w0; w3 = w3 * -w1;";
+    struct Case {
+        const char* what;
+        std::string source;
+        const char* logPart;  // "" when the shader passes
+    };
+    const Case cases[] = {
+        {"a chain of 500 statements", statements("s = s * a + 1.0;", 500), ""},
+        {"a chain of 700 statements", statements("s = s * a + 1.0;", 700), "chains of operations"},
+        {"3000 statements side by side", statements("e[1] = a * a + 1.0;", 3000), ""},
+        {"four chains of 150 products by a negated vector", statements(negatedProducts, 150), ""},
+        {"four chains of 400 products by a negated vector", statements(negatedProducts, 400), "chains of operations"},
+        {"14 statements of 960 operators, each on the one before",
+         statements("s = s" + repeat(" + a", 960) + ";", 14), "a chain of more than 3072"},
+        {"a chain through an element", statements("e[0] = e[1] * a; e[1] = e[0] + 1.0;", 800), "chain"},
+        {"a chain through components", statements("v.x = v.y * a; v.y = v.x + 1.0;", 800), "chain"},
+        {"a chain through a function's result",
+         statements("s = f(s);", 1200, "float f(float x) { return x * a + 1.0; }\n"), "chain"},
+        {"a chain through an inout argument",
+         statements("f(s);", 1200, "void f(inout float x) { x = x * a + 1.0; }\n"), "chain"},
+        {"a chain through a global a function writes",
+         statements("f();", 1200, "float g; void f() { g = g * a + 1.0; }\n"), "chain"},
+        {"a loop of 19 trips calling a large function twice", unrolledCalls(19), ""},
+    };
+    for (const Case& c : cases) {
+        std::string log;
+        const bool passes = *c.logPart == '\0';
+        EXPECT_EQ(checkShaderSource(GL_FRAGMENT_SHADER, c.source, log), passes) << c.what << "\n" << log;
+        if (!passes) {
+            EXPECT_NE(log.find(c.logPart), std::string::npos) << c.what << ": " << log;
+        }
+    }
+}
+
 // Macros are counted by what they make: a long shader that defines none is not refused for
 // them (before, the source's own tokens counted too), and is refused for its size instead.
 TEST(WebGLShaderChecksTest, AShaderWithoutMacrosIsNotRefusedForThem) {
