@@ -488,4 +488,32 @@ TEST_F(GamePagesTest, IndexedDbCursorWalkGivesTheFramesTheirTurn) {
         << run.output;
 }
 
+// What a page sends arrives whole: text with lone surrogates goes out over a WebSocket and as
+// a request body with each of them as U+FFFD (the echo gives it back so); the old form-post
+// idiom that sets Content-length to the text's length in characters still delivers every
+// byte; the page's Cookie goes nowhere, a header set in two cases goes out as one with both
+// values, and the page cannot read the cookie the response sets.
+TEST_F(GamePagesTest, WhatAPageSendsArrivesWhole) {
+    std::mutex mutex;
+    std::string arrived;
+    server.post("/sent", [&](const devserver::Request& request, devserver::Response& response) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            arrived = "[" + request.body + "] length " + request.header("Content-Length") + " cookie [" +
+                      request.header("Cookie") + "] x-case [" + request.header("X-Case") + "]";
+        }
+        response.setHeader("Set-Cookie", "session=secret");
+        response.body = "ok";
+    });
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    RunResult run = runPageUntil(server.baseUrl() + "/probes/sent-text.html?" + server.webSocketUrl(), "sent text:");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("JS:INFO:sent text: socket 61 fffd 62, 63 fffd 64, 65 fffd, d83d de00; post 200 ok null\n"),
+              std::string::npos)
+        << run.output;
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(arrived, "[name=\xE5\xBC\xA0\xE4\xB8\x89&score=100&tag=\xEF\xBF\xBD] length 29 cookie [] x-case [a, b]");
+}
+
 }  // namespace
