@@ -475,6 +475,32 @@ TEST_F(GamePagesTest, IndexedDbSavesThatNeverCloseTheirDatabaseAllComplete) {
         << next.output;
 }
 
+// IndexedDB keeps what it promised, in two runs of the app on one home: an aborted
+// transaction keeps none of its writes and fires abort, not complete; an add of a taken key
+// fails with ConstraintError and aborts its transaction; a put in a readonly transaction and
+// keys a store cannot hold throw; Date, array and binary keys are found again; a key
+// generator counts 1, 2 and goes on at 3 in the next run, whose upgrade is told the old
+// version and lists every store; a Blob comes back with its bytes; a lower version fails.
+TEST_F(GamePagesTest, IndexedDbKeepsWhatItPromisedAcrossRuns) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    const std::string page = server.baseUrl() + "/probes/indexeddb-rules.html";
+    RunResult first = runPageUntil(page, "idb first run:");
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("JS:INFO:idb first run: abort: abort slot kept other undefined; add twice: "
+                                "ConstraintError; its transaction: ConstraintError; readonly put: ReadOnlyError; "
+                                "keys: DataError,DataError,DataError,DataError,DataError; found: v0,v1,v2,v3; "
+                                "generated: 1,2\n"),
+              std::string::npos)
+        << first.output;
+    RunResult next = runPageUntil(page + "?next", "idb next run:");
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_NE(next.output.find("JS:INFO:idb next run: upgrade from 1 stores counted,later,saves; slot kept generated "
+                               "3; blob true text/plain 5 sav\xC3\xA9; open lower: VersionError\n"),
+              std::string::npos)
+        << next.output;
+}
+
 // A cursor walking 20,000 records gives the frames their turn on the real clock, and sees
 // what it would see in one go: every record once, in order, and the answers of the requests
 // placed around its continue() calls in the order they were placed.
