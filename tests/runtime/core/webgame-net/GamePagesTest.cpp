@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "support/ScriptedServer.h"
 #include "tests/runtime/core/webgame-net/GamePageRunner.h"
 
 namespace {
@@ -194,6 +195,45 @@ TEST_F(GamePagesTest, ScriptsAddedWithAsyncFalseRunInTheOrderAdded) {
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("Downloading ordered/missing.js FAILED. errorCode: 404"), std::string::npos)
+        << run.output;
+}
+
+// A real loader as it ships (loadjs, given async false) loads its files in the order it
+// listed them, whatever order they arrive in: a.js is held back until the files after it
+// have been asked for, and the second file's connection is cut before its reply. The loader
+// reports that file failed once the others have run, b.js seeing what a.js defines.
+TEST_F(GamePagesTest, ARealLoadersFilesRunInItsOrderPastACutConnection) {
+    std::mutex mutex;
+    std::condition_variable asked;
+    std::set<std::string> requested;
+    auto note = [&](const std::string& path) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            requested.insert(path);
+        }
+        asked.notify_all();
+    };
+    testsupport::ScriptedServer cut([&](int, const std::string&, int, testsupport::ScriptedServer&) { note("cut"); });
+    devserver::DevServer::Options options;
+    options.webSocketEcho = false;
+    options.requestRecord = [&](const std::string&, const std::string& path, int) { note(path); };
+    devserver::DevServer slow(options);
+    ASSERT_TRUE(slow.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    slow.get("/slow/a\\.js", [&](const devserver::Request&, devserver::Response& res) {
+        std::unique_lock<std::mutex> lock(mutex);
+        // Never longer than a minute: a runtime that waits for a.js before asking for the
+        // others shows as a failure, not as a hung suite.
+        asked.wait_for(lock, std::chrono::minutes(1), [&] {
+            return requested.count("cut") && requested.count("/probes/loaders/ordered/b.js") &&
+                   requested.count("/probes/loaders/ordered/c.js");
+        });
+        res.contentType = "text/javascript";
+        res.body = "ran.push('a'); window.fromA = function () {};";
+    });
+    ASSERT_TRUE(slow.start());
+    RunResult run = runPageUntil(slow.baseUrl() + "/probes/loaders/loadjs.html?" + cut.url("/cut.js"), "loadjs:");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("JS:INFO:loadjs: ran a,b,c; b saw a true; failed cut.js\n"), std::string::npos)
         << run.output;
 }
 
