@@ -558,10 +558,13 @@ TEST_F(GamePagesTest, IndexedDbCursorWalkGivesTheFramesTheirTurn) {
 // a request body with each of them as U+FFFD (the echo gives it back so); the old form-post
 // idiom that sets Content-length to the text's length in characters still delivers every
 // byte; the page's Cookie goes nowhere, a header set in two cases goes out as one with both
-// values, and the page cannot read the cookie the response sets.
+// values, and the page cannot read the cookie the response sets; a GET given a length
+// completes. Sockets end as the web reports them (no message after close(), a server that
+// drops the connection unread is no clean end, a cut is 1006).
 TEST_F(GamePagesTest, WhatAPageSendsArrivesWhole) {
     std::mutex mutex;
     std::string arrived;
+    server.get("/sent", [](const devserver::Request&, devserver::Response& response) { response.body = "got"; });
     server.post("/sent", [&](const devserver::Request& request, devserver::Response& response) {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -575,7 +578,8 @@ TEST_F(GamePagesTest, WhatAPageSendsArrivesWhole) {
     ASSERT_TRUE(server.start());
     RunResult run = runPageUntil(server.baseUrl() + "/probes/sent-text.html?" + server.webSocketUrl(), "sent text:");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("JS:INFO:sent text: socket 61 fffd 62, 63 fffd 64, 65 fffd, d83d de00; post 200 ok null\n"),
+    EXPECT_NE(run.output.find("JS:INFO:sent text: socket 61 fffd 62, 63 fffd 64, 65 fffd, d83d de00; post 200 ok null; "
+                              "get 200; late close 4000 true; slam close 4001 false; cut message bye close 1006 false\n"),
               std::string::npos)
         << run.output;
     std::lock_guard<std::mutex> lock(mutex);
