@@ -429,4 +429,27 @@ TEST_F(SdkTourTest, EveryScreenHoldsTheLongDataSetInBothOrientations) {
     }
 }
 
+// A known fault excuses one text: a finding about a text names it whole, never with '*'
+// (a wildcard label would also excuse a cut amount or price in the same view).
+TEST(SdkTourKnownFaults, EachNamesTheTextItExcuses) {
+    std::ifstream file(NIMBO_SOURCE_DIR "/tools/devserver/sdk-tour-known-faults.txt");
+    ASSERT_TRUE(file);
+    std::string line;
+    int faults = 0;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#' || line[0] == '[') continue;
+        ++faults;
+        const auto open = line.find('"'), close = line.rfind('"');
+        const bool aboutText = line.find(" is cut") != std::string::npos ||
+                               line.find(" is hard to read") != std::string::npos ||
+                               line.find(" is covered") != std::string::npos;
+        if (open == std::string::npos || close == open) {
+            EXPECT_FALSE(aboutText) << "names no text: " << line;
+            continue;
+        }
+        EXPECT_EQ(line.substr(open, close - open).find('*'), std::string::npos) << "a wildcard text: " << line;
+    }
+    EXPECT_GT(faults, 0);
+}
+
 }  // namespace

@@ -411,11 +411,15 @@ void VTPayVC::applyPayWays(const Value& reply) {
         foundation::log(foundation::LogLevel::Warning, "VTPay",
                         "a discount outside (0, 1] or below a fen is not applied");
     discount_ = plain.value_or(1);
-    const bool billion = reply["billion"].boolValue() && subsidy.has_value();
+    // A subsidy whose bar would read "优惠0%" (a factor of 1, or one that takes less than
+    // half a percent off) is not offered either: switched on for the first row, it would
+    // take the player's vouchers away for nothing.
+    const std::string offer = format("优惠%.f%%", (1 - subsidy.value_or(1)) * 100);
+    const bool billion = reply["billion"].boolValue() && subsidy && offer != "优惠0%";
     if (auto h = billionViewH()) h->setConstant(billion ? kBillionBarHeight : 0);
-    billionDiscount_ = subsidy.value_or(1);
+    billionDiscount_ = billion ? *subsidy : 1;
     isBillionSupportCoupon_ = reply["coupon"].boolValue();
-    if (auto l = billionShowL()) l->setText(format("优惠%.f%%", (1 - billionDiscount_) * 100));
+    if (auto l = billionShowL()) l->setText(billion ? offer : "优惠0%");
     auto table = tableView();
     if (table) table->reloadData();
     if (auto h = tableViewH()) h->setConstant(static_cast<double>(dataSource_.count()) * kRowHeight);

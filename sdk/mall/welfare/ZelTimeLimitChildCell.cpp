@@ -75,7 +75,10 @@ void ZelTimeLimitChildCell::didInit() {
         },
         ui::ControlEventTouchUpInside);
     content->addSubview(buyBtn_);
-    fixView_ = ui::make<ZelItemStrip>(landscape ? rect(0, 28, 378, 65) : rect(5, 28, 252, 65));
+    // The strip clips what it scrolls: it is as tall as a tile with a name of two lines
+    // under it (a landscape tile's name ends 73 points below its top, a portrait one's 68),
+    // down to the foot of the row (landscape) or of its plate (portrait).
+    fixView_ = ui::make<ZelItemStrip>(landscape ? rect(0, 27, 378, 73) : rect(5, 28, 252, 70));
     fixView_->setShowsHorizontalScrollIndicator(false);
     fixView_->setShowsVerticalScrollIndicator(false);
     content->addSubview(fixView_);

@@ -295,6 +295,34 @@ TEST_F(PayCentreTest, ADiscountOutsideZeroToOneOrBelowAFenIsNotApplied) {
     }
 }
 
+// A subsidy that takes nothing off (its bar would read "优惠0%") is not offered: it is not
+// switched on for the first row, so the player keeps his vouchers and the plain discount.
+TEST_F(PayCentreTest, ASubsidyThatTakesNothingOffIsNotOffered) {
+    const char* const factors[] = {"1", "1.0000000001", "0.996"};
+    for (const char* factor : factors) {
+        SCOPED_TRACE(factor);
+        closeAll();
+        auto pay = openWith("6", payWays("0.9", true, factor, false));
+        ASSERT_TRUE(pay);
+        EXPECT_EQ(pay->billionViewH()->constant(), 0) << "no subsidy offered";
+        EXPECT_FALSE(pay->billionBtn()->isSelected());
+        EXPECT_EQ(pay->discountL()->text(), "（9.0折）");
+        EXPECT_EQ(due(pay), "54平台币");
+        EXPECT_EQ(pay->couponBtn()->currentTitle(), "选择抵扣券");
+        payAndWait(pay, "TtbpayBillion/ttbnew");
+        auto sent = channelServer->lastRequest("TtbpayBillion/ttbnew");
+        EXPECT_EQ(sent->field("sb"), "0");
+        EXPECT_EQ(sent->field("xx"), "0.90");
+        EXPECT_EQ(sent->field("b"), "54");
+    }
+    // Half a percent off is offered, and reads as such.
+    closeAll();
+    auto pay = openWith("6", payWays("0.9", true, "0.994", false));
+    EXPECT_EQ(pay->billionViewH()->constant(), 42);
+    EXPECT_EQ(pay->billionShowL()->text(), "优惠1%");
+    EXPECT_TRUE(pay->billionBtn()->isSelected());
+}
+
 TEST_F(PayCentreTest, SubsidyAndVoucherStates) {
     channelServer->setReply("payxiao/getcoupons",
                             R"({"code":1,"data":[{"cid":"7","pay_money":"6","coupon_money":"1","av":"1","gid":0}]})");

@@ -35,13 +35,16 @@ void setScreen(double width, double height, ui::InterfaceOrientation orientation
     ui::Application::shared().setStatusBarOrientation(orientation);
 }
 
-// A package: fixed props f0, f1 …, optional props m0, m1 … ("m" + index as mid).
-Value packageData(const std::string& id, long fixed, long optional, long chooseFrom, long isBuy = 0) {
-    auto props = [](const std::string& prefix, long n) {
+// A package: fixed props f0, f1 …, optional props m0, m1 … ("m" + index as mid), each
+// named so unless a name is given for all.
+Value packageData(const std::string& id, long fixed, long optional, long chooseFrom, long isBuy = 0,
+                  const std::string& name = {}) {
+    auto props = [&name](const std::string& prefix, long n) {
         Value list = Value::array();
         for (long i = 0; i < n; ++i)
-            list.append(Value::dictionary(
-                {{"name", prefix + std::to_string(i)}, {"mid", prefix + std::to_string(i)}, {"amount", i + 2}}));
+            list.append(Value::dictionary({{"name", name.empty() ? prefix + std::to_string(i) : name},
+                                           {"mid", prefix + std::to_string(i)},
+                                           {"amount", i + 2}}));
         return list;
     };
     return Value::dictionary({{"good_id", id},
@@ -229,6 +232,31 @@ TEST_F(TimeLimitTest, AChoosingPackageShowsItsFixedPropsAPlusSignAndTaggedSlots)
             EXPECT_FALSE(tip->superview());
         }
         EXPECT_FALSE(chooser());
+        cell->removeFromSuperview();
+    }
+}
+
+// A prop's name of two lines shows whole under its tile: the strip, which clips what it
+// scrolls, holds the tile and its name and stays within its row.
+TEST_F(TimeLimitTest, APropsNameOfTwoLinesShowsWholeUnderItsTile) {
+    for (bool portraitSkin : {false, true}) {
+        SCOPED_TRACE(portraitSkin ? "portrait" : "landscape");
+        const Value package = packageData("g", 2, 0, 0, 0, "元宝·珍贵道具，可在背包中使用或在商城中出售，换取大量铜钱与经验");
+        auto cell = portraitSkin
+                        ? std::static_pointer_cast<mall::ZelFeatureCell>(portraitPage(menuData(Value::array({package}))))
+                        : page<mall::ZelLimiltTimeGiftCell>(menuData(Value::array({package})), false);
+        auto shown = row(*cell, 0);
+        ASSERT_TRUE(shown);
+        const auto& strip = shown->fixView();
+        EXPECT_LE(strip->frame().maxY(), shown->bounds().maxY() + 0.5) << "the strip stays in its row";
+        auto all = tiles(*shown);
+        ASSERT_EQ(all.size(), 2u);
+        for (const auto& tile : all) {
+            const ui::Rect name = tile->name()->convertRectToView(tile->name()->bounds(), strip.get());
+            EXPECT_GT(name.height(), tile->name()->font().lineHeight() * 1.5) << "two lines";
+            EXPECT_GE(name.minY(), strip->bounds().minY() - 0.5);
+            EXPECT_LE(name.maxY(), strip->bounds().maxY() + 0.5) << "the name is not cut by the strip";
+        }
         cell->removeFromSuperview();
     }
 }
