@@ -93,10 +93,12 @@ JSValueRef nodeValueOf(Node& self, ScriptCall& call) {
     return call.string(self.node->text);
 }
 
+// null for a node in no tree, as on the web: pages test `parentNode !== null` before they
+// take an element out.
 JSValueRef parentNode(Node& self, ScriptCall& call) {
     DomDocument* document = flushed(self);
-    if (!document) return call.undefined();
-    return nodeValue(call, document, self.node->parent);
+    Node* parent = document && self.node->parent ? document->wrap(self.node->parent) : nullptr;
+    return parent ? call.object(parent) : call.null();
 }
 
 JSValueRef getAttribute(Node& self, ScriptCall& call) {

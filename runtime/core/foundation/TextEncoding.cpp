@@ -76,11 +76,16 @@ inline size_t unitCount(const char16_t* units, long count) {
     return n;
 }
 
-// Walks UTF-16 units as code points: pairs combine, an unpaired high surrogate is
-// dropped, an unpaired low surrogate reads as U+FFFD; with `keepLone` an unpaired
-// surrogate is a code point of its own value.
+// What becomes of a surrogate that has no partner.
+enum class Lone {
+    DropHigh,  // an unpaired high surrogate is dropped, an unpaired low one reads as U+FFFD
+    Replace,   // every unpaired surrogate reads as U+FFFD, as the web's text conversion does
+    Keep,      // an unpaired surrogate is a code point of its own value
+};
+
+// Walks UTF-16 units as code points: pairs combine; unpaired surrogates as `lone` says.
 template <typename Emit>
-inline void forEachCodePoint(const char16_t* units, size_t n, Emit&& emit, bool keepLone = false) {
+inline void forEachCodePoint(const char16_t* units, size_t n, Emit&& emit, Lone lone = Lone::DropHigh) {
     for (size_t i = 0; i < n; ++i) {
         uint32_t u = units[i];
         if (u < 0xD800 || u > 0xDFFF) {
@@ -88,9 +93,9 @@ inline void forEachCodePoint(const char16_t* units, size_t n, Emit&& emit, bool 
         } else if (u <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
             emit(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
             ++i;
-        } else if (keepLone) {
+        } else if (lone == Lone::Keep) {
             emit(u);
-        } else if (u > 0xDBFF) {
+        } else if (lone == Lone::Replace || u > 0xDBFF) {
             emit(kReplacement);
         }
     }
@@ -98,20 +103,20 @@ inline void forEachCodePoint(const char16_t* units, size_t n, Emit&& emit, bool 
 
 inline size_t utf8Size(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
 
-size_t utf16ToUtf8Size(const char16_t* units, size_t n) {
+size_t utf16ToUtf8Size(const char16_t* units, size_t n, Lone lone = Lone::DropHigh) {
     size_t size = 0;
-    forEachCodePoint(units, n, [&](uint32_t cp) { size += utf8Size(cp); });
+    forEachCodePoint(units, n, [&](uint32_t cp) { size += utf8Size(cp); }, lone);
     return size;
 }
 
-void writeUtf8(const char16_t* units, size_t n, char* out) {
+void writeUtf8(const char16_t* units, size_t n, char* out, Lone lone = Lone::DropHigh) {
     forEachCodePoint(units, n, [&](uint32_t cp) {
         // Most text is ASCII: no call for each of its characters.
         if (cp < 0x80)
             *out++ = static_cast<char>(cp);
         else
             out += utf8EncodeChar(cp, out);
-    });
+    }, lone);
 }
 
 }  // namespace
@@ -121,6 +126,13 @@ std::string utf16ToUtf8String(const char16_t* units, long count) {
     size_t n = unitCount(units, count);
     std::string out(utf16ToUtf8Size(units, n), '\0');
     writeUtf8(units, n, out.data());
+    return out;
+}
+
+std::string utf16ToWellFormedUtf8(const char16_t* units, size_t count) {
+    if (!units) return {};
+    std::string out(utf16ToUtf8Size(units, count, Lone::Replace), '\0');
+    writeUtf8(units, count, out.data(), Lone::Replace);
     return out;
 }
 
@@ -200,7 +212,7 @@ std::string utf16ToWtf8(const char16_t* units, size_t count) {
     char buffer[4];
     // A lone surrogate takes the three-byte form of its value like any other unit.
     forEachCodePoint(units, count, [&](uint32_t cp) { out.append(buffer, static_cast<size_t>(utf8EncodeChar(cp, buffer))); },
-                     true);
+                     Lone::Keep);
     return out;
 }
 

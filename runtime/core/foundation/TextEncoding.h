@@ -16,6 +16,9 @@ std::string utf16ToUtf8String(const char16_t* units, long count = -1);
 // The same as a new[] block with a NUL after the text; outLength (optional) receives the
 // bytes before the NUL. Null (and 0) for null input.
 char* utf16ToUtf8(const char16_t* units, long count = -1, size_t* outLength = nullptr);
+// Script text as the web hands it on: like utf16ToUtf8String, except that every unpaired
+// surrogate, high or low, becomes U+FFFD, so no character of the text is lost.
+std::string utf16ToWellFormedUtf8(const char16_t* units, size_t count);
 
 // UTF-8 bytes (count -1: up to a 0 byte) to a new[] block of UTF-16 units with a 0 unit
 // after them; outCount (optional) receives the units before the 0. Null (and 0) for null

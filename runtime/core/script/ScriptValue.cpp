@@ -382,7 +382,7 @@ std::string ScriptString::toStdString(JSStringRef s) {
     if (!s) return std::string();
     size_t length = JSStringGetLength(s);
     if (length == 0) return std::string();
-    return utf16ToUtf8String(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(s)), static_cast<long>(length));
+    return utf16ToWellFormedUtf8(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(s)), length);
 }
 
 void ScriptString::release(JSStringRef s) {

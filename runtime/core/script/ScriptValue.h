@@ -103,6 +103,8 @@ struct ScriptValue {
 struct ScriptString {
     // An engine string from UTF-8 bytes (length -1: up to a NUL). The caller releases it.
     static JSStringRef fromUtf8(const char* bytes, long length = -1);
+    // The string's UTF-8, every unpaired surrogate as U+FFFD, as the web hands a page's text on
+    // (to a socket, a request, a file): no character is silently lost.
     static std::string toStdString(JSStringRef s);
     static void release(JSStringRef s);
 };

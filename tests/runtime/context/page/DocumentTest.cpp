@@ -74,7 +74,7 @@ TEST_F(DocumentTest, QueriesAndPropertiesAnswerInDocumentOrder) {
         {"doc.getElementsByTagName('meta')[0].content", "width=1"},
         {"body.childNodes.length", "8"},
         {"byId('outer').parentNode === body", "true"},
-        {"body.parentNode.parentNode", "undefined"},
+        {"body.parentNode.parentNode", "null"},
         {"byId('inner') === byId('outer').childNodes[0]", "true"},
         {"byId('inner').childNodes[0] instanceof nimbo_native.Text", "true"},
         {"[byId('c1') instanceof nimbo_native.HTMLCanvasElement, byId('c1') instanceof nimbo_native.HTMLElement,"
@@ -126,7 +126,7 @@ TEST_F(DocumentTest, TreeAndAttributeEdits) {
         "record('cycles ' + (outer.parentNode === body) + ' ' + (inner.parentNode === outer) + ' '"
         " + (deep.parentNode === body) + ' ' + refused.join());");
     EXPECT_EQ(calls(), (std::vector<std::string>{"set v id,class,data-x", "missing value undefined", "removed null",
-                                                 "detached undefined 1 undefined true", "video true undefined",
+                                                 "detached null 1 undefined true", "video true null",
                                                  "added true", "last true found true true", "before true true true",
                                                  "appended true", "cycles true true true ,,,"}));
 }
@@ -143,7 +143,7 @@ TEST_F(DocumentTest, KeptNodesAnswerEmptyAfterTheTeardown) {
     runtime->domParserObject->reset();
     const Case cases[] = {
         {"kept.childNodes.length", "0"},
-        {"kept.parentNode", "undefined"},
+        {"kept.parentNode", "null"},
         {"kept.getAttribute('id')", "null"},
         {"kept.innerText", "null"},
         {"text.nodeValue", "null"},

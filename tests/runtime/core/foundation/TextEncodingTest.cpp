@@ -119,6 +119,20 @@ TEST(Utf16ToUtf8Test, ConversionTable) {
         EXPECT_EQ(block[len], '\0');
         delete[] block;
     }
+    // Script text handed on as the web hands it: every unpaired surrogate is U+FFFD.
+    const Case wellFormed[] = {
+        {"pair", u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+        {"high then ascii", u"\xD83D\x0041", "\xEF\xBF\xBD" "A"},
+        {"high at the end", u"x\xD83D", "x\xEF\xBF\xBD"},
+        {"lone low", u"\xDE00", "\xEF\xBF\xBD"},
+        {"high high low", u"\xD83D\xD83D\xDE00", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {"low before high", u"\xDC00\xD800", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"nul", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const Case& c : wellFormed) {
+        SCOPED_TRACE(std::string("well-formed ") + c.name);
+        EXPECT_EQ(utf16ToWellFormedUtf8(c.units.data(), c.units.size()), c.bytes);
+    }
     EXPECT_EQ(utf16ToUtf8String(u"ab\0cd"), "ab");
     EXPECT_EQ(utf16ToUtf8String(nullptr), "");
     size_t len = 5;

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "support/ScriptedServer.h"
 #include "tests/runtime/core/webgame-net/GamePageRunner.h"
 
 namespace {
@@ -194,6 +195,45 @@ TEST_F(GamePagesTest, ScriptsAddedWithAsyncFalseRunInTheOrderAdded) {
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("Downloading ordered/missing.js FAILED. errorCode: 404"), std::string::npos)
+        << run.output;
+}
+
+// A real loader as it ships (loadjs, given async false) loads its files in the order it
+// listed them, whatever order they arrive in: a.js is held back until the files after it
+// have been asked for, and the second file's connection is cut before its reply. The loader
+// reports that file failed once the others have run, b.js seeing what a.js defines.
+TEST_F(GamePagesTest, ARealLoadersFilesRunInItsOrderPastACutConnection) {
+    std::mutex mutex;
+    std::condition_variable asked;
+    std::set<std::string> requested;
+    auto note = [&](const std::string& path) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            requested.insert(path);
+        }
+        asked.notify_all();
+    };
+    testsupport::ScriptedServer cut([&](int, const std::string&, int, testsupport::ScriptedServer&) { note("cut"); });
+    devserver::DevServer::Options options;
+    options.webSocketEcho = false;
+    options.requestRecord = [&](const std::string&, const std::string& path, int) { note(path); };
+    devserver::DevServer slow(options);
+    ASSERT_TRUE(slow.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    slow.get("/slow/a\\.js", [&](const devserver::Request&, devserver::Response& res) {
+        std::unique_lock<std::mutex> lock(mutex);
+        // Never longer than a minute: a runtime that waits for a.js before asking for the
+        // others shows as a failure, not as a hung suite.
+        asked.wait_for(lock, std::chrono::minutes(1), [&] {
+            return requested.count("cut") && requested.count("/probes/loaders/ordered/b.js") &&
+                   requested.count("/probes/loaders/ordered/c.js");
+        });
+        res.contentType = "text/javascript";
+        res.body = "ran.push('a'); window.fromA = function () {};";
+    });
+    ASSERT_TRUE(slow.start());
+    RunResult run = runPageUntil(slow.baseUrl() + "/probes/loaders/loadjs.html?" + cut.url("/cut.js"), "loadjs:");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("JS:INFO:loadjs: ran a,b,c; b saw a true; failed cut.js\n"), std::string::npos)
         << run.output;
 }
 
@@ -475,6 +515,32 @@ TEST_F(GamePagesTest, IndexedDbSavesThatNeverCloseTheirDatabaseAllComplete) {
         << next.output;
 }
 
+// IndexedDB keeps what it promised, in two runs of the app on one home: an aborted
+// transaction keeps none of its writes and fires abort, not complete; an add of a taken key
+// fails with ConstraintError and aborts its transaction; a put in a readonly transaction and
+// keys a store cannot hold throw; Date, array and binary keys are found again; a key
+// generator counts 1, 2 and goes on at 3 in the next run, whose upgrade is told the old
+// version and lists every store; a Blob comes back with its bytes; a lower version fails.
+TEST_F(GamePagesTest, IndexedDbKeepsWhatItPromisedAcrossRuns) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    const std::string page = server.baseUrl() + "/probes/indexeddb-rules.html";
+    RunResult first = runPageUntil(page, "idb first run:");
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("JS:INFO:idb first run: abort: abort slot kept other undefined; add twice: "
+                                "ConstraintError; its transaction: ConstraintError; readonly put: ReadOnlyError; "
+                                "keys: DataError,DataError,DataError,DataError,DataError; found: v0,v1,v2,v3; "
+                                "generated: 1,2\n"),
+              std::string::npos)
+        << first.output;
+    RunResult next = runPageUntil(page + "?next", "idb next run:");
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_NE(next.output.find("JS:INFO:idb next run: upgrade from 1 stores counted,later,saves; slot kept generated "
+                               "3; blob true text/plain 5 sav\xC3\xA9; open lower: VersionError\n"),
+              std::string::npos)
+        << next.output;
+}
+
 // A cursor walking 20,000 records gives the frames their turn on the real clock, and sees
 // what it would see in one go: every record once, in order, and the answers of the requests
 // placed around its continue() calls in the order they were placed.
@@ -486,6 +552,38 @@ TEST_F(GamePagesTest, IndexedDbCursorWalkGivesTheFramesTheirTurn) {
     EXPECT_NE(run.output.find("JS:INFO:cursor walk: 20000 records, 0 wrong, get 5 10001 10002 get 6, frames ran\n"),
               std::string::npos)
         << run.output;
+}
+
+// What a page sends arrives whole: text with lone surrogates goes out over a WebSocket and as
+// a request body with each of them as U+FFFD (the echo gives it back so); the old form-post
+// idiom that sets Content-length to the text's length in characters still delivers every
+// byte; the page's Cookie goes nowhere, a header set in two cases goes out as one with both
+// values, and the page cannot read the cookie the response sets; a GET given a length
+// completes. Sockets end as the web reports them (no message after close(), a server that
+// drops the connection unread is no clean end, a cut is 1006).
+TEST_F(GamePagesTest, WhatAPageSendsArrivesWhole) {
+    std::mutex mutex;
+    std::string arrived;
+    server.get("/sent", [](const devserver::Request&, devserver::Response& response) { response.body = "got"; });
+    server.post("/sent", [&](const devserver::Request& request, devserver::Response& response) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            arrived = "[" + request.body + "] length " + request.header("Content-Length") + " cookie [" +
+                      request.header("Cookie") + "] x-case [" + request.header("X-Case") + "]";
+        }
+        response.setHeader("Set-Cookie", "session=secret");
+        response.body = "ok";
+    });
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    RunResult run = runPageUntil(server.baseUrl() + "/probes/sent-text.html?" + server.webSocketUrl(), "sent text:");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("JS:INFO:sent text: socket 61 fffd 62, 63 fffd 64, 65 fffd, d83d de00; post 200 ok null; "
+                              "get 200; late close 4000 true; slam close 4001 false; cut message bye close 1006 false\n"),
+              std::string::npos)
+        << run.output;
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(arrived, "[name=\xE5\xBC\xA0\xE4\xB8\x89&score=100&tag=\xEF\xBF\xBD] length 29 cookie [] x-case [a, b]");
 }
 
 }  // namespace
