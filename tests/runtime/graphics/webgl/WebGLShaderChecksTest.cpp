@@ -32,6 +32,17 @@ std::string doubling(int levels) {
     return out;
 }
 
+// Checks one shader of a table: it passes when `logPart` is empty, else it is refused with a
+// log that holds `logPart`.
+void expectChecked(GLenum type, const std::string& source, const char* logPart, const char* what) {
+    std::string log;
+    const bool passes = *logPart == '\0';
+    EXPECT_EQ(checkShaderSource(type, source, log), passes) << what << "\n" << log;
+    if (!passes) {
+        EXPECT_NE(log.find(logPart), std::string::npos) << what << ": " << log;
+    }
+}
+
 TEST(WebGLShaderChecksTest, OnlyWebGL1ShadersWithinTheLimitsPass) {
     struct Case {
         const char* what;
@@ -226,14 +237,7 @@ TEST(WebGLShaderChecksTest, ShadersThatWouldHoldTheGLAreRefusedBeforeIt) {
         {"an array of a billion floats, unused", F,
          "precision mediump float; float big[1000000000]; void main() { gl_FragColor = vec4(1.0); }", ""},
     };
-    for (const Case& c : cases) {
-        std::string log;
-        const bool passes = *c.logPart == '\0';
-        EXPECT_EQ(checkShaderSource(c.type, c.source, log), passes) << c.what << "\n" << log;
-        if (!passes) {
-            EXPECT_NE(log.find(c.logPart), std::string::npos) << c.what << ": " << log;
-        }
-    }
+    for (const Case& c : cases) expectChecked(c.type, c.source, c.logPart, c.what);
 }
 
 // The for loops of GLSL ES 1.00's Appendix A, which WebGL 1 takes: one int or float index
@@ -287,12 +291,7 @@ TEST(WebGLShaderChecksTest, OnlyLoopsOfTheFormWebGL1TakesPass) {
                                            "void bump(inout int x) { x++; }\nfloat look(int x) { return float(x); }\n"
                                            "void main() { float s = 0.0; for (" +
                                    c.header + ") { " + c.body + " } gl_FragColor = vec4(s); }";
-        std::string log;
-        const bool passes = *c.logPart == '\0';
-        EXPECT_EQ(checkShaderSource(GL_FRAGMENT_SHADER, source, log), passes) << c.what << "\n" << log;
-        if (!passes) {
-            EXPECT_NE(log.find(c.logPart), std::string::npos) << c.what << ": " << log;
-        }
+        expectChecked(GL_FRAGMENT_SHADER, source, c.logPart, c.what);
     }
 }
 
@@ -340,14 +339,7 @@ TEST(WebGLShaderChecksTest, CodeTheGLCompilesButNeverRunsIsBounded) {
         {"40 products of 4x4 matrices", matrixProducts(40), ""},
         {"400 products of 4x4 matrices", matrixProducts(400), "too large"},
     };
-    for (const Case& c : cases) {
-        std::string log;
-        const bool passes = *c.logPart == '\0';
-        EXPECT_EQ(checkShaderSource(GL_FRAGMENT_SHADER, c.source, log), passes) << c.what << "\n" << log;
-        if (!passes) {
-            EXPECT_NE(log.find(c.logPart), std::string::npos) << c.what << ": " << log;
-        }
-    }
+    for (const Case& c : cases) expectChecked(GL_FRAGMENT_SHADER, c.source, c.logPart, c.what);
 }
 
 // The GL's compiler folds a value used once into the expression that uses it: a chain of
@@ -392,14 +384,7 @@ TEST(WebGLShaderChecksTest, LongChainsAreRefusedCodeSideBySideIsNot) {
          statements("f();", 1200, "float g; void f() { g = g * a + 1.0; }\n"), "chain"},
         {"a loop of 19 trips calling a large function twice", unrolledCalls(19), ""},
     };
-    for (const Case& c : cases) {
-        std::string log;
-        const bool passes = *c.logPart == '\0';
-        EXPECT_EQ(checkShaderSource(GL_FRAGMENT_SHADER, c.source, log), passes) << c.what << "\n" << log;
-        if (!passes) {
-            EXPECT_NE(log.find(c.logPart), std::string::npos) << c.what << ": " << log;
-        }
-    }
+    for (const Case& c : cases) expectChecked(GL_FRAGMENT_SHADER, c.source, c.logPart, c.what);
 }
 
 // Macros are counted by what they make: a long shader that defines none is not refused for
