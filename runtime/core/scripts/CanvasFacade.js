@@ -136,21 +136,28 @@
                 }
                 this.nativeSetFillStyle(value.kind, packGradient(value));
             } else {
-                this.nativeSetFillStyle(parseColorString(value));
+                // A text that is no colour changes nothing, as on the web.
+                var colour = parseColour(value);
+                if (colour === undefined) return;
+                this.nativeSetFillStyle(colour);
             }
             changedStateOf(this).fillStyle = value;
         });
 
         accessor('strokeStyle', function () { return stateOf(this).strokeStyle; }, function (value) {
-            this.nativeSetStrokeStyle(parseColorString(value));
+            var colour = parseColour(value);
+            if (colour === undefined) return;
+            this.nativeSetStrokeStyle(colour);
             changedStateOf(this).strokeStyle = value;
         });
 
+        // A width of any size above 0 (fractions too: 0.5 draws a faint hairline); 0, a
+        // negative width and one that is not a finite number change nothing.
         accessor('lineWidth', function () { return stateOf(this).lineWidth; }, function (value) {
             if (typeof value === 'string') value = Number(value);
             else if (Array.isArray(value)) value = value[0];
             else if (value !== null && typeof value === 'object') value = Number(value);
-            if (typeof value !== 'number' || !(value > 0)) return;
+            if (typeof value !== 'number' || !(value > 0) || !isFinite(value)) return;
             changedStateOf(this).lineWidth = value;
             this.nativeSetLineWidth(value);
         });
@@ -196,8 +203,10 @@
             this.nativeSetTextAlign(value);
         });
 
+        // A value outside 0..1 (or not a number) changes nothing, as on the web.
         accessor('globalAlpha', function () { return stateOf(this).globalAlpha; }, function (value) {
             value = +value;
+            if (!(value >= 0 && value <= 1)) return;
             var state = stateOf(this);
             if (value === state.globalAlpha) return;
             changedStateOf(this).globalAlpha = value;

@@ -296,7 +296,7 @@
          'copyTexSubImage2DToCurrentTexture 3010 iiii|beginPath 3011 |closePath 3012 |moveTo 3013 ff|' +
          'lineTo 3014 ff|fill 3015 |stroke 3017 |bezierCurveTo 3018 ffffff|quadraticCurveTo 3019 ffff|' +
          'nativeArc 3020 fffffb|nativeSetFontPath 3022 s|nativeSetTextBaseline 3024 s|nativeSetTextAlign 3025 s|' +
-         'nativeSetGlobalAlpha 3028 f|nativeSetLineWidth 3030 i|nativeSetLineCap 3031 i|' +
+         'nativeSetGlobalAlpha 3028 f|nativeSetLineWidth 3030 f|nativeSetLineCap 3031 i|' +
          'nativeSetStrokeStyle 3032 i|nativeSetFontInfo 3033 fbb|clearRect 3034 iiii|clip 3035 |' +
          'fillRect 3036 ffff|rect 3037 ffff|drawToDrawingBuffer 3040 |setCanvasWidth 3041 i|setCanvasHeight 3042 i'
         ).split('|').forEach(function (entry) {

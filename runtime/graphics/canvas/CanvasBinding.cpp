@@ -89,8 +89,9 @@ NIMBO_NUMBERS_CALL(setTransform, 6,
                                        c.toFloat(5)))
 NIMBO_CALL(save, canvas.save())
 NIMBO_CALL(restore, canvas.restore())
-NIMBO_CONVERTED_CALL(nativeSetGlobalAlpha, 0, 1, canvas.nativeSetGlobalAlpha(c.toFloat(0)))
-NIMBO_CONVERTED_CALL(nativeSetLineWidth, 0, 1, canvas.nativeSetLineWidth(static_cast<float>(intArg(c, 0))))
+// A global alpha or line width that is not a finite number changes nothing (NaN is not 0).
+NIMBO_NUMBERS_CALL(nativeSetGlobalAlpha, 1, canvas.nativeSetGlobalAlpha(c.toFloat(0)))
+NIMBO_NUMBERS_CALL(nativeSetLineWidth, 1, canvas.nativeSetLineWidth(c.toFloat(0)))
 NIMBO_CONVERTED_CALL(nativeSetLineCap, 0, 1, canvas.nativeSetLineCap(intArg(c, 0)))
 NIMBO_CONVERTED_CALL(nativeSetStrokeStyle, 0, 1, canvas.nativeSetStrokeStyle(colourArg(c, 0)))
 NIMBO_CONVERTED_CALL(nativeSetFontInfo, 0, 1,

@@ -197,6 +197,10 @@ int CanvasRenderingContext2D::clampToTextureSize(int value, int width, int heigh
 // ---- frames ----
 
 void CanvasRenderingContext2D::beginFrame() {
+    // The game's canvas shown at another size than its own draws at its own size from now on
+    // (not while the screen holds part of this frame's drawing already).
+    if (readsScreen() && !screenHoldsFrame_ && (CanvasLayout::scaleX() != 1.0f || CanvasLayout::scaleY() != 1.0f))
+        drawAtOwnSize();
     if (!pathRenderer_ && !ensureContext()) return;
     pathRenderer_->beginFrame(width_, height_);
     // The screen shows the canvas through the layout's scale; everything else draws at the
@@ -439,6 +443,19 @@ void CanvasRenderingContext2D::nativeReset() {
     frameBegun_ = false;
 }
 
+void CanvasRenderingContext2D::drawAtOwnSize() {
+    GLContext* main = glContext_;
+    // Attaching starts the text style over: the font the game chose stays.
+    const CanvasTextStyle textStyle = state_.textStyle;
+    attach(nullptr);
+    state_.textStyle = textStyle;
+    if (!shown_) shown_ = ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(GLCalls::glGenTextures()));
+    pictureChanged_ = true;
+    main->owner = this;
+    main->useDrawingBuffer(shown_->texture());
+    ensureContext();
+}
+
 void CanvasRenderingContext2D::drawToDrawingBuffer() {
     onScreen_ = true;
     GLContext* main = WebGLHost::mainContext();
@@ -564,6 +581,9 @@ void CanvasRenderingContext2D::nativeSetStrokeStyle(std::uint32_t colour) {
 }
 
 void CanvasRenderingContext2D::nativeSetLineWidth(float width) {
+    // Any width above 0 (fractions too); as on the web, 0, a negative width and one that is
+    // not finite change nothing.
+    if (!(width > 0) || !std::isfinite(width)) return;
     touch();
     changeState().lineWidth = width;
     if (pathRenderer_) pathRenderer_->setStrokeWidth(width);
@@ -576,6 +596,8 @@ void CanvasRenderingContext2D::nativeSetLineCap(int cap) {
 }
 
 void CanvasRenderingContext2D::nativeSetGlobalAlpha(float alpha) {
+    // As on the web, a value outside 0..1 (or NaN) keeps the alpha there was.
+    if (!(alpha >= 0 && alpha <= 1)) return;
     touch();
     changeState().globalAlpha = alpha;
     if (pathRenderer_) pathRenderer_->setGlobalAlpha(alpha);
@@ -834,15 +856,22 @@ GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
     if (!image) return 0;
     if (image->textureId() != -1) return static_cast<GLuint>(image->textureId());
     if (image->kind() != Image::FromPath && image->kind() != Image::FromBytes) return 0;
-    const int channels = channelsForFormat(image->glFormat());
-    if (channels == 0) return 0;
+    // Every colour type (grey, grey with alpha, palette, a colour key, 16-bit) as premultiplied
+    // RGBA, as the canvas blends it: a picture kept in fewer channels would not be
+    // premultiplied, and an RGB picture would lose the alpha of its colour key.
     int width = 0, height = 0;
     std::uint8_t* pixels = nullptr;
     if (image->kind() == Image::FromPath) {
-        pixels = decodeImageFile(image->path(), &width, &height, GL_UNSIGNED_BYTE, channels, true, false);
-    } else if (image->kind() == Image::FromBytes) {
+        pixels = decodeImageFile(image->path(), &width, &height, GL_UNSIGNED_BYTE, 4, true, false);
+    } else {
         const ByteBuffer& bytes = image->encodedData();
-        pixels = decodeImageData(bytes.data(), bytes.size(), &width, &height, GL_UNSIGNED_BYTE, channels, true, false);
+        pixels = decodeImageData(bytes.data(), bytes.size(), &width, &height, GL_UNSIGNED_BYTE, 4, true, false);
+    }
+    // A picture that does not decode makes no texture and draws nothing (0 stands for none,
+    // so the decode is not tried again on every draw).
+    if (!pixels) {
+        image->setTextureId(0);
+        return 0;
     }
     GLuint texture = GLCalls::glGenTextures();
     GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
@@ -851,11 +880,8 @@ GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
     GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     GLCalls::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (pixels) {
-        GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(image->glInternalFormat()), width, height, 0,
-                              image->glFormat(), GL_UNSIGNED_BYTE, pixels);
-        freeImageData(pixels);
-    }
+    GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    freeImageData(pixels);
     image->setTextureId(static_cast<int>(texture));
     return texture;
 }

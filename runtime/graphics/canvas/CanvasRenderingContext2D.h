@@ -8,7 +8,8 @@
 // default framebuffer at the end of every display frame that drew (flushFrame), cleared
 // first. The screen keeps that picture until the next frame that draws, so reads of the
 // canvas in any frame see what the screen shows (or this frame's drawing so far, once it
-// drew). Off-screen canvases share one secondary GL context; their recording is rendered
+// drew). Shown at another size than its own, it draws at its own size like an off-screen
+// canvas instead and the screen shows its picture scaled (drawAtOwnSize). Off-screen canvases share one secondary GL context; their recording is rendered
 // onto their picture, a kept snapshot texture, only when something reads their pixels or
 // draws them elsewhere. The picture keeps what was drawn before until the canvas is
 // resized. An off-screen canvas shown on the screen (drawToDrawingBuffer) keeps its picture
@@ -247,6 +248,12 @@ private:
     CanvasRenderingContext2D() = default;
     void resize();
     void sizeContext();
+    // The game's canvas shown scaled (a 640 × 1136 canvas on a 750 × 1334 screen, a canvas
+    // of 1x on a 3x screen): it moves to the shared off-screen context, draws its picture at
+    // its own size there, as an off-screen canvas does, and the screen shows that picture
+    // scaled through the on-screen context's drawing buffer. Reads (image data, drawImage of
+    // it, toDataURL, texture uploads) then give the picture exactly as drawn, in any frame.
+    void drawAtOwnSize();
     // The canvas's state into the renderer's current state.
     void applyState();
     // Whether the pixels are the on-screen context's default framebuffer.

@@ -141,6 +141,10 @@ void Image::loadByBase64(const std::string& text) {
         if (payload.empty()) return;
         std::string bytes = base64Decode(payload);
         if (bytes.empty() || !readHeader(bytes.data(), bytes.size(), &r->header, true)) return;
+        if (!pngReachesImageData(bytes.data(), bytes.size())) {
+            Log::print(Log::Error, "Could not load image cut-short PNG data");
+            return;
+        }
         r->bytes.copyFrom(bytes.data(), bytes.size());
         r->ok = !r->bytes.isNull();
     });
@@ -159,7 +163,15 @@ void Image::loadByPath(const std::string& path) {
             Log::print(Log::Debug, "------>>>>>>>>> %s", r->source.c_str());
             return;
         }
-        r->ok = readFileHeader(r->source, &r->header);
+        if (!readFileHeader(r->source, &r->header)) return;
+        // A PNG file cut short before its image data (a download that stopped) has no picture:
+        // its load fails.
+        ByteBuffer file = FileUtils::shared().getFileData(r->source, true);
+        if (!file.isNull() && !pngReachesImageData(file.data(), file.size())) {
+            Log::print(Log::Error, "Could not load image cut-short PNG data: %s", r->source.c_str());
+            return;
+        }
+        r->ok = true;
     });
 }
 
@@ -168,6 +180,9 @@ void Image::apply(const LoadResult& result) {
     encodedData_.clear();
     path_.clear();
     hasPath_ = false;
+    // The texture a canvas made of the old picture goes with it.
+    if (textureId_ > 0) GLCalls::glDeleteTextures(static_cast<GLuint>(textureId_));
+    textureId_ = -1;
     if (!result.ok || static_cast<unsigned>(result.header.channels) > 4) return;
     width_ = result.header.width;
     height_ = result.header.height;

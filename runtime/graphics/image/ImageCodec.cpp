@@ -69,6 +69,46 @@ void pngRead(png_structp png, png_bytep destination, png_size_t n) {
     source->offset += n;
 }
 
+// A PNG cut short inside or after its image data, closed again: the chunk the cut went
+// through keeps the bytes there are (an image-data chunk) or goes (any other), and an end
+// chunk follows, so that the decoder gives the rows the data holds. Empty when the file is
+// whole or is cut before its image data.
+std::vector<std::uint8_t> closeCutPng(const std::uint8_t* data, size_t length) {
+    static const std::uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    std::vector<std::uint8_t> closed;
+    size_t at = 8;
+    bool imageData = false;
+    while (at < length) {
+        const bool header = length - at >= 8;
+        const bool isData = header && std::memcmp(data + at + 4, "IDAT", 4) == 0;
+        const std::uint64_t size = header ? (std::uint64_t{data[at]} << 24) | (std::uint64_t{data[at + 1]} << 16) |
+                                                (std::uint64_t{data[at + 2]} << 8) | data[at + 3]
+                                          : 0;
+        if (header && std::memcmp(data + at + 4, "IEND", 4) == 0) return closed;  // whole
+        if (header && size + 12 <= length - at) {
+            imageData = imageData || isData;
+            at += 12 + static_cast<size_t>(size);
+            continue;
+        }
+        // The cut: keep what lies before this chunk, and the data there is of an image-data
+        // chunk (its checksum is not read).
+        if (!imageData && !(isData && length - at > 8)) return closed;
+        closed.assign(data, data + at);
+        if (isData && length - at > 8) {
+            const auto kept = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, length - at - 8));
+            const std::uint8_t sizeBytes[4] = {static_cast<std::uint8_t>(kept >> 24),
+                                               static_cast<std::uint8_t>(kept >> 16),
+                                               static_cast<std::uint8_t>(kept >> 8), static_cast<std::uint8_t>(kept)};
+            closed.insert(closed.end(), sizeBytes, sizeBytes + 4);
+            closed.insert(closed.end(), data + at + 4, data + at + 8 + kept);
+            closed.insert(closed.end(), 4, 0);
+        }
+        closed.insert(closed.end(), kEnd, kEnd + 12);
+        return closed;
+    }
+    return closed;
+}
+
 void pngError(png_structp png, png_const_charp message) {
     Log::print(Log::Error, "libpng_user_error_fn : %s.", message);
     png_longjmp(png, 1);
@@ -105,6 +145,22 @@ std::uint8_t* decodeMemory(const void* bytes, size_t length, int* width, int* he
 
 void freeImageData(void* pixels) { std::free(pixels); }
 
+bool pngReachesImageData(const void* bytes, std::size_t length) {
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const auto* data = static_cast<const std::uint8_t*>(bytes);
+    if (!data || length < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
+    // Chunks: a 4-byte big-endian length, a 4-byte type, the data, a 4-byte checksum.
+    std::size_t at = 8;
+    while (length - at > 8) {
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0) return true;
+        const std::uint64_t size = (std::uint64_t{data[at]} << 24) | (std::uint64_t{data[at + 1]} << 16) |
+                                   (std::uint64_t{data[at + 2]} << 8) | data[at + 3];
+        if (size + 12 > length - at) return false;
+        at += 12 + static_cast<std::size_t>(size);
+    }
+    return false;
+}
+
 std::uint8_t* decodePngWithLibpng(const void* bytes, std::size_t length, int* width, int* height, int components) {
     if (!bytes || length < 8 || png_sig_cmp(static_cast<png_const_bytep>(bytes), 0, 8) != 0) return nullptr;
     if (components < 1 || components > 4) return nullptr;
@@ -115,17 +171,34 @@ std::uint8_t* decodePngWithLibpng(const void* bytes, std::size_t length, int* wi
         png_destroy_read_struct(&png, nullptr, nullptr);
         return nullptr;
     }
-    PngSource source{static_cast<const std::uint8_t*>(bytes), length, 0};
+    // A file cut short inside its image data gives the rows it holds, the rest transparent,
+    // as a browser shows it.
+    const std::vector<std::uint8_t> closed = closeCutPng(static_cast<const std::uint8_t*>(bytes), length);
+    const bool cut = !closed.empty();
+    PngSource source{cut ? closed.data() : static_cast<const std::uint8_t*>(bytes), cut ? closed.size() : length, 0};
     // Everything that must be freed after a jump lives outside the jump's reach.
     std::uint8_t* volatile block = nullptr;
     std::uint8_t* volatile converted = nullptr;
+    volatile png_uint_32 blockWidth = 0, blockHeight = 0;
+    volatile int blockChannels = 0;
     if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        if (cut && block) {
+            *width = static_cast<int>(blockWidth);
+            *height = static_cast<int>(blockHeight);
+            if (blockChannels == components) return block;
+            converted = convertComponents(block, blockChannels, components, *width, *height);
+            std::free(block);
+            return converted;
+        }
         std::free(block);
         std::free(converted);
-        png_destroy_read_struct(&png, &info, nullptr);
         return nullptr;
     }
     png_set_read_fn(png, &source, pngRead);
+    // Checksums are not checked, as browsers do not: a file whose last checksum was cut off
+    // still shows.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     png_read_info(png, info);
     if (!ui::imageSizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info)))
         png_error(png, "image too large");
@@ -142,11 +215,20 @@ std::uint8_t* decodePngWithLibpng(const void* bytes, std::size_t length, int* wi
     size_t rowBytes = png_get_rowbytes(png, info);
     if (w == 0 || h == 0 || channels < 1 || channels > 4 || rowBytes != static_cast<size_t>(w) * channels)
         png_error(png, "unsupported layout");
-    block = static_cast<std::uint8_t*>(std::malloc(rowBytes * h));
+    // Rows not decoded stay transparent.
+    block = static_cast<std::uint8_t*>(std::calloc(h, rowBytes));
     if (!block) png_error(png, "out of memory");
+    blockWidth = w;
+    blockHeight = h;
+    blockChannels = channels;
     std::vector<png_bytep> rows(h);
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = block + y * rowBytes;
-    png_read_image(png, rows.data());
+    if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+        // Row by row: the rows done before the data runs out are kept.
+        for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, rows[y], nullptr);
+    } else {
+        png_read_image(png, rows.data());
+    }
     png_destroy_read_struct(&png, &info, nullptr);
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);

@@ -21,6 +21,12 @@ std::uint8_t* decodeImageFile(const std::string& path, int* width, int* height, 
                               bool premultiply, bool flip);
 void freeImageData(void* pixels);
 
+// Whether encoded bytes that read as a PNG reach its image data: the file goes on past the
+// start of its first image-data chunk. A PNG cut short before that has no picture at all and
+// its load fails, as in a browser (one cut later loads, with the rows it holds). True for
+// data of other formats (their decoders judge them).
+bool pngReachesImageData(const void* bytes, std::size_t length);
+
 // A PNG through libpng, expanded to 8-bit components and converted to `components`
 // per pixel (palette with transparency, grey and 16-bit data included). Null on failure.
 std::uint8_t* decodePngWithLibpng(const void* bytes, std::size_t length, int* width, int* height, int components);

@@ -558,7 +558,8 @@ bool TextNode::drawTexture(CanvasRenderingContext2D* canvas) {
         canvas->nativeSetFontInfo(st.size >= 0 ? st.size : defaultStyle.size,
                                   (st.bold >= 0 ? st.bold : defaultStyle.bold) != 0,
                                   (st.italic >= 0 ? st.italic : defaultStyle.italic) != 0);
-        if (st.stroke > 0) {
+        // An outline thinner than half a unit draws nothing (its width is cut to whole units).
+        if (std::trunc(2 * st.stroke) > 0) {
             // A stroke colour never set (no alpha) strokes opaque, in black unless given.
             std::uint32_t strokeColor = st.strokeColor ? st.strokeColor : defaultStyle.strokeColor;
             if ((strokeColor & 0xFFu) == 0) strokeColor |= 0xFFu;

@@ -87,7 +87,8 @@ void Backend::prepareQuads() {
                 quad.texture = image->texture();
                 quad.textureWidth = image->textureWidth;
                 quad.textureHeight = image->textureHeight;
-                drawn = true;
+                // An image without a texture (its picture did not decode) draws nothing.
+                drawn = quad.texture != 0;
             }
         }
         if (!drawn) {

@@ -1148,8 +1148,10 @@ void PathContext::stroke() {
     if (std::isnan(width)) return;
     Paint paint = s.stroke;
     if (width < m_fringeWidth) {
+        // A line thinner than a pixel is drawn a pixel wide and as faint as the part of the
+        // pixel it covers, as a browser's coverage gives it (0.5 covers half).
         float alpha = clampf(width / m_fringeWidth, 0.0f, 1.0f);
-        multiplyAlpha(paint, alpha * alpha);
+        multiplyAlpha(paint, alpha);
         width = m_fringeWidth;
     }
     transformMultiply(paint.transform, s.transform);

@@ -488,7 +488,7 @@ private:
             }
             case 3028: cv.nativeSetGlobalAlpha(w.f(p + 1)); break;
             case 3029: cv.nativeSetFillStyle(w.u(p + 1)); break;
-            case 3030: cv.nativeSetLineWidth(static_cast<float>(w.i(p + 1))); break;
+            case 3030: cv.nativeSetLineWidth(w.f(p + 1)); break;
             case 3031: cv.nativeSetLineCap(w.i(p + 1)); break;
             case 3032: cv.nativeSetStrokeStyle(w.u(p + 1)); break;
             case 3033: cv.nativeSetFontInfo(w.f(p + 1), w.one(p + 2), w.one(p + 3)); break;

@@ -85,7 +85,9 @@ TEST_F(WebGameTest, ColourTable) {
         {"Teal", 0x008080FF, false, false},
         {"hsl(120, 100, 50%)", 0xFFFFFFFF, true, true},
         {"#12345", 0xFFFFFFFF, false, true},
-        {"chartreuse", 0xFFFFFFFF, false, true},
+        {"chartreuse", 0x7FFF00FF, false, false},
+        {"transparent", 0x00000000, false, false},
+        {"chartreuses", 0xFFFFFFFF, false, true},
     };
     eval("var input = document.createElement('input');");
     for (const Case& c : cases) {

@@ -33,11 +33,14 @@ TEST_F(CanvasScriptTest, ConstructorFunctionsAndTheClass) {
     EXPECT_EQ(evalString("String(C.prototype.toDataURL.call({}))"), "undefined");
 }
 
+// Colour texts as the web reads them: the "#" forms, rgb(a), hsl(a), every CSS colour word
+// and "transparent"; a text that is no colour changes nothing (the style keeps its value,
+// the getter too), with a console line.
 TEST_F(CanvasScriptTest, ColourStringsBecomeRgbaWords) {
     struct Case {
         const char* value;
-        std::uint32_t colour;
-        const char* logged;  // a line ending so, or none
+        std::int64_t colour;  // -1: not a colour, nothing reaches the native side
+        const char* logged;   // a line ending so, or none
     } cases[] = {
         {"'#f80'", 0xFF8800FF, nullptr},
         {"'#F80A'", 0xFF8800AA, nullptr},
@@ -45,8 +48,8 @@ TEST_F(CanvasScriptTest, ColourStringsBecomeRgbaWords) {
         {"'#00ff7f'", 0x00FF7FFF, nullptr},
         {"'#A0b1C2'", 0xA0B1C2FF, nullptr},
         {"'#FfF'", 0xFFFFFFFF, nullptr},
-        {"'#12345g'", 0xFFFFFFFF, "parseColorString failed: (#12345g)"},
-        {"'#1 2'", 0xFFFFFFFF, "parseColorString failed: (#1 2)"},
+        {"'#12345g'", -1, "parseColorString failed: (#12345g)"},
+        {"'#1 2'", -1, "parseColorString failed: (#1 2)"},
         {"'rgba(300, -5, 10, 0.5)'", 0xFF000A80, nullptr},
         {"'RGB( 1, 2, 3 )'", 0x010203FF, nullptr},
         {"'hsl(120, 100%, 50%)'", 0x00FF00FF, nullptr},
@@ -56,25 +59,52 @@ TEST_F(CanvasScriptTest, ColourStringsBecomeRgbaWords) {
         {"'teal'", 0x008080FF, nullptr},
         {"'Red'", 0xFF0000FF, nullptr},  // names in any letter case
         {"' teal '", 0x008080FF, nullptr},
-        {"'#12'", 0xFFFFFFFF, "parseColorString failed: (#12)"},
-        {"'hsl(0, 100, 50%)'", 0xFFFFFFFF, "parseColorString error: hsl(0, 100, 50%) (wrong format)"},
-        {"42", 0xFFFFFFFF, "parseColorString failed: (42)"},
+        // The CSS colour words beyond the basic sixteen, first and last of the list included.
+        {"'gold'", 0xFFD700FF, nullptr},
+        {"'aliceblue'", 0xF0F8FFFF, nullptr},
+        {"'YellowGreen'", 0x9ACD32FF, nullptr},
+        {"'rebeccapurple'", 0x663399FF, nullptr},
+        {"'darkslategrey'", 0x2F4F4FFF, nullptr},
+        {"'cornflowerblue'", 0x6495EDFF, nullptr},
+        {"'transparent'", 0x00000000, nullptr},
+        {"'#12'", -1, "parseColorString failed: (#12)"},
+        {"'hsl(0, 100, 50%)'", -1, "parseColorString error: hsl(0, 100, 50%) (wrong format)"},
+        {"42", -1, "parseColorString failed: (42)"},
+        {"'not-a-colour'", -1, "parseColorString failed: (not-a-colour)"},
+        {"'goldd'", -1, "parseColorString failed: (goldd)"},
+        {"''", -1, "parseColorString failed: ()"},
+        {"'constructor'", -1, "parseColorString failed: (constructor)"},  // not a word of the table's object
     };
     eval("var c = C.create(false), got = [];"
-         "c.nativeSetFillStyle = function (v) { got.push(v); };");
+         "c.nativeSetFillStyle = function (v) { got.push(v); };"
+         "c.nativeSetStrokeStyle = function (v) { got.push(v); };");
     for (const Case& c : cases) {
-        logLines.clear();
-        eval("got = []; c.fillStyle = " + std::string(c.value) + ";");
-        ASSERT_EQ(evalNumber("got.length"), 1) << c.value;
-        EXPECT_EQ(static_cast<std::uint32_t>(evalNumber("got[0]")), c.colour) << c.value << std::hex << " "
-                                                                             << evalNumber("got[0]");
-        if (c.logged) EXPECT_TRUE(loggedSuffix(c.logged)) << c.value;
-        else EXPECT_TRUE(logLines.empty()) << c.value << ": " << logLines.front();
+        SCOPED_TRACE(c.value);
+        for (const char* member : {"fillStyle", "strokeStyle"}) {
+            logLines.clear();
+            eval(std::string("got = []; c.") + member + " = '#010203'; got = []; c." + member + " = " + c.value + ";");
+            if (c.colour < 0) {
+                EXPECT_EQ(evalNumber("got.length"), 0) << member;
+                EXPECT_EQ(evalString(std::string("c.") + member), "#010203") << member;
+            } else {
+                ASSERT_EQ(evalNumber("got.length"), 1) << member;
+                EXPECT_EQ(static_cast<std::uint32_t>(evalNumber("got[0]")), static_cast<std::uint32_t>(c.colour))
+                    << member << std::hex << " " << evalNumber("got[0]");
+            }
+            if (c.logged) EXPECT_TRUE(loggedSuffix(c.logged)) << member;
+            else EXPECT_TRUE(logLines.empty()) << member << ": " << logLines.front();
+        }
     }
     // The word reaches the native context whole, and strokes take colours the same way.
     eval("var d = C.create(false); d.fillStyle = '#f80'; d.strokeStyle = 'rgba(0, 0, 255, 1)';");
     EXPECT_EQ(native("d")->fillColour(), 0xFF8800FFu);
     EXPECT_EQ(native("d")->strokeColour(), 0x0000FFFFu);
+    // Drawn: an invalid text after gold leaves gold (not white); transparent paints nothing
+    // over it.
+    eval("var e = C.create(false); e.setCanvasWidth(4); e.setCanvasHeight(4);"
+         "e.fillStyle = 'gold'; e.fillStyle = 'bogus'; e.fillRect(0, 0, 4, 4);"
+         "e.fillStyle = 'transparent'; e.fillRect(0, 0, 4, 4);");
+    EXPECT_EQ(evalString("Array.prototype.join.call(e.getImageData(1, 1, 1, 1).data, '/')"), "255/215/0/255");
 }
 
 TEST_F(CanvasScriptTest, FontSetsTheFamilyOnceThenSizeAndStyle) {
@@ -169,16 +199,60 @@ TEST_F(CanvasScriptTest, NestedSavesRestoreTheStateOfTheirOwnSave) {
     EXPECT_FLOAT_EQ(canvas->currentTransform()[4], 5);
 }
 
-TEST_F(CanvasScriptTest, LineWidthIsCutToWholeUnits) {
-    // A vertical line at x = 8 drawn 2.7 wide covers two whole columns (2.7 would reach a
-    // third of the way into the columns beside them).
-    eval("var c = C.create(false); c.setCanvasWidth(16); c.setCanvasHeight(16);"
-         "c.strokeStyle = 'red'; c.lineWidth = 2.7;"
-         "c.beginPath(); c.moveTo(8, 0); c.lineTo(8, 16); c.stroke();"
-         "var row = c.getImageData(0, 8, 16, 1).data, covered = 0;"
-         "for (var x = 0; x < 16; x++) if (row[4 * x + 3] > 40) covered++;");
-    EXPECT_EQ(evalNumber("covered"), 2);
-    EXPECT_EQ(evalNumber("row[4 * 7]"), 255);
+// Line widths are drawn at their width, fractions too, as a browser covers the pixels; a
+// width that is not above 0 or not finite keeps the one before. Vertical red lines on
+// white, read along a row (values a browser gives, within antialiasing's margin).
+TEST_F(CanvasScriptTest, FractionalLineWidthsDrawAtTheirWidth) {
+    eval("function column(width, x) {"
+         "  var c = C.create(false); c.setCanvasWidth(16); c.setCanvasHeight(16);"
+         "  c.fillStyle = 'white'; c.fillRect(0, 0, 16, 16);"
+         "  c.strokeStyle = 'red'; c.lineWidth = width;"
+         "  c.beginPath(); c.moveTo(x, 0); c.lineTo(x, 16); c.stroke();"
+         "  return c.getImageData(0, 8, 16, 1).data;"
+         "}");
+    // The green channel tells the coverage: 255 where the line leaves white, 0 under it.
+    auto green = [&](const std::string& call, int x) {
+        return static_cast<int>(evalNumber("(" + call + ")[4 * " + std::to_string(x) + " + 1]"));
+    };
+    // 0.5 wide in the middle of column 8: half of it (a browser reads 255,128,128).
+    EXPECT_NEAR(green("column(0.5, 8.5)", 8), 128, 24);
+    EXPECT_EQ(green("column(0.5, 8.5)", 7), 255);
+    EXPECT_EQ(green("column(0.5, 8.5)", 9), 255);
+    // 0.5 wide on the edge between columns 7 and 8: a quarter of each (192).
+    EXPECT_NEAR(green("column(0.5, 8)", 7), 192, 24);
+    EXPECT_NEAR(green("column(0.5, 8)", 8), 192, 24);
+    // 2.7 wide at x = 8: columns 7 and 8 whole, 0.35 of columns 6 and 9 (166).
+    EXPECT_EQ(green("column(2.7, 8)", 7), 0);
+    EXPECT_EQ(green("column(2.7, 8)", 8), 0);
+    EXPECT_NEAR(green("column(2.7, 8)", 6), 166, 30);
+    EXPECT_NEAR(green("column(2.7, 8)", 9), 166, 30);
+    EXPECT_EQ(green("column(2.7, 8)", 5), 255);
+    // 1 wide at x = 8.5 fills column 8 alone.
+    EXPECT_EQ(green("column(1, 8.5)", 8), 0);
+    EXPECT_EQ(green("column(1, 8.5)", 7), 255);
+    // Widths that are not above 0 or not finite keep the one before, in script and natively.
+    eval("var d = C.create(false); d.lineWidth = 0.25;"
+         "d.lineWidth = 0; d.lineWidth = -2; d.lineWidth = NaN; d.lineWidth = Infinity; d.lineWidth = 'x';");
+    EXPECT_EQ(evalNumber("d.lineWidth"), 0.25);
+    eval("d.nativeSetLineWidth(NaN); d.nativeSetLineWidth(-1); d.nativeSetLineWidth(0); d.lineWidth = 3;"
+         "d.nativeSetLineWidth(Infinity);");
+    EXPECT_EQ(evalNumber("d.lineWidth"), 3);
+}
+
+// globalAlpha outside 0..1, or not a number, is ignored and the value before stays, for the
+// getter and for what is drawn; through the native function too.
+TEST_F(CanvasScriptTest, GlobalAlphaOutOfRangeKeepsTheOneBefore) {
+    eval("var c = C.create(false); c.setCanvasWidth(4); c.setCanvasHeight(4); var seen = [];"
+         "c.globalAlpha = 0.5;"
+         "[NaN, -1, 1.5, Infinity, 'x', undefined].forEach(function (v) { c.globalAlpha = v; seen.push(c.globalAlpha); });"
+         "c.nativeSetGlobalAlpha(NaN); c.nativeSetGlobalAlpha(-1); c.nativeSetGlobalAlpha(2);"
+         "c.fillStyle = 'blue'; c.fillRect(0, 0, 4, 4);"
+         "c.globalAlpha = '0'; seen.push(c.globalAlpha); c.fillStyle = 'red'; c.fillRect(0, 0, 4, 4);"
+         "c.globalAlpha = 1; seen.push(c.globalAlpha);");
+    EXPECT_EQ(evalString("seen.join()"), "0.5,0.5,0.5,0.5,0.5,0.5,0,1");
+    // Blue at half alpha; the red drawn at 0 left nothing.
+    std::string pixel = evalString("Array.prototype.join.call(c.getImageData(1, 1, 1, 1).data, '/')");
+    EXPECT_TRUE(pixel == "0/0/255/128" || pixel == "0/0/255/127") << pixel;
 }
 
 // A drawing, path or transform call with an argument that is not a finite number is ignored,

@@ -2,6 +2,7 @@
 // flush at the end of a display frame, off-screen reads into textures, sizes and images.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -374,6 +375,19 @@ protected:
         AsyncTaskManager::destroy();
         CanvasContextTest::TearDown();
     }
+    // An image loaded from a data URL.
+    Image* loadUrl(const std::string& url) {
+        images_.push_back(ObjectRef<Image>::adopt(new Image()));
+        Image* image = images_.back().get();
+        image->loadByBase64(url);
+        // Waits for the worker's header read (not a timer).
+        for (int i = 0; i < 400 && !image->loaded(); ++i) {
+            AsyncTaskManager::runMainThreadCallbacks();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(image->loaded()) << url;
+        return image;
+    }
     // A 4 × 4 picture: red left half, blue right half.
     Image* loadImage() {
         std::vector<std::uint8_t> rgba(4 * 4 * 4);
@@ -384,16 +398,7 @@ protected:
                 p[2] = x < 2 ? 0 : 255;
                 p[3] = 255;
             }
-        images_.push_back(ObjectRef<Image>::adopt(new Image()));
-        Image* image = images_.back().get();
-        image->loadByBase64(encodePngDataUrl(rgba.data(), 4, 4, false, 0, 0));
-        // Waits for the worker's header read (not a timer).
-        for (int i = 0; i < 400 && !image->loaded(); ++i) {
-            AsyncTaskManager::runMainThreadCallbacks();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        EXPECT_TRUE(image->loaded());
-        return image;
+        return loadUrl(encodePngDataUrl(rgba.data(), 4, 4, false, 0, 0));
     }
     int token_ = 0;
     std::vector<ObjectRef<Image>> images_;
@@ -422,6 +427,78 @@ TEST_F(CanvasImageTest, DrawImageFormsPlaceThePicture) {
 
     CanvasRenderingContext2D::releaseImageTexture(image);
     EXPECT_EQ(image->textureId(), -1);
+}
+
+// Every PNG colour type drawn over green as a browser draws it (premultiplied): two pixels
+// each, read back beside the values a browser reads for the same files.
+TEST_F(CanvasImageTest, EveryPngColourTypeDrawsAsABrowserDrawsIt) {
+    const struct {
+        const char* name;
+        const char* base64;
+        const char* browser;  // the two pixels read back
+    } cases[] = {
+        // grey 40, 200
+        {"grey", "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAAAAADRSSBWAAAAC0lEQVR4nGPQOAEAARsA8aIJ/wAAAAAASUVORK5CYII=",
+         "40,40,40,255 200,200,200,255"},
+        // grey 40 at alpha 128, grey 200 at alpha 0
+        {"grey+alpha", "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAQAAABeK7cBAAAADUlEQVR4nGPQaDjBAAADtQFxaTJNSwAAAABJRU5ErkJggg==",
+         "20,147,20,255 0,255,0,255"},
+        // palette: red at alpha 128, opaque blue
+        {"palette",
+         "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAMAAADD/I+4AAAABlBMVEX/AAAAAP9sof2OAAAAAXRSTlOArV5bRgAAAAtJREFUeJxjYGAEAAAE"
+         "AAK/ej9KAAAAAElFTkSuQmCC",
+         "128,127,0,255 0,0,255,255"},
+        // RGB with the colour key (10, 20, 30): the key pixel, then (200, 100, 50)
+        {"rgb+key",
+         "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAABnRSTlMACgAUAB7FNin/AAAAD0lEQVR4nGPgEpE7kWIEAARxAZt3MVGCAAAAA"
+         "ElFTkSuQmCC",
+         "0,255,0,255 200,100,50,255"},
+        // grey with the key 200: grey 40, then the key
+        {"grey+key", "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAAAAADRSSBWAAAAAnRSTlMAyOMsh7oAAAALSURBVHicY9A4AQABGwDxogn/AAAAAABJRU5ErkJggg==",
+         "40,40,40,255 0,255,0,255"},
+        // (200, 100, 50, 128), (0, 0, 255, 64)
+        {"rgba", "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAAEUlEQVR4nGM4kWLUwMDw3wEADu8DHq23LsYAAAAASUVORK5CYII=",
+         "100,177,25,255 0,191,64,255"},
+        // 16-bit RGBA: (0xC812, 0x6434, 0x3256, 0x8000), (0xFFFF, 0, 0, 0x4000)
+        {"rgba16", "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABEAYAAACksqPJAAAAGElEQVR4nGM4IZRiYhTWwPD/PwMQODAAADA2BLmERIbyAAAAAElFTkSuQmCC",
+         "100,177,25,255 64,191,0,255"},
+        // 16-bit grey: 0x2800, 0xC8FF
+        {"grey16", "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABEAAAAACB2fwVAAAADUlEQVR4nGPQYDjxHwADNAHw8kE4TgAAAABJRU5ErkJggg==",
+         "40,40,40,255 200,200,200,255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image* image = loadUrl(std::string("data:image/png;base64,") + c.base64);
+        CanvasRenderingContext2D* canvas = make(false, 2, 1);
+        canvas->nativeSetFillStyle(0x00FF00FF);
+        canvas->fillRect(0, 0, 2, 1);
+        canvas->nativeDrawImage(image, 0, 0);
+        std::uint8_t out[8] = {};
+        canvas->nativeGetImageData(0, 0, 2, 1, out);
+        int browser[8] = {};
+        ASSERT_EQ(std::sscanf(c.browser, "%d,%d,%d,%d %d,%d,%d,%d", &browser[0], &browser[1], &browser[2], &browser[3],
+                              &browser[4], &browser[5], &browser[6], &browser[7]),
+                  8);
+        for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[i], browser[i], 1) << "byte " << i;
+    }
+}
+
+// An image whose data does not decode (its picture went after the header was read) makes no
+// texture and draws nothing: no black box.
+TEST_F(CanvasImageTest, AnImageThatDoesNotDecodeDrawsNothing) {
+    const std::string png = base64Decode(extractDataUrlPayload(
+        encodePngDataUrl(std::vector<std::uint8_t>(16, 255).data(), 2, 2, false, 0, 0)));
+    std::string broken = png;
+    broken.replace(41, 6, "######");  // the compressed rows spoilt from their start
+    Image* image = loadUrl("data:image/png;base64," + base64Encode(broken));
+    CanvasRenderingContext2D* canvas = make(false, 4, 4);
+    canvas->nativeSetFillStyle(0x00FF00FF);
+    canvas->fillRect(0, 0, 4, 4);
+    canvas->nativeDrawImage(image, 0, 0, 4, 4);
+    std::uint8_t out[4] = {};
+    canvas->nativeGetImageData(1, 1, 1, 1, out);
+    EXPECT_EQ((std::vector<int>(out, out + 4)), (std::vector<int>{0, 255, 0, 255}));
+    EXPECT_EQ(CanvasRenderingContext2D::imageTexture(image), 0u);
 }
 
 TEST_F(CanvasImageTest, AMissingImageIsLoggedAndAnEmptyOneSkippedSilently) {

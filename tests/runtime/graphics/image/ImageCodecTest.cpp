@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <GLES2/gl2.h>
 
 #include <cstdlib>
@@ -99,17 +101,47 @@ TEST(ImageCodec, DecodersGiveTheRequestedComponents) {
     }
 }
 
-TEST(ImageCodec, TruncatedOrForeignDataFailsCleanly) {
-    testsupport::PngSpec spec;
-    spec.rows.assign(16, 0x7F);
-    std::string bytes = testsupport::makePng(spec);
+// A PNG cut short before its image data has no picture (its load fails); one cut inside it
+// decodes, as a browser shows it, to the rows the data holds with the rest transparent (the
+// checksums are not read).
+TEST(ImageCodec, CutPngsGiveTheRowsTheyHold) {
+    testsupport::PngSpec small;
+    small.rows.assign(16, 0x7F);
+    const std::string bytes = testsupport::makePng(small);
     testsupport::LogCapture log;
-    for (size_t cut : {size_t(0), size_t(7), size_t(20), bytes.size() / 2, bytes.size() - 13}) {
+    for (size_t cut : {size_t(0), size_t(7), size_t(20), size_t(33), size_t(40)}) {
         int w = 0, h = 0;
+        EXPECT_FALSE(pngReachesImageData(bytes.data(), cut) && cut >= 8) << cut;
         EXPECT_EQ(decodePngWithLibpng(bytes.data(), cut, &w, &h, 4), nullptr) << cut;
         EXPECT_EQ(decodeImageData(bytes.data(), cut, &w, &h, GL_UNSIGNED_BYTE, 4, true, true), nullptr) << cut;
     }
-    int w, h;
+    // Only the end chunk and the last checksum byte cut off: the whole picture.
+    int w = 0, h = 0;
+    std::uint8_t* whole = decodeImageData(bytes.data(), bytes.size() - 13, &w, &h, GL_UNSIGNED_BYTE, 4, false, false);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 2);
+    EXPECT_EQ(std::count(whole, whole + 16, 0x7F), 16);
+    freeImageData(whole);
+    EXPECT_TRUE(pngReachesImageData(bytes.data(), bytes.size() - 13));
+    EXPECT_TRUE(pngReachesImageData("GIF89a....", 10));
+
+    // 64 rows of noise (it does not compress) cut in the middle: the top rows as they were,
+    // the bottom ones transparent.
+    testsupport::PngSpec tall;
+    tall.width = 16;
+    tall.height = 64;
+    tall.rows.resize(16 * 64 * 4);
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& b : tall.rows) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    const std::string noise = testsupport::makePng(tall);
+    std::uint8_t* half = decodeImageData(noise.data(), noise.size() / 2, &w, &h, GL_UNSIGNED_BYTE, 4, false, false);
+    ASSERT_NE(half, nullptr);
+    ASSERT_EQ(w, 16);
+    ASSERT_EQ(h, 64);
+    EXPECT_TRUE(std::equal(half, half + 16 * 4 * 16, tall.rows.begin()));  // rows 0 to 15
+    EXPECT_EQ(std::count(half + 16 * 4 * 48, half + 16 * 4 * 64, 0), 16 * 4 * 16);  // rows 48 to 63
+    freeImageData(half);
     EXPECT_EQ(decodeImageData("GIF89a....", 10, &w, &h, GL_UNSIGNED_BYTE, 4, false, false), nullptr);
 }
 

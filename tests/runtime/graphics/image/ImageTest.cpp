@@ -110,6 +110,29 @@ TEST_F(ImageTest, ASecondLoadReplacesThePicture) {
     EXPECT_EQ(image->height(), 4);
 }
 
+// A PNG cut short before its image data fails to load (onerror, with a log line), from a
+// data URL and from a file; one cut inside its image data loads, as in a browser.
+TEST_F(ImageTest, APngCutBeforeItsImageDataFailsToLoad) {
+    testsupport::TempDir home;
+    ASSERT_TRUE(foundation::AppHome::setRoot(home.path()));
+    const std::string png = pngOfSize(2, 2);
+    const std::string cut = png.substr(0, 40), late = png.substr(0, png.size() - 13);
+    testsupport::writeFileBytes(home.path() + "/cut.png", cut);
+    testsupport::LogCapture log;
+    makeImage("url")->loadByBase64("data:image/png;base64," + base64Encode(cut));
+    waitEvents(1);
+    makeImage("file")->loadByPath(home.path() + "/cut.png");
+    waitEvents(2);
+    makeImage("late")->loadByBase64("data:image/png;base64," + base64Encode(late));
+    EXPECT_EQ(waitEvents(3), "url:error,file:error,late:load");
+    EXPECT_TRUE(log.contains("ERROR", "Could not load image cut-short PNG data")) << log.dump();
+    EXPECT_TRUE(log.contains("ERROR", "Could not load image cut-short PNG data: " + home.path() + "/cut.png"))
+        << log.dump();
+    EXPECT_FALSE(images[0]->loaded());
+    EXPECT_EQ(images[0]->width(), 0);
+    EXPECT_EQ(images[2]->width(), 2);
+}
+
 TEST_F(ImageTest, PathLoadsStayInsideTheAppFolders) {
     testsupport::TempDir home;
     ASSERT_TRUE(foundation::AppHome::setRoot(home.path()));
