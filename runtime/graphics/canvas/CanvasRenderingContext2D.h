@@ -84,8 +84,9 @@ public:
     bool isWebGLContext() const override { return false; }
     void flushFrame() override { flushOnScreen(); }
     // The screen keeps the on-screen canvas's picture after it was shown: a frame that
-    // draws clears it first, a frame that does not draw leaves it as it is.
-    bool preservesDrawingBuffer() const override { return readsScreen(); }
+    // draws clears it first (or draws the whole picture through the drawing buffer), a frame
+    // that does not draw leaves it as it is.
+    bool preservesDrawingBuffer() const override { return onScreen_; }
 
     // Attaches to the context, or with none to the shared secondary context.
     void attach(GLContext* context);

@@ -478,6 +478,35 @@ TEST_F(GamePagesTest, GameCanvasReadsBackWhatTheScreenShowsInAnyFrame) {
     EXPECT_GT(countPixels(0, blue), 100);
 }
 
+// A 640 x 1136 game canvas shown at the screen's size (750 x 1334 pixels), drawn with a
+// rectangle and 1-pixel dots, reads back at its own size exactly as drawn: every pixel, in the
+// same turn and thirty frames later, through getImageData, drawImage, toDataURL and a WebGL
+// upload. Only the screen shows it scaled.
+TEST_F(GamePagesTest, ScaledGameCanvasReadsBackAtItsOwnSize) {
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    // A phone of 375 x 667 points at twice as many pixels.
+    std::filesystem::create_directories(home + "/home");
+    FILE* settings = std::fopen((home + "/home/settings.json").c_str(), "w");
+    ASSERT_NE(settings, nullptr);
+    std::fputs("{\"device\": {\"screen\": {\"width\": 375, \"height\": 667, \"scale\": 2}, \"safeAreaInsets\": "
+               "{\"top\": 0, \"left\": 0, \"bottom\": 0, \"right\": 0}}}",
+               settings);
+    std::fclose(settings);
+    RunResult run = runPageUntil(server.baseUrl() + "/probes/canvas-scaled-readback.html", "scaled canvas:");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("JS:INFO:scaled canvas: shown 375px x 667px at 2; same turn 0 wrong; 30 frames later "
+                              "getImageData 0, drawImage 0, toDataURL 0, webgl 0 wrong\n"),
+              std::string::npos)
+        << run.output;
+    // The screen shows the rectangle scaled by 750 / 640 across and 1334 / 1136 down (about
+    // 351 x 587 pixels), and its 396 dots, each smoothed over the pixels it covers.
+    auto blue = [](int r, int g, int b) { return r > 40 && r < 60 && g > 90 && g < 110 && b > 140 && b < 160; };
+    auto reddish = [](int r, int g, int b) { return r > 80 && g < 60 && b < 60; };
+    EXPECT_NEAR(countPixels(0, blue), 351 * 587, 6000);
+    EXPECT_GT(countPixels(0, reddish), 396);
+}
+
 // Setting a canvas's width starts its 2D context over as on the web, for the game's canvas
 // (set to the size it has) and an off-screen one (set to another size): its styles read
 // their defaults, a restore finds nothing saved, and a square filled at the origin lands
