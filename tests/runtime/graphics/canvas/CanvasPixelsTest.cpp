@@ -148,6 +148,38 @@ TEST_F(CanvasTest, OnScreenImageDataReadsTheScreenAtTheDrawableScale) {
     EXPECT_EQ(pixelAt(data, 8, 2, 10), 0u);
 }
 
+// The game's canvas shown at a scale that is no whole number (40 canvas pixels on 64 screen
+// pixels) reads back exactly as drawn: every 1-pixel dot of a checkerboard, in the frame
+// that drew it, after the frame was shown, and in a frame that draws nothing; the screen
+// shows the picture scaled over the whole of it.
+TEST_F(CanvasTest, AScaledCanvasReadsBackAtItsOwnSizeExactlyAsDrawn) {
+    nimbo::CanvasLayout::setCanvasWidth(40);
+    nimbo::CanvasLayout::setCanvasHeight(40);
+    CanvasRenderingContext2D* canvas = make(true, 40, 40);
+    ASSERT_FLOAT_EQ(nimbo::CanvasLayout::scaleX(), 1.6f);
+    canvas->nativeSetFillStyle(kRed);
+    for (int y = 0; y < 40; ++y)
+        for (int x = (y % 2); x < 40; x += 2) canvas->fillRect(static_cast<float>(x), static_cast<float>(y), 1, 1);
+    auto wrong = [&] {
+        std::vector<std::uint8_t> data = imageData(canvas, 0, 0, 40, 40);
+        int count = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) count += pixelAt(data, 40, x, y) != ((x + y) % 2 == 0 ? kRed : 0u);
+        return count;
+    };
+    EXPECT_EQ(wrong(), 0);
+    main->endFrame();
+    EXPECT_EQ(wrong(), 0);
+    main->endFrame();  // a frame that draws nothing
+    EXPECT_EQ(wrong(), 0);
+    // Half red across the screen, corner to corner.
+    for (auto [x, y] : {std::pair{2, 2}, std::pair{32, 32}, std::pair{61, 61}}) {
+        const std::uint32_t shown = screenPixel(x, y);
+        EXPECT_GT(shown >> 24, 60u) << x << "," << y << " " << std::hex << shown;
+        EXPECT_GT(shown & 0xFF, 60u) << x << "," << y << " " << std::hex << shown;
+    }
+}
+
 // Read within a frame, the screen holds what the frame drew so far, and the frame's end
 // draws the rest over it instead of clearing it.
 TEST_F(CanvasTest, OnScreenReadsWithinAFrameSeeTheFrameSoFarAndKeepIt) {

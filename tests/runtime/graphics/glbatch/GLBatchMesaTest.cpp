@@ -80,7 +80,7 @@ TEST_F(GLBatchCanvasTest, EveryCanvasCommandRunsTheDirectOperation) {
              c.closePath();
              c.fill();
          }},
-        {{3030, 6, 3031, 1, 3032, 0x00ff00ffu, 3011, 3013, F(8), F(8), 3018, F(20), F(0), F(40), F(60), F(56), F(20),
+        {{3030, F(6), 3031, 1, 3032, 0x00ff00ffu, 3011, 3013, F(8), F(8), 3018, F(20), F(0), F(40), F(60), F(56), F(20),
           3019, F(30), F(30), F(8), F(56), 3017},
          [](Canvas& c) {
              c.nativeSetLineWidth(6);

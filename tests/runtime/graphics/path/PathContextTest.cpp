@@ -284,11 +284,14 @@ TEST_F(PathContextTest, ExpansionVertexCounts) {
     EXPECT_FLOAT_EQ(std::fabs(v[2].y), 1.5f);
 }
 
+// A stroke thinner than a pixel is drawn a pixel wide, as faint as the part of the pixel it
+// covers (half for half a pixel, as a browser's coverage gives it).
 TEST_F(PathContextTest, ThinStrokesFadeInsteadOfThinning) {
     struct Row {
         float scale, width, alpha, drawnWidth;
     } rows[] = {
-        {0.5f, 1.0f, 0.25f, 1.0f},
+        {0.5f, 1.0f, 0.5f, 1.0f},
+        {1.0f, 0.25f, 0.25f, 1.0f},
         {1.0f, 0.0f, 0.0f, 1.0f},
         {0.5f, 4.0f, 1.0f, 2.0f},
         {1.0f, 500.0f, 1.0f, 200.0f},
