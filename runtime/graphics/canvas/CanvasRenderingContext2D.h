@@ -9,12 +9,13 @@
 // first. The screen keeps that picture until the next frame that draws, so reads of the
 // canvas in any frame see what the screen shows (or this frame's drawing so far, once it
 // drew). Shown at another size than its own, it draws at its own size like an off-screen
-// canvas instead and the screen shows its picture scaled (drawAtOwnSize). Off-screen canvases share one secondary GL context; their recording is rendered
-// onto their picture, a kept snapshot texture, only when something reads their pixels or
-// draws them elsewhere. The picture keeps what was drawn before until the canvas is
-// resized. An off-screen canvas shown on the screen (drawToDrawingBuffer) keeps its picture
-// the same way, each display frame that draws starting a new one, and hands the screen's
-// drawing buffer an upside-down copy of it.
+// canvas instead and the screen shows its picture scaled (drawAtOwnSize). Off-screen
+// canvases share one secondary GL context; their recording is rendered onto their picture,
+// a kept snapshot texture, only when something reads their pixels or draws them elsewhere.
+// The picture keeps what was drawn before until the canvas is resized. An off-screen canvas
+// shown on the screen (drawToDrawingBuffer) keeps its picture the same way, each display
+// frame that draws starting a new one, and hands the screen's drawing buffer an upside-down
+// copy of it.
 //
 // Frames: the first style, path or drawing operation after a flush begins a renderer frame
 // at the canvas size, into which the canvas carries its own state (transform, styles and

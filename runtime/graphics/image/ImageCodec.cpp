@@ -69,6 +69,12 @@ void pngRead(png_structp png, png_bytep destination, png_size_t n) {
     source->offset += n;
 }
 
+// A PNG chunk's data length: the big-endian word that starts the chunk (then come its type,
+// its data and a checksum).
+std::uint64_t pngChunkSize(const std::uint8_t* chunk) {
+    return (std::uint64_t{chunk[0]} << 24) | (std::uint64_t{chunk[1]} << 16) | (std::uint64_t{chunk[2]} << 8) | chunk[3];
+}
+
 // A PNG cut short inside or after its image data, closed again: the chunk the cut went
 // through keeps the bytes there are (an image-data chunk) or goes (any other), and an end
 // chunk follows, so that the decoder gives the rows the data holds. Empty when the file is
@@ -81,9 +87,7 @@ std::vector<std::uint8_t> closeCutPng(const std::uint8_t* data, size_t length) {
     while (at < length) {
         const bool header = length - at >= 8;
         const bool isData = header && std::memcmp(data + at + 4, "IDAT", 4) == 0;
-        const std::uint64_t size = header ? (std::uint64_t{data[at]} << 24) | (std::uint64_t{data[at + 1]} << 16) |
-                                                (std::uint64_t{data[at + 2]} << 8) | data[at + 3]
-                                          : 0;
+        const std::uint64_t size = header ? pngChunkSize(data + at) : 0;
         if (header && std::memcmp(data + at + 4, "IEND", 4) == 0) return closed;  // whole
         if (header && size + 12 <= length - at) {
             imageData = imageData || isData;
@@ -149,12 +153,10 @@ bool pngReachesImageData(const void* bytes, std::size_t length) {
     static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     const auto* data = static_cast<const std::uint8_t*>(bytes);
     if (!data || length < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
-    // Chunks: a 4-byte big-endian length, a 4-byte type, the data, a 4-byte checksum.
     std::size_t at = 8;
     while (length - at > 8) {
         if (std::memcmp(data + at + 4, "IDAT", 4) == 0) return true;
-        const std::uint64_t size = (std::uint64_t{data[at]} << 24) | (std::uint64_t{data[at + 1]} << 16) |
-                                   (std::uint64_t{data[at + 2]} << 8) | data[at + 3];
+        const std::uint64_t size = pngChunkSize(data + at);
         if (size + 12 > length - at) return false;
         at += 12 + static_cast<std::size_t>(size);
     }

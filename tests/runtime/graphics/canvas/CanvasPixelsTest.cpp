@@ -129,7 +129,7 @@ TEST_F(CanvasTest, RectanglesOffTheCanvasReadAndWriteOnlyWhatLiesOnIt) {
     }
 }
 
-TEST_F(CanvasTest, OnScreenImageDataReadsTheScreenAtTheDrawableScale) {
+TEST_F(CanvasTest, OnScreenImageDataOfAScaledCanvasHasItsTopRowFirst) {
     // Two drawable pixels per canvas pixel: a 32 × 32 canvas fills the 64 × 64 screen.
     nimbo::CanvasLayout::setCanvasWidth(32);
     nimbo::CanvasLayout::setCanvasHeight(32);
@@ -290,8 +290,7 @@ TEST_F(CanvasTest, TempFilesOfTheScreenAreUprightAndFailedWritesGiveNoPath) {
     canvas->nativeSetFillStyle(kRed);
     canvas->fillRect(0, 0, 32, 8);
     canvas->flushOnScreen();
-    // The top 16 rows of the canvas, read at the drawable scale and written top row first at
-    // 16 × 8.
+    // The top 16 rows of the canvas, written top row first at 16 × 8.
     std::string path = canvas->toTempFilePathSync(0, 0, 32, 16, 16, 8, false, 1);
     ASSERT_EQ(path.rfind("user://tmp/", 0), 0u);
     Picture picture = decodeFile(dir.path() + "/tmp/" + path.substr(std::strlen("user://tmp/")));
