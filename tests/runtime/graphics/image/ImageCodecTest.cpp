@@ -112,7 +112,9 @@ TEST(ImageCodec, CutPngsGiveTheRowsTheyHold) {
     for (size_t cut : {size_t(0), size_t(7), size_t(20), size_t(33), size_t(40)}) {
         int w = 0, h = 0;
         // (Fewer than 8 bytes do not even read as a PNG.)
-        if (cut >= 8) EXPECT_FALSE(pngReachesImageData(bytes.data(), cut)) << cut;
+        if (cut >= 8) {
+            EXPECT_FALSE(pngReachesImageData(bytes.data(), cut)) << cut;
+        }
         EXPECT_EQ(decodePngWithLibpng(bytes.data(), cut, &w, &h, 4), nullptr) << cut;
         EXPECT_EQ(decodeImageData(bytes.data(), cut, &w, &h, GL_UNSIGNED_BYTE, 4, true, true), nullptr) << cut;
     }
