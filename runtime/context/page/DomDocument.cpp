@@ -296,9 +296,9 @@ bool DomDocument::scriptStep(DomNode* script) {
     PageHost* host = owner_ ? owner_->pageHost() : nullptr;
     const std::string* src = script->attribute("src");
     bool module = isModule(*script);
-    // Scripts met while written text is parsed after the page (never here: the loader has
-    // stopped by then) or while deferred scripts run are not deferred again.
-    if ((module || (src && script->attribute("defer") && !script->attribute("async"))) && !runningDeferred_) {
+    // A deferred script (defer without async, or any module) is fetched now and run after
+    // the parse.
+    if (module || (src && script->attribute("defer") && !script->attribute("async"))) {
         Deferred entry;
         entry.script = script;
         entry.module = module;
@@ -368,7 +368,8 @@ void DomDocument::runDeferred() {
     }
     runningDeferred_ = true;
     while (nextDeferred_ < deferred_.size() && deferred_[nextDeferred_].arrived) {
-        // A copy: the list may grow (never here, but a script may re-enter through a fetch).
+        // A copy: the script may turn the main queue (a synchronous request), where later
+        // entries' fetches complete.
         Deferred entry = deferred_[nextDeferred_++];
         lastScript_ = entry.script;
         lastScriptParent_ = entry.script->parent;
