@@ -237,6 +237,7 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
     bool finished = false;
     bool closeSent = false;      // our close frame is in the outbox or gone
     bool closeReceived = false;  // the server's close frame arrived
+    bool writeFailed = false;    // a frame could not be written (the server reset the connection)
     int peerCode = kNoStatusCode;
     std::string peerReason;
 
@@ -507,7 +508,7 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         closeTimer.cancel();
         closeTimer.expires_after(kEndWait);
         closeTimer.async_wait([self](beast::error_code ec) {
-            if (!ec && !self->finished) self->closed(self->peerCode, self->peerReason, true);
+            if (!ec && !self->finished) self->closed(self->peerCode, self->peerReason, !self->writeFailed);
         });
         awaitEnd();
     }
@@ -523,8 +524,10 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
                     self->readBuffer.commit(n);
                     return self->awaitEnd();
                 }
+                // A reset that failed our answer may read as an end afterwards (the write took
+                // the error): a close is clean only when our answer went out too.
                 bool ended = ec == asio::error::eof || ec == asio::ssl::error::stream_truncated;
-                self->closed(self->peerCode, self->peerReason, ended);
+                self->closed(self->peerCode, self->peerReason, ended && !self->writeFailed);
             });
         });
     }
@@ -543,6 +546,7 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<WebSocketClient::Imp
         withStream([&](auto& stream) {
             asio::async_write(stream, buffersOf(outbox.front()), [self](beast::error_code ec, std::size_t) {
                 self->writing = false;
+                if (ec) self->writeFailed = true;
                 if (!self->outbox.empty()) {
                     if (!ec) self->buffered -= self->outbox.front().buffered;
                     self->outbox.pop_front();

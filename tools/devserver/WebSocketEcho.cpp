@@ -109,7 +109,8 @@ std::string closeEntry(const std::string& payload) {
 }
 
 bool isScripted(const std::string& path, const std::string& query) {
-    return path.rfind("/close/", 0) == 0 || path.rfind("/slam/", 0) == 0 || path == "/cut" ||
+    return path.rfind("/close/", 0) == 0 || path.rfind("/slam/", 0) == 0 || path.rfind("/reset/", 0) == 0 ||
+           path == "/cut" ||
            path == "/late" || path == "/bad" || query.rfind("protocol=", 0) == 0;
 }
 
@@ -147,6 +148,16 @@ void serveScripted(Stream& stream, const http::request<http::empty_body>& reques
         socket.wait(tcp::socket::wait_read, ec);
         socket.close(ec);
         return note("slammed");
+    }
+    if (path.rfind("/reset/", 0) == 0) {
+        // The close frame, then at once a reset (no orderly end), before the client's reply.
+        int code = std::atoi(path.substr(7).c_str());
+        writeServerFrame(stream, 8,
+                         std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+        auto& socket = beast::get_lowest_layer(stream);
+        socket.set_option(asio::socket_base::linger(true, 0), ec);
+        socket.close(ec);
+        return note("reset");
     }
     if (path == "/cut") return writeServerFrame(stream, 1, "bye");
     if (path == "/bad") writeServerFrame(stream, 3, "x");

@@ -9,6 +9,8 @@
 //   /slam/CODE            sends a close frame with the code, and once the client's answer
 //                         has arrived drops the connection without reading it (the system
 //                         then resets the connection rather than ending it in order)
+//   /reset/CODE           sends a close frame with the code and resets the connection at
+//                         once, before the client can answer
 //   /late                 echoes; on the client's close frame it first sends the text "late",
 //                         then answers the close
 //   /bad                  sends a frame of the reserved opcode 3 and keeps the connection

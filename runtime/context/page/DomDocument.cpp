@@ -37,6 +37,34 @@ private:
     std::weak_ptr<int> alive_;
 };
 
+// The completion of a deferred script's fetch.
+class DeferredScriptCallback : public ScriptLoadCallback {
+public:
+    DeferredScriptCallback(DomDocument* document, std::weak_ptr<int> alive, size_t index)
+        : document_(document), alive_(std::move(alive)), index_(index) {}
+    void onLoaded(const std::string& url) override {
+        if (!alive_.expired()) document_->deferredArrived(index_, true, url);
+    }
+    void onFailed(const std::string&) override {
+        if (!alive_.expired()) document_->deferredArrived(index_, false, std::string());
+    }
+    void onTimeout(const std::string&) override {
+        if (!alive_.expired()) document_->deferredArrived(index_, false, std::string());
+    }
+
+private:
+    DomDocument* document_;
+    std::weak_ptr<int> alive_;
+    size_t index_;
+};
+
+// A type attribute's essence: before any parameter, without surrounding blanks, in lower case.
+std::string typeEssence(const std::string& given) {
+    std::string essence = foundation::trimmed(std::string_view(given).substr(0, given.find(';')), " \t\r\n\f");
+    for (char& c : essence) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return essence;
+}
+
 const GumboVector* childrenOf(const GumboNode* node) {
     switch (node->type) {
     case GUMBO_NODE_DOCUMENT:
@@ -93,9 +121,7 @@ bool DomDocument::runsAsJavaScript(const DomNode& script) {
     } else {
         return true;
     }
-    // The type's essence: before any parameter, without surrounding blanks, in lower case.
-    std::string essence = foundation::trimmed(std::string_view(given).substr(0, given.find(';')), " \t\r\n\f");
-    for (char& c : essence) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string essence = typeEssence(given);
     static const char* const kJavaScriptTypes[] = {
         "", "module", "application/ecmascript", "application/javascript", "application/x-ecmascript",
         "application/x-javascript", "text/ecmascript", "text/javascript", "text/javascript1.0", "text/javascript1.1",
@@ -104,6 +130,11 @@ bool DomDocument::runsAsJavaScript(const DomNode& script) {
     for (const char* known : kJavaScriptTypes)
         if (essence == known) return true;
     return false;
+}
+
+bool DomDocument::isModule(const DomNode& script) {
+    const std::string* type = script.attribute("type");
+    return type && typeEssence(*type) == "module";
 }
 
 DomNode* DomDocument::makeNode(DomNode::Kind kind) {
@@ -253,7 +284,7 @@ void DomDocument::pump() {
         if (!done.written && done.parent->isElement() && done.parent->tag == GUMBO_TAG_SCRIPT) scriptStep(done.parent);
     }
     pumping_ = false;
-    if (frames_.empty() && !held_ && !finished_) finish();
+    if (frames_.empty() && !held_ && !finished_) runDeferred();
 }
 
 bool DomDocument::scriptStep(DomNode* script) {
@@ -263,7 +294,26 @@ bool DomDocument::scriptStep(DomNode* script) {
     // text stays in the page for its scripts to read, and nothing is fetched or run.
     if (!runsAsJavaScript(*script)) return true;
     PageHost* host = owner_ ? owner_->pageHost() : nullptr;
-    if (const std::string* src = script->attribute("src")) {
+    const std::string* src = script->attribute("src");
+    bool module = isModule(*script);
+    // A deferred script (defer without async, or any module) is fetched now and run after
+    // the parse.
+    if (module || (src && script->attribute("defer") && !script->attribute("async"))) {
+        Deferred entry;
+        entry.script = script;
+        entry.module = module;
+        entry.external = src != nullptr;
+        entry.arrived = !src;
+        deferred_.push_back(entry);
+        if (src) {
+            if (host)
+                host->loadScript(*src, std::make_unique<DeferredScriptCallback>(this, alive_, deferred_.size() - 1));
+            else
+                deferred_.back().arrived = deferred_.back().failed = true;
+        }
+        return true;
+    }
+    if (src) {
         if (!host) return true;
         held_ = true;
         host->loadScript(*src, std::make_unique<DocumentScriptCallback>(this, alive_));
@@ -298,6 +348,64 @@ void DomDocument::scriptFailed() {
     flushWrites(true);
 }
 
+void DomDocument::deferredArrived(size_t index, bool loaded, const std::string& url) {
+    if (index >= deferred_.size() || deferred_[index].arrived) return;
+    Deferred& entry = deferred_[index];
+    entry.arrived = true;
+    entry.failed = !loaded;
+    entry.url = url;
+    if (frames_.empty() && !held_ && !finished_ && started_) runDeferred();
+}
+
+void DomDocument::runDeferred() {
+    if (runningDeferred_ || finished_) return;
+    // Fetched scripts run once the built-in scripts have (setScriptsReady comes back here).
+    if (!scriptsReady_ && nextDeferred_ < deferred_.size()) return;
+    PageHost* host = owner_ ? owner_->pageHost() : nullptr;
+    if (!parsedAnnounced_) {
+        parsedAnnounced_ = true;
+        if (host) host->onPageParsed();
+    }
+    runningDeferred_ = true;
+    while (nextDeferred_ < deferred_.size() && deferred_[nextDeferred_].arrived) {
+        // A copy: the script may turn the main queue (a synchronous request), where later
+        // entries' fetches complete.
+        Deferred entry = deferred_[nextDeferred_++];
+        lastScript_ = entry.script;
+        lastScriptParent_ = entry.script->parent;
+        if (entry.failed) {
+            fireScriptError(entry.script);
+            continue;
+        }
+        exposeElementIds();
+        bool ran = true;
+        if (entry.external) {
+            if (!host) continue;
+            if (entry.module)
+                ran = host->runModuleFile(entry.url);
+            else
+                host->runScriptFile(entry.url);
+        } else {
+            for (DomNode* child : entry.script->children) {
+                if (child->kind != DomNode::Text) continue;
+                if (host) ran = host->runInlineModule(child->text, pageUrl_, child->line) && ran;
+            }
+        }
+        if (!ran) fireScriptError(entry.script);
+    }
+    runningDeferred_ = false;
+    if (nextDeferred_ >= deferred_.size() && !finished_) finish();
+}
+
+void DomDocument::fireScriptError(DomNode* script) {
+    Node* backing = wrap(script);
+    JSGlobalContextRef ctx = owner_ ? owner_->scriptContext() : nullptr;
+    // The element's object, made now if no script has met it yet.
+    if (!backing || !ctx || !ScriptObject::toScript(ctx, backing)) return;
+    NativeValue result = backing->callMethod(NativeValue::Undefined, "onScriptError", 0, nullptr);
+    NativeValue::release(result);
+}
+
 void DomDocument::exposeElementIds() {
     JSGlobalContextRef ctx = owner_ ? owner_->scriptContext() : nullptr;
     if (!ctx) return;
@@ -320,7 +428,10 @@ void DomDocument::exposeElementIds() {
 
 void DomDocument::setScriptsReady() {
     scriptsReady_ = true;
-    if (heldScriptUrl_.empty()) return;
+    if (heldScriptUrl_.empty()) {
+        if (started_ && frames_.empty() && !held_ && !finished_) runDeferred();
+        return;
+    }
     std::string url = std::move(heldScriptUrl_);
     heldScriptUrl_.clear();
     exposeElementIds();
@@ -331,6 +442,11 @@ void DomDocument::setScriptsReady() {
 
 void DomDocument::write(const std::string& text) {
     Log::print(Log::Info, "write:> (%s)", text.c_str());
+    if (runningDeferred_) {
+        // The page has been parsed: a deferred script has no place to write at.
+        Log::print(Log::Warning, "write: a deferred script cannot write into the page; its text is dropped");
+        return;
+    }
     pending_ += text;
 }
 

@@ -6,7 +6,13 @@
 // fetched script only once the built-in scripts are ready. Text that a script writes is
 // parsed as a fragment in the context of the script's parent, and its nodes go into the
 // tree right after the writing script, before the rest of the page; scripts among them
-// run next. At the end of the page the page host's page-loaded call runs.
+// run next. Deferred scripts (an external script with "defer" and no "async", and every
+// module script) are fetched where they stand but run after the last node is in the tree,
+// in document order, each once it and those before it have arrived; then the page host's
+// page-loaded call runs. A module runs as a module body (ScriptEngine::runModule); one that
+// cannot run (only a module loader could) runs nothing and fires "error" at its element, as
+// does a deferred script whose fetch failed. Text a deferred script writes is dropped, as
+// browsers drop what such scripts write.
 //
 // DOM queries and edits made while written text is pending put it into the tree first
 // (without running its scripts, which run in order when the loader gets to them). Text
@@ -53,6 +59,8 @@ public:
     // The outcome of an external script's fetch.
     void scriptLoaded(const std::string& url);
     void scriptFailed();
+    // The outcome of a deferred script's fetch (its index in the deferred list).
+    void deferredArrived(size_t index, bool loaded, const std::string& url);
 
     // The root element, null until the loader has put it into the tree.
     DomNode* root() const;
@@ -79,6 +87,8 @@ public:
     // Whether a script element is JavaScript: no type, an empty one, "module" or a
     // JavaScript MIME type. Others (shader sources, templates, data) are never run.
     static bool runsAsJavaScript(const DomNode& script);
+    // Whether a script element of the page's markup is a module script.
+    static bool isModule(const DomNode& script);
 
     // Nodes made so far (tests and benchmarks).
     size_t nodeCount() const { return nodes_.size(); }
@@ -107,7 +117,20 @@ private:
     // Before a page script runs: each element in the tree with an id becomes a global of
     // that name (as pages written for browsers expect), unless the name is defined already.
     void exposeElementIds();
+    // After parsing: runs the deferred scripts that have arrived, in order, then finishes.
+    void runDeferred();
+    // Fires "error" at a script element.
+    void fireScriptError(DomNode* script);
     void finish();
+
+    struct Deferred {
+        DomNode* script = nullptr;
+        bool module = false;
+        bool external = false;
+        bool arrived = false;   // fetched (or failed), or inline
+        bool failed = false;
+        std::string url;        // as the fetch reported it
+    };
 
     DomParser* owner_;
     std::vector<std::unique_ptr<DomNode>> nodes_;
@@ -119,6 +142,10 @@ private:
     std::string heldScriptUrl_;
     DomNode* lastScript_ = nullptr;
     DomNode* lastScriptParent_ = nullptr;
+    std::vector<Deferred> deferred_;
+    size_t nextDeferred_ = 0;
+    bool runningDeferred_ = false;
+    bool parsedAnnounced_ = false;
     bool scriptsReady_ = false;
     bool started_ = false;
     bool finished_ = false;

@@ -38,8 +38,35 @@ void PageHost::runScriptFile(const std::string& url) {
     if (runtime_->scriptEngine) runtime_->scriptEngine->runScript(source, url, 0);
 }
 
+bool PageHost::runModuleFile(const std::string& url) {
+    if (!runtime_) return false;
+    std::string path, source;
+    if (!runtime_->readLocalScript(url, path, source)) {
+        logError("%s does not exist.", path);
+        return false;
+    }
+    if (source.empty()) {
+        // An empty module runs (it does nothing).
+        logError("%s is empty.", path);
+        return true;
+    }
+    return runtime_->scriptEngine && runtime_->scriptEngine->runModule(source, url, 0);
+}
+
+bool PageHost::runInlineModule(const std::string& source, const std::string& url, int startLine) {
+    return runtime_ && runtime_->scriptEngine && runtime_->scriptEngine->runModule(source, url, startLine);
+}
+
 void PageHost::runInlineScript(const std::string& source, const std::string& url, int startLine) {
     if (runtime_ && runtime_->scriptEngine) runtime_->scriptEngine->runScript(source, url, startLine);
+}
+
+void PageHost::onPageParsed() {
+    if (!runtime_) return;
+    if (CoreObject* native = runtime_->nimboNative()) {
+        NativeValue result = native->callMethod(NativeValue::Undefined, "onHtmlParsed", 0, nullptr);
+        NativeValue::release(result);
+    }
 }
 
 void PageHost::onPageLoaded() {

@@ -23,6 +23,13 @@ public:
     // missing or empty file is logged and skipped.
     virtual void runScriptFile(const std::string& url);
     virtual void runInlineScript(const std::string& source, const std::string& url, int startLine);
+    // Module scripts (see ScriptEngine::runModule): false when the module could not run (its
+    // copy missing, or a module only a module loader runs).
+    virtual bool runModuleFile(const std::string& url);
+    virtual bool runInlineModule(const std::string& source, const std::string& url, int startLine);
+    // The last node of the page is in the tree (deferred scripts run next): `onHtmlParsed`
+    // of `nimbo_native`, where the document becomes "interactive".
+    virtual void onPageParsed();
     // `onHtmlLoaded` of `nimbo_native`, then the runtime's "starting" state.
     virtual void onPageLoaded();
     virtual void onPageHook() {}

@@ -209,6 +209,31 @@ void ScriptEngine::runScript(const std::string& source, const std::string& url, 
     if (exception) reportScriptError(exception, url);
 }
 
+bool ScriptEngine::runModule(const std::string& source, const std::string& url, int startLine) {
+    if (!context_) return false;
+    // The directive shares the first line, so the module's lines keep their numbers.
+    std::string body = "'use strict';" + source + "\n";
+    JSStringRef text = ScriptString::fromUtf8(body.data(), static_cast<long>(body.size()));
+    JSStringRef sourceUrl = url.empty() ? nullptr : ScriptString::fromUtf8(url.data(), static_cast<long>(url.size()));
+    JSValueRef exception = nullptr;
+    ScriptTasks::Entry entry(context_, true);
+    JSObjectRef module = JSObjectMakeFunction(context_, nullptr, 0, nullptr, text, sourceUrl, startLine, &exception);
+    JSStringRelease(text);
+    if (sourceUrl) JSStringRelease(sourceUrl);
+    if (!module || exception) {
+        std::string reason = exception ? ScriptValue::toStdString(context_, exception) : std::string("no function");
+        Log::print(Log::Error, "%s: the module script cannot run here: %s", url.c_str(), reason.c_str());
+        return false;
+    }
+    // module.call(undefined): a call with no receiver would give it the global object.
+    JSValueRef call = ScriptValue::getProperty(context_, module, "call");
+    if (!call || !JSValueIsObject(context_, call)) return false;
+    JSValueRef receiver = JSValueMakeUndefined(context_);
+    JSObjectCallAsFunction(context_, const_cast<JSObjectRef>(call), module, 1, &receiver, &exception);
+    if (exception) reportScriptError(exception, url);
+    return true;
+}
+
 bool ScriptEngine::runScriptFile(const std::string& path) {
     std::string source;
     if (!runtime_->readScriptFile(path, source)) {

@@ -29,6 +29,12 @@ public:
     // The completion value as a raw NativeValue (undefined after an error).
     virtual NativeValue evaluate(const std::string& source, const std::string& url);
     virtual void runScript(const std::string& source, const std::string& url, int startLine);
+    // Runs the text of a module script as the body of a strict function called with an
+    // undefined `this`, so that its declarations stay its own, as a module's do. A module
+    // that only a module loader could run (import or export statements, import.meta,
+    // top-level await) does not compile as such a body: it is logged, nothing of it runs,
+    // and the answer is false. A module that throws has run (true).
+    virtual bool runModule(const std::string& source, const std::string& url, int startLine);
     virtual void onUncaughtPromise(JSValueRef promise, JSValueRef reason);
     virtual void enableConsole(bool enabled);
     virtual void collectGarbage();

@@ -199,11 +199,73 @@
         resizeCanvasContext(context, 'height', canvas.height);
         return context;
     }
-    // The canvas's picture as a data URL: only 2D contexts export their pixels; anything else
-    // reads as an empty picture.
-    function canvasDataURL(context, type, quality) {
+    // The canvas's picture as a data URL: a 2D context exports its pixels; a canvas with no
+    // context is a transparent picture of its size (as PNG, whatever type is asked); an empty
+    // canvas, or a context that exports nothing, reads as "data:,".
+    function canvasDataURL(context, type, quality, canvas) {
         if (context && isFunction(context.toDataURL)) return context.toDataURL(type, quality);
+        if (!context && canvas) {
+            var png = transparentPng(canvas.width, canvas.height);
+            if (png) return 'data:image/png;base64,' + nimbo.btoa_atob(png, true);
+        }
         return 'data:,';
+    }
+    // A PNG (as a byte string) of width x height transparent pixels, 8-bit RGBA: its one
+    // IDAT holds a fixed-code deflate stream of the rows' zero bytes, one literal then
+    // matches of 258 bytes at distance 1, so even a large canvas gives a small file. Null
+    // for an empty size, or one past the area a browser gives a canvas.
+    var crcTable = null;
+    function crc32(bytes) {
+        if (!crcTable) {
+            crcTable = [];
+            for (var n = 0; n < 256; n++) {
+                var c = n;
+                for (var k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+                crcTable[n] = c >>> 0;
+            }
+        }
+        var crc = 0xFFFFFFFF;
+        for (var i = 0; i < bytes.length; i++) crc = crcTable[(crc ^ bytes.charCodeAt(i)) & 0xFF] ^ (crc >>> 8);
+        return (crc ^ 0xFFFFFFFF) >>> 0;
+    }
+    function transparentPng(width, height) {
+        width = Math.floor(+width);
+        height = Math.floor(+height);
+        if (!(width > 0 && height > 0) || width > 32767 || height > 32767 || width * height > 268435456) return null;
+        var be32 = function (v) {
+            return String.fromCharCode((v >>> 24) & 0xFF, (v >>> 16) & 0xFF, (v >>> 8) & 0xFF, v & 0xFF);
+        };
+        var chunk = function (kind, data) { return be32(data.length) + kind + data + be32(crc32(kind + data)); };
+        // Deflate bits go out lowest first; a fixed code goes out from its top bit.
+        var out = [], bits = 0, count = 0;
+        var put = function (value, length) {
+            bits |= value << count;
+            count += length;
+            while (count >= 8) {
+                out.push(bits & 0xFF);
+                bits >>>= 8;
+                count -= 8;
+            }
+        };
+        var putCode = function (code, length) {
+            for (var i = length - 1; i >= 0; i--) put((code >>> i) & 1, 1);
+        };
+        var total = height * (1 + 4 * width);  // each row: filter byte 0, then RGBA zeros
+        put(1, 1);           // last block
+        put(1, 2);           // fixed codes
+        putCode(0x30, 8);    // literal 0
+        var left = total - 1;
+        // Length 258 (code 0xC5, 8 bits) and distance 1 (code 0, 5 bits), as one 13-bit run.
+        for (; left >= 258; left -= 258) put(0xA3, 13);
+        for (; left > 0; left--) putCode(0x30, 8);
+        putCode(0, 7);       // end of block
+        if (count > 0) put(0, 8 - count);
+        var stream = '\x78\x01';
+        for (var i = 0; i < out.length; i += 8192) stream += String.fromCharCode.apply(null, out.slice(i, i + 8192));
+        // Adler-32 of zeros: the sum stays 1 and the second sum counts the bytes.
+        stream += be32(((total % 65521) * 65536 + 1) >>> 0);
+        return '\x89PNG\r\n\x1a\n' + chunk('IHDR', be32(width) + be32(height) + '\x08\x06\x00\x00\x00') +
+               chunk('IDAT', stream) + chunk('IEND', '');
     }
     // What a texture upload takes from a source: {canvas} (the 2D or WebGL context of a
     // canvas, which copies its picture or its drawing buffer itself), {pixels, width, height}

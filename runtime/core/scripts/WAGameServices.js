@@ -389,7 +389,7 @@
             this.contextKind = kind;
             return context;
         };
-        Canvas.prototype.toDataURL = function (type, quality) { return canvasDataURL(this.context, type, quality); };
+        Canvas.prototype.toDataURL = function (type, quality) { return canvasDataURL(this.context, type, quality, this); };
         // The region's picture written to a temporary file: its game path, or "" when it failed.
         Canvas.prototype.exportRegion = function (options) {
             options = opts(options);

@@ -95,6 +95,59 @@
         var path = text.replace(/[?#].*$/, ''), rest = text.slice(path.length);
         return origin + removeDotSegments(dir + path) + rest;
     }
+    /* A whole address as the web's URL parser leaves it: the scheme in lower case; for the
+     * schemes with hosts (http, https, ws, wss, ftp, file) backslashes before the query as
+     * slashes, the host in lower case (an ASCII one) without its scheme's default port, the
+     * path's dot segments (also as %2e) resolved, and in path, query and fragment the
+     * characters that each may not hold as they are (controls, space, non-ASCII as UTF-8,
+     * and a few of ASCII for each part) percent-encoded; escapes already there stay. */
+    var defaultPorts = { http: '80', https: '443', ws: '80', wss: '443', ftp: '21', file: '' };
+    function percentEncoded(text, reserved) {
+        return text.replace(/[\uD800-\uDBFF][\uDC00-\uDFFF]|[^\x21-\x7e]|["<>`{}']/g, function (c) {
+            if (c.length === 1 && c.charCodeAt(0) > 0x20 && c.charCodeAt(0) < 0x7f && reserved.indexOf(c) < 0) return c;
+            if (c.length === 1 && c.charCodeAt(0) >= 0xD800 && c.charCodeAt(0) <= 0xDFFF) return '%EF%BF%BD';
+            return encodeURIComponent(c).replace(/[!'()*]/g, function (ascii) {
+                return '%' + ascii.charCodeAt(0).toString(16).toUpperCase();
+            });
+        });
+    }
+    function dotSegment(segment) {
+        var s = segment.toLowerCase();
+        return s === '.' || s === '%2e' ? 1 : s === '..' || s === '.%2e' || s === '%2e.' || s === '%2e%2e' ? 2 : 0;
+    }
+    function normalizedHref(href) {
+        var m = /^([a-zA-Z][a-zA-Z0-9+.-]*):([\s\S]*)$/.exec(String(href).replace(/[\t\n\r]/g, ''));
+        if (!m) return href;
+        var scheme = m[1].toLowerCase(), rest = m[2];
+        if (!Object.prototype.hasOwnProperty.call(defaultPorts, scheme)) return scheme + ':' + rest;
+        var hashAt = rest.indexOf('#'), fragment = hashAt >= 0 ? rest.slice(hashAt) : '';
+        if (hashAt >= 0) rest = rest.slice(0, hashAt);
+        var queryAt = rest.indexOf('?'), query = queryAt >= 0 ? rest.slice(queryAt) : '';
+        if (queryAt >= 0) rest = rest.slice(0, queryAt);
+        rest = rest.replace(/\\/g, '/');
+        var host = '';
+        if (rest.indexOf('//') === 0) {
+            var end = rest.indexOf('/', 2);
+            host = end < 0 ? rest.slice(2) : rest.slice(2, end);
+            rest = end < 0 ? '' : rest.slice(end);
+            if (!/[^\x00-\x7f]/.test(host)) host = host.toLowerCase();
+            var port = /:(\d*)$/.exec(host);
+            if (port && (port[1] === '' || String(+port[1]) === defaultPorts[scheme]))
+                host = host.slice(0, host.length - port[0].length);
+        } else if (rest !== '' && rest.charAt(0) !== '/') {
+            return scheme + ':' + m[2];  // no host and no path from the root: left as written
+        }
+        var segments = rest.split('/').slice(1), out = [];
+        segments.forEach(function (segment, i) {
+            var dots = dotSegment(segment), last = i === segments.length - 1;
+            if (dots === 2 && out.length) out.pop();
+            if (dots === 0) out.push(segment);
+            else if (last) out.push('');
+        });
+        var path = '/' + out.join('/');
+        return scheme + ':' + (host || m[2].replace(/\\/g, '/').indexOf('//') === 0 ? '//' + host : '') +
+               percentEncoded(path, '"<>`{}') + percentEncoded(query, '"<>\'') + percentEncoded(fragment, '"<>`');
+    }
     // A blob: address has the origin of the address it holds (the page's that made it).
     function originOfObjectUrl(parts) {
         if (parts.protocol.toLowerCase() !== 'blob:') return 'null';
@@ -103,7 +156,7 @@
         return inner.protocol.toLowerCase() + '//' + inner.host;
     }
     function URLObject(text, base) {
-        var href = resolveUrl(text, base);
+        var href = normalizedHref(resolveUrl(text, base));
         var parts = parseUrl(href);
         if (/^[a-zA-Z][a-zA-Z0-9+.-]*:\/\//.test(href)) href = buildUrl(parts);
         this.href = href;

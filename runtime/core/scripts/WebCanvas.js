@@ -149,7 +149,7 @@
             state.kind = kind;
             return context;
         };
-        canvasProto.toDataURL = function (type, quality) { return canvasDataURL(privateOf(this).context, type, quality); };
+        canvasProto.toDataURL = function (type, quality) { return canvasDataURL(privateOf(this).context, type, quality, this); };
         canvasProto.getBoundingClientRect = function () { return canvasRect(this); };
     }
 

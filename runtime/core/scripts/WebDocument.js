@@ -132,7 +132,7 @@
     // (a page with no address of its own, or a text that is no URL).
     function absoluteUrl(text) {
         try {
-            return resolveUrl(String(text), currentLocation.href);
+            return normalizedHref(resolveUrl(String(text), currentLocation.href));
         } catch (e) {
             return String(text);
         }
@@ -530,6 +530,9 @@
     }
     var scriptProto = protoOf('HTMLScriptElement');
     if (scriptProto) {
+        // The page loader's word that one of the page's own scripts did not run: its fetch
+        // failed, or it is a module that only a module loader could run.
+        scriptProto.onScriptError = function () { deliver(this, 'error'); };
         scriptProto.onAddToDocument = function () {
             privateOf(this).inDocument = true;
             loadScriptElement(this);

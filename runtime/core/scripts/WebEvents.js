@@ -77,11 +77,41 @@
     }
 
     /* Event targets: per type either one listener or an array of them (functions or objects
-     * with handleEvent). A dispatch calls the "on" property first, then a copy of the list. */
+     * with handleEvent). The "on" handler (the property, or the element's attribute) has its
+     * place among them: where it stood when it was first set, as on the web, found when the
+     * list is next looked at (a listener added or an event sent): a handler seen then takes
+     * the place at the end of the list, one gone (set to null) leaves it. A dispatch calls a
+     * copy of the list, the handler in its place. */
 
+    var handlerPlace = { handlerPlace: true };
+    function hasHandler(target, type) {
+        if (isFunction(target['on' + type])) return true;
+        if (!isFunction(target.getAttribute)) return false;
+        try {
+            var text = target.getAttribute('on' + type);
+            return typeof text === 'string' && text !== '';
+        } catch (e) {
+            return false;
+        }
+    }
+    function syncHandlerPlace(target, type) {
+        var state = privateOf(target);
+        var map = state.listeners || (state.listeners = {});
+        var list = map[type];
+        var placed = list === handlerPlace || (Array.isArray(list) && list.indexOf(handlerPlace) >= 0);
+        var present = hasHandler(target, type);
+        if (present && !placed) {
+            if (!list) map[type] = handlerPlace;
+            else if (Array.isArray(list)) list.push(handlerPlace);
+            else map[type] = [list, handlerPlace];
+        } else if (!present && placed) {
+            removeListener(target, type, handlerPlace);
+        }
+    }
     function addListener(target, type, listener) {
         if (!isFunction(listener) && !(listener && isFunction(listener.handleEvent))) return;
         type = String(type);
+        syncHandlerPlace(target, type);
         var state = privateOf(target);
         var map = state.listeners || (state.listeners = {});
         var list = map[type];
@@ -107,11 +137,13 @@
             if (list.length === 0) delete map[type];
         }
     }
-    function listenersOf(target, type) {
+    // The listeners and, with withHandler, the handler's place among them.
+    function listenersOf(target, type, withHandler) {
         var map = privateOf(target).listeners;
         var list = map && map[type];
         if (!list) return [];
-        return Array.isArray(list) ? list.slice() : [list];
+        list = Array.isArray(list) ? list.slice() : [list];
+        return withHandler ? list : list.filter(function (listener) { return listener !== handlerPlace; });
     }
     function callListener(target, listener, event) {
         if (isFunction(listener)) listener.call(target, event);
@@ -131,17 +163,20 @@
             return null;
         }
     }
-    // The calls an event makes at one object it reaches: the "on" handler (unless skipped),
-    // then the listeners registered when it arrives there.
+    // The calls an event makes at one object it reaches: the listeners registered when it
+    // arrives there, with the "on" handler in its place (unless skipped).
     function callsAt(node, event, skipHandler) {
         var type = event.type, calls = [];
-        if (!skipHandler) {
+        syncHandlerPlace(node, type);
+        listenersOf(node, type, true).forEach(function (listener) {
+            if (listener !== handlerPlace) {
+                calls.push(function () { callListener(node, listener, event); });
+                return;
+            }
+            if (skipHandler) return;
             var handler = node['on' + type];
             if (!isFunction(handler)) handler = attributeHandler(node, 'on' + type);
             if (isFunction(handler)) calls.push(function () { handler.call(node, event); });
-        }
-        listenersOf(node, type).forEach(function (listener) {
-            calls.push(function () { callListener(node, listener, event); });
         });
         return calls;
     }

@@ -174,10 +174,14 @@
         document.readyState = state;
         deliver(document, 'readystatechange');
     }
+    // The page's last node is in the tree; its deferred scripts run next, then onHtmlLoaded.
+    nimbo.onHtmlParsed = function () {
+        if (document.readyState === 'loading') setReadyState('interactive');
+    };
     nimbo.onHtmlLoaded = function () {
         console.log('onHtmlLoaded');
         runSteps([
-            function () { setReadyState('interactive'); },
+            function () { if (document.readyState === 'loading') setReadyState('interactive'); },
             function () { deliver(document, 'DOMContentLoaded'); },
             function () { deliver(global, 'DOMContentLoaded'); },
             function () {

@@ -287,11 +287,17 @@
     function cloneField(tag, node, blocks) {
         return { clone: JSON.stringify([tag, node]), bytes: blocks };
     }
-    // A key as its column keeps it: a number or a string as itself, any other key as its
-    // encoding (one key, one encoding: a get finds it).
+    // Whether a string holds a surrogate that is not half of a pair: such text cannot go to
+    // the native store as it is (its UTF-8 would turn the surrogate into U+FFFD).
+    var loneSurrogate = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?:^|[^\uD800-\uDBFF])[\uDC00-\uDFFF]/;
+    function hasLoneSurrogate(text) { return loneSurrogate.test(text); }
+    // A key as its column keeps it: a number or a string as itself, any other key (and a
+    // string with a lone surrogate, which text would not keep) as its encoding, whose JSON
+    // spells the surrogate out. One key, one encoding: a get finds it, and the strings that
+    // stores have always kept as text still are.
     function storedKey(key) {
         if (typeof key === 'number') return key === 0 ? 0 : key;
-        if (typeof key === 'string') return key;
+        if (typeof key === 'string' && !hasLoneSurrogate(key)) return key;
         var blocks = [];
         function encode(k) {
             if (typeof k === 'number') return k === 0 ? 0 : k;
@@ -405,11 +411,11 @@
         return transaction ? [request, transaction, privateOf(transaction).db] : [request];
     }
     // The request succeeded: "success", and a listener that threw aborts its transaction.
-    function idbRequestSucceeded(request, result) {
+    function idbRequestSucceeded(request, result, event) {
         request.readyState = 'done';
         request.result = result;
         request.error = null;
-        var failure = sendCatching([request], new Event('success'));
+        var failure = sendCatching([request], event || new Event('success'));
         if (failure && request.transaction) abortTransaction(request.transaction, idbError('AbortError'));
         rethrow(failure);
     }
@@ -741,13 +747,16 @@
         }
         var seen = new Map(), turn = 0, fields = {};
         // A plain object of a store whose key is one of its properties becomes a row of its
-        // properties; any other value is kept whole beside its key.
-        var spread = keyPath !== null && info.inline && toStringTag(value) === 'Object' && !privates.has(value);
+        // properties (unless a property's name has a lone surrogate, which a column's name
+        // would not keep); any other value is kept whole beside its key. A string with a lone
+        // surrogate is kept as a structured value, whose text spells it out.
+        var spread = keyPath !== null && info.inline && toStringTag(value) === 'Object' && !privates.has(value) &&
+            !Object.keys(value).some(hasLoneSurrogate);
         if (spread) {
             Object.keys(value).forEach(function (name) {
                 if (name === keyPath) return;
                 var v = value[name];
-                if (typeof v === 'string' || typeof v === 'boolean' || typeof v === 'number') {
+                if ((typeof v === 'string' && !hasLoneSurrogate(v)) || typeof v === 'boolean' || typeof v === 'number') {
                     fields[name] = v;
                 } else {
                     var blocks = [];
@@ -1156,10 +1165,12 @@
             var request = makeRequest(IDBOpenDBRequest.prototype, null, null);
             var entry = { mode: 'versionchange', scope: null };
             entry.start = function () {
-                nativeDB.deleteDatabase(String(name));
+                var oldVersion = Number(nativeDB.deleteDatabase(String(name))) || 0;
                 later(function () {
                     leaveQueue(String(name), entry);
-                    idbRequestSucceeded(request, undefined);
+                    idbRequestSucceeded(request, undefined, new IDBVersionChangeEvent('success', {
+                        oldVersion: oldVersion, newVersion: null
+                    }));
                 });
             };
             enqueue(String(name), entry);

@@ -122,6 +122,7 @@ void Timers::tick(float seconds) {
         const size_t i = due[position];
         if (active_[i].done) continue;
         callNesting_ = active_[i].nesting;
+        const double callStart = now();
         if (CoreFunction* callback = active_[i].callback) {
             // The callback may remove its own timer; it stays alive until the call returns.
             callback->addRef();
@@ -135,9 +136,13 @@ void Timers::tick(float seconds) {
             finished = true;
         } else if (timer.repeat) {
             timer.due = nextBeat(timer, tickTime_);
-            // A beat that fell due before the tick began runs in it too, unless the tick has
-            // run for its budget: then it is the first of the next tick.
-            if (dueInTick(timer) && now() - tickTime_ <= kCatchUpBudgetMs) insertDue(due, position + 1, i);
+            // A beat that fell due before the tick began runs in it too, unless it would take
+            // the tick past its budget (a beat costing what this one cost): then it is the
+            // first of the next tick, and a frame comes between, as the web's event loop
+            // renders between two expensive beats.
+            const double end = now();
+            if (dueInTick(timer) && end - tickTime_ + (end - callStart) <= kCatchUpBudgetMs)
+                insertDue(due, position + 1, i);
         } else {
             timer.done = true;
             releaseCallback(timer);

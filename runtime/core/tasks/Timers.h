@@ -14,8 +14,8 @@
 // A repeating timer runs every beat that fell due since the last tick, in due order with
 // the other timers, so an interval shorter than a frame keeps its pace; after a stall only
 // the beats of the last kCatchUpMs are run and the older ones are skipped. A tick runs a
-// timer's further beats only until it has spent kCatchUpBudgetMs (those left wait for the
-// next tick), so an interval whose callback costs more than its period gives the frames
+// timer's further beats only while one more (costing what the last did) fits in
+// kCatchUpBudgetMs (those left wait for the next tick), so an interval whose callback costs more than its period gives the frames
 // their turn as a browser's event loop does, rather than holding every frame. A zero-delay
 // timer made by a callback of the tick runs in that tick, after the timers already due; as
 // on the web, a timer made by a callback nested more than five timers deep (and an

@@ -468,14 +468,25 @@ void IndexedDB::open(const std::string& name, uint64_t version, ScriptObject* ca
     IndexedDBRequest::postOpen(callbacks, database.get(), upgrade, stored);
 }
 
-void IndexedDB::deleteDatabase(const std::string& name) {
+uint64_t IndexedDB::deleteDatabase(const std::string& name) {
     std::string folder = databaseDirectory();
-    if (folder.empty() || !isValidName(name)) return;
+    if (folder.empty() || !isValidName(name)) return 0;
     settleBatch(nullptr);
     std::string path = folder + name;
+    uint64_t version = 0;
     // Its connections keep the unlinked file; the next open makes a new one.
-    if (IndexedDBFile* file = fileAt(path)) file->path.clear();
+    if (IndexedDBFile* file = fileAt(path)) {
+        if (!readVersion(file->handle, version)) version = 0;
+        file->path.clear();
+    } else if (PlatformFiles::isFile(path)) {
+        sqlite3* handle = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+            !readVersion(handle, version))
+            version = 0;
+        sqlite3_close(handle);
+    }
     if (PlatformFiles::isFile(path)) PlatformFiles::removeFile(path);
+    return version;
 }
 
 int IndexedDB::compare(const std::string& first, const std::string& second) {

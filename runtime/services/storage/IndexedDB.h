@@ -76,7 +76,8 @@ public:
     // refused or the file cannot be opened.
     static void open(const std::string& name, uint64_t version, ScriptObject* callbacks);
     // Removes the database file; open connections keep working on the unlinked file.
-    static void deleteDatabase(const std::string& name);
+    // Answers the version the database had (0 when there was none).
+    static uint64_t deleteDatabase(const std::string& name);
     // Bytewise order of the common prefix, then the shorter first: -1, 0 or 1.
     static int compare(const std::string& first, const std::string& second);
     // Closes every connection (at runtime stop): a transaction still open is rolled back,

@@ -144,8 +144,7 @@ JSValueRef jsOpen(ScriptCall& call) {
 }
 
 JSValueRef jsDeleteDatabase(ScriptCall& call) {
-    IndexedDB::deleteDatabase(call.toString(0));
-    return call.undefined();
+    return call.number(static_cast<double>(IndexedDB::deleteDatabase(call.toString(0))));
 }
 
 JSValueRef jsCmp(ScriptCall& call) { return call.number(IndexedDB::compare(call.toString(0), call.toString(1))); }

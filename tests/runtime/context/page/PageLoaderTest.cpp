@@ -147,6 +147,37 @@ TEST_F(PageTest, ElementsWithAnIdAreGlobalsForTheScriptsAfterThem) {
                               "own function 5", "onHtmlLoaded"}));
 }
 
+// Deferred scripts (external ones with defer, and module scripts) run after the page has
+// been parsed, in document order, before the page-loaded call: they find the body's
+// elements. An inline script's defer means nothing. A module keeps its declarations and
+// has no `this`; one only a module loader could run (an import) runs nothing, nor does a
+// deferred script whose fetch failed; text a deferred script writes is dropped.
+TEST_F(PageTest, DeferredAndModuleScriptsRunAfterTheParseInTheirOrder) {
+    page("d1.js", "record('d1 finds x ' + !!doc.getElementById('x'));", "application/javascript");
+    page("m.js", "var fromModuleFile = 1; record('module file ' + typeof this);", "application/javascript");
+    page("d2.js", "doc.write('<p id=\"w\">w</p>'); record('d2 ' + typeof own + ' ' + typeof fromModuleFile + ' w ' +"
+                  " doc.getElementById('w'));", "application/javascript");
+    page("defer.html",
+         "<html><head><script defer src='d1.js'></script>"
+         "<script type='module'>var own = 1; record('inline module ' + typeof this + ' finds x ' +"
+         " !!doc.getElementById('x'));</script>"
+         "<script type='module' src='m.js'></script>"
+         "<script type='module'>import a from './a.js'; record('import ran');</script>"
+         "<script defer src='missing.js'></script><script defer src='d2.js'></script>"
+         "<script defer>record('inline defer in place');</script>"
+         "<script>record('classic in head, x ' + doc.getElementById('x'));</script></head>"
+         "<body><p id='x'></p><script>record('body end');</script></body></html>");
+    testsupport::LogCapture log;
+    load("defer.html");
+    EXPECT_EQ(calls(), (Calls{"launch " + url("defer.html"), "inline defer in place", "classic in head, x undefined",
+                              "body end", "d1 finds x true", "inline module undefined finds x true",
+                              "module file undefined", "d2 undefined undefined w undefined", "onHtmlLoaded"}));
+    int refused = 0;
+    for (const auto& line : log.lines())
+        refused += line.level == "ERROR" && line.text.find(url("defer.html") + ": the module script cannot run here: SyntaxError") == 0;
+    EXPECT_EQ(refused, 1) << log.dump();
+}
+
 TEST_F(PageTest, DemonstrationPageLogsItsScriptsInOrder) {
     testsupport::LogCapture log;
     nimbo::RuntimeOptions::set("Entry", server.baseUrl() + "/fixtures/order.html");

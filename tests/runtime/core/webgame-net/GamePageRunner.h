@@ -60,7 +60,8 @@ protected:
     // `shell`: commands the shell runs before the runner (a limit it runs under, say).
     RunResult run(const std::string& arguments, const std::string& shell = "") {
         std::string command = shell + std::string("ALSOFT_DRIVERS=null '") + NIMBO_RUN_PROGRAM + "' --home '" +
-                              home + "/home" + arguments + " --frames-dir '" + home + "/frames' 2>&1";
+                              home + "/home" + arguments +
+                              (keepFrames ? " --frames-dir '" + home + "/frames'" : std::string()) + " 2>&1";
         RunResult result;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return result;
@@ -102,6 +103,11 @@ protected:
 
     std::string home;
     devserver::DevServer server;
+    // Whether the runner writes every presented frame as a PNG for countPixels. A test that
+    // reads no pixels turns it off: on a busy machine writing the frames is most of what a
+    // frame costs, and what such a test counts a frame (timer beats, database results)
+    // would be counted against the disk.
+    bool keepFrames = true;
 };
 
 }  // namespace gamepages

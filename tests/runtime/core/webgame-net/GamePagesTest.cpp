@@ -133,6 +133,12 @@ TEST_F(GamePagesTest, ScriptsAddedByScriptRunBeforeTheirLoadEvent) {
 // - document-queries: simple selectors (an id, a tag, a class) find what the id, tag and
 //   class queries find, elements found tell their tag names, and the root element measures
 //   the viewport.
+// - deferred: a bundle's entry deferred in the head (defer, or a module) runs after the
+//   parse, in order, with the document interactive, before DOMContentLoaded, and finds the
+//   body's elements; a failed one fires error in its turn. The line is a browser's, but for
+//   the module that imports: a browser runs it, here it fires error and runs nothing.
+// - handlers: an "on" handler runs in the place among the listeners where it was first set;
+//   a canvas with no context exports a transparent PNG of its size, which decodes.
 TEST_F(GamePagesTest, EnginesBootOnWhatAPageGivesThem) {
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     ASSERT_TRUE(server.start());
@@ -143,6 +149,12 @@ TEST_F(GamePagesTest, EnginesBootOnWhatAPageGivesThem) {
         {"boot-loader", "boot loader: load saw a,b,c complete; late script ran 1 time, window load fired 1 time"},
         {"document-queries", "document queries: #stage ok, canvas ok, .hud ok, #none ok, all div ok, all #game ok, "
                              "tag names ok, root client size ok, root border and scroll ok"},
+        {"deferred", "deferred scripts: head script finds app false loading, body script loading, state "
+                     "interactive, entry finds app true interactive, module undefined finds app true, imports.js "
+                     "error, missing.js error, second, module declarations undefined, DOMContentLoaded, state "
+                     "complete"},
+        {"handlers", "handlers and pictures: click ZY; image load ABC; blank canvas data:image/png;base64, 3x2 sum "
+                     "0, no size data:,"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
@@ -407,6 +419,7 @@ TEST_F(GamePagesTest, TimersKeepTheirTime) {
 // loaded machine's slower frames give more beats a frame, not fewer); no link of a chain of
 // zero-delay timeouts runs before its 4 ms.
 TEST_F(GamePagesTest, TimersOnTheRealClockNeverFireEarlyAndKeepThePaceOfShortIntervals) {
+    keepFrames = false;
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     ASSERT_TRUE(server.start());
     RunResult run = runPageUntil(server.baseUrl() + "/probes/real-clock-timers.html", "real clock timers:");
@@ -438,8 +451,8 @@ TEST_F(GamePagesTest, TimersOnTheRealClockNeverFireEarlyAndKeepThePaceOfShortInt
         EXPECT_GE(beats, pace.beatsPerFrame * frames) << run.output;
     }
     // The links of a zero-delay chain run as soon as their 4 ms are over, between the frames
-    // too, and never before (how many a frame is the manual clock's test: frames written to
-    // disk here leave no time between them).
+    // too, and never before (how many a frame is the manual clock's test: on a busy machine
+    // the frames here leave little time between them).
     const size_t at = run.output.find("zero-delay chain: 100 links, ");
     ASSERT_NE(at, std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" frames, none early", at), std::string::npos) << run.output;
@@ -532,6 +545,7 @@ TEST_F(GamePagesTest, SettingACanvasSizeStartsItsContextOver) {
 // few files to spare: every save completes (its connections share the database's one
 // file), and the next run reads the last one back.
 TEST_F(GamePagesTest, IndexedDbSavesThatNeverCloseTheirDatabaseAllComplete) {
+    keepFrames = false;
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     ASSERT_TRUE(server.start());
     const std::string page = server.baseUrl() + "/probes/indexeddb-saves.html";
@@ -551,6 +565,7 @@ TEST_F(GamePagesTest, IndexedDbSavesThatNeverCloseTheirDatabaseAllComplete) {
 // generator counts 1, 2 and goes on at 3 in the next run, whose upgrade is told the old
 // version and lists every store; a Blob comes back with its bytes; a lower version fails.
 TEST_F(GamePagesTest, IndexedDbKeepsWhatItPromisedAcrossRuns) {
+    keepFrames = false;
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     ASSERT_TRUE(server.start());
     const std::string page = server.baseUrl() + "/probes/indexeddb-rules.html";
@@ -574,6 +589,7 @@ TEST_F(GamePagesTest, IndexedDbKeepsWhatItPromisedAcrossRuns) {
 // what it would see in one go: every record once, in order, and the answers of the requests
 // placed around its continue() calls in the order they were placed.
 TEST_F(GamePagesTest, IndexedDbCursorWalkGivesTheFramesTheirTurn) {
+    keepFrames = false;
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     ASSERT_TRUE(server.start());
     RunResult run = runPageUntil(server.baseUrl() + "/probes/indexeddb-walk.html", "cursor walk:");

@@ -809,7 +809,7 @@ TEST_F(WebGameNetTest, WebSocketBufferedAmountCountsWhatIsNotYetWritten) {
 
 // Sockets end as the web reports it: a server's close code and reason (a kick is not a
 // normal close), not clean when the server drops the connection without reading our
-// answer to its close frame, a cut or refused connection as 1006 and not clean, a server
+// answer to its close frame or resets it right after its close frame, a cut or refused connection as 1006 and not clean, a server
 // that breaks the protocol as an error then 1006; a message the server sends after
 // close() and before its close frame is dropped. The subprotocol the server chose is
 // `protocol`. What the
@@ -835,6 +835,7 @@ TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
                  "function thrown(fn) { try { fn(); return 'none'; } catch (e) { return e.name; } }"
                  "watch('kick', '" + base + "/close/4001/kicked');"
                  "watch('slam', '" + base + "/slam/4002');"
+                 "watch('reset', '" + base + "/reset/4003');"
                  "watch('cut', '" + base + "/cut');"
                  "watch('refused', 'ws://127.0.0.1:1/');"
                  "watch('late', '" + base + "/late', undefined, function (s) {"
@@ -855,7 +856,7 @@ TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
                  "  thrown(function () { new WebSocket('ws://h/', ['a', 'a']); }) + ' ' +"
                  "  thrown(function () { new WebSocket('ws://h/', 'two words'); }));"
                  "var named = new WebSocket('HTTP://LocalHost:80/x?y#z'); record('url: ' + named.url); named.close();");
-    ASSERT_TRUE(recorded(12)) << ::testing::PrintToString(records());
+    ASSERT_TRUE(recorded(13)) << ::testing::PrintToString(records());
     EXPECT_EQ(records(), (std::vector<std::string>{
                              "early: InvalidStateError",
                              "made: SyntaxError,SyntaxError,SyntaxError,SyntaxError SyntaxError SyntaxError",
@@ -868,6 +869,7 @@ TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
                              "late: open, close 4000 [] true",
                              "proto: open b, close 1000 [] true",
                              "refused: error, close 1006 [] false",
+                             "reset: open, close 4003 [] false",
                              "slam: open, close 4002 [] false",
                          }));
     for (const char* seen : {"offered a, b", "close 4001 ", "close 4000 done", "close 1002 "}) {
@@ -1399,6 +1401,71 @@ TEST_F(WebGameNetTest, IndexedDbUpgradesSeeTheStoredDatabaseAndAbortWhole) {
     EXPECT_EQ(records(), (std::vector<std::string>{"upgrade 1 to 2 a,b", "opened 2 a,b,c",
                                                    "open up 3: AbortError", "then 2 a,b,c", "records 0",
                                                    "open up 1: VersionError"}));
+    // Deleting tells the version the database had; deleting it again, none.
+    startBlank();
+    run(runtime,
+        "function remove(then) {"
+        "  indexedDB.deleteDatabase('up').onsuccess = function (e) {"
+        "    record(e.type + ' ' + e.oldVersion + ' ' + e.newVersion + ' ' + (e instanceof IDBVersionChangeEvent));"
+        "    if (then) then();"
+        "  };"
+        "}"
+        "remove(remove);");
+    ASSERT_TRUE(recorded(2)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{"success 2 null true", "success 0 null true"}));
+}
+
+// String keys keep every UTF-16 unit, lone surrogates included, in this run and the next:
+// 'k\uD800', 'k\uDC00', 'k\uFFFD' and a surrogate pair are four keys, each found by get,
+// counted and listed by a cursor as it was given, in the web's order (by code units); so are
+// in-line keys, and the text of the records' properties. Keys without a lone surrogate are
+// kept as text, as earlier versions kept them.
+TEST_F(WebGameNetTest, IndexedDbStringKeysKeepEveryUnitAcrossRuns) {
+    const std::string helpers =
+        std::string(kIndexedDbHelpers) +
+        "function units(s) { return s.split('').map(function (c) { return c.charCodeAt(0).toString(16); }).join('.'); }"
+        "function stores(db) { db.createObjectStore('k'); db.createObjectStore('i', {keyPath: 'id'}); }";
+    startBlank();
+    run(runtime, helpers +
+                 "open('lone', 1, stores, function (db) {"
+                 "  var tx = db.transaction(['k', 'i'], 'readwrite'), seen = [];"
+                 "  var k = tx.objectStore('k'), i = tx.objectStore('i');"
+                 "  watch(tx, 'written', seen);"
+                 "  k.put('high', 'k\\uD800'); k.put('low', 'k\\uDC00'); k.put('replacement', 'k\\uFFFD');"
+                 "  k.put('pair', 'k\\uD83D\\uDE00'); k.put('plain', 'k');"
+                 "  i.put({id: 'x\\uD800', name: 'n\\uDC00', 'p\\uD800': 1}); i.put({id: 'x\\uDC00', name: 'm'});"
+                 "  k.count().onsuccess = function (e) { seen.push('count ' + e.target.result); };"
+                 "});");
+    ASSERT_TRUE(recorded(1)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records(), (std::vector<std::string>{"written: count 5, complete"}));
+    startBlank();
+    run(runtime, helpers +
+                 "open('lone', 1, stores, function (db) {"
+                 "  var tx = db.transaction(['k', 'i']), seen = [];"
+                 "  var k = tx.objectStore('k'), i = tx.objectStore('i');"
+                 "  watch(tx, 'read', seen);"
+                 "  k.count().onsuccess = function (e) { seen.push('count ' + e.target.result); };"
+                 "  ['k\\uD800', 'k\\uDC00', 'k\\uFFFD', 'k\\uD83D\\uDE00', 'k', 'k\\uDBFF'].forEach(function (key) {"
+                 "    k.get(key).onsuccess = function (e) { seen.push(units(key) + ' ' + e.target.result); };"
+                 "  });"
+                 "  k.count('k\\uD800').onsuccess = function (e) { seen.push('one ' + e.target.result); };"
+                 "  var listed = [];"
+                 "  k.openCursor().onsuccess = function (e) {"
+                 "    var cursor = e.target.result;"
+                 "    if (!cursor) return seen.push('listed ' + listed.join(' '));"
+                 "    listed.push(units(cursor.key) + '=' + cursor.value); cursor.continue();"
+                 "  };"
+                 "  i.get('x\\uD800').onsuccess = function (e) {"
+                 "    var r = e.target.result;"
+                 "    seen.push('inline ' + units(r.id) + ' ' + units(r.name) + ' ' + r['p\\uD800'] + ' ' + ('p\\uDC00' in r));"
+                 "  };"
+                 "  i.getAllKeys().onsuccess = function (e) { seen.push('inline keys ' + e.target.result.map(units).join(' ')); };"
+                 "});");
+    ASSERT_TRUE(recorded(1)) << ::testing::PrintToString(records());
+    EXPECT_EQ(records()[0],
+              "read: count 5, 6b.d800 high, 6b.dc00 low, 6b.fffd replacement, 6b.d83d.de00 pair, 6b plain, "
+              "6b.dbff undefined, one 1, inline 78.d800 6e.dc00 1 false, inline keys 78.d800 78.dc00, "
+              "listed 6b=plain 6b.d800=high 6b.d83d.de00=pair 6b.dc00=low 6b.fffd=replacement, complete");
 }
 
 TEST_F(WebGameNetTest, CanvasKeepsItsFirstContextKindAndTheFirstCanvasInThePageIsTheMainOne) {
@@ -1431,6 +1498,31 @@ TEST_F(WebGameNetTest, UrlsResolveAgainstTheirBase) {
     };
     for (const auto& [relative, expected] : cases)
         EXPECT_EQ(eval("new URL(" + std::string(relative) + ", '" + base + "').href"), expected) << relative;
+    // An element's URL property (and a URL's href) reads as a browser's parser leaves the
+    // address (the results are a browser's): percent-encoded by part, the scheme and host in
+    // lower case, dot segments resolved, default ports dropped, backslashes as slashes.
+    const std::string root = server.baseUrl();
+    const std::pair<const char*, std::string> written[] = {
+        {"a b/\\u00fc.png?x y=\\u00e9&q=\\'\\\"<>`{}#f g<>`",
+         url("a%20b/%C3%BC.png?x%20y=%C3%A9&q=%27%22%3C%3E`{}#f%20g%3C%3E%60")},
+        {"HTTP://Example.ORG:80/a/./b/../c/%2e%2E/d", "http://example.org/a/d"},
+        {"HTTPS://x.org:443", "https://x.org/"},
+        {"../up\\\\back.png", root + "/up/back.png"},
+        {"http://h/a/b/..", "http://h/a/"},
+        {"data:Text/plain,A B", "data:Text/plain,A B"},
+        {"Blob:http://h/x", "blob:http://h/x"},
+        {"http://h:8080/p?a=%20b", "http://h:8080/p?a=%20b"},
+        {"file:///C:/a b", "file:///C:/a%20b"},
+        {"/x/%zz/{}", root + "/x/%zz/%7B%7D"},
+    };
+    for (const auto& [text, expected] : written) {
+        const std::string given = "'" + std::string(text) + "'";
+        EXPECT_EQ(eval("(function (img) { img.setAttribute('src', " + given + "); return img.src; })"
+                       "(document.createElement('img'))"),
+                  expected)
+            << text;
+        EXPECT_EQ(eval("new URL(" + given + ", location.href).href"), expected) << text;
+    }
     EXPECT_EQ(eval("[new URL('" + base + "').pathname, new URL('" + base + "').search, new URL('" + base +
                    "').origin].join(' ')"),
               "/p/dir/page.html ?q=1 " + server.baseUrl());
