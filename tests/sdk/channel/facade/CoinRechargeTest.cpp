@@ -82,6 +82,8 @@ TEST_F(CoinRechargeTest, OpeningShowsTheUserAndRefreshesTheBalance) {
 
 TEST_F(CoinRechargeTest, TypedAmountsArePaidWithOneDecimalAndCheckedFirst) {
     auto screen = open();
+    // The purchase is refused, so that no payment is waited for over the screen.
+    channelServer->setReply(kAlipayCoins, R"({"z":0,"b":"下单失败"})");
     ASSERT_TRUE(driver.typeInto(screen->priceF(), "25"));
     EXPECT_FALSE(screen->priceBtn()) << "typing drops the preset";
     EXPECT_EQ(preset(screen, 0)->layer().borderColor(), ui::Color::rgb255(220, 220, 220));
@@ -89,6 +91,7 @@ TEST_F(CoinRechargeTest, TypedAmountsArePaidWithOneDecimalAndCheckedFirst) {
     waitForRequests(kAlipayCoins);
     EXPECT_EQ(channelServer->lastRequest(kAlipayCoins)->field("b"), "25.0");
     EXPECT_EQ(channelServer->lastRequest(kAlipayCoins)->keyProblem, "");
+    ASSERT_TRUE(waitFor([&] { return !toasts().empty(); })) << "the answer came";
 
     // A preset afterwards empties the field and is chosen again.
     ASSERT_TRUE(driver.tap(preset(screen, 3)));
