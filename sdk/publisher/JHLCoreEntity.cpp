@@ -704,13 +704,15 @@ void JHLCoreEntity::reportPayFailed(const std::shared_ptr<ZelJFunPayModel>& orde
     toDelegate([ids](JHLCoreEntityDelegate& d) { d.getPayFailCallBack(ids); });
 }
 
-std::shared_ptr<ZelJFunPayModel> JHLCoreEntity::channelOrderFor(const Value& status) {
+std::shared_ptr<ZelJFunPayModel> JHLCoreEntity::channelOrderFor(const Value& status, bool paid) {
     const Value& id = status["order_id"];
     if (id.isString()) {
         for (auto it = channelOrders_.begin(); it != channelOrders_.end(); ++it) {
             if ((*it)->superOrderID() != id.asString()) continue;
             auto order = *it;
-            channelOrders_.erase(it);
+            // An order reported not paid stays known: the server may confirm its payment
+            // later (a "paid" from the payment app after a cancel), and that report names it.
+            if (paid) channelOrders_.erase(it);
             return order;
         }
     }
@@ -720,8 +722,12 @@ std::shared_ptr<ZelJFunPayModel> JHLCoreEntity::channelOrderFor(const Value& sta
 // The channel's pay centre reports on the order it was opened for (the last answered
 // order when the result names none), also after a logout: a payment that answers then is
 // still its order's, and the game hears of it with that order's ids.
-void JHLCoreEntity::zeljhChannel_getPaySuccessCallBack(const Value& status) { reportPaid(channelOrderFor(status)); }
-void JHLCoreEntity::zeljhChannel_getPayFailCallBack(const Value& status) { reportPayFailed(channelOrderFor(status)); }
+void JHLCoreEntity::zeljhChannel_getPaySuccessCallBack(const Value& status) {
+    reportPaid(channelOrderFor(status, true));
+}
+void JHLCoreEntity::zeljhChannel_getPayFailCallBack(const Value& status) {
+    reportPayFailed(channelOrderFor(status, false));
+}
 
 // ---- the alt-account picker
 

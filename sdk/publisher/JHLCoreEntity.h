@@ -184,7 +184,7 @@ private:
     void postForThisLogin(const std::string& url, const foundation::Value& params, SZelJHNetworkManager::Success success,
                           SZelJHNetworkManager::Failure failure);
     // The order a channel pay result names (its "order_id"), else the last answered one.
-    std::shared_ptr<ZelJFunPayModel> channelOrderFor(const foundation::Value& status);
+    std::shared_ptr<ZelJFunPayModel> channelOrderFor(const foundation::Value& status, bool paid);
     void sendInitRequest(int attempt);
     void handleInitReply(const foundation::Value& reply);
     void handleLoginReply(const foundation::Value& reply);

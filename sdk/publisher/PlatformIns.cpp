@@ -33,6 +33,9 @@ Value gameObject(const std::string& text) {
 
 // The game's orders without an answer that the bridge keeps track of.
 constexpr std::size_t kUnansweredPaysKept = 8;
+// The messages held for a restarting game (the answers of the orders carried across the
+// logout, and the few others that may come meanwhile).
+constexpr std::size_t kHeldForGameKept = 16;
 
 // Takes the bill number out of the list; whether it was there.
 bool takeBillNo(std::deque<std::string>& list, const std::string& billNo) {
@@ -61,7 +64,25 @@ std::string PlatformIns::getPlatformReqeustURL() {
 std::weak_ptr<JHLCoreEntityDelegate> PlatformIns::listener() { return weak_from_this(); }
 
 void PlatformIns::runNimboEvent(const std::string& name, const std::string& message) {
+    if (gameRestarting_) {
+        // The restarted page has no handlers yet: sent now, the message would be lost.
+        if (heldForGame_.size() >= kHeldForGameKept) heldForGame_.pop_front();
+        heldForGame_.emplace_back(name, message);
+        bridgeLog("the game restarts; " + name + " held until it speaks");
+        return;
+    }
     if (auto host = host_.lock()) host->sendGameEvent(name, message);
+}
+
+void PlatformIns::gameSpoke() {
+    if (!gameRestarting_) return;
+    gameRestarting_ = false;
+    auto held = std::move(heldForGame_);
+    heldForGame_.clear();
+    for (const auto& [name, message] : held) {
+        bridgeLog("the restarted game hears the held " + name);
+        runNimboEvent(name, message);
+    }
 }
 
 PlatformIns::ReplyHandle PlatformIns::replyWith(const std::string& event, std::function<std::string(int)> message) {
@@ -78,7 +99,10 @@ void PlatformIns::nimboExtendEvent() {
     std::weak_ptr<PlatformIns> weak = weak_from_this();
     auto on = [&host, weak](const char* event, std::function<void(PlatformIns&, const std::string&)> handler) {
         host->addGameEvent(event, [weak, handler = std::move(handler)](int, const std::string& value) {
-            if (auto self = weak.lock()) handler(*self, value);
+            auto self = weak.lock();
+            if (!self) return;
+            self->gameSpoke();
+            handler(*self, value);
         });
     };
     on("__login", [weak](PlatformIns& self, const std::string&) {
@@ -176,7 +200,10 @@ void PlatformIns::logOutCallBack(const std::string& result) {
 
 void PlatformIns::gameLogout() {
     gameBeforeLogin();
-    if (auto host = host_.lock()) host->restartGame();
+    if (auto host = host_.lock()) {
+        gameRestarting_ = true;
+        host->restartGame();
+    }
     auto alert = ui::AlertController::create("", kExitMessage);
     alert->addAction({"确定", ui::AlertAction::Style::Default, [](const ui::AlertAction&) { device::exitApp(0); }});
     alert->show();

@@ -11,7 +11,9 @@
 // kind until then. The game's own orders are the exception: each __pay gets exactly one
 // answer with what became of its order, so a login or logout that comes while the order
 // is out keeps its handle for that order's result alone (the game, restarted meanwhile,
-// hears it then). Main thread only.
+// hears it then). A restarted game has no handlers until its page has run: what the bridge
+// sends it after a logout's restart is held until the restarted game's first bridge
+// message, and sent then, once, in order. Main thread only.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -82,8 +84,12 @@ public:
 
 private:
     std::weak_ptr<JHLCoreEntityDelegate> listener();
-    // Sends the message to the game through the host (nothing once the host is gone).
+    // Sends the message to the game through the host (nothing once the host is gone), or
+    // holds it while the game restarts.
     void runNimboEvent(const std::string& name, const std::string& message);
+    // The game sent a bridge message: a restarted game has its handlers now, and hears
+    // what was held for it.
+    void gameSpoke();
     // A handle that sends the event with the message built from its code.
     ReplyHandle replyWith(const std::string& event, std::function<std::string(int code)> message);
     // A pay result for the order the ids name ({"order_id", "cpOrder"}).
@@ -102,6 +108,10 @@ private:
     // Across a login or logout: the pay handle of the orders that were still out then.
     ReplyHandle carriedPayCallback_;
     std::deque<std::string> carriedPays_;
+    // From a logout's restart to the restarted game's first bridge message: the messages
+    // for the game, held (event, message), the oldest first.
+    bool gameRestarting_ = false;
+    std::deque<std::pair<std::string, std::string>> heldForGame_;
 };
 
 }  // namespace publisher

@@ -29,6 +29,7 @@
 #include "app/window/X11Driver.h"
 #include "demo/DemoStandIns.h"
 #include "demo/DemoSupport.h"
+#include "platform/foundation/MoneyText.h"
 
 namespace {
 
@@ -388,9 +389,8 @@ TEST_F(SdkTourTest, EveryScreenHoldsTheLongDataSetInBothOrientations) {
             ASSERT_TRUE(home.count(balance));
             const double figure = std::strtod(home.at(balance).c_str(), nullptr);
             EXPECT_GE(figure, 0);
-            char rounded[32];
-            std::snprintf(rounded, sizeof rounded, "%.f", figure);
-            EXPECT_EQ(payCentreBalance(payCentre, balance), rounded);
+            // Shown as money, cut to the fen: never rounded up in the player's favour.
+            EXPECT_EQ(payCentreBalance(payCentre, balance), foundation::money::text(home.at(balance)).value_or("?"));
         }
         // Each row of a list of the account's (its pages one after the other) to `visit`.
         const auto eachRow = [&](const std::string& path, httplib::Params params, const char* rows,

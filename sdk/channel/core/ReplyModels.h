@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/PlainNumber.h"
 #include "platform/foundation/Value.h"
 
 // A property holding a reply value: `name()` and `setName(v)`.
@@ -24,6 +25,12 @@ namespace channel {
 // A text property of a row model: the key's string as it is, a number as its decimal
 // text, nil for anything else or a missing key (what the JSON-to-model mapping gives).
 foundation::Value replyText(const foundation::Value& dic, const char* key);
+
+// Whether a reply's code ("z", "code", "status") reads as `code`: a number or a numeric
+// text read as an integer. A boolean is no code: {"z": true} is not 1.
+inline bool replyCodeIs(const foundation::Value& value, int code) {
+    return (foundation::isPlainNumber(value) || value.isString()) && value.intValue() == code;
+}
 
 class VTBaseResponse {
 public:

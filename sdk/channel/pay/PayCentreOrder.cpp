@@ -2,20 +2,34 @@
 
 #include "platform/foundation/Log.h"
 #include "sdk/channel/pay/PayResultPoll.h"
+#include "sdk/channel/pay/VTPayAPI.h"
 
 namespace channel {
 
 namespace {
 
-// What a closed order whose payment the server never confirmed reports: the result
-// notice's failure.
-constexpr const char* kNotConfirmed = "支付失败";
+// What a closed order whose payment the server never confirmed reports: a failure whose
+// result is not known (the server never says "not paid", and the money may still arrive).
+constexpr const char* kNotConfirmed = VTPayAPI::kPaymentUnknownMessage;
+
+void payLog(const std::string& text) { foundation::log(foundation::LogLevel::Info, "VTPay", text); }
 
 }  // namespace
 
 PayCentreOrder& PayCentreOrder::shared() {
     static PayCentreOrder order;
     return order;
+}
+
+void PayCentreOrder::reset() {
+    for (auto& order : awaiting_)
+        if (order.poll) order.poll->stop();
+    for (auto& order : handedOverOrders_)
+        if (order.recheck) order.recheck->stop();
+    const unsigned long serial = serial_;
+    *this = PayCentreOrder();
+    // Numbers are never given twice: a screen of a forgotten order owns no new one.
+    serial_ = serial;
 }
 
 bool PayCentreOrder::open(std::string roleid_, std::string serviceID, std::string money, std::string extend,
@@ -49,6 +63,33 @@ void PayCentreOrder::handOver(foundation::Value userName, std::string paidStatus
     handedOver_ = true;
     payingUser_ = std::move(userName);
     paidStatus_ = std::move(paidStatus);
+    if (HandedOver* kept = handedOverOrder(serial_)) {
+        kept->user = payingUser_;
+        kept->paidStatus = paidStatus_;
+        return;
+    }
+    if (handedOverOrders_.size() >= kHandedOverKept) {
+        if (auto& poll = handedOverOrders_.front().recheck) poll->stop();
+        handedOverOrders_.pop_front();
+    }
+    handedOverOrders_.push_back({serial_, success_, aliPayMoney, payingUser_, paidStatus_, false, nullptr});
+}
+
+PayCentreOrder::HandedOver* PayCentreOrder::handedOverOrder(unsigned long serial) {
+    for (auto& order : handedOverOrders_)
+        if (order.serial == serial) return &order;
+    return nullptr;
+}
+
+void PayCentreOrder::reportedPaid(unsigned long serial) {
+    if (HandedOver* kept = handedOverOrder(serial)) kept->reportedPaid = true;
+}
+
+std::size_t PayCentreOrder::rechecks() const {
+    std::size_t asking = 0;
+    for (const auto& order : handedOverOrders_)
+        if (order.recheck && order.recheck->isRunning()) ++asking;
+    return asking;
 }
 
 void PayCentreOrder::reportSuccess(const foundation::Value& message) {
@@ -59,6 +100,7 @@ void PayCentreOrder::reportSuccess(const foundation::Value& message) {
     reported_ = true;
     handedOver_ = false;
     held_ = Held::None;
+    reportedPaid(serial_);
     // The block may open a new order: call a copy.
     auto block = success_;
     if (block) block(message, aliPayMoney);
@@ -114,6 +156,7 @@ void PayCentreOrder::close(std::shared_ptr<PayResultPoll> asking) {
     const foundation::Value message = heldMessage_, code = heldCode_;
     const std::string money = aliPayMoney;
     if (held == Held::Success) {
+        reportedPaid(serial_);
         auto block = success_;
         if (block) block(message, money);
     } else {
@@ -144,12 +187,47 @@ void PayCentreOrder::askServer(Awaiting& order, std::shared_ptr<PayResultPoll> a
 void PayCentreOrder::paymentAppReturned(unsigned long serial, bool paid, const std::string& message) {
     for (auto& order : awaiting_) {
         if (order.serial != serial || !order.poll) continue;
-        if (paid)
+        if (paid) {
+            payLog("the payment app says paid for an order whose screen went; the server is asked again");
             askServer(order);
-        else
-            settleClosed(serial, false, foundation::Value(message), foundation::Value("1"));
+        } else {
+            // The word may be forged or another payment's, and the player may still pay.
+            payLog("the payment app says " + message + " for a payment it may still hold; the server keeps the word");
+        }
         return;
     }
+    if (!paid) {
+        payLog("the payment app says " + message + " for an order already reported; nothing changes");
+        return;
+    }
+    HandedOver* kept = handedOverOrder(serial);
+    if (!kept) {
+        payLog("the payment app says paid for an order no longer kept; ignored");
+        return;
+    }
+    if (kept->reportedPaid) {
+        payLog("the payment app says paid for an order already reported paid; nothing changes");
+        return;
+    }
+    payLog("the payment app says paid for an order already reported not paid; the server is asked again");
+    if (kept->recheck) kept->recheck->stop();
+    kept->recheck = PayResultPoll::start(kept->user, [serial](bool confirmed) { shared().recheckEnded(serial, confirmed); });
+}
+
+void PayCentreOrder::recheckEnded(unsigned long serial, bool paid) {
+    HandedOver* kept = handedOverOrder(serial);
+    if (!kept) return;
+    kept->recheck.reset();
+    if (!paid || kept->reportedPaid) {
+        payLog("the server did not confirm the payment of an order already reported; it stays as reported");
+        return;
+    }
+    kept->reportedPaid = true;
+    payLog("the server confirms the payment of an order reported not paid; it is reported paid now");
+    // Taken out first: the block may open a new order.
+    const Success block = kept->success;
+    const std::string money = kept->money, status = kept->paidStatus;
+    if (block) block(foundation::Value(status), money);
 }
 
 void PayCentreOrder::settleClosed(unsigned long serial, bool paid, const foundation::Value& message,
@@ -162,6 +240,7 @@ void PayCentreOrder::settleClosed(unsigned long serial, bool paid, const foundat
         // A poll still asking asks no more.
         if (order.poll) order.poll->stop();
         if (paid) {
+            reportedPaid(serial);
             if (order.success) order.success(message, order.money);
         } else if (order.failed) {
             order.failed(message, code, order.money);

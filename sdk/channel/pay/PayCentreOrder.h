@@ -12,8 +12,15 @@
 // out (the app's restart after a logout closes it) waits for that request's answer, which
 // comes whatever the login did meanwhile, and reports what the server said then. One whose
 // screen goes while its payment is with the payment app or on the pay page, its outcome
-// not known yet, keeps asking the server (the result poll) and reports what it finds: the
-// payment app's later word ends it as not paid at once, or has the server asked again.
+// not known yet, keeps asking the server (the result poll) and reports what it finds. The
+// payment app's later "not paid" settles nothing (the word may be forged or another
+// payment's, and the player may still pay): the server keeps the word. Its later "paid" has
+// the server asked again, from the start; and for an order that already reported without
+// being paid (a cancel, a poll that gave up, the notice closed), the server is asked once
+// more and a payment it confirms is reported then, as paid. The server never says "not
+// paid": a payment it never confirms is reported as a failure whose result is not known
+// (VTPayAPI::kPaymentUnknownMessage), for the money may still arrive.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +41,9 @@ public:
         std::function<void(const foundation::Value& message, const foundation::Value& code, const std::string& money)>;
 
     static PayCentreOrder& shared();
+    // Tests: forgets every order (the open one, those awaiting an answer and those kept
+    // after they reported), their polls stopped, as at the start of the process.
+    void reset();
 
     // Takes a new order: amounts due start at the money, no voucher, no outcome held. False
     // (nothing changes) while another order is open.
@@ -69,12 +79,14 @@ public:
     // once, as paid (message) or as a failure (message, code). Nothing for any other order.
     void settleClosed(unsigned long serial, bool paid, const foundation::Value& message,
                       const foundation::Value& code);
-    // The payment app's word on the payment of the order of `serial`, closed while it was
-    // with the payment app: not paid (its message) is reported at once; paid has the
-    // server asked again, from the start.
+    // The payment app's word on the payment of the order of `serial`, whose screen went:
+    // not paid changes nothing (logged); paid has the server asked again, from the start,
+    // or, for an order that already reported without being paid, once more.
     void paymentAppReturned(unsigned long serial, bool paid, const std::string& message);
     // Orders closed while their payment was out, still waiting for its answer.
     std::size_t awaitingAnswers() const { return awaiting_.size(); }
+    // Orders that reported unpaid whose payment the server is being asked about again.
+    std::size_t rechecks() const;
 
     std::string roleid, ServiceID, aliPayMoney, realMoney, afterCouponMoney, cpExtend, productName, productDesc;
     foundation::Value cid;  // the chosen voucher's id, nil for none
@@ -106,6 +118,24 @@ private:
     };
     void askServer(Awaiting& order, std::shared_ptr<PayResultPoll> asking = nullptr);
     std::vector<Awaiting> awaiting_;
+
+    // The last orders whose payment went to the payment app or the pay page, kept after they
+    // reported: a "paid" the payment app sends later still reaches them.
+    struct HandedOver {
+        unsigned long serial;
+        Success success;
+        std::string money;
+        foundation::Value user;
+        std::string paidStatus;
+        bool reportedPaid = false;
+        // The server asked again about an order that reported unpaid.
+        std::shared_ptr<PayResultPoll> recheck;
+    };
+    static constexpr std::size_t kHandedOverKept = 4;
+    HandedOver* handedOverOrder(unsigned long serial);
+    void reportedPaid(unsigned long serial);
+    void recheckEnded(unsigned long serial, bool paid);
+    std::deque<HandedOver> handedOverOrders_;
 };
 
 }  // namespace channel

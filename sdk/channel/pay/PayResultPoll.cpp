@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PlainNumber.h"
 #include "platform/foundation/PresentKeys.h"
 #include "sdk/channel/core/Endpoints.h"
 #include "sdk/channel/core/NetWorkManager.h"
@@ -59,9 +60,21 @@ void PayResultPoll::paymentPlacedFor(const Value& userName) {
             ended.push_back(poll);
     for (const auto& poll : ended) {
         foundation::log(foundation::LogLevel::Info, "VTPay",
-                        "a newer payment of the user ends an earlier result poll");
-        poll->finish(false);
+                        "a newer payment of the user ends an earlier result poll; its requests out still answer");
+        poll->lastRequestSent();
     }
+}
+
+// No request goes out any more; the answers of those out still count (they were asked
+// about this poll's payment), and the poll ends with the last of them.
+void PayResultPoll::lastRequestSent() {
+    if (!running_) return;
+    countdown_ = -1;
+    if (timer_) {
+        timer_->cancel();
+        timer_.reset();
+    }
+    if (outstanding_ == 0) finish(false);
 }
 
 void PayResultPoll::stop() {
@@ -78,9 +91,7 @@ void PayResultPoll::fire() {
     if (!running_) return;
     if (countdown_ < 0) {
         // The last request went out: the poll ends with its answer.
-        timer_->cancel();
-        timer_.reset();
-        if (outstanding_ == 0) finish(false);
+        lastRequestSent();
         return;
     }
     Value body = Value::dictionary();
@@ -102,12 +113,16 @@ void PayResultPoll::fire() {
 void PayResultPoll::replied(const Value& reply) {
     if (!running_) return;
     heard_ = true;
-    const Value& z = reply["z"];
-    if ((z.isNumber() || z.isString()) && z.intValue() == 1) {
+    if (saysPaid(reply["z"])) {
         finish(true);
         return;
     }
     answered();
+}
+
+bool PayResultPoll::saysPaid(const Value& z) {
+    if (foundation::isPlainNumber(z)) return z.doubleValue() == 1.0;
+    return z.isString() && z.asString() == "1";
 }
 
 void PayResultPoll::answered() {

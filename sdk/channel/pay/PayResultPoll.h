@@ -5,8 +5,9 @@
 // own word is never taken for the payment: the server is.
 //
 // The request names no order: the server answers for the user's last payment placed. So
-// a poll ends unconfirmed as soon as the same user places another such payment (the
-// server's answer is then about that one), and a poll asks for the user it was started
+// a poll asks nothing more once the same user places another such payment (the server's
+// answer is then about that one): the answers of its requests already out still count,
+// and it ends unconfirmed with the last of them. A poll asks for the user it was started
 // for, whatever the login did meanwhile; its answers reach it across a logout, as a
 // payment's do. Main thread only.
 #include <functional>
@@ -25,13 +26,17 @@ public:
 
     // The poll's one end: true at the first reply that says the user paid; false when
     // every request has been answered (or has failed) without one, or when a newer payment
-    // of the user took its place.
+    // of the user took its place. False is no "not paid": the server never says so, and
+    // the money may still arrive, so whoever is told hears that the result is not known.
     using Done = std::function<void(bool paid)>;
+    // Whether a reply's "z" says paid: the number 1 or the text "1" (not true, not "1abc").
+    static bool saysPaid(const foundation::Value& z);
 
     // Starts asking for `userName`. The caller keeps the poll: one that is let go stops.
     static std::shared_ptr<PayResultPoll> start(foundation::Value userName, Done done);
     // A payment of the user is placed with the payment app or the pay page: the polls of
-    // the user's earlier payments end unconfirmed.
+    // the user's earlier payments ask no more and end with their requests out (paid when
+    // one of those says so, else unconfirmed).
     static void paymentPlacedFor(const foundation::Value& userName);
 
     PayResultPoll(foundation::Value userName, Done done);
@@ -48,6 +53,7 @@ public:
 
 private:
     void fire();
+    void lastRequestSent();
     void replied(const foundation::Value& reply);
     void answered();
     void finish(bool paid);

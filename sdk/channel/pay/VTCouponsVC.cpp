@@ -10,6 +10,7 @@
 #include "platform/ui/Window.h"
 #include "sdk/channel/core/Endpoints.h"
 #include "sdk/channel/core/NetWorkManager.h"
+#include "sdk/channel/core/ReplyModels.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/ui/ViewExtension.h"
 #include "sdk/channel/pay/PayLinks.h"
@@ -128,7 +129,7 @@ void VTCouponsVC::loadCoupons() {
         endpoint::payxiaoGetcoupons, body,
         [weak](const foundation::Value& reply) {
             auto self = weak.lock();
-            if (!self || reply["code"].intValue() != 1 || !reply["data"].isArray()) return;
+            if (!self || !replyCodeIs(reply["code"], 1) || !reply["data"].isArray()) return;
             // An entry that is no voucher record is skipped, not shown as a row of "(null)".
             for (const foundation::Value& entry : reply["data"].asArray())
                 if (entry.isDictionary()) self->dataSource_.push_back(std::make_shared<VTCouponsModel>(entry));

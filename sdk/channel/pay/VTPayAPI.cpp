@@ -79,8 +79,9 @@ const Value& orEmpty(const Value& reply) {
     return reply.isNil() ? empty : reply;
 }
 
-// "is 1": the value read as an integer, a number or a numeric text alike.
-bool is(const Value& value, int code) { return (value.isNumber() || value.isString()) && value.intValue() == code; }
+// "is 1": the value read as an integer, a number or a numeric text alike; a boolean is no
+// code (true is not 1).
+bool is(const Value& value, int code) { return replyCodeIs(value, code); }
 // "equals the text 1": only a text qualifies.
 bool isText(const Value& value, const char* text) { return value.isString() && value.asString() == text; }
 

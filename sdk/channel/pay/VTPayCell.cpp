@@ -16,6 +16,10 @@ std::shared_ptr<VTPayCell> VTPayCell::fromNib() {
     auto money = ui::make<ui::Label>(ui::Rect{160, 0, 150, 50});
     money->setFont(ui::Font::systemFont(13));
     money->setTextColor(ui::Color::rgb255(110, 110, 110));
+    // A balance shows to the fen (eight whole digits and two decimals at most): its line
+    // shrinks to 10 points before it is cut.
+    money->setAdjustsFontSizeToFitWidth(true);
+    money->setMinimumScaleFactor(10.0 / 13.0);
     auto mark = ui::make<ui::Button>(ui::Rect{335, 15, 20, 20});
     mark->setUserInteractionEnabled(false);
     mark->setBackgroundImage(VTColor::imageWithColor(ui::Color::rgb255(220, 220, 220)), ui::ControlStateNormal);

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MoneyText.h"
+#include "platform/foundation/PlainNumber.h"
 #include "platform/foundation/PresentKeys.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HUD.h"
@@ -70,6 +71,16 @@ std::string yuanText(const std::string& money) { return foundation::money::text(
 // The money times a factor: decimal arithmetic on the factor's "%f" text.
 std::string times(const std::string& money, double factor) {
     return URLEncode::calculateMoney(money, format("%f", factor), "*");
+}
+// A balance of the pay-way reply as its row shows it: a money text (a number or a text of
+// one), cut to the fen; a missing balance reads 0; anything else (a boolean, a word) is no
+// figure.
+std::string balanceText(const Value& sent, const char* field) {
+    if (sent.isNothing()) return "0";
+    std::optional<std::string> text;
+    if (sent.isString()) text = sent.asString();
+    else if (foundation::isPlainNumber(sent)) text = sent.description();
+    return foundation::money::figure(text, field);
 }
 // A decimal text as a number, when the whole text is one.
 std::optional<double> decimalOf(const std::string& text) {
@@ -390,7 +401,7 @@ void VTPayVC::loadData() {
 
 void VTPayVC::applyPayWays(const Value& reply) {
     ui::HUD::hideLoadingForView(view());
-    if (reply["code"].intValue() != 1 || reply["code"].isNothing()) {
+    if (!replyCodeIs(reply["code"], 1)) {
         showMessage(reply["msg"]);
         return;
     }
@@ -399,9 +410,9 @@ void VTPayVC::applyPayWays(const Value& reply) {
         return;
     }
     dataSource_ = reply["data"];
-    djq_ = reply["djq"].floatValue();
-    ptb_ = reply["ttb"].floatValue();
-    xin_ = reply["starcoin"].floatValue();
+    djq_ = balanceText(reply["djq"], "djq");
+    ptb_ = balanceText(reply["ttb"], "ttb");
+    xin_ = balanceText(reply["starcoin"], "starcoin");
     // A factor outside (0, 1], or one that leaves nothing to pay, is not applied: the plain
     // discount charges the full price, and the subsidy is not offered.
     const std::string& price = order().aliPayMoney;
@@ -492,17 +503,9 @@ void VTPayVC::setPayViewWithPayStyle(PayWay style, bool isSupprotBillion) {
         setCouponTitle(kCouponTitle, "#6137E7");
 
     o.realMoney = discounted(o.afterCouponMoney, finalDiscount_, o.aliPayMoney);
-    std::string full, due;
-    if (style == PayWay::Coins) {
-        full = format("%.f平台币", static_cast<double>(moneyValue(o.aliPayMoney) * 10.0f));
-        due = coinsText(o.realMoney) + "平台币";
-    } else if (style == PayWay::Voucher || style == PayWay::Stars) {
-        full = yuanText(o.aliPayMoney);
-        due = yuanUpText(o.realMoney) + "元";
-    } else {
-        full = yuanText(o.aliPayMoney);
-        due = yuanText(o.realMoney);
-    }
+    // The full price as the payment sends it too: whole coins rounded up for the coins.
+    const std::string full = style == PayWay::Coins ? coinsText(o.aliPayMoney) + "平台币" : yuanText(o.aliPayMoney);
+    const std::string due = amountDueText();
     if (auto l = moneyL()) {
         // The full price, struck through over its whole length.
         ui::TextAttributes struck;
@@ -527,9 +530,9 @@ std::shared_ptr<ui::TableViewCell> VTPayVC::cellForRowAtIndexPath(ui::TableView&
     cell->setDic(row);
     if (auto balance = cell->moneyL()) {
         switch (payWayOf(row)) {
-            case PayWay::Coins: balance->setText(format("（余额:%.f平台币）", ptb_)); break;
-            case PayWay::Voucher: balance->setText(format("（余额:%.f元）", djq_)); break;
-            case PayWay::Stars: balance->setText(format("（余额:%.f元）", xin_)); break;
+            case PayWay::Coins: balance->setText("（余额:" + ptb_ + "平台币）"); break;
+            case PayWay::Voucher: balance->setText("（余额:" + djq_ + "元）"); break;
+            case PayWay::Stars: balance->setText("（余额:" + xin_ + "元）"); break;
             default: break;
         }
     }
@@ -586,7 +589,17 @@ void VTPayVC::chooseCoupon(const std::shared_ptr<VTCouponsModel>& coupon) {
     o.afterCouponMoney =
         boundedAmount(URLEncode::calculateMoney(o.aliPayMoney, coupon->coupon_money, "-"), o.aliPayMoney);
     o.realMoney = discounted(o.afterCouponMoney, finalDiscount_, o.aliPayMoney);
-    if (auto l = realMoneyL()) l->setText(payStyle_ == PayWay::Coins ? coinsText(o.realMoney) + "平台币" : yuanText(o.realMoney));
+    if (auto l = realMoneyL()) l->setText(amountDueText());
+}
+
+std::string VTPayVC::amountDueText() const {
+    const std::string& due = order().realMoney;
+    switch (payStyle_) {
+        case PayWay::Coins: return coinsText(due) + "平台币";
+        case PayWay::Voucher:
+        case PayWay::Stars: return yuanUpText(due) + "元";
+        default: return yuanText(due);
+    }
 }
 
 // ---- paying
@@ -879,7 +892,9 @@ void VTPayVC::awaitServersWord(const std::string& paidStatus) {
     // The server has the word on the order again (a "paid" may follow a cancel that was
     // not this payment's), however the screen then goes.
     if (ownsOpenOrder()) order().handOver(payingUser_, paidStatus);
-    showNoticeWithStatus("支付中...", "支付失败", PayError{"支付失败", 1, Value()});
+    // Closed before the server's word, the notice leaves the order to the poll; the status it
+    // holds is what an unconfirmed payment reports.
+    showNoticeWithStatus("支付中...", VTPayAPI::kPaymentUnknownMessage, PayError{"支付失败", 1, Value()});
     loadTimer();
 }
 
@@ -942,16 +957,19 @@ bool VTPayVC::isPolling() const {
     return poll_ && poll_->isRunning();
 }
 
-// The server's word: paid turns the notice to its paid status; a payment it never
-// confirmed turns it to "支付失败", the failure the order now holds, or, when no request
-// reached the server, to "无法连接服务器".
+// The server's word: paid turns the notice to its paid status. The server never says
+// "not paid", and the money may still arrive: a payment it never confirmed turns the notice
+// to "支付结果未知…" (or, when no request reached the server, "无法连接服务器"), and the
+// order holds a failure whose result is not known, never "支付失败".
 void VTPayVC::pollEnded(bool paid) {
     if (!ownsOpenOrder()) return;
     if (!paid) {
-        order().refuse(Value("支付失败"), Value("1"));
+        const Value unknown(VTPayAPI::kPaymentUnknownMessage);
+        order().refuse(unknown, Value("1"));
+        foundation::log(foundation::LogLevel::Info, "VTPay", "the server did not confirm the payment; its result is not known");
         const bool heard = poll_ && poll_->heardFromServer();
-        showNoticeWithStatus(heard ? "支付失败" : kCannotReachServer, "支付失败",
-                             PayError{"支付失败", 1, Value()});
+        showNoticeWithStatus(heard ? VTPayAPI::kPaymentUnknownMessage : kCannotReachServer,
+                             VTPayAPI::kPaymentUnknownMessage, PayError{"支付失败", 1, Value()});
         return;
     }
     order().holdSuccess(Value(pollPaidStatus_));

@@ -104,8 +104,8 @@ public:
 
     // The result poll (PayResultPoll): "Pay/getUserSuccess" at once and every 2 s, at most
     // 31 times, until the server says the user paid (the notice then turns to "支付成功",
-    // or "充值成功" for Alipay); one it never says so turns the notice to "支付失败" and
-    // leaves the order not paid. A pay centre that closes or goes while the poll asks (the
+    // or "充值成功" for Alipay); one it never says so turns the notice to "支付结果未知…"
+    // (the money may still arrive) and leaves the order not paid. A pay centre that closes or goes while the poll asks (the
     // notice closed in "支付中...", the app's restart after a logout) hands the poll to its
     // order, which reports what the server says (PayCentreOrder).
     void loadTimer();
@@ -156,6 +156,9 @@ private:
     void showMessage(const std::string& text);
     void showMessage(const foundation::Value& text);
     void setCouponTitle(const std::string& title, const std::string& hexColour);
+    // The amount due for the pay way in force, as the payment sends it (whole coins, or whole
+    // yuan for the voucher and star-coin balances, rounded up as charged).
+    std::string amountDueText() const;
     void layoutScene();
 
     // Payments.
@@ -195,7 +198,9 @@ private:
     foundation::Value dataSource_ = foundation::Value::array();
     long selectedIndex_ = -1;
     PayWay payStyle_ = PayWay::None;
-    double djq_ = 0, ptb_ = 0, xin_ = 0;
+    // The balances as the pay-way reply gave them (texts of money, or "--" for a figure that
+    // is none), shown cut to the fen, never rounded up.
+    std::string djq_, ptb_, xin_;
     double discount_ = 1, billionDiscount_ = 1, finalDiscount_ = 1;
     bool isBillionSupportCoupon_ = false;
     bool isShowCoupon_ = false;

@@ -1,7 +1,6 @@
 #include "sdk/channel/pay/VTSuPtbVC.h"
 
-#include <cstdio>
-
+#include "platform/foundation/MoneyText.h"
 #include "platform/foundation/PresentKeys.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/HUD.h"
@@ -11,7 +10,6 @@
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/NetWorkManager.h"
 #include "sdk/channel/core/ShareVale.h"
-#include "sdk/channel/core/URLEncode.h"
 #include "sdk/channel/core/WebAddress.h"
 #include "sdk/channel/core/ui/KQExtention.h"
 #include "sdk/channel/core/ui/VTColor.h"
@@ -46,6 +44,16 @@ std::shared_ptr<ui::Label> ptbLabel(ui::Rect frame, double size, ui::Color colou
 }
 
 }  // namespace
+
+std::optional<std::string> VTSuPtbVC::typedAmount(const std::string& typed) {
+    if (!foundation::money::isAmount(typed)) return std::nullopt;
+    // The figure as money: its whole part without leading zeros, at most two decimals (a
+    // fen's zeros past them dropped).
+    std::string amount = foundation::money::text(typed).value_or("");
+    if (amount.find_first_of("123456789") == std::string::npos) return std::nullopt;
+    if (amount.find('.') == std::string::npos) amount += ".0";
+    return amount;
+}
 
 // ---- the scene
 
@@ -227,14 +235,12 @@ void VTSuPtbVC::doPay() {
         if (index >= 0 && index < static_cast<long>(pricesArr_.size()))
             money_ = pricesArr_[static_cast<std::size_t>(index)];
     } else {
-        const std::string typed = priceF() ? priceF()->text() : std::string();
-        if (!URLEncode::isNumber(typed)) {
-            HOBMessage::showMessage(std::string("请输入有效金额"), view());
+        const auto amount = typedAmount(priceF() ? priceF()->text() : std::string());
+        if (!amount) {
+            HOBMessage::showMessage(std::string(kBadAmountText), view());
             return;
         }
-        char text[64];
-        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(Value(typed).floatValue()));
-        money_ = text;
+        money_ = *amount;
     }
     // One purchase at a time: a second tap before the server's answer (or while the server
     // is asked whether the last one was paid) sends nothing.
@@ -291,7 +297,7 @@ void VTSuPtbVC::payByAlipay(ui::RequestGuard::Ticket ticket) {
 
 // The payment app's word that the coins are paid is the server's to confirm: the screen
 // waits ("支付中...", the pay button off) for the result poll, and tells "充值成功" and
-// shows the new balance when the server has the payment, "支付失败" when it never says so.
+// shows the new balance when the server has the payment, "支付结果未知…" when it never says so.
 void VTSuPtbVC::awaitServersWord(const Value& user, const std::string& paidMessage) {
     if (poll_) poll_->stop();
     ui::HUD::showLoadingAddedTo(view(), kConfirmingText);
@@ -367,8 +373,7 @@ void VTSuPtbVC::doCheckPtb() {
         [weak](const Value& reply) {
             auto self = weak.lock();
             if (!self) return;
-            const Value& z = reply["z"];
-            if (!(z.isNumber() || z.isString()) || z.intValue() != 1) return;
+            if (!replyCodeIs(reply["z"], 1)) return;
             const Value balance = reply["b"];
             if (auto l = self->ptbL()) l->setText(balance.stringValue());
             if (self->doRefreshBlock_) self->doRefreshBlock_(balance);

@@ -4,9 +4,11 @@
 // pay page, and then sees the new coin balance. Whoever opens it sets dataDic ("avatar",
 // "money") before it loads and shows it inside a navigation controller. An Alipay
 // purchase the payment app reports paid is "充值成功" only once the server confirms it
-// (the result poll); one the server never confirms is "支付失败".
+// (the result poll); one the server never confirms is not known (the money may still
+// arrive): "支付结果未知…", never "支付失败".
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/ui/RequestGuard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "sdk/channel/pay/VTPayAPI.h"
 
 namespace channel {
 
@@ -30,9 +33,18 @@ public:
     using RefreshBlock = std::function<void(const foundation::Value& balance)>;
 
     static constexpr long kFirstPriceTag = 10;
+    // A typed amount that is no amount to buy coins for.
+    static constexpr const char* kBadAmountText = "请输入有效金额";
+
+    // The typed amount as the purchase sends it, or nothing when it is none: a plain price in
+    // yuan counted in fen (digits with at most one point and two decimals, at most eight
+    // whole digits, no sign or space), above zero. It goes as typed, in decimal with at least
+    // one decimal place ("25" as "25.0", "10.25" as "10.25", "0.05" as "0.05"): never through
+    // a float, which would round "10.25" to 10.2 and 16777217 to 16777216.
+    static std::optional<std::string> typedAmount(const std::string& typed);
     // What the screen says while the server is asked, and when it never confirms.
     static constexpr const char* kConfirmingText = "支付中...";
-    static constexpr const char* kNotConfirmedText = "支付失败";
+    static constexpr const char* kNotConfirmedText = VTPayAPI::kPaymentUnknownMessage;
     // The poll's every request failed on the way: nothing is known.
     static constexpr const char* kCannotReachServer = "无法连接服务器";
 

@@ -4,6 +4,7 @@
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/HOBSdpNetTool.h"
 #include "sdk/channel/core/NetWorkManager.h"
+#include "sdk/channel/core/ReplyModels.h"
 
 namespace channel::SuRequest {
 
@@ -47,7 +48,7 @@ void postForm(const char* path, const Params& params, Reply reply, std::function
                                                    unanswered(failed));
 }
 
-bool accepted(const Value& reply, const char* key) { return reply[key].intValue() == 1; }
+bool accepted(const Value& reply, const char* key) { return replyCodeIs(reply[key], 1); }
 
 void toast(const Value& message, const std::shared_ptr<ui::View>& view) { HOBMessage::showFailure(message, view); }
 

@@ -18,7 +18,8 @@ std::shared_ptr<VTSuCouponModel> VTSuCouponModel::modelWithDic(const Value& dic)
 }
 
 Value VTSuCouponModel::cidText() const {
-    if (!cid_.isNumber() && !cid_.isString()) return Value();
+    // A boolean is no id: true would go out as voucher 1.
+    if (!foundation::isPlainNumber(cid_) && !cid_.isString()) return Value();
     return Value(std::to_string(cid_.longLongValue()));
 }
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "platform/foundation/PlainNumber.h"
 #include "platform/foundation/Value.h"
 
 using foundation::Value;
@@ -171,6 +172,20 @@ TEST(ValueReadings, Table) {
     }
     EXPECT_EQ(Value("99999999999").integerValue(), 99999999999L);
     EXPECT_EQ(Value(1e300).integerValue(), LONG_MAX);
+}
+
+// JSON's true is a number to the platform's readings (it reads as 1) but no plain number,
+// the reading of a code, an amount or "paid".
+TEST(ValueReadings, BooleansAreNoPlainNumbers) {
+    const Value reply = Value::fromJSON(R"({"t": true, "f": false, "i": 1, "d": 1.0, "s": "1"})");
+    for (const char* key : {"t", "f"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(reply[key].isNumber());
+        EXPECT_FALSE(foundation::isPlainNumber(reply[key]));
+    }
+    EXPECT_TRUE(foundation::isPlainNumber(reply["i"]));
+    EXPECT_TRUE(foundation::isPlainNumber(reply["d"]));
+    EXPECT_FALSE(foundation::isPlainNumber(reply["s"]));
 }
 
 TEST(ValueReadings, NestedNilAndContainers) {

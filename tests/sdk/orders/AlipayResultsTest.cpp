@@ -2,7 +2,8 @@
 // with the return scheme, which any app can do and a payment app may do twice. A result
 // applies to the Alipay payment now out, once; "paid" tells nobody before the server's
 // result poll finds the payment, and a result the server does not confirm is reported as
-// the poll finds it.
+// not known (the money may still arrive). A real payment made after a cancel word, or
+// after the pay centre went, still reaches the game once the server confirms it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/device/UrlOpener.h"
 #include "platform/ui/NavigationController.h"
 #include "sdk/channel/pay/PayCentreOrder.h"
+#include "sdk/channel/pay/VTPayAPI.h"
 #include "sdk/channel/pay/VTPayNoticeView.h"
 #include "sdk/channel/pay/VTPayVC.h"
 #include "tests/sdk/channel/facade/FacadeFixture.h"
@@ -25,6 +27,8 @@ namespace {
 constexpr const char* kAlipayOrderPath = "AlipayappBillion/apppay";
 constexpr const char* kResultPoll = "Pay/getUserSuccess";
 constexpr int kAlipayWayRow = 2;  // coins, cash voucher, Alipay, WeChat, star coins
+// What a payment the server never confirmed is: not known, for the money may still arrive.
+const std::string kUnknown = VTPayAPI::kPaymentUnknownMessage;
 
 struct AlipayOutcome {
     std::string kind;  // "success" or "failure"
@@ -124,9 +128,10 @@ TEST_F(AlipayResultsTest, APaidResultTellsNobodyBeforeTheServerConfirmsIt) {
     EXPECT_EQ(outcomes[0].kind, "success");
     EXPECT_EQ(outcomes[0].message, "充值成功");
 
-    // A paid result the server never confirms: 31 polls, and the order ends as not paid.
+    // A paid result the server never confirms (a poll that answers true is no "paid"): 31
+    // polls, and the order ends not paid, its result not known.
     outcomes.clear();
-    channelServer->setReply(kResultPoll, R"({"z":0})");
+    channelServer->setReply(kResultPoll, R"({"z":true})");
     const int polls = channelServer->count(kResultPoll);
     pay = payByAlipay(outcomes);
     ASSERT_TRUE(pay);
@@ -137,11 +142,11 @@ TEST_F(AlipayResultsTest, APaidResultTellsNobodyBeforeTheServerConfirmsIt) {
     advance(2);
     settle();
     EXPECT_EQ(channelServer->count(kResultPoll), polls + 31);
-    EXPECT_EQ(shown(pay), "支付失败") << "the notice says what the poll found";
+    EXPECT_EQ(shown(pay), kUnknown) << "the notice says what the poll found";
     closeNotice(pay);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, "failure");
-    EXPECT_EQ(outcomes[0].message, "支付失败");
+    EXPECT_EQ(outcomes[0].message, kUnknown);
     EXPECT_EQ(outcomes[0].code, 1);
 }
 
@@ -163,11 +168,11 @@ TEST_F(AlipayResultsTest, AResultAppliesToThePaymentOutOnce) {
     for (int i = 0; i < 32; ++i) advance(2);
     settle();
     EXPECT_EQ(channelServer->count(kResultPoll), 31) << "one poll";
-    EXPECT_EQ(shown(pay), "支付失败");
+    EXPECT_EQ(shown(pay), kUnknown);
     closeNotice(pay);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, "failure");
-    EXPECT_EQ(outcomes[0].message, "支付失败");
+    EXPECT_EQ(outcomes[0].message, kUnknown);
     EXPECT_EQ(outcomes[0].code, 1);
 
     // One order paid; a second handed to the payment app and left there; the first's
@@ -195,7 +200,7 @@ TEST_F(AlipayResultsTest, AResultAppliesToThePaymentOutOnce) {
     for (int i = 0; i < 32; ++i) advance(2);
     settle();
     EXPECT_EQ(channelServer->count(kResultPoll), polls + 31) << "the repeat started no second poll";
-    EXPECT_EQ(shown(pay), "支付失败");
+    EXPECT_EQ(shown(pay), kUnknown);
     closeNotice(pay);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].kind, "failure");
@@ -263,7 +268,7 @@ TEST_F(AlipayResultsTest, ACutConnectionIsToldAndTheWayOutGivenBack) {
     closeNotice(pay);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, "failure");
-    EXPECT_EQ(outcomes[0].message, "支付失败");
+    EXPECT_EQ(outcomes[0].message, kUnknown);
 }
 
 // The player leaves the pay centre while the payment app has the order: the order is the
@@ -286,7 +291,7 @@ TEST_F(AlipayResultsTest, ALeftPaymentIsTheServersToSettleUntilANewerOneIsPlaced
     ASSERT_TRUE(pay);
     ASSERT_EQ(first.size(), 1u) << "ended unconfirmed by the newer payment";
     EXPECT_EQ(first[0].kind, "failure");
-    EXPECT_EQ(first[0].message, "支付失败");
+    EXPECT_EQ(first[0].message, kUnknown) << "not known, never 支付失败";
     EXPECT_EQ(first[0].code, 1);
     EXPECT_EQ(PayCentreOrder::shared().awaitingAnswers(), 0u);
 
@@ -300,6 +305,94 @@ TEST_F(AlipayResultsTest, ALeftPaymentIsTheServersToSettleUntilANewerOneIsPlaced
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].kind, "success");
     EXPECT_EQ(first.size(), 1u);
+}
+
+// A real payment after a cancel word, or after the pay centre went, reaches the game: the
+// server took the money, so the game is told paid, whatever it heard before. Three roads:
+// a forged cancel while the player is in the payment app, then 返回游戏, then the payment;
+// the back arrow, a forged cancel, then the payment; the back arrow, then paying after the
+// result poll gave up.
+TEST_F(AlipayResultsTest, ARealPaymentAfterACancelOrAGonePayCentreReachesTheGame) {
+    returns = false;  // the player is still in the payment app
+    channelServer->setReply(kResultPoll, R"({"z":0})");
+
+    // Cancel, 返回游戏, then paid.
+    std::vector<AlipayOutcome> first;
+    auto pay = payByAlipay(first);
+    ASSERT_TRUE(pay);
+    openWithResult("6001");
+    ASSERT_TRUE(waitFor([&] { return shown(pay) == "取消充值"; }));
+    closeNotice(pay);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].kind, "failure");
+    EXPECT_EQ(first[0].message, "取消充值");
+    int polls = channelServer->count(kResultPoll);
+    channelServer->setReply(kResultPoll, R"({"z":1})");  // the server took the money
+    openWithResult("9000");
+    ASSERT_TRUE(waitFor([&] {
+        advance(0.5);
+        return first.size() == 2;
+    })) << "the server was asked again";
+    EXPECT_GT(channelServer->count(kResultPoll), polls);
+    EXPECT_EQ(first[1].kind, "success");
+    EXPECT_EQ(first[1].message, "充值成功");
+
+    // The back arrow, a forged cancel (the payment app still has the payment, so its word
+    // settles nothing), then paid.
+    channelServer->setReply(kResultPoll, R"({"z":0})");
+    std::vector<AlipayOutcome> second;
+    pay = payByAlipay(second);
+    ASSERT_TRUE(pay);
+    polls = channelServer->count(kResultPoll);
+    pay->popAction();
+    advance(1);
+    waitForRequests(kResultPoll, polls + 1);
+    openWithResult("6001");
+    for (int i = 0; i < 3; ++i) advance(2);
+    settle();
+    EXPECT_TRUE(second.empty()) << "a cancel word settles nothing while the server is asked";
+    EXPECT_EQ(PayCentreOrder::shared().awaitingAnswers(), 1u);
+    channelServer->setReply(kResultPoll, R"({"z":1})");
+    openWithResult("9000");
+    ASSERT_TRUE(waitFor([&] {
+        advance(0.5);
+        return second.size() == 1;
+    }));
+    EXPECT_EQ(second[0].kind, "success");
+    EXPECT_EQ(second[0].message, "充值成功");
+    EXPECT_EQ(PayCentreOrder::shared().awaitingAnswers(), 0u);
+
+    // The back arrow, then paying after the poll's 62 s: the order first reports its result
+    // not known, then paid once the server confirms the payment.
+    channelServer->setReply(kResultPoll, R"({"z":0})");
+    std::vector<AlipayOutcome> third;
+    pay = payByAlipay(third);
+    ASSERT_TRUE(pay);
+    pay->popAction();
+    pay.reset();
+    ASSERT_TRUE(waitFor([&] {
+        advance(2);
+        return third.size() == 1;
+    }));
+    EXPECT_EQ(third[0].kind, "failure");
+    EXPECT_EQ(third[0].message, kUnknown);
+    channelServer->setReply(kResultPoll, R"({"z":1})");
+    openWithResult("9000");
+    ASSERT_TRUE(waitFor([&] {
+        advance(0.5);
+        return third.size() == 2;
+    }));
+    EXPECT_EQ(third[1].kind, "success");
+    EXPECT_EQ(third[1].message, "充值成功");
+    EXPECT_EQ(PayCentreOrder::shared().rechecks(), 0u);
+
+    // The same "paid" again, and time: nobody is asked and nothing is told.
+    polls = channelServer->count(kResultPoll);
+    openWithResult("9000");
+    for (int i = 0; i < 3; ++i) advance(2);
+    settle();
+    EXPECT_EQ(channelServer->count(kResultPoll), polls);
+    EXPECT_EQ(first.size() + second.size() + third.size(), 5u);
 }
 
 }  // namespace

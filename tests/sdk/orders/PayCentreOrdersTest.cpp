@@ -270,7 +270,8 @@ TEST_F(PayCentreOrdersTest, AWeChatPayPageThatIsNoWebPageIsNotLoaded) {
     EXPECT_EQ(webPage->webView()->URL(), "");
     EXPECT_FALSE(webPage->webView()->isLoading());
 
-    // Left with the pay page handed over: the server's word, which never says paid.
+    // Left with the pay page handed over: the server's word, which never says paid, so the
+    // result is not known.
     channelServer->setReply("Pay/getUserSuccess", R"({"z":0})");
     screen->popAction();
     ASSERT_TRUE(waitFor([&] {
@@ -279,7 +280,7 @@ TEST_F(PayCentreOrdersTest, AWeChatPayPageThatIsNoWebPageIsNotLoaded) {
     }));
     settle();
     ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0].message, Value(VTPayAPI::kPayFailedMessage));
+    EXPECT_EQ(outcomes[0].message, Value(VTPayAPI::kPaymentUnknownMessage));
     EXPECT_EQ(channelServer->count("Pay/getUserSuccess"), 31);
 }
 

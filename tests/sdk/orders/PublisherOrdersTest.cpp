@@ -82,6 +82,8 @@ protected:
     }
     void TearDown() override {
         stopChannel();
+        // Orders left with the server (their blocks name this test) go with it.
+        ::channel::PayCentreOrder::shared().reset();
         foundation::setLogSink(previousSink);
         foundation::setLogThreshold(threshold);
         PublisherBridgeTest::TearDown();
@@ -369,7 +371,9 @@ TEST_F(PublisherOrdersTest, AnOrderWhoseReusedConnectionIsCutGoesOutOnceAndTells
 
 // The game pays an order in the channel's pay centre; the coins go out, the server holds
 // its answer, and the game logs out meanwhile (the app restarts, the pay centre goes).
-// The answer still lands, on the order it belongs to: the game hears {"code": 0} once.
+// The answer still lands, on the order it belongs to, while the game restarts: it is held
+// until the restarted game speaks (its handlers are there then), and the game hears
+// {"code": 0} once.
 TEST_F(PublisherOrdersTest, APaymentThatAnswersAfterTheGamesLogoutAnswersItsOrderOnce) {
     auto gate = std::make_shared<testsupport::ReplyGate>();
     channelServer().setHandler("TtbpayBillion/ttbnew", [gate](const devserver::RecordedRequest&) {
@@ -389,9 +393,13 @@ TEST_F(PublisherOrdersTest, APaymentThatAnswersAfterTheGamesLogoutAnswersItsOrde
     logOutAndRestart();
     EXPECT_TRUE(replies("__pay").empty()) << "nothing is known before the answer";
     gate->open();
+    ASSERT_TRUE(waitFor([&] { return loggedResults("支付成功回调:").size() == 1; })) << logDump();
+    EXPECT_EQ(loggedResults("支付成功回调:"), std::vector<std::string>{"SO-L"});
+    settle();
+    EXPECT_TRUE(replies("__pay").empty()) << "held while the restarted game has no handlers";
+    logIn();
     ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 1; })) << logDump();
     EXPECT_EQ(replies("__pay")[0]["code"].description(), "0");
-    EXPECT_EQ(loggedResults("支付成功回调:"), std::vector<std::string>{"SO-L"});
     settle();
     advance(2);
     settle();
@@ -434,10 +442,13 @@ TEST_F(PublisherOrdersTest, APaymentOutWithThePaymentAppWhenTheGameLogsOutAnswer
         device::PaymentClient::makeResultURL(returnScheme, "9000", ""));
     ASSERT_TRUE(waitFor([&] {
         advance(0.5);
-        return replies("__pay").size() == 1;
+        return loggedResults("支付成功回调:").size() == 1;
     })) << logDump();
-    EXPECT_EQ(replies("__pay")[0]["code"].description(), "0");
     EXPECT_EQ(loggedResults("支付成功回调:"), std::vector<std::string>{"SO-A"});
+    EXPECT_TRUE(replies("__pay").empty()) << "held until the restarted game speaks";
+    logIn();
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 1; })) << logDump();
+    EXPECT_EQ(replies("__pay")[0]["code"].description(), "0");
     // The same result again, and time: nothing more.
     device::UrlOpener::shared().deliverIncoming(
         device::PaymentClient::makeResultURL(returnScheme, "9000", ""));
@@ -450,8 +461,8 @@ TEST_F(PublisherOrdersTest, APaymentOutWithThePaymentAppWhenTheGameLogsOutAnswer
 
     // WeChat: the player comes back from the pay page, the notice waits for the server in
     // "支付中...", and the game logs out: the notice goes with its pay centre, and the
-    // server, which never says paid, has the word.
-    logIn();
+    // server has the word. It confirms the payment while the game restarts: the game hears
+    // it once, when it speaks.
     enterServer();
     channelServer().setReply(kResultPoll, R"({"z":0})");
     centre = openPayCentre("B-W", "SO-W");
@@ -475,13 +486,16 @@ TEST_F(PublisherOrdersTest, APaymentOutWithThePaymentAppWhenTheGameLogsOutAnswer
     centre.reset();
     logOutAndRestart();
     EXPECT_TRUE(notice.expired() || !notice.lock()->window()) << "no notice of a gone pay centre stays up";
+    channelServer().setReply(kResultPoll, R"({"z":1})");  // the server has the payment now
     ASSERT_TRUE(waitFor([&] {
         advance(2);
-        return replies("__pay").size() == 2;
+        return loggedResults("支付成功回调:").size() == 2;
     })) << logDump();
-    EXPECT_EQ(replies("__pay")[1]["code"].description(), "-1");
-    EXPECT_EQ(loggedResults("支付失败回调:"), std::vector<std::string>{"SO-W"});
-    EXPECT_GE(channelServer().count(kResultPoll), before + 31);
+    EXPECT_EQ(loggedResults("支付成功回调:")[1], "SO-W");
+    EXPECT_EQ(replies("__pay").size(), 1u) << "held until the restarted game speaks";
+    logIn();
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 2; })) << logDump();
+    EXPECT_EQ(replies("__pay")[1]["code"].description(), "0");
     for (int i = 0; i < 5; ++i) advance(2);
     settle();
     EXPECT_EQ(replies("__pay").size(), 2u) << "answered once";

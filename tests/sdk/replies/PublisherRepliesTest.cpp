@@ -59,7 +59,10 @@ TEST_F(PublisherRepliesTest, AnOrderReplyAfterALogoutOpensNoPayCentre) {
     EXPECT_TRUE(channel->payCalls.empty()) << "no pay centre for the ended login";
     EXPECT_FALSE(driver.findByClass("ZelJHPayView"));
     EXPECT_FALSE(facade->isOrderInFlight());
-    // The game's order is still answered, once: not paid.
+    // The game's order is still answered, once: not paid. The game restarted with the
+    // logout, and hears it when it speaks again (its handlers are there then).
+    EXPECT_TRUE(replies("__pay").empty()) << "held while the restarted game has no handlers";
+    logIn();
     ASSERT_EQ(replies("__pay").size(), 1u);
     EXPECT_EQ(replies("__pay")[0]["code"].description(), "-1");
 }

@@ -5,6 +5,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/HOBSdpNetTool.h"
+#include "sdk/channel/core/ReplyModels.h"
 
 namespace channel {
 
@@ -160,7 +161,7 @@ bool isPageNumber(const foundation::Value& value) {
 
 void VTRefreshViewController::applyPage(bool first, std::int32_t requested, const foundation::Value& reply,
                                         const PageReplyKeys& keys, std::vector<std::any>& rows) {
-    if (keys.status && reply.valueForKeyPath(keys.status).intValue() != 1) {
+    if (keys.status && !replyCodeIs(reply.valueForKeyPath(keys.status), 1)) {
         if (isViewLoaded()) HOBMessage::showFailure(reply.valueForKeyPath(keys.message), view());
         tableViewDidFinishTriggerHeader(first, false);
         return;

@@ -82,6 +82,8 @@ TEST_F(CoinRechargeTest, OpeningShowsTheUserAndRefreshesTheBalance) {
 
 TEST_F(CoinRechargeTest, TypedAmountsArePaidWithOneDecimalAndCheckedFirst) {
     auto screen = open();
+    // The purchase is refused, so that no payment is waited for over the screen.
+    channelServer->setReply(kAlipayCoins, R"({"z":0,"b":"下单失败"})");
     ASSERT_TRUE(driver.typeInto(screen->priceF(), "25"));
     EXPECT_FALSE(screen->priceBtn()) << "typing drops the preset";
     EXPECT_EQ(preset(screen, 0)->layer().borderColor(), ui::Color::rgb255(220, 220, 220));
@@ -89,6 +91,7 @@ TEST_F(CoinRechargeTest, TypedAmountsArePaidWithOneDecimalAndCheckedFirst) {
     waitForRequests(kAlipayCoins);
     EXPECT_EQ(channelServer->lastRequest(kAlipayCoins)->field("b"), "25.0");
     EXPECT_EQ(channelServer->lastRequest(kAlipayCoins)->keyProblem, "");
+    ASSERT_TRUE(waitFor([&] { return !toasts().empty(); })) << "the answer came";
 
     // A preset afterwards empties the field and is chosen again.
     ASSERT_TRUE(driver.tap(preset(screen, 3)));
@@ -104,9 +107,46 @@ TEST_F(CoinRechargeTest, TypedAmountsArePaidWithOneDecimalAndCheckedFirst) {
     EXPECT_EQ(channelServer->count(kAlipayCoins), 1) << "no request";
 }
 
+// A typed amount goes out as the player typed it, counted in fen and never through a
+// float, or not at all: a refusal says so and sends nothing.
+TEST_F(CoinRechargeTest, ATypedAmountIsSentExactlyOrRefused) {
+    auto screen = open();
+    // The server refuses each purchase, so that every tap ends at once.
+    channelServer->setReply(kAlipayCoins, R"({"z":0,"b":"下单失败"})");
+    const std::string fortyNines(40, '9');
+    const struct {
+        std::string typed;
+        const char* sent;  // null: refused
+    } cases[] = {
+        {"25", "25.0"},           {"10.25", "10.25"},       {"0.05", "0.05"},    {"16777217", "16777217.0"},
+        {"99999999.99", "99999999.99"}, {"007.50", "7.50"}, {"6.", "6.0"},       {".5", "0.5"},
+        {"0", nullptr},           {".", nullptr},           {"1.2.3", nullptr},  {"0.00", nullptr},
+        {"10.255", nullptr},      {"-5", nullptr},          {" 5", nullptr},     {"1e3", nullptr},
+        {fortyNines, nullptr},    {"100000000", nullptr},   {"", nullptr},
+    };
+    int purchases = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("typed \"" + c.typed + "\"");
+        screen->priceF()->setText("");
+        ASSERT_TRUE(driver.typeInto(screen->priceF(), c.typed));
+        ui::HUDRecorder::shared().clear();
+        ASSERT_TRUE(driver.tap(screen->payBtn()));
+        if (!c.sent) {
+            settle();
+            EXPECT_EQ(toasts(), std::vector<std::string>{VTSuPtbVC::kBadAmountText});
+            EXPECT_EQ(channelServer->count(kAlipayCoins), purchases) << "nothing sent";
+            continue;
+        }
+        waitForRequests(kAlipayCoins, ++purchases);
+        EXPECT_EQ(channelServer->lastRequest(kAlipayCoins)->field("b"), c.sent);
+        ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
+        EXPECT_EQ(toasts(), std::vector<std::string>{"下单失败"});
+    }
+}
+
 // The payment app's "paid" is told only once the server confirms it: the screen waits
 // ("支付中...") for the result poll, then says "充值成功" and shows the server's balance.
-// A "paid" the server never confirms is "支付失败"; a cancel is told as the payment app
+// A "paid" the server never confirms is not known ("支付结果未知…"); a cancel is told as the payment app
 // says and asks nobody; a result the app delivers again, or another app opens the return
 // scheme with, finds no purchase out.
 TEST_F(CoinRechargeTest, AnAlipayPurchaseIsPaidOnlyWhenTheServerConfirmsIt) {
@@ -148,7 +188,8 @@ TEST_F(CoinRechargeTest, AnAlipayPurchaseIsPaidOnlyWhenTheServerConfirmsIt) {
     EXPECT_EQ(channelServer->count(kResultPoll), 2);
     EXPECT_EQ(toasts().size(), 1u);
 
-    // Paid by the payment app's word, never by the server's: 31 polls, then "支付失败".
+    // Paid by the payment app's word, never by the server's: 31 polls, then the result is
+    // not known (the money may still arrive), never "支付失败".
     ui::HUDRecorder::shared().clear();
     channelServer->setReply(kResultPoll, R"({"z":0})");
     ASSERT_TRUE(driver.tap(screen->payBtn()));

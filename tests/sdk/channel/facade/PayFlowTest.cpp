@@ -9,6 +9,7 @@
 #include "FacadeFixture.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/WebView.h"
+#include "sdk/channel/pay/VTPayAPI.h"
 #include "sdk/channel/pay/VTPayNoticeView.h"
 #include "sdk/channel/pay/VTPayVC.h"
 #include "sdk/channel/pay/VTWebPayVC.h"
@@ -237,11 +238,12 @@ TEST_F(PayFlowTest, ThePollSendsAtMostThirtyOneRequestsOverSixtySeconds) {
     advance(10);
     settle();
     EXPECT_EQ(channelServer->count(kPoll), 31);
-    EXPECT_EQ(status(pay), "支付失败") << "the notice says what the poll found";
+    // The server never said "not paid", and the money may still arrive: not known.
+    EXPECT_EQ(status(pay), VTPayAPI::kPaymentUnknownMessage) << "the notice says what the poll found";
     closeNotice(pay);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, "failure");
-    EXPECT_EQ(outcomes[0].message, "支付失败");
+    EXPECT_EQ(outcomes[0].message, VTPayAPI::kPaymentUnknownMessage);
     EXPECT_EQ(outcomes[0].code, 1);
 }
 

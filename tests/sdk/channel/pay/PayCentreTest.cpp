@@ -253,6 +253,62 @@ TEST_F(PayCentreTest, VoucherLowersTheAmountDueWithinThePrice) {
     }
 }
 
+// What the pay centre shows as due is what the payment sends, with a voucher chosen or
+// not: whole coins, whole yuan (rounded up, as charged) for the voucher and star-coin
+// balances, decimal money for Alipay. Balances show cut to the fen, never rounded up.
+TEST_F(PayCentreTest, TheAmountShownIsTheAmountSent) {
+    channelServer->setReply("payxiao/getcoupons",
+                            R"({"code":1,"data":[{"cid":12,"pay_money":5,"coupon_money":1,"av":"1","gid":0}]})");
+    const struct {
+        int row;
+        const char* path;
+        const char* before;  // the amount due of 6 at 0.9, shown and sent
+        const char* after;   // with the voucher of 1: (6 - 1) x 0.9 = 4.5
+        const char* unit;
+    } ways[] = {
+        {kCoins, "TtbpayBillion/ttbnew", "54", "45", "平台币"},
+        {kVoucherBalance, "TtbpayBillion/djqpay", "6", "5", "元"},
+        {kStars, "TtbpayBillion/starcoinpay", "6", "5", "元"},
+        {kAlipay, "AlipayappBillion/apppay", "5.4", "4.5", "元"},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.path);
+        closeAll();
+        auto pay = openWith("6", payWays("0.9"));
+        select(pay, w.row);
+        EXPECT_EQ(due(pay), std::string(w.before) + w.unit);
+        ASSERT_TRUE(driver.tap(pay->couponBtn()));
+        advance(1);
+        auto picker =
+            std::dynamic_pointer_cast<VTCouponsVC>(pay->navigationController()->presentedViewController());
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(waitFor([&] { return picker->dataSource().size() == 1; }));
+        driver.layout();
+        auto cell = std::dynamic_pointer_cast<VTCouponsCell>(
+            picker->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(driver.tap(cell->btn()));
+        advance(1);
+        EXPECT_EQ(due(pay), std::string(w.after) + w.unit);
+        payAndWait(pay, w.path);
+        EXPECT_EQ(channelServer->lastRequest(w.path)->field("b"), w.after) << "shown is sent";
+        EXPECT_EQ(channelServer->lastRequest(w.path)->field("cid"), "12");
+    }
+
+    // The balances as the server has them, cut to the fen: a voucher balance of 27123.88
+    // is not 27124元; a boolean is no balance.
+    closeAll();
+    std::string balances = payWays("1");
+    balances.replace(balances.find(R"("djq":"20")"), 10, R"("djq":27123.88)");
+    balances.replace(balances.find(R"("ttb":"500")"), 11, R"("ttb":"60085.999")");
+    balances.replace(balances.find(R"("starcoin":"30")"), 15, R"("starcoin":true)");
+    auto pay = openWith("6", balances);
+    ASSERT_TRUE(pay);
+    EXPECT_TRUE(driver.findByText("（余额:27123.88元）"));
+    EXPECT_TRUE(driver.findByText("（余额:60085.99平台币）"));
+    EXPECT_TRUE(driver.findByText("（余额:--元）"));
+}
+
 // A discount factor outside (0, 1] (or none at all), or one that leaves less than a fen
 // to pay, is not applied: the plain discount charges the full price and the subsidy is not
 // offered, so that a reply can neither charge more than the price nor make an order free.

@@ -17,6 +17,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 #include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/pay/PayCentreOrder.h"
 #include "sdk/channel/pay/PayScenes.h"
 #include "support/ChannelTestSupport.h"
 
@@ -52,6 +53,8 @@ protected:
         ui::SceneRegistry::shared().clear();
         ui::Application::reset();
         ui::Screen::main().reloadProfile();
+        // Orders a test left with the server (their blocks name the test) go with it.
+        channel::PayCentreOrder::shared().reset();
         ChannelServerTest::TearDown();
         foundation::Clock::install(nullptr);
     }
