@@ -68,9 +68,6 @@
             try { target[glConstants[i]] = Number(glConstants[i + 1]); } catch (e) { /* read-only */ }
         }
     }
-    // `textureSource` gives {image}, {canvas} (a 2D or WebGL context to copy from) or
-    // {pixels, width, height} (image data, or a canvas without a context) for a source;
-    // `preserve` and `alpha` are the context's preserveDrawingBuffer and alpha.
     // What the element forms of texImage2D and texSubImage2D may take: an object that is no
     // plain object or array (an image, a canvas, image data, a video element, a native image).
     function isPictureSource(source) {
@@ -78,6 +75,10 @@
         var proto = Object.getPrototypeOf(source);
         return proto !== Object.prototype && proto !== null;
     }
+    // `textureSource` gives {image}, {canvas} (a 2D or WebGL context to copy from) or
+    // {pixels, width, height} (image data, or a canvas without a context) for a source;
+    // `preserve`, `alpha` and `premultiplied` are the context's preserveDrawingBuffer, alpha and
+    // premultipliedAlpha.
     function decorateWebGL(gl, canvas, textureSource, preserve, alpha, premultiplied) {
         defineGlConstants(gl);
         var texImage2D = gl.texImage2D, texSubImage2D = gl.texSubImage2D;
@@ -112,8 +113,9 @@
         // A lost context has no attributes (null, as on the web).
         gl.getContextAttributes = function () {
             if (gl.isContextLost()) return null;
-            return { alpha: alpha !== false, antialias: false, depth: true, stencil: true, premultipliedAlpha: premultiplied !== false,
-                     preserveDrawingBuffer: !!preserve, failIfMajorPerformanceCaveat: false };
+            return { alpha: alpha !== false, antialias: false, depth: true, stencil: true,
+                     premultipliedAlpha: premultiplied !== false, preserveDrawingBuffer: !!preserve,
+                     failIfMajorPerformanceCaveat: false };
         };
         // The drawing buffer the runtime gave the canvas, which can be smaller than the canvas.
         Object.defineProperty(gl, 'drawingBufferWidth', { get: function () { return gl.getDrawingBufferWidth(); }, configurable: true });

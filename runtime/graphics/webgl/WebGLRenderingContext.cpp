@@ -29,15 +29,18 @@ std::vector<WebGLRenderingContext*>& scriptContexts() {
 }  // namespace
 
 WebGLRenderingContext::~WebGLRenderingContext() {
-    std::erase(scriptContexts(), this);
-    giveBackGLContext();
+    // The objects a script's context made go with it; the native renderer's textures and
+    // render buffers outlive its context (a new renderer takes them over).
+    const bool script = std::erase(scriptContexts(), this) > 0;
+    giveBackGLContext(script);
 }
 
-void WebGLRenderingContext::giveBackGLContext() {
+void WebGLRenderingContext::giveBackGLContext(bool objectsToo) {
     // The GL objects this context made go with it, while a GL context of their share group is
     // current; the own buffer's framebuffer is its GL context's.
     if (glContext_) glContext_->makeCurrent();
-    releaseGLResources();
+    if (objectsToo) releaseGLResources();
+    else if (backingTexture_ && glContext_) backingTexture_->releaseGLObject();
     if ((ownFramebuffer_ || ownDepthStencil_) && glContext_) releaseOwnBuffer();
     backingTexture_.reset();
     // A newer context that took the screen keeps it.
@@ -61,10 +64,9 @@ void WebGLRenderingContext::giveBackGLContext() {
     }
 }
 
-
 bool WebGLRenderingContext::loseContext() {
     if (isContextLost()) return false;
-    giveBackGLContext();
+    giveBackGLContext(true);
     return WebGLRenderingContextBase::loseContext();
 }
 

@@ -34,8 +34,9 @@ public:
 
 private:
     WebGLRenderingContext() = default;
-    // What the destructor and loseContext give back.
-    void giveBackGLContext();
+    // What the destructor and loseContext give back; with `objectsToo` also the GL objects
+    // of what the context made.
+    void giveBackGLContext(bool objectsToo);
     std::unique_ptr<GLContext> ownGLContext_;
 };
 

@@ -384,6 +384,13 @@ TEST_F(WebGLTest, PastSixteenLiveContextsTheLeastRecentlyUsedIsLost) {
     // Its end is quiet too.
     contexts.erase(contexts.begin() + 1);
     EXPECT_EQ(gl.count("glDeleteTextures"), 0);
+    // A live context that goes away (its canvas was collected) takes the GL objects it made
+    // along, though the page may still hold them.
+    auto kept = adopt(contexts[1]->createTexture());
+    gl.clear();
+    contexts.erase(contexts.begin() + 1);
+    EXPECT_EQ(kept->name(), 0u);
+    EXPECT_EQ(gl.count("glDeleteTextures"), 2);  // it and the backing texture
     contexts.clear();
 }
 
