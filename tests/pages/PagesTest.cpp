@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(WebResults, WebResultsTest, ::testing::Values("nativeGL
                              return std::string(info.index == 0 ? "Calls" : "Batch");
                          });
 
-// Results of tests/fixtures/pages/webgl-context-results.html beside a browser's (Chromium's)
+// Results of tests/fixtures/pages/webgl-context-results.html beside a browser's
 // for the same page: a sampler given no texture unit, an upload of what is no picture, a
 // draw without a program, the status answers, and copies of a canvas made with
 // premultipliedAlpha false; one call at a time and through the command batch.
