@@ -297,6 +297,8 @@ std::shared_ptr<EAGLContext> EAGLContext::currentContext() { return tCurrent; }
 
 std::string EAGLContext::displayPlatform() { return display().platform; }
 
+void EAGLContext::returnFreedMemory() { malloc_trim(64 * 1024 * 1024); }
+
 void EAGLContext::loadExtensions() {
     if (extensionsLoaded_) return;
     bool wasCurrent = tCurrent.get() == this;

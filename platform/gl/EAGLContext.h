@@ -109,6 +109,11 @@ public:
     // "default"); empty when EGL could not be initialised.
     static std::string displayPlatform();
 
+    // After GL contexts or large images went away: gives the memory they held back to the
+    // system. The GL's storage comes from the process heap, where freed blocks between live
+    // ones stay with the process; the heap's free top up to the frame memory stays too.
+    static void returnFreedMemory();
+
 private:
     EAGLContext() = default;
     bool makeCurrentRaw() const;

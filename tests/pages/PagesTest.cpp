@@ -10,7 +10,8 @@
 // them: it gets smaller drawing buffers and refused shaders. The canvases page draws WebGL
 // canvases larger than the screen that are never added to the page, and uploads one into
 // another's texture. The contexts page keeps the state of WebGL canvases off the page apart,
-// the two canvases page that of two on the page.
+// the two canvases page that of two on the page. The dropped contexts page makes a WebGL canvas
+// per scene and drops it.
 // The engine shaders page compiles and links programs as engines ship them (lit materials,
 // sprite batches, a raymarcher, a blur, skinning): a browser links them all, and so must the
 // runtime. The web results page gives small WebGL results that a browser gives (the table
@@ -263,6 +264,75 @@ INSTANTIATE_TEST_SUITE_P(WebResults, WebResultsTest, ::testing::Values("nativeGL
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.index == 0 ? "Calls" : "Batch");
                          });
+
+// Results of tests/fixtures/pages/webgl-context-results.html beside a browser's
+// for the same page: a sampler given no texture unit, an upload of what is no picture, a
+// draw without a program, the status answers, and copies of a canvas made with
+// premultipliedAlpha false; one call at a time and through the command batch.
+class ContextResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ContextResultsTest, ContextResultsAreTheWebs) {
+    struct Row {
+        const char* name;
+        const char* browser;
+    };
+    const Row rows[] = {
+        {"uniform1i of a sampler to unit 99", "1281 1281 none"},
+        {"texImage2D of an empty object", "threw TypeError"},
+        {"drawArrays with no program and a bad mode", "1282"},
+        {"status of a failed compile and link", "true true true true this is no shader, errors none"},
+        {"premultipliedAlpha false canvas uploaded", "51 102 153 128, errors none"},
+        {"premultipliedAlpha false canvas uploaded premultiplied", "26 51 77 128, errors none"},
+        {"premultipliedAlpha false attribute", "false"},
+    };
+    serve();
+    const WatchedRun watched =
+        runWatched("/pages/webgl-context-results.html", "context results done", {std::string("--option=") + GetParam()});
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find("context results done: 8 rows"), std::string::npos) << output;
+    for (const Row& row : rows) {
+        const std::string line = std::string("context result ") + row.name + ": " + row.browser + "\n";
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    }
+    // Drawn into a 2D canvas, which keeps premultiplied bytes: the browser's 51 102 153 128
+    // within the rounding of one byte.
+    const std::string drawn = "context result premultipliedAlpha false canvas drawn into 2d: ";
+    const std::size_t at = output.find(drawn);
+    ASSERT_NE(at, std::string::npos) << output;
+    std::istringstream values(output.substr(at + drawn.size()));
+    for (int expected : {51, 102, 153, 128}) {
+        int value = -1;
+        values >> value;
+        EXPECT_NEAR(value, expected, 1) << output.substr(at, 80);
+    }
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(ContextResults, ContextResultsTest, ::testing::Values("nativeGLBatch=NO", "nativeGLBatch=YES"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "Calls" : "Batch");
+                         });
+
+// A game that makes a new WebGL canvas (with a texture and a buffer) for every scene: 200 of
+// them in four rounds, the collector called after each. The runtime keeps 16 contexts live, as
+// browsers do: the least recently used is lost, its canvas hears webglcontextlost, it answers
+// as a lost context does, and its GL context, drawing buffer and objects are given back, so
+// the memory stays flat (it passed 1.5 GB before); the page's own canvas, drawn every frame,
+// stays. The line is what a browser shows of the same page.
+TEST_F(WatchedPageTest, DroppedWebGLCanvasesGiveTheirMemoryBack) {
+    serve();
+    const WatchedRun watched = runWatched("/pages/webgl-dropped-contexts.html", "dropped contexts done");
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find("dropped contexts done: made 201, lost events at least 180; the first lost true,"
+                          " errors 37442 0, texture false, new null, attributes null, buffer width 0;"
+                          " the newest drew 0 255 0 255; the screen false 0 0 255 255\n"),
+              std::string::npos)
+        << output;
+    EXPECT_LT(watched.peakResidentBytes, (640LL << 20) * kSanitizerFactor) << output;
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
 
 // The page's WebGL canvas at 2048 x 2048 runs far past the screen: the screen shows its
 // top-left part where the canvas lies (a blue square of 100 canvas pixels in its corner, red

@@ -304,6 +304,8 @@
             var context = typeof native.__canvasContextOf === 'function' ? native.__canvasContextOf(element)
                 : element.context;
             var WebGL = native.WebGLRenderingContext;
+            // A lost WebGL context has no picture to draw.
+            if (WebGL && context instanceof WebGL && context.isContextLost()) return null;
             return context && (context instanceof Canvas || (WebGL && context instanceof WebGL)) ? context : null;
         }
 

@@ -143,6 +143,13 @@
             // cannot: a name longer than the buffer (far beyond WebGL's 256) is dropped.
             webgl[parts[0]] = writer(Number(parts[1]), parts[2] || '');
         });
+        // useProgram(null) unbinds the program, as on the web: the batch's command cannot name
+        // no program, so it goes directly.
+        var useProgramWords = webgl.useProgram, useNoProgram = direct(native.useProgram);
+        webgl.useProgram = function (record) {
+            if (record === null || record === undefined) return useNoProgram.call(this, null);
+            useProgramWords.apply(this, arguments);
+        };
         var bindBufferWords = writer(3, 'io');
         webgl.bindBuffer = function (target, record) {
             boundBuffers[target >>> 0] = record || null;
@@ -183,6 +190,18 @@
                 used += 3 + size;
             };
             webgl[name].direct = direct(native[name]);
+        });
+        // A uniform call with no location (null, as getUniformLocation answers for a name the
+        // program lacks) sets nothing: its words name location -1, which the GL passes over
+        // (the values are still converted, as on the web).
+        Object.keys(webgl).forEach(function (name) {
+            if (name.indexOf('uniform') !== 0) return;
+            var words = webgl[name];
+            webgl[name] = function (location) {
+                if (location === null || location === undefined) arguments[0] = -1;
+                return words.apply(this, arguments);
+            };
+            if (words.direct) webgl[name].direct = words.direct;
         });
         // Creation: a batch object from the pool, its create command, and the script's record.
         // The record of each batch object is kept beside it (weakly: a record the script let

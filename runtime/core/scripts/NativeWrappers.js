@@ -187,8 +187,9 @@
             var given = attributes && typeof attributes === 'object' ? attributes : {};
             var preserve = !!given.preserveDrawingBuffer;
             var alpha = given.alpha === undefined ? true : !!given.alpha;
-            context = nimbo.WebGLRenderingContext.create(onScreen && !nimbo.nativeRender, preserve, alpha);
-            if (context) decorateWebGL(context, canvas, textureSource, preserve, alpha);
+            var premultiplied = given.premultipliedAlpha === undefined ? true : !!given.premultipliedAlpha;
+            context = nimbo.WebGLRenderingContext.create(onScreen && !nimbo.nativeRender, preserve, alpha, premultiplied);
+            if (context) decorateWebGL(context, canvas, textureSource, preserve, alpha, premultiplied);
         } else if (kind === '2d' && nimbo.CanvasRenderingContext2D) {
             context = nimbo.CanvasRenderingContext2D.create(onScreen);
         }

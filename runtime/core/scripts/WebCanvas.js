@@ -141,8 +141,14 @@
                 screenCanvas = this;
                 if (!probe) pushMainCanvas(this);
             }
+            var canvas = this;
             var context = createCanvasContext(this, kind, onScreen, textureSource, function (made) {
                 if (glBatch) made.nid = glBatch.targetId(made, kind === 'webgl');
+                // The runtime took the context back (too many live ones): the canvas hears it
+                // on a later turn, as on the web.
+                if (kind === 'webgl') made.onContextLost = function () {
+                    fireLater(canvas, 'webglcontextlost', { statusMessage: '' });
+                };
             }, attributes);
             if (!context) return null;
             state.context = context;
@@ -157,6 +163,8 @@
     function textureSource(source) {
         return textureSourceOf(source, function (element) {
             var state = privateOf(element);
+            // A lost WebGL context has no picture: its canvas is transparent black.
+            if (state.kind === 'webgl' && state.context.isContextLost()) return null;
             return state.kind === '2d' || state.kind === 'webgl' ? state.context : null;
         }, function (element) { return !!canvasProto && canvasProto.isPrototypeOf(element); });
     }

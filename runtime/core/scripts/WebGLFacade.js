@@ -68,10 +68,18 @@
             try { target[glConstants[i]] = Number(glConstants[i + 1]); } catch (e) { /* read-only */ }
         }
     }
+    // What the element forms of texImage2D and texSubImage2D may take: an object that is no
+    // plain object or array (an image, a canvas, image data, a video element, a native image).
+    function isPictureSource(source) {
+        if (source === null || typeof source !== 'object' || Array.isArray(source)) return false;
+        var proto = Object.getPrototypeOf(source);
+        return proto !== Object.prototype && proto !== null;
+    }
     // `textureSource` gives {image}, {canvas} (a 2D or WebGL context to copy from) or
     // {pixels, width, height} (image data, or a canvas without a context) for a source;
-    // `preserve` and `alpha` are the context's preserveDrawingBuffer and alpha.
-    function decorateWebGL(gl, canvas, textureSource, preserve, alpha) {
+    // `preserve`, `alpha` and `premultiplied` are the context's preserveDrawingBuffer, alpha and
+    // premultipliedAlpha.
+    function decorateWebGL(gl, canvas, textureSource, preserve, alpha, premultiplied) {
         defineGlConstants(gl);
         var texImage2D = gl.texImage2D, texSubImage2D = gl.texSubImage2D;
         // A canvas goes to the native call itself, past the command batch (which queues images
@@ -80,8 +88,8 @@
         var canvasSubImage2D = (texSubImage2D && texSubImage2D.direct) || texSubImage2D;
         gl.texImage2D = function (target, level, internalformat, format, type, source) {
             if (arguments.length !== 6) return texImage2D.apply(gl, arguments);
-            // The element form takes no null.
-            if (source === null || source === undefined) throw new TypeError('texImage2D: no source to upload');
+            // The element form takes no null, nor anything that is no picture.
+            if (!isPictureSource(source)) throw new TypeError('texImage2D: no source to upload');
             var from = textureSource(source);
             // A canvas, 2D or WebGL, is copied into this context's texture by the native call.
             if (from.canvas)
@@ -94,8 +102,7 @@
         };
         gl.texSubImage2D = function (target, level, x, y, format, type, source) {
             if (arguments.length !== 7) return texSubImage2D.apply(gl, arguments);
-            // The element form takes no null.
-            if (source === null || source === undefined) throw new TypeError('texSubImage2D: no source to upload');
+            if (!isPictureSource(source)) throw new TypeError('texSubImage2D: no source to upload');
             var from = textureSource(source);
             if (from.canvas) return canvasSubImage2D.call(gl, target, level, x, y, format, type, from.canvas);
             if ('pixels' in from) {
@@ -103,11 +110,13 @@
             }
             return texSubImage2D.call(gl, target, level, x, y, format, type, from.image);
         };
+        // A lost context has no attributes (null, as on the web).
         gl.getContextAttributes = function () {
-            return { alpha: alpha !== false, antialias: false, depth: true, stencil: true, premultipliedAlpha: true,
-                     preserveDrawingBuffer: !!preserve, failIfMajorPerformanceCaveat: false };
+            if (gl.isContextLost()) return null;
+            return { alpha: alpha !== false, antialias: false, depth: true, stencil: true,
+                     premultipliedAlpha: premultiplied !== false, preserveDrawingBuffer: !!preserve,
+                     failIfMajorPerformanceCaveat: false };
         };
-        gl.isContextLost = function () { return false; };
         // The drawing buffer the runtime gave the canvas, which can be smaller than the canvas.
         Object.defineProperty(gl, 'drawingBufferWidth', { get: function () { return gl.getDrawingBufferWidth(); }, configurable: true });
         Object.defineProperty(gl, 'drawingBufferHeight', { get: function () { return gl.getDrawingBufferHeight(); }, configurable: true });

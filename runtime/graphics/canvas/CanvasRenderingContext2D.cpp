@@ -818,6 +818,8 @@ void CanvasRenderingContext2D::nativeDrawWebGL(WebGLRenderingContextBase* source
     picture.bottomFirst = true;  // the drawing buffer's rows, bottom first
     std::vector<std::uint8_t> pixels;
     if (!source->readDrawingBuffer(pixels) || pixels.empty()) return;
+    // A drawing buffer made with premultipliedAlpha false keeps its colour as it is.
+    if (!source->premultipliedAlpha()) premultiplyAlpha(4, pixels.data(), picture.width, picture.height);
     if (!ensureContext()) return;
     picture.texture = ObjectRef<CanvasTextureHolder>::adopt(
         new CanvasTextureHolder(uploadTexture(pixels.data(), picture.width, picture.height, false)));

@@ -44,9 +44,11 @@ std::vector<GLContext*>& liveContexts() {
 }
 }  // namespace
 
-GLContextOwner::~GLContextOwner() {
+GLContextOwner::~GLContextOwner() { GLContext::forgetStateUser(this); }
+
+void GLContext::forgetStateUser(const GLContextOwner* user) {
     for (GLContext* context : liveContexts()) {
-        if (context->stateUser_ == this) context->stateUser_ = nullptr;
+        if (context->stateUser_ == user) context->stateUser_ = nullptr;
     }
 }
 

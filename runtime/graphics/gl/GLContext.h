@@ -68,6 +68,10 @@ public:
     // The context made current last; none at start.
     static GLContext* current;
 
+    // A rendering context that stops drawing (it went away or was lost) is no GL context's
+    // state user any more.
+    static void forgetStateUser(const GLContextOwner* user);
+
     // Deletes a framebuffer name that the context with the id made. Framebuffers are not
     // shared between GL contexts, so the name means another framebuffer (or none) in every
     // other one: it is deleted now when its context is current, else the next time that

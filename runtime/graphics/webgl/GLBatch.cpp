@@ -133,7 +133,7 @@ public:
 
     void run() {
         if (BatchTarget* target = batch_.currentTarget()) {
-            gl_ = target->webgl();
+            gl_ = liveWebGL(target);
             canvas_ = target->canvas();
         }
         std::size_t pos = 0;
@@ -166,6 +166,12 @@ public:
     }
 
 private:
+    // The target's WebGL context; none when it has none or it was lost (its commands then do
+    // nothing, as the script's calls on it do).
+    static WebGLRenderingContextBase* liveWebGL(BatchTarget* target) {
+        WebGLRenderingContextBase* gl = target->webgl();
+        return gl && !gl->isContextLost() ? gl : nullptr;
+    }
     void overrun(std::uint32_t id) {
         Log::print(Log::Error, "glbatch: command %u runs past the end of the buffer", id);
     }
@@ -224,7 +230,7 @@ private:
                     return false;
                 }
                 batch_.setCurrentTarget(target);
-                gl_ = target->webgl();
+                gl_ = liveWebGL(target);
                 canvas_ = target->canvas();
                 if (canvas_) canvas_->ensureContext();
                 return true;

@@ -5,6 +5,7 @@
 // The queries run on the WebGL context of the current target (the one the last select-target
 // command chose); without one they answer undefined.
 #include <JavaScriptCore/JavaScript.h>
+#include <GLES2/gl2.h>
 
 #include <cstdint>
 #include <string>
@@ -33,9 +34,11 @@ T* objectArg(Call& c, size_t i, int type) {
     return object ? static_cast<T*>(object->objectOf(type)) : nullptr;
 }
 
+// The selected target's WebGL context, unless it was lost (its queries then answer undefined).
 WebGLRenderingContextBase* currentWebGL(GLBatch& batch) {
     BatchTarget* target = batch.currentTarget();
-    return target ? target->webgl() : nullptr;
+    WebGLRenderingContextBase* gl = target ? target->webgl() : nullptr;
+    return gl && !gl->isContextLost() ? gl : nullptr;
 }
 
 // The word count is converted before the buffer is viewed (a view ends page script in the
@@ -82,7 +85,7 @@ JSValueRef bindBuffer(GLBatch& batch, Call& c) {
     const bool none = !given || JSValueIsNull(c.ctx, given) || JSValueIsUndefined(c.ctx, given);
     WebGLBuffer* buffer = objectArg<WebGLBuffer>(c, 2, BatchObject::Buffer);
     WebGLRenderingContextBase* gl = target->webgl();
-    if (gl && (buffer || none)) gl->bindBuffer(c.toUInt(1), buffer);
+    if (gl && !gl->isContextLost() && (buffer || none)) gl->bindBuffer(c.toUInt(1), buffer);
     return c.undefined();
 }
 
@@ -107,7 +110,9 @@ JSValueRef getUniformLocation(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
     if (!gl) return c.undefined();
     std::string name = c.toString(1);
-    return c.number(gl->getUniformLocation(objectArg<WebGLProgram>(c, 0, BatchObject::Program), name.c_str()));
+    // A name the program has no uniform of answers null, as the direct call does.
+    const GLint location = gl->getUniformLocation(objectArg<WebGLProgram>(c, 0, BatchObject::Program), name.c_str());
+    return location < 0 ? c.null() : c.number(location);
 }
 JSValueRef getProgramInfoLog(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
@@ -122,12 +127,23 @@ JSValueRef getShaderInfoLog(GLBatch& batch, Call& c) {
 JSValueRef getProgramParameter(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
     if (!gl) return c.undefined();
-    return c.number(gl->getProgramParameter(objectArg<WebGLProgram>(c, 0, BatchObject::Program), c.toUInt(1)));
+    // Answered as the direct call answers: booleans for the status names, null for a refusal.
+    WebGLProgram* program = objectArg<WebGLProgram>(c, 0, BatchObject::Program);
+    const GLenum pname = c.toUInt(1);
+    const unsigned refusals = gl->refusalCount();
+    GLint value = gl->getProgramParameter(program, pname);
+    if (gl->refusalCount() != refusals) return c.null();
+    if (pname == GL_LINK_STATUS && value == 1 && program && !program->linked()) value = 0;
+    return makeParameterValue(c.ctx, pname, value);
 }
 JSValueRef getShaderParameter(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
     if (!gl) return c.undefined();
-    return c.number(gl->getShaderParameter(objectArg<WebGLShader>(c, 0, BatchObject::Shader), c.toUInt(1)));
+    const GLenum pname = c.toUInt(1);
+    const unsigned refusals = gl->refusalCount();
+    const GLint value = gl->getShaderParameter(objectArg<WebGLShader>(c, 0, BatchObject::Shader), pname);
+    if (gl->refusalCount() != refusals) return c.null();
+    return makeParameterValue(c.ctx, pname, value);
 }
 JSValueRef shaderSource(GLBatch& batch, Call& c) {
     if (WebGLRenderingContextBase* gl = currentWebGL(batch))
@@ -157,7 +173,12 @@ JSValueRef batchObjectOf(GLBatch& batch, Call& c) {
     return c.object(holder && holder->object() == object ? holder : nullptr);
 }
 
-JSValueRef getShaderSource(GLBatch&, Call& c) { return c.string(std::string()); }
+JSValueRef getShaderSource(GLBatch& batch, Call& c) {
+    WebGLRenderingContextBase* gl = currentWebGL(batch);
+    WebGLShader* shader = objectArg<WebGLShader>(c, 0, BatchObject::Shader);
+    if (!gl || !shader) return c.null();
+    return c.string(gl->getShaderSource(shader));
+}
 JSValueRef answerUndefined(GLBatch&, Call& c) { return c.undefined(); }
 
 #define NIMBO_FN(name) {#name, bindMethod<GLBatch, name>}

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -123,12 +124,15 @@ JSValueRef handOut(Call& c, ScriptObject* native) {
 
 // --- create (on the constructor) ---
 
-// create(onScreen, preserveDrawingBuffer, alpha): alpha unless false is given.
+// create(onScreen, preserveDrawingBuffer, alpha, premultipliedAlpha): alpha and
+// premultipliedAlpha unless false is given.
 JSValueRef create(Call& c) {
     WebGLRenderingContext* context = WebGLRenderingContext::create(c.toBool(0));
     if (context) {
         context->setPreserveDrawingBuffer(c.toBool(1));
         context->setAlpha(c.argc < 3 || c.toBool(2));
+        context->setPremultipliedAlpha(c.argc < 4 || c.toBool(3));
+        WebGLRenderingContext::madeForScript(context);
     }
     return handOut(c, context);
 }
@@ -654,19 +658,6 @@ NIMBO_GET_II(getRenderbufferParameter)
 NIMBO_GET_II(getTexParameter)
 NIMBO_GET_II(getVertexAttribOffset)
 
-// The status names answer booleans, the others numbers; null when the GL wrote nothing.
-JSValueRef parameterValue(Call& c, GLenum pname, GLint value) {
-    if (value == -1) return c.null();
-    switch (pname) {
-        case GL_DELETE_STATUS:
-        case GL_LINK_STATUS:
-        case GL_VALIDATE_STATUS:
-        case GL_COMPILE_STATUS:
-            return c.boolean(value != 0);
-        default:
-            return c.number(value);
-    }
-}
 JSValueRef getProgramParameter(Ctx& gl, Call& c) {
     NIMBO_ARG_OR(WebGLProgram, program, 0, false, c.null())
     GLenum pname = c.toInt(1);
@@ -675,7 +666,7 @@ JSValueRef getProgramParameter(Ctx& gl, Call& c) {
     if (gl.refusalCount() != refusals) return c.null();
     // A link the GL took but WebGL refused (attributes sharing a slot) reads as failed.
     if (pname == GL_LINK_STATUS && value == 1 && !program->linked()) value = 0;
-    return parameterValue(c, pname, value);
+    return makeParameterValue(c.ctx, pname, value);
 }
 JSValueRef getShaderParameter(Ctx& gl, Call& c) {
     NIMBO_ARG_OR(WebGLShader, shader, 0, false, c.null())
@@ -683,7 +674,7 @@ JSValueRef getShaderParameter(Ctx& gl, Call& c) {
     unsigned refusals = gl.refusalCount();
     GLint value = gl.getShaderParameter(shader, pname);
     if (gl.refusalCount() != refusals) return c.null();
-    return parameterValue(c, pname, value);
+    return makeParameterValue(c.ctx, pname, value);
 }
 JSValueRef getAttribLocation(Ctx& gl, Call& c) {
     NIMBO_ARG_OR(WebGLProgram, program, 0, false, c.number(-1))
@@ -752,7 +743,7 @@ JSValueRef getAttachedShaders(Ctx& gl, Call& c) {
     return JSObjectMakeArray(c.ctx, shaders.size(), items, nullptr);
 }
 JSValueRef isEnabled(Ctx& gl, Call& c) { return c.boolean(gl.isEnabled(c.toInt(0))); }
-JSValueRef isContextLost(Ctx&, Call& c) { return c.boolean(false); }
+JSValueRef isContextLost(Ctx& gl, Call& c) { return c.boolean(gl.isContextLost()); }
 JSValueRef getProgramInfoLog(Ctx& gl, Call& c) {
     NIMBO_ARG_OR(WebGLProgram, program, 0, false, c.null())
     return c.string(gl.getProgramInfoLog(program));
@@ -839,7 +830,35 @@ JSValueRef toTempFilePathSync(Ctx& gl, Call& c) {
 #undef NIMBO_ARG
 #undef NIMBO_ARG_OR
 
-#define NIMBO_FN(name) {#name, bindMethod<Ctx, name>}
+// What a call on a lost context answers without reaching the context, as WebGL answers it.
+enum class LostAnswer { Call, Undefined, Null, False, Zero, MinusOne, Unsupported, NoPicture, NoFile };
+constexpr LostAnswer lostAnswer(std::string_view name) {
+    if (name == "isContextLost" || name == "getError") return LostAnswer::Call;
+    if (name == "getDrawingBufferWidth" || name == "getDrawingBufferHeight") return LostAnswer::Zero;
+    if (name == "getAttribLocation") return LostAnswer::MinusOne;
+    if (name == "checkFramebufferStatus") return LostAnswer::Unsupported;
+    if (name == "toDataURL") return LostAnswer::NoPicture;
+    if (name == "toTempFilePathSync") return LostAnswer::NoFile;
+    if (name.starts_with("is")) return LostAnswer::False;
+    if (name.starts_with("get") || name.starts_with("create")) return LostAnswer::Null;
+    return LostAnswer::Undefined;
+}
+template <JSValueRef (*Fn)(Ctx&, Call&), LostAnswer answer>
+JSValueRef unlessLost(Ctx& gl, Call& c) {
+    if (answer == LostAnswer::Call || !gl.isContextLost()) return Fn(gl, c);
+    switch (answer) {
+        case LostAnswer::Null: return c.null();
+        case LostAnswer::False: return c.boolean(false);
+        case LostAnswer::Zero: return c.number(0);
+        case LostAnswer::MinusOne: return c.number(-1);
+        case LostAnswer::Unsupported: return c.number(GL_FRAMEBUFFER_UNSUPPORTED);
+        case LostAnswer::NoPicture: return c.string("data:,");
+        case LostAnswer::NoFile: return c.string("");
+        default: return c.undefined();
+    }
+}
+
+#define NIMBO_FN(name) {#name, bindMethod<Ctx, unlessLost<name, lostAnswer(#name)>>}
 
 // Outside the class's scope, so that the names find the binding functions, not the context's.
 ScriptClass& contextClass() {
@@ -865,7 +884,7 @@ ScriptClass& contextClass() {
             NIMBO_FN(framebufferRenderbuffer), NIMBO_FN(framebufferTexture2D), NIMBO_FN(frontFace),
             NIMBO_FN(generateMipmap), NIMBO_FN(getActiveAttrib), NIMBO_FN(getActiveUniform),
             NIMBO_FN(getAttachedShaders), NIMBO_FN(getAttribLocation),
-            NIMBO_FN(getBufferParameter), {"getContextAttributes", bindMethod<Ctx, answerUndefined>},
+            NIMBO_FN(getBufferParameter), {"getContextAttributes", bindMethod<Ctx, unlessLost<answerUndefined, LostAnswer::Null>>},
             NIMBO_FN(getError), NIMBO_FN(getExtension),
             NIMBO_FN(getFramebufferAttachmentParameter), NIMBO_FN(getParameter),
             NIMBO_FN(getProgramInfoLog), NIMBO_FN(getProgramParameter), NIMBO_FN(getRenderbufferParameter),

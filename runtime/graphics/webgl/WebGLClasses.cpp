@@ -144,6 +144,19 @@ JSValueRef makeShaderPrecisionFormat(JSContextRef ctx, const WebGLShaderPrecisio
     return result;
 }
 
+JSValueRef makeParameterValue(JSContextRef ctx, unsigned pname, int value) {
+    if (value == -1) return ScriptValue::null(ctx);
+    switch (pname) {
+        case 0x8B80:  // DELETE_STATUS
+        case 0x8B82:  // LINK_STATUS
+        case 0x8B83:  // VALIDATE_STATUS
+        case 0x8B81:  // COMPILE_STATUS
+            return ScriptValue::makeBool(ctx, value != 0);
+        default:
+            return ScriptValue::makeNumber(ctx, value);
+    }
+}
+
 void registerWebGLClasses(JSContextRef ctx, JSObjectRef target) {
     ScriptClass* const classes[] = {
         &WebGLObject::scriptClass(),       &WebGLBuffer::scriptClass(),      &WebGLFramebuffer::scriptClass(),

@@ -22,5 +22,8 @@ void installWebGLContextCreate(JSContextRef ctx, JSObjectRef constructor);
 JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info);
 // A new WebGLShaderPrecisionFormat {rangeMin, rangeMax, precision}.
 JSValueRef makeShaderPrecisionFormat(JSContextRef ctx, const WebGLShaderPrecisionFormat& format);
+// What getProgramParameter and getShaderParameter answer for the value the context gave: a
+// boolean for the status names, a number for the others, null when the GL wrote nothing (-1).
+JSValueRef makeParameterValue(JSContextRef ctx, unsigned pname, int value);
 
 }  // namespace nimbo

@@ -16,6 +16,14 @@ WebGLBuffer::~WebGLBuffer() {
     if (name_) GLCalls::glDeleteBuffers(name_);
 }
 
+void WebGLBuffer::releaseGLObject() {
+    if (name_) GLCalls::glDeleteBuffers(name_);
+    name_ = 0;
+    byteSize_ = 0;
+    indices_ = {};
+    ranges_.clear();
+}
+
 void WebGLBuffer::storeData(std::int64_t size, const void* data) {
     byteSize_ = size;
     ranges_.clear();
@@ -57,12 +65,16 @@ std::int64_t WebGLBuffer::maxIndex(GLenum type, std::int64_t offset, std::int64_
 WebGLFramebuffer::WebGLFramebuffer(GLuint name)
     : WebGLObject(name), glContextId_(GLContext::current ? GLContext::current->id() : 0) {}
 
-WebGLFramebuffer::~WebGLFramebuffer() {
+WebGLFramebuffer::~WebGLFramebuffer() { releaseGLObject(); }
+
+void WebGLFramebuffer::releaseGLObject() {
+    attachments_.clear();
     if (!name_) return;
     if (glContextId_ == 0)
         glApi().glDeleteFramebuffers(1, &name_);
     else
         GLContext::deleteFramebufferOf(glContextId_, name_);
+    name_ = 0;
 }
 
 void WebGLFramebuffer::attach(GLenum point, WebGLObject* object, GLenum objectType, GLint level,
@@ -93,11 +105,16 @@ void WebGLFramebuffer::detachObject(const WebGLObject* object) {
                        attachments_.end());
 }
 
-WebGLRenderbuffer::~WebGLRenderbuffer() {
+WebGLRenderbuffer::~WebGLRenderbuffer() { releaseGLObject(); }
+
+void WebGLRenderbuffer::releaseGLObject() {
     if (name_) glApi().glDeleteRenderbuffers(1, &name_);
+    name_ = 0;
 }
 
 WebGLShader::~WebGLShader() { free(); }
+
+void WebGLShader::releaseGLObject() { free(); }
 
 void WebGLShader::free() {
     if (name_) GLCalls::glDeleteShader(name_);
@@ -114,6 +131,11 @@ void WebGLShader::detached() {
 }
 
 WebGLProgram::~WebGLProgram() { free(); }
+
+void WebGLProgram::releaseGLObject() {
+    free();
+    linked_ = false;
+}
 
 void WebGLProgram::free() {
     if (name_) GLCalls::glDeleteProgram(name_);
@@ -161,6 +183,17 @@ WebGLTexture::~WebGLTexture() {
     // Also a texture whose name was taken away: the cache may still have it as the bound one.
     if (ImageCache* cache = WebGLHost::imageCache()) cache->removeTexture(this);
     if (name_ != 0) GLCalls::glDeleteTextures(name_);
+}
+
+void WebGLTexture::releaseGLObject() {
+    // Kept for the call: the units may hold the last references.
+    ObjectRef<WebGLTexture> keep(this);
+    const GLuint name = name_;
+    name_ = 0;
+    if (name != 0) GLCalls::glDeleteTextures(name);
+    GLStateCache::releaseTexture(this);
+    if (ImageCache* cache = WebGLHost::imageCache()) cache->removeTexture(this);
+    for (std::vector<Level>& levels : levels_) levels.clear();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 // whatever GL context is current: every context shares its objects with the on-screen one,
 // but for framebuffers, which are deleted in the GL context that made them.
 // Main thread only.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,9 +27,35 @@ namespace nimbo {
 class GLStateCache;
 class ScriptClass;
 
+class WebGLObject;
+
+// The objects one context made, in a ring whose head the context keeps: when the context is
+// lost or goes away its objects' GL objects go with it, as WebGL's do.
+struct WebGLObjectRing {
+    WebGLObjectRing* prev = this;
+    WebGLObjectRing* next = this;
+    WebGLObject* object = nullptr;  // none in the head
+    WebGLObjectRing() = default;
+    WebGLObjectRing(const WebGLObjectRing&) = delete;
+    WebGLObjectRing& operator=(const WebGLObjectRing&) = delete;
+    ~WebGLObjectRing() { leave(); }
+    void join(WebGLObjectRing& head) {
+        leave();
+        prev = head.prev;
+        next = &head;
+        head.prev->next = this;
+        head.prev = this;
+    }
+    void leave() {
+        prev->next = next;
+        next->prev = prev;
+        prev = next = this;
+    }
+};
+
 class WebGLObject : public ScriptObject {
 public:
-    explicit WebGLObject(GLuint name) : name_(name) {}
+    explicit WebGLObject(GLuint name) : name_(name) { ring_.object = this; }
     // The script class of the base, which the six object classes derive from.
     static ScriptClass& scriptClass();
     GLuint name() const { return name_; }
@@ -42,11 +69,20 @@ public:
     // query's answer can be the script's record of it.
     std::int64_t batchId() const { return batchId_; }
     void setBatchId(std::int64_t id) { batchId_ = id; }
+    // Joins the ring of the objects of the context that made it.
+    void joinRing(WebGLObjectRing& head) { ring_.join(head); }
+    // Its context was lost or went away: the GL object is deleted now (a texture also leaves
+    // the state caches' units and the image cache) and the name becomes 0, as for the
+    // script's delete call; the native lives on while referenced.
+    virtual void releaseGLObject() = 0;
 
 protected:
     GLuint name_ = 0;
     unsigned contextSerial_ = 0;
     std::int64_t batchId_ = 0;
+
+private:
+    WebGLObjectRing ring_;
 };
 
 class WebGLBuffer : public WebGLObject {
@@ -56,6 +92,7 @@ public:
     using WebGLObject::WebGLObject;
     // Through the wrapper that also unbinds the name from the cached buffer bindings.
     ~WebGLBuffer() override;
+    void releaseGLObject() override;
 
     // The target of the first bind (0 before): WebGL keeps a buffer to one target.
     GLenum boundTarget() const { return boundTarget_; }
@@ -89,6 +126,7 @@ public:
     // A framebuffer name of the current GL context.
     explicit WebGLFramebuffer(GLuint name);
     ~WebGLFramebuffer() override;
+    void releaseGLObject() override;
 
     // What is attached at one attachment point: a texture (with its level and face target)
     // or a renderbuffer, held so that getFramebufferAttachmentParameter can name it.
@@ -117,6 +155,7 @@ public:
     void createScriptObject(JSContextRef ctx) override;
     using WebGLObject::WebGLObject;
     ~WebGLRenderbuffer() override;
+    void releaseGLObject() override;
 
     // The storage the script gave it (format 0 before): a copy from a framebuffer reads in
     // the format of its colour attachment.
@@ -143,6 +182,7 @@ public:
     void createScriptObject(JSContextRef ctx) override;
     WebGLShader(GLuint name, GLenum type) : WebGLObject(name), type_(type) {}
     ~WebGLShader() override;
+    void releaseGLObject() override;
     // The type given to createShader.
     GLenum type() const { return type_; }
     // The source the script gave, as given (getShaderSource answers it).
@@ -188,6 +228,7 @@ public:
     void createScriptObject(JSContextRef ctx) override;
     using WebGLObject::WebGLObject;
     ~WebGLProgram() override;
+    void releaseGLObject() override;
 
     // Stores the shader in the slot of its type; false (and nothing stored) for no shader, a
     // deleted one, a slot already taken or a type that is neither vertex nor fragment.
@@ -218,6 +259,11 @@ public:
     }
     // How many links the program went through: a uniform location names the link it came from.
     unsigned linkCount() const { return linkCount_; }
+    // The locations of the sampler uniforms of the last link (each element of an array).
+    bool isSamplerLocation(GLint location) const {
+        return std::find(samplerLocations_.begin(), samplerLocations_.end(), location) != samplerLocations_.end();
+    }
+    void setSamplerLocations(std::vector<GLint> locations) { samplerLocations_ = std::move(locations); }
     // Why the last link was refused before it reached the GL (empty when it was not).
     const std::string& linkCheckLog() const { return linkCheckLog_; }
     void setLinkCheckLog(std::string log) { linkCheckLog_ = std::move(log); }
@@ -229,6 +275,7 @@ private:
     unsigned linkCount_ = 0;
     std::string linkCheckLog_;
     std::vector<GLint> attribLocations_;
+    std::vector<GLint> samplerLocations_;
     ObjectRef<WebGLShader> vertexShader_;
     ObjectRef<WebGLShader> fragmentShader_;
     bool deletePending_ = false;
@@ -250,6 +297,7 @@ public:
     static WebGLTexture* wrapExisting(GLuint name) { return new WebGLTexture(name); }
     // Leaves the image cache and deletes the GL texture when it still has a name.
     ~WebGLTexture() override;
+    void releaseGLObject() override;
 
     unsigned textureName() const override { return name_; }
 

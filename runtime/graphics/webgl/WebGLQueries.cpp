@@ -149,12 +149,13 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
         case GL_MAX_VERTEX_ATTRIBS:
         case GL_MAX_TEXTURE_IMAGE_UNITS:
         case GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS:
-        case GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS:
         case GL_STENCIL_BACK_REF: {
             GLint value = 0;
             glApi().glGetIntegerv(pname, &value);
             return NativeValue::makeNumber(value);
         }
+        case GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS:
+            return NativeValue::makeNumber(maxCombinedTextureUnits_);
         // What the shader checks hold shaders to.
         case GL_MAX_VERTEX_UNIFORM_VECTORS:
             return NativeValue::makeNumber(static_cast<double>(shaderLimits_.vertexUniformVectors));
@@ -228,6 +229,12 @@ NativeValue WebGLRenderingContextBase::getParameter(GLenum pname) {
 }
 
 GLenum WebGLRenderingContextBase::getError() {
+    // A lost context reports CONTEXT_LOST_WEBGL once.
+    if (lost_) {
+        if (lostErrorTaken_) return GL_NO_ERROR;
+        lostErrorTaken_ = true;
+        return 0x9242;
+    }
     if (!ensureCurrent()) return GL_NO_ERROR;
     if (GLenum error = takeRecordedError(); error != GL_NO_ERROR) return error;
     return GLCalls::glGetError();

@@ -21,8 +21,22 @@ public:
     // else a new shared GL context with a backing texture.
     void attachGLContext(GLContext* context) override;
 
+    // Gives back the GL context (the own one is deleted), the drawing buffer and the GL
+    // objects of everything the context made.
+    bool loseContext() override;
+
+    // The most contexts the script has live at once, as browsers keep them.
+    static constexpr std::size_t kMaxLiveContexts = 16;
+    // A context the script made (a canvas's): past kMaxLiveContexts live ones, the one used
+    // least recently (not this one) is lost, and its script object hears it through its
+    // function onContextLost.
+    static void madeForScript(WebGLRenderingContext* context);
+
 private:
     WebGLRenderingContext() = default;
+    // What the destructor and loseContext give back; with `objectsToo` also the GL objects
+    // of what the context made.
+    void giveBackGLContext(bool objectsToo);
     std::unique_ptr<GLContext> ownGLContext_;
 };
 

@@ -27,6 +27,32 @@ WebGLRenderingContextBase::~WebGLRenderingContextBase() {
     delete batchTarget_;
 }
 
+void WebGLRenderingContextBase::releaseGLResources() {
+    // Held for the loop: a program letting go of its shaders may let the last of them go.
+    std::vector<ObjectRef<WebGLObject>> objects;
+    for (WebGLObjectRing* r = madeObjects_.next; r != &madeObjects_; r = r->next) objects.emplace_back(r->object);
+    while (madeObjects_.next != &madeObjects_) madeObjects_.next->leave();
+    // The GL calls need a GL context of the share group; without one none was ever made.
+    if (GLContext::current) {
+        for (ObjectRef<WebGLObject>& object : objects) object->releaseGLObject();
+    }
+    objects.clear();
+    if (currentProgram_) currentProgram_->unused();
+    currentProgram_.reset();
+    arrayBuffer_.reset();
+    elementArrayBuffer_.reset();
+    renderbuffer_.reset();
+    framebuffer_.reset();
+    attribs_.clear();
+    savedState_.reset();
+}
+
+bool WebGLRenderingContextBase::loseContext() {
+    if (lost_) return false;
+    lost_ = true;
+    return true;
+}
+
 unsigned WebGLRenderingContextBase::nextSerial() {
     static unsigned serial = 0;
     return ++serial;
@@ -216,6 +242,8 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     GLCalls::glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbufferSize_);
     sizeDrawingBuffer();
     GLCalls::glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &maxCombinedTextureUnits_);
+    // As browsers offer WebGL 1: at most 32 texture units, whatever more the GL has.
+    maxCombinedTextureUnits_ = std::min(maxCombinedTextureUnits_, kMaxCombinedTextureUnits);
     GLint counts[5] = {0, 0, 0, 0, 0};
     GLCalls::glGetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &counts[0]);
     GLCalls::glGetIntegerv(GL_MAX_FRAGMENT_UNIFORM_VECTORS, &counts[1]);

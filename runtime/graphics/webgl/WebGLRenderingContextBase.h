@@ -76,6 +76,9 @@ struct WebGLShaderPrecisionFormat {
     GLint precision = 0;
 };
 
+// The most texture units a context offers (MAX_COMBINED_TEXTURE_IMAGE_UNITS), as browsers do.
+inline constexpr GLint kMaxCombinedTextureUnits = 32;
+
 // The most pixels a drawing buffer has (64 MiB of RGBA): a larger canvas gets a smaller one.
 inline constexpr std::int64_t kMaxDrawingBufferPixels = 4096 * 4096;
 
@@ -119,6 +122,11 @@ public:
     // drawing buffer without alpha is RGB to copies, and reads of it give alpha 255.
     void setAlpha(bool alpha) { alpha_ = alpha; }
     bool alpha() const { return alpha_; }
+    // The context attribute premultipliedAlpha (true unless the script made the context with
+    // it false): whether the drawing buffer's colour is premultiplied by its alpha, as copies
+    // of it into textures and 2D canvases take it.
+    void setPremultipliedAlpha(bool premultiplied) { premultipliedAlpha_ = premultiplied; }
+    bool premultipliedAlpha() const { return premultipliedAlpha_; }
 
     // The canvas size sets the drawing buffer's: each side at least 1 and within what a
     // texture, a renderbuffer and a viewport of the GL can hold, and no more than
@@ -164,9 +172,11 @@ public:
     bool owns(const WebGLObject* object) const;
     void refuseForeignObject(const char* call = __builtin_FUNCTION());
 
-    // Attaches a GL context when there is none and makes it current; false only when no GL
-    // context could be attached.
+    // Attaches a GL context when there is none and makes it current; false when the context
+    // is lost or no GL context could be attached.
     bool ensureCurrent() {
+        if (lost_) return false;
+        lastUse_ = ++useClock_;
         if (!glContext_) attachGLContext(nullptr);
         if (!glContext_) return false;
         if (GLContext::current != glContext_) glContext_->makeCurrent();
@@ -175,6 +185,16 @@ public:
         if (ownFramebuffer_ == 0 && glContext_->owner != this && glContext_->isMain()) chooseDrawingBuffer();
         return true;
     }
+
+    // --- Loss ---
+    // A lost context (one the limit of live contexts took back) has no GL context, drawing
+    // buffer or GL objects any more: what it made is deleted, the script's calls on it do
+    // nothing and answer WebGL's values for a lost context, and it is never restored.
+    bool isContextLost() const { return lost_; }
+    // Gives back every GL resource of the context and marks it lost; true when it was live.
+    virtual bool loseContext();
+    // When this context was last used (made current): a later use has a larger number.
+    std::uint64_t lastUse() const { return lastUse_; }
 
     // --- Objects ---
     WebGLBuffer* createBuffer();
@@ -427,8 +447,13 @@ protected:
     template <class T>
     T* made(T* object) {
         object->setContextSerial(serial_);
+        object->joinRing(madeObjects_);
         return object;
     }
+    // Deletes the GL objects of every object this context made, and lets go of what the
+    // context holds (bindings, attributes, the state it keeps while another context uses its
+    // GL context); part of losing the context and of its destruction.
+    void releaseGLResources();
     static unsigned nextSerial();
 
     // Takes the GL context: the owner, the limits and the initial viewport and scissor.
@@ -585,6 +610,9 @@ protected:
         recordError(error, call);
         return true;
     }
+    // INVALID_VALUE when the location is one of a sampler of the program in use and a value
+    // names no texture unit (below MAX_COMBINED_TEXTURE_IMAGE_UNITS).
+    GLenum samplerUnitError(GLint location, const GLint* units, GLsizei count) const;
     // The draw checks: a linked program in use, and every enabled attribute the program
     // reads backed by a live buffer that holds `vertices` vertices (the highest index + 1).
     GLenum checkDraw(std::int64_t vertices);
@@ -610,6 +638,7 @@ protected:
     bool heightGiven_ = false;
     bool preserveDrawingBuffer_ = false;
     bool alpha_ = true;
+    bool premultipliedAlpha_ = true;
     std::unique_ptr<ExtensionSupport> extensions_;
     GLint maxViewportDims_[2] = {0, 0};
     GLint maxTextureSize_ = 0;
@@ -654,6 +683,12 @@ protected:
     unsigned syntheticErrors_ = 0;
     unsigned refusals_ = 0;
     BatchTarget* batchTarget_ = nullptr;  // owned
+    bool lost_ = false;
+    bool lostErrorTaken_ = false;  // getError answered CONTEXT_LOST_WEBGL once
+    std::uint64_t lastUse_ = 0;
+    static inline std::uint64_t useClock_ = 0;
+    // The objects this context made.
+    WebGLObjectRing madeObjects_;
     // Tells this context's objects from other contexts'.
     const unsigned serial_ = nextSerial();
     // What the GL held for this context when another one took the GL context (see

@@ -285,6 +285,9 @@ void WebGLRenderingContextBase::disableVertexAttribArray(GLuint index) {
 }
 
 void WebGLRenderingContextBase::drawArrays(GLenum mode, GLint first, GLsizei count) {
+    // Browsers look for a linked program in use before they look at the arguments.
+    const WebGLProgram* program = currentProgram_.get();
+    if (refused(!program || program->name() == 0 || !program->linked() ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
     if (refused(enumError(Enums::DrawMode, mode))) return;
     if (refused(first < 0 || count < 0 ? GL_INVALID_VALUE : GL_NO_ERROR)) return;
     if (!ensureCurrent()) return;
@@ -474,6 +477,26 @@ void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
         }
     }
     program->setLinkResult(status != 0 && program->name() != 0, std::move(locations));
+    // uniform1i and uniform1iv give samplers texture units only.
+    std::vector<GLint> samplers;
+    if (program->linked()) {
+        GLint count = 0;
+        GLCalls::glGetProgramiv(program->name(), GL_ACTIVE_UNIFORMS, &count);
+        for (GLint i = 0; i < count && i < 4096; ++i) {
+            GLActiveInfo info;
+            if (!getActiveUniformInfo(program->name(), static_cast<GLuint>(i), info)) continue;
+            if (info.type != GL_SAMPLER_2D && info.type != GL_SAMPLER_CUBE) continue;
+            std::string base = info.name;
+            const bool array = base.size() > 3 && base.compare(base.size() - 3, 3, "[0]") == 0;
+            if (array) base.resize(base.size() - 3);
+            for (GLint element = 0; element < std::clamp(info.size, 1, 256); ++element) {
+                const std::string name = array ? base + "[" + std::to_string(element) + "]" : base;
+                const GLint location = glApi().glGetUniformLocation(program->name(), name.c_str());
+                if (location >= 0) samplers.push_back(location);
+            }
+        }
+    }
+    program->setSamplerLocations(std::move(samplers));
 }
 
 void WebGLRenderingContextBase::pixelStorei(GLenum pname, GLint param) {
@@ -608,8 +631,16 @@ void WebGLRenderingContextBase::uniform4f(GLint location, GLfloat x, GLfloat y, 
     glApi().glUniform4f(location, x, y, z, w);
 }
 
+GLenum WebGLRenderingContextBase::samplerUnitError(GLint location, const GLint* units, GLsizei count) const {
+    if (!currentProgram_ || !currentProgram_->isSamplerLocation(location)) return GL_NO_ERROR;
+    for (GLsizei i = 0; i < count; ++i) {
+        if (units[i] < 0 || units[i] >= maxCombinedTextureUnits_) return GL_INVALID_VALUE;
+    }
+    return GL_NO_ERROR;
+}
+
 void WebGLRenderingContextBase::uniform1i(GLint location, GLint x) {
-    if (!ensureCurrent()) return;
+    if (!ensureCurrent() || refused(samplerUnitError(location, &x, 1))) return;
     glApi().glUniform1i(location, x);
 }
 
@@ -650,6 +681,7 @@ void WebGLRenderingContextBase::uniform4fv(GLint location, const GLfloat* values
 
 void WebGLRenderingContextBase::uniform1iv(GLint location, const GLint* values, GLsizei count) {
     if (refused(webgl1::checkVectorCount(count, 1)) || !ensureCurrent()) return;
+    if (refused(samplerUnitError(location, values, count))) return;
     glApi().glUniform1iv(location, count, values);
 }
 

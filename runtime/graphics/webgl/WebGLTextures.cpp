@@ -284,16 +284,26 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
 
 // --- Images from WebGL canvases ---
 //
-// A WebGL canvas's drawing buffer keeps premultiplied colour. Into RGBA bytes that stay
-// premultiplied (UNPACK_PREMULTIPLY_ALPHA_WEBGL) it goes by the GL from framebuffer to
-// framebuffer where the GL can; every other upload reads it back as a picture and converts it
-// as the unpack settings, the format and the type say.
+// A WebGL canvas's drawing buffer keeps premultiplied colour, unless the context was made with
+// premultipliedAlpha false. Into RGBA bytes of the same kind (premultiplied or not, as
+// UNPACK_PREMULTIPLY_ALPHA_WEBGL says) it goes by the GL from framebuffer to framebuffer where
+// the GL can; every other upload reads it back as a picture and converts it as the unpack
+// settings, the format and the type say.
 
 namespace {
 
+// Colour times alpha, rounded to the nearest byte, as browsers premultiply an upload.
+void premultiplyRounded(std::uint8_t* rgba, std::size_t bytes) {
+    for (std::size_t i = 0; i + 3 < bytes; i += 4) {
+        const unsigned a = rgba[i + 3];
+        for (int c = 0; c < 3; ++c) rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * a + 127) / 255);
+    }
+}
+
 // Whether the drawing buffer of `source` can go into texels of the format and type unchanged.
 bool drawingBufferAsIs(const WebGLRenderingContextBase& source, GLenum format, GLenum type, bool premultiply) {
-    return format == GL_RGBA && type == GL_UNSIGNED_BYTE && premultiply && source.alpha();
+    return format == GL_RGBA && type == GL_UNSIGNED_BYTE && premultiply == source.premultipliedAlpha() &&
+           source.alpha();
 }
 
 }  // namespace
@@ -327,7 +337,8 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
     }
     std::vector<std::uint8_t> rgba;
     if (readSourcePicture(source, rgba))
-        texImage2D(target, level, internalformat, format, type, TexturePicture{rgba.data(), width, height, true});
+        texImage2D(target, level, internalformat, format, type,
+                   TexturePicture{rgba.data(), width, height, source.premultipliedAlpha()});
 }
 
 void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
@@ -341,7 +352,8 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
     }
     std::vector<std::uint8_t> rgba;
     if (readSourcePicture(source, rgba))
-        texSubImage2D(target, level, xoffset, yoffset, format, type, TexturePicture{rgba.data(), width, height, true});
+        texSubImage2D(target, level, xoffset, yoffset, format, type,
+                      TexturePicture{rgba.data(), width, height, source.premultipliedAlpha()});
 }
 
 // The copies into the texture bound on the on-screen context: that context's active unit, its
@@ -528,8 +540,7 @@ std::uint8_t* WebGLRenderingContextBase::pictureTexels(const TexturePicture& pic
     if (picture.rgba) {
         rgba.assign(picture.rgba, picture.rgba + bytes);
         if (picture.premultiplied && !unpackPremultiplyAlpha_) unpremultiplyAlpha(rgba.data(), bytes);
-        if (!picture.premultiplied && unpackPremultiplyAlpha_)
-            premultiplyAlpha(4, rgba.data(), picture.width, picture.height);
+        if (!picture.premultiplied && unpackPremultiplyAlpha_) premultiplyRounded(rgba.data(), bytes);
     }
     if (GLStateCache::current->unpackFlipY) flipRows(rgba.data(), picture.width, picture.height, 4);
     return packTexels(rgba.data(), picture.width, picture.height, format, type);

@@ -50,6 +50,8 @@ TEST_F(GLBatchBindingTest, QueriesTakeBatchObjectsOfTheirType) {
               "[\"\",\"undefined\",\"undefined\"]");
     eval("b.shaderSource(sh, 'void main() {}');");
     EXPECT_EQ(gl->count("glShaderSource"), 1);
+    // The source as given, as the direct call answers it.
+    EXPECT_EQ(evalString("b.getShaderSource(sh)"), "void main() {}");
     eval("b.shaderSource(prog, 'wrong kind');");
     EXPECT_EQ(gl->count("glShaderSource"), 1);
 
@@ -59,10 +61,16 @@ TEST_F(GLBatchBindingTest, QueriesTakeBatchObjectsOfTheirType) {
                          " b.getAttribLocation(sh, 'pos'), b.getShaderParameter(sh, 35713),"
                          " b.getProgramParameter(prog, 35714), b.getProgramInfoLog(prog) === '',"
                          " typeof b.getActiveAttrib(prog, 0).name].join()"),
-              "3,5,-1,1,1,true,string");
+              "3,5,-1,true,false,true,string");
     const nimbo::GLCall* location = gl->last("glGetAttribLocation");
     ASSERT_NE(location, nullptr);
     EXPECT_EQ(location->arg(0), 1);  // the program's GL name
+    // As the direct calls answer: the status names as booleans (a program never linked is
+    // not linked, whatever the GL says), no such uniform as null.
+    gl->setReturn("glGetUniformLocation", -1);
+    EXPECT_EQ(evalString("[b.getProgramParameter(prog, 35714) === false, b.getUniformLocation(prog, 'none') === null,"
+                         " b.getShaderParameter(sh, 35713) === true].join()"),
+              "true,true,true");
 }
 
 TEST_F(GLBatchBindingTest, BindBufferMakesTheNamedTargetCurrentAndBinds) {

@@ -341,3 +341,57 @@ TEST_F(WebGLTest, AFramebufferIsDeletedInTheGLContextThatMadeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Past 16 live contexts of the script, the least recently used one is lost: its GL context,
+// drawing buffer and the GL objects it made are given back, and nothing reaches the GL from it
+// any more; a context the page keeps using stays.
+TEST_F(WebGLTest, PastSixteenLiveContextsTheLeastRecentlyUsedIsLost) {
+    RecordingGL gl;
+    GLContextIOS main;
+    WebGLHost::setMainContext(&main);
+    std::vector<ObjectRef<WebGLRenderingContext>> contexts;
+    auto make = [&] {
+        contexts.push_back(adopt(WebGLRenderingContext::create(false)));
+        WebGLRenderingContext::madeForScript(contexts.back().get());
+        contexts.back()->clear(GL_COLOR_BUFFER_BIT);
+    };
+    make();
+    make();
+    auto texture = adopt(contexts[1]->createTexture());
+    ASSERT_NE(texture->name(), 0u);
+    for (int i = 2; i < 16; ++i) make();
+    contexts[0]->clear(GL_COLOR_BUFFER_BIT);  // the first is used again: the second is the oldest
+    for (const auto& c : contexts) EXPECT_FALSE(c->isContextLost());
+
+    gl.clear();
+    make();
+    EXPECT_FALSE(contexts[0]->isContextLost());
+    ASSERT_TRUE(contexts[1]->isContextLost());
+    EXPECT_EQ(contexts[1]->glContext(), nullptr);
+    EXPECT_EQ(texture->name(), 0u);
+    EXPECT_EQ(gl.count("glDeleteTextures"), 2);  // its texture and its backing texture
+    EXPECT_EQ(contexts[1]->getError(), 0x9242u);
+    EXPECT_EQ(contexts[1]->getError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    gl.clear();
+    contexts[1]->clear(GL_COLOR_BUFFER_BIT);
+    contexts[1]->bindTexture(GL_TEXTURE_2D, texture.get());
+    EXPECT_EQ(contexts[1]->createBuffer(), nullptr);
+    contexts[1]->setCanvasWidth(300);
+    EXPECT_EQ(gl.calls().size(), 0u);
+    // Its end is quiet too.
+    contexts.erase(contexts.begin() + 1);
+    EXPECT_EQ(gl.count("glDeleteTextures"), 0);
+    // A live context that goes away (its canvas was collected) takes the GL objects it made
+    // along, though the page may still hold them.
+    auto kept = adopt(contexts[1]->createTexture());
+    gl.clear();
+    contexts.erase(contexts.begin() + 1);
+    EXPECT_EQ(kept->name(), 0u);
+    EXPECT_EQ(gl.count("glDeleteTextures"), 2);  // it and the backing texture
+    contexts.clear();
+}
+
+}  // namespace
