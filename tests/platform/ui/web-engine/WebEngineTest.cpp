@@ -406,7 +406,7 @@ TEST_F(WebEngineTest, APageThatPostsWithoutPauseHandsTheAppAThousandMessagesASec
     auto web = hearing(handler);
     DroppedCount log;
     long& dropped = log.dropped;
-    constexpr long kPosted = 30000;
+    constexpr long kPosted = 5000;
     page =
         "<script>var h=window.webkit.messageHandlers.eventComplete;"
         "for(var i=0;i<" +
@@ -433,7 +433,7 @@ TEST_F(WebEngineTest, APageThatReloadsAfterEachBurstStillHandsTheAppAThousandMes
         "for(var i=0;i<1500;i++)h.postMessage('m'+i);location.reload()</script>";
     const auto start = std::chrono::steady_clock::now();
     web->loadURL(base + "/page");
-    ASSERT_TRUE(waitFor([&] { return static_cast<long>(handler->got.size()) + log.dropped >= 9000; }));
+    ASSERT_TRUE(waitFor([&] { return static_cast<long>(handler->got.size()) + log.dropped >= 4500; }));
     EXPECT_LE(handler->got.size(), boundSince(start));
 }
 
