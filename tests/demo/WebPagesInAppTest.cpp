@@ -483,7 +483,9 @@ TEST_F(WebPagesInAppTest, AWebNoticePostingHugeMessagesStillOpensItsLinkAndKeeps
 // it a bounded number a second), opens the first link, closes the notice with its button
 // while posts are on their way, and opens nothing more once the notice is gone. The user
 // agreed to the terms in a run before (without a notice), so their dialog does not cover
-// the notice.
+// the notice. The shot waits for the page with the clock held: however slowly a busy
+// machine starts the page, the clock does not run on meanwhile to where the login window
+// comes up over the notice and takes the tap meant for its button.
 TEST_F(WebPagesInAppTest, AWebNoticePostingWithoutPauseClosesAndOpensNothingMore) {
     server->get("/notice/flood", [](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html; charset=utf-8";
@@ -501,7 +503,8 @@ TEST_F(WebPagesInAppTest, AWebNoticePostingWithoutPauseClosesAndOpensNothingMore
     ASSERT_TRUE(contains(agreed.output, "scenario passed")) << agreed.output;
     showNoticePage("/notice/flood");
     RunResult run = play(environment,
-                         "wait 网页公告\nwait-log open URL (opened)\ntap [ZelFUNSDK.bundle/portrait/bg_sure]\n"
+                         "wait 网页公告\nshot notice | 网页公告\nwait-log open URL (opened)\n"
+                         "tap [ZelFUNSDK.bundle/portrait/bg_sure]\n"
                          "wait-gone 网页公告\nadvance 5\n");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;
