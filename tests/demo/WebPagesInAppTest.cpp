@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "app/window/X11Driver.h"
 #include "demo/DemoStandIns.h"
