@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -14,6 +17,13 @@
 extern char** environ;
 
 namespace device {
+
+namespace {
+
+// How long the opener program has to say that it found no browser.
+constexpr std::chrono::seconds kBrowserStartSeconds{3};
+
+}  // namespace
 
 UrlOpener& UrlOpener::shared() {
     static UrlOpener* opener = new UrlOpener();
@@ -59,7 +69,7 @@ void UrlOpener::ensureSchemes() const {
 
 bool UrlOpener::canOpenURL(const std::string& url) const {
     std::string scheme = schemeOf(url);
-    if (scheme.empty()) return false;
+    if (scheme.empty() || url.size() > kLongestURL) return false;
     if (scheme == "http" || scheme == "https") return true;
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [s, h] : handlers_)
@@ -68,24 +78,62 @@ bool UrlOpener::canOpenURL(const std::string& url) const {
     return std::find(installed_.begin(), installed_.end(), scheme) != installed_.end();
 }
 
-bool UrlOpener::launchBrowser(const std::string& url) {
+bool UrlOpener::browserWanted() {
     if (!foundation::Settings::shared().boolean("device.openBrowser", false)) return false;
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+void UrlOpener::launchBrowser(const std::string& url, std::function<void(bool started)> verdict) {
     // The URL is one argument of the opener program: no shell sees it.
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     pid_t pid;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
-    // Reap it in the background so it leaves no zombie.
-    foundation::dispatch::globalQueue()->async([pid] {
-        int status;
-        waitpid(pid, &status, 0);
+    if (const int error = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ)) {
+        foundation::logf(foundation::LogLevel::Warning, "device", "the system browser cannot be started: %s",
+                         std::strerror(error));
+        verdict(false);
+        return;
+    }
+    // The opener program ends at once when it finds no browser to start; one still running
+    // after a while has started one (it may wait for the browser to close). It is reaped in
+    // the background so it leaves no zombie.
+    foundation::dispatch::globalQueue()->async([pid, verdict = std::move(verdict)] {
+        const auto deadline = std::chrono::steady_clock::now() + kBrowserStartSeconds;
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ended == 0) {
+            verdict(true);
+            waitpid(pid, &status, 0);
+            return;
+        }
+        const bool started = ended == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!started)
+            foundation::logf(foundation::LogLevel::Warning, "device",
+                             "the system browser did not start: its opener ended with status %d",
+                             WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        verdict(started);
     });
-    return true;
 }
 
 void UrlOpener::openURL(const std::string& url, std::function<void(bool success)> completion) {
-    std::string scheme = schemeOf(url);
-    bool success = false;
+    const std::string scheme = schemeOf(url);
+    // The outcome is logged and handed to the completion on the main queue: "failed" when
+    // the system browser did not start.
+    auto finish = [completion, scheme](bool success, const char* failure = "refused") {
+        foundation::dispatch::mainQueue()->async([completion, scheme, success, failure] {
+            foundation::logf(foundation::LogLevel::Info, "device", "open URL (%s): %s", success ? "opened" : failure,
+                             scheme.c_str());
+            if (completion) completion(success);
+        });
+    };
+    if (url.size() > kLongestURL) {
+        foundation::logf(foundation::LogLevel::Warning, "device",
+                         "an address of %zu bytes is not opened: browsers take at most %zu", url.size(),
+                         kLongestURL);
+        finish(false);
+        return;
+    }
     SchemeHandler handler;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -94,19 +142,17 @@ void UrlOpener::openURL(const std::string& url, std::function<void(bool success)
             if (s == scheme) handler = h;
     }
     if (scheme.empty()) {
-        success = false;
+        finish(false);
     } else if (handler) {
         handler(url);
-        success = true;
+        finish(true);
     } else if (scheme == "http" || scheme == "https") {
-        launchBrowser(url);
-        success = true;  // shown in the browser, or recorded when none can be started
+        // Shown in the system browser when one may be started; else only recorded.
+        if (browserWanted()) launchBrowser(url, [finish](bool started) { finish(started, "failed"); });
+        else finish(true);
     } else {
-        success = canOpenURL(url);
+        finish(canOpenURL(url));
     }
-    foundation::logf(foundation::LogLevel::Info, "device", "open URL (%s): %s", success ? "opened" : "refused",
-                     scheme.c_str());
-    if (completion) foundation::dispatch::mainQueue()->async([completion, success] { completion(success); });
 }
 
 void UrlOpener::registerSchemeHandler(const std::string& scheme, SchemeHandler handler) {

@@ -4,10 +4,13 @@
 // Outgoing: http and https go to the system browser when one may be started (the
 // "device.openBrowser" setting and a display), else they are only recorded; any other
 // scheme goes to the handler registered for it (a test playing another app), else it
-// is recorded when the scheme is listed as installed, else opening fails.
+// is recorded when the scheme is listed as installed, else opening fails. A browser that
+// cannot be started fails the open, and an address longer than browsers take (kLongestURL)
+// is not opened at all.
 // Incoming: a URL handed over (command line, a test, a scheme handler answering) is
 // delivered on the main queue to the incoming handler, which the application sets;
 // URLs that arrive before it is set wait for it.
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -25,7 +28,11 @@ public:
     void setInstalledSchemes(std::vector<std::string> schemes);
     bool canOpenURL(const std::string& url) const;
 
-    // Opens the URL; the completion runs on the main queue with whether it was opened.
+    // The longest address opened, in bytes: what browsers take.
+    static constexpr std::size_t kLongestURL = 2 * 1024 * 1024;
+
+    // Opens the URL; the completion runs on the main queue with whether it was opened
+    // (for the system browser: once it has started, or its opener program has failed).
     void openURL(const std::string& url, std::function<void(bool success)> completion = nullptr);
 
     using SchemeHandler = std::function<void(const std::string& url)>;
@@ -46,7 +53,8 @@ public:
 
 private:
     void ensureSchemes() const;
-    bool launchBrowser(const std::string& url);
+    static bool browserWanted();
+    static void launchBrowser(const std::string& url, std::function<void(bool started)> verdict);
     mutable std::mutex mutex_;
     mutable bool schemesLoaded_ = false;
     mutable std::vector<std::string> installed_;

@@ -6,6 +6,7 @@
 #include "platform/ui/WebPage.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -105,22 +106,52 @@ std::string bridgeOriginTest(const std::string& givenJSON) {
 // page runs, before they cost the app's main thread anything, and counted. The app holds
 // the bound again over the documents the page goes through (each counts only its own).
 constexpr int kMessagesPerSecond = 1000;
+// A message is a link or an action: one whose JSON text is longer than this (in bytes of
+// UTF-8) is dropped where the page runs, its size found before any JSON is made of it.
+constexpr int kLargestMessage = 64 * 1024;
+// And the messages a page hands the app in a second hold at most this many bytes.
+constexpr int kMessageBytesPerSecond = 1024 * 1024;
 
 // The app's listener: each hidden frame the page's stand-in announces is heard once, and
-// the messages the engine delivers to it (not events a script made) are handed on with
-// whether the top document's own script sent them. At the end of a second in which some
-// were dropped, their count is handed on instead.
+// the messages the engine delivers to it (not events a script made) are handed on, as
+// their JSON text, with whether the top document's own script sent them. A message too
+// large, or one past the second's bound on messages or on bytes, is dropped; the counts
+// of those dropped are handed on at the end of their second, or when the document goes.
+// The size of a message is first found by a walk that counts, from below, the characters
+// of its JSON text and stops once they pass the bound (so a huge text, a long or sparse
+// array, a typed array or a structure that repeats or loops costs no more than the bound);
+// only a message within it is turned to JSON, which is measured again.
 std::string bridgeListener(const std::string& givenJSON) {
+    const std::string largest = std::to_string(kLargestMessage);
     return "(function(){" + bridgeOriginTest(givenJSON) +
-           "var heard=new WeakSet(),since=0,sent=0,dropped=0;"
+           "var heard=new WeakSet(),since=0,sent=0,bytes=0,report=0,dropped={count:0,bytes:0,large:0};"
            "function send(what){window.webkit.messageHandlers.nimboBridge.postMessage(what);}"
-           "function hand(name,m){var now=Date.now();if(now-since>=1000){since=now;sent=0;}"
+           "function tell(){if(report)clearTimeout(report);report=0;"
+           "if(dropped.count||dropped.bytes||dropped.large)send({dropped:dropped});"
+           "dropped={count:0,bytes:0,large:0};}"
+           "function drop(why,now){dropped[why]++;if(!report)report=setTimeout(tell,since+1000-now);}"
+           "function fits(v,left){var todo=[v];while(todo.length&&left>=0){var x=todo.pop();"
+           "if(typeof x==='string')left-=x.length+2;else if(x===null||typeof x!=='object')left-=1;"
+           "else if(ArrayBuffer.isView(x))left-=2+6*(x.length||0);"
+           "else if(Array.isArray(x)){left-=2+x.length;for(var i=0;i<x.length&&left>=0;i++)todo.push(x[i]);}"
+           "else{left-=2;for(var k in x){if(left<0)break;"
+           "if(Object.prototype.hasOwnProperty.call(x,k)){left-=k.length+3;todo.push(x[k]);}}}}"
+           "return left>=0;}"
+           "function utf8(s){var n=s.length;for(var i=0;i<s.length;i++){var c=s.charCodeAt(i);"
+           "if(c>=0x80)n+=c<0x800||(c>=0xD800&&c<=0xDFFF)?1:2;}return n;}"
+           "function hand(name,m){var now=Date.now();if(now-since>=1000){since=now;sent=0;bytes=0;}"
            "if(++sent>" +
            std::to_string(kMessagesPerSecond) +
-           "){if(!dropped++)setTimeout(function(){send({dropped:dropped});dropped=0;},since+1000-now);"
-           "return;}"
-           "send({name:name,url:location.href,top:m.source===window,origin:m.origin,"
-           "body:m.data===undefined?null:m.data});}"
+           ")return drop('count',now);"
+           "var body=m.data===undefined?null:m.data,json=null,size=0;"
+           "if(fits(body," + largest + ")){try{json=JSON.stringify(body)}catch(e){json='null'}"
+           "if(json===undefined)json='null';}"
+           "if(json===null||json.length>" + largest + "||(size=utf8(json))>" + largest +
+           ")return drop('large',now);"
+           "if(bytes+size>" + std::to_string(kMessageBytesPerSecond) +
+           ")return drop('bytes',now);bytes+=size;"
+           "send({name:name,page:location.origin,top:m.source===window,from:m.origin,json:json});}"
+           "addEventListener('pagehide',tell,true);"
            "document.addEventListener('nimbo-bridge-frame',function(e){var name=e.detail,host=e.target,"
            "frame=host&&host.shadowRoot&&host.shadowRoot.firstChild,target=frame&&frame.contentWindow;"
            "if(typeof name!=='string'||!target||heard.has(target))return;heard.add(target);"
@@ -156,9 +187,11 @@ std::string bridgeHandlers(const std::string& namesJSON, const std::string& give
 }
 
 // A navigation the page started, until a response shows whether it loads the top
-// document: whether it may take the top document elsewhere.
+// document: what it asked for (its address, and the Referer its document gave, which the
+// request of its response carries too) and whether it may take the top document elsewhere.
 struct PageStart {
     std::string url;
+    std::string referer;
     bool mayLeave = true;
 };
 // The page-started navigations remembered (those of frames never start a load of the top).
@@ -871,16 +904,23 @@ private:
                 webkit_policy_decision_use(decision);
                 return TRUE;
             }
+            // A new window's load the app made in its place asks with no Referer: a frame's
+            // navigation to the same address does not pass for it.
             auto approved = self->approved_.find(url);
-            if (approved != self->approved_.end()) {
+            if (approved != self->approved_.end() && refererOf(request).empty()) {
                 self->approved_.erase(approved);
-                self->rememberStart(url, true);
+                self->rememberStart(request, true);
                 webkit_policy_decision_use(decision);
                 return TRUE;
             }
         }
         const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-        const bool mayLeave = mayLeaveTop(action, request, self->topURL_);
+        // A reload, back or forward to an address the top document's history does not hold
+        // is a frame's own: it never loads the top document, and so is not remembered (were
+        // it, a frame's reload would speak for a navigation of the top to its address).
+        const bool history = throughHistory(action);
+        const bool frameHistory = history && !newWindow && !self->inTopHistory(url);
+        const bool mayLeave = !frameHistory && (history || mayLeaveTop(action, request, self->topURL_));
         if (newWindow && !mayLeave) {
             // A new window loads in place of the top document: the same rule holds.
             refusedLeaving();
@@ -888,7 +928,7 @@ private:
             return TRUE;
         }
         // Whether it loads the top document or a frame shows with its response.
-        if (!newWindow) self->rememberStart(url, mayLeave);
+        if (!newWindow && !frameHistory) self->rememberStart(request, mayLeave);
         WebPageClient::Navigation navigation;
         navigation.url = url;
         const char* method = webkit_uri_request_get_http_method(request);
@@ -916,35 +956,64 @@ private:
     }
 
     // Whether a navigation the page started may take the top document to another origin:
-    // the user started it (a tap), it goes through the history, or the document that
-    // started it is of the top document's origin, which the Referer the engine gives the
-    // request names. Without a Referer only a top document without an origin of its own
-    // (about:, data:) lets it go. So a frame of another origin does not move the page away
-    // without a tap.
+    // the user started it (a tap), or the document that started it is of the top document's
+    // origin, which the Referer the engine gives the request names. Without a Referer only a
+    // top document without an origin of its own (about:, data:) lets it go. So a frame of
+    // another origin does not move the page away without a tap. (The top document's own
+    // reloads, backs and forwards may: see onDecidePolicy.)
     static bool mayLeaveTop(WebKitNavigationAction* action, WebKitURIRequest* request,
                             const std::string& top) {
-        if (webkit_navigation_action_is_user_gesture(action)) return true;
+        return webkit_navigation_action_is_user_gesture(action) || refererAllows(request, top);
+    }
+    static bool refererAllows(WebKitURIRequest* request, const std::string& top) {
+        const char* uri = webkit_uri_request_get_uri(request);
+        if (uri && net::sameOrigin(uri, top)) return true;
+        const std::string referer = refererOf(request);
+        if (!referer.empty()) return net::sameOrigin(referer, top);
+        return !net::sameOrigin(top, top);
+    }
+    static std::string refererOf(WebKitURIRequest* request) {
+        SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+        const char* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+        return referer ? referer : "";
+    }
+
+    static bool throughHistory(WebKitNavigationAction* action) {
         switch (webkit_navigation_action_get_navigation_type(action)) {
             case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
             case WEBKIT_NAVIGATION_TYPE_RELOAD:
             case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
                 return true;
             default:
-                break;
+                return false;
         }
-        return refererAllows(request, top);
-    }
-    static bool refererAllows(WebKitURIRequest* request, const std::string& top) {
-        const char* uri = webkit_uri_request_get_uri(request);
-        if (uri && net::sameOrigin(uri, top)) return true;
-        SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
-        const char* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
-        if (referer && *referer) return net::sameOrigin(referer, top);
-        return !net::sameOrigin(top, top);
     }
 
-    void rememberStart(const std::string& url, bool mayLeave) {
-        pageStarts_.push_back({url, mayLeave});
+    // Whether the address is the top document's, or one of the top's history, which a
+    // reload, back or forward of the top document goes to.
+    bool inTopHistory(const std::string& url) const {
+        const auto unfragmented = [](const std::string& u) { return u.substr(0, u.find('#')); };
+        const std::string wanted = unfragmented(url);
+        if (wanted == unfragmented(topURL_)) return true;
+        WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view_);
+        GList* back = webkit_back_forward_list_get_back_list(list);
+        GList* forward = webkit_back_forward_list_get_forward_list(list);
+        bool found = false;
+        for (GList* items : {back, forward})
+            for (GList* item = items; item && !found; item = item->next) {
+                auto* entry = WEBKIT_BACK_FORWARD_LIST_ITEM(item->data);
+                for (const char* uri : {webkit_back_forward_list_item_get_uri(entry),
+                                        webkit_back_forward_list_item_get_original_uri(entry)})
+                    if (uri && unfragmented(uri) == wanted) found = true;
+            }
+        g_list_free(back);
+        g_list_free(forward);
+        return found;
+    }
+
+    void rememberStart(WebKitURIRequest* request, bool mayLeave) {
+        const char* uri = webkit_uri_request_get_uri(request);
+        pageStarts_.push_back({uri ? uri : "", refererOf(request), mayLeave});
         if (pageStarts_.size() > kRememberedStarts) pageStarts_.pop_front();
     }
 
@@ -955,13 +1024,14 @@ private:
     }
 
     // Whether the response of a navigation of the top document may replace the page: what
-    // was decided of the navigation (or of the redirect) that asked for it; failing that,
-    // what its Referer says.
+    // was decided of that navigation (or of the redirect that asked for it), the one that
+    // asked for its address with its Referer (the newest such, should the page have asked
+    // twice); failing that, what its Referer says.
     bool mayReplacePage(WebKitURIRequest* request) {
         const char* uri = webkit_uri_request_get_uri(request);
-        const std::string url = uri ? uri : "";
+        const std::string url = uri ? uri : "", referer = refererOf(request);
         for (auto it = pageStarts_.rbegin(); it != pageStarts_.rend(); ++it) {
-            if (it->url != url) continue;
+            if (it->url != url || it->referer != referer) continue;
             const bool mayLeave = it->mayLeave;
             pageStarts_.erase(std::next(it).base());
             return mayLeave;
@@ -1059,9 +1129,13 @@ private:
         return TRUE;
     }
 
-    // The URL error code of the engine's network error, where one says the same; -1 else.
+    // The URL error code of the engine's network error, where one says the same; a
+    // navigation turned away by its response (a frame's try to take the page, a download)
+    // is the web view's own interruption; -1 else.
     static long urlErrorCodeOf(const GError* error) {
         if (!error) return -1;
+        if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+            return WebView::kFrameLoadInterruptedError;
         if (error->domain == G_RESOLVER_ERROR) return net::URLErrorCannotFindHost;
         if (error->domain == G_TLS_ERROR) return net::URLErrorUserCancelledAuthentication;
         if (error->domain == G_IO_ERROR) {
@@ -1123,10 +1197,11 @@ private:
         return TRUE;
     }
 
-    // A message posted to the top document's handlers, with the top document's address and
-    // whether the top document's own script sent it: heard only then, and only while the
-    // top document is of the bridge's origin; at most a thousand a second over all the page's
-    // documents. Or the count of those the page's side dropped.
+    // A message posted to the top document's handlers, as its JSON text, with the top
+    // document's origin and whether the top document's own script sent it: heard only then,
+    // and only while the top document is of the bridge's origin; at most a thousand a second
+    // and a bounded number of bytes a second over all the page's documents, none larger than
+    // a message may be. Or the counts of those the page's side dropped.
     static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, WebKitPage* self) {
         JSCValue* message = webkit_javascript_result_get_js_value(result);
         if (!message || !jsc_value_is_object(message)) return;
@@ -1141,18 +1216,23 @@ private:
             if (value) g_object_unref(value);
             return out;
         };
-        // The count of the messages of a second the page posted too many in.
+        // The counts of the messages of a second that the page's side dropped.
         if (JSCValue* dropped = jsc_value_object_get_property(message, "dropped")) {
-            const bool count = jsc_value_is_number(dropped);
-            if (count) self->countDropped(std::max(0, jsc_value_to_int32(dropped)));
+            const bool counts = jsc_value_is_object(dropped);
+            if (counts)
+                for (Drop why : {Drop::Count, Drop::Bytes, Drop::Large}) {
+                    JSCValue* count = jsc_value_object_get_property(dropped, dropName(why));
+                    if (count && jsc_value_is_number(count)) self->countDropped(why, std::max(0, jsc_value_to_int32(count)));
+                    if (count) g_object_unref(count);
+                }
             g_object_unref(dropped);
-            if (count) return;
+            if (counts) return;
         }
         if (!self->admitMessage()) {
-            self->countDropped(1);
+            self->countDropped(Drop::Count, 1);
             return;
         }
-        const std::string name = text("name"), page = text("url");
+        const std::string name = text("name"), page = text("page");
         if (!self->messageNames_.count(name)) return;
         JSCValue* top = jsc_value_object_get_property(message, "top");
         const bool fromTop = top && jsc_value_is_boolean(top) && jsc_value_to_boolean(top);
@@ -1161,7 +1241,7 @@ private:
             foundation::logf(
                 foundation::LogLevel::Warning, kTag,
                 "a message from the script of a frame (of %s), not of the page itself, is dropped",
-                text("origin").c_str());
+                text("from").c_str());
             return;
         }
         if (!net::sameOrigin(page, self->bridgeURL_)) {
@@ -1170,12 +1250,23 @@ private:
                 "a message from a page of another origin than the address the app gave is dropped");
             return;
         }
-        JSCValue* body = jsc_value_object_get_property(message, "body");
-        char* json = body ? jsc_value_to_json(body, 0) : nullptr;
-        std::string bodyJSON = json ? json : "null";
-        g_free(json);
-        if (body) g_object_unref(body);
-        self->later([self, name, bodyJSON] { self->client_.pageScriptMessage(name, bodyJSON); });
+        JSCValue* json = jsc_value_object_get_property(message, "json");
+        std::optional<std::string> body = self->admitBody(json);
+        if (json) g_object_unref(json);
+        if (!body) return;
+        self->later([self, name, bodyJSON = std::move(*body)] { self->client_.pageScriptMessage(name, bodyJSON); });
+    }
+
+    // Why messages of the page were dropped: too many in a second, too many bytes in a
+    // second, or one too large.
+    enum class Drop { Count, Bytes, Large };
+    static const char* dropName(Drop why) {
+        switch (why) {
+            case Drop::Count: return "count";
+            case Drop::Bytes: return "bytes";
+            case Drop::Large: return "large";
+        }
+        return "";
     }
 
     // Whether a message fits in this second's bound, over all the documents of the page.
@@ -1184,14 +1275,42 @@ private:
         if (now - secondStart_ >= std::chrono::seconds(1)) {
             secondStart_ = now;
             heardThisSecond_ = 0;
+            bytesThisSecond_ = 0;
         }
         return ++heardThisSecond_ <= kMessagesPerSecond;
     }
 
-    // Messages dropped for the bound are logged together, once a second.
-    void countDropped(long count) {
-        dropped_ += count;
-        if (dropped_ > 0 && !droppedLog_) droppedLog_ = g_timeout_add(1000, onDroppedLog, this);
+    // A message's JSON text, when it is no larger than a message may be and fits in this
+    // second's bytes; its length is looked at before any of it is copied.
+    std::optional<std::string> admitBody(JSCValue* json) {
+        if (!json || !jsc_value_is_string(json)) return std::nullopt;
+        JSCValue* length = jsc_value_object_get_property(json, "length");
+        const double units = length && jsc_value_is_number(length) ? jsc_value_to_double(length) : 0;
+        if (length) g_object_unref(length);
+        // A character is at least one byte of UTF-8.
+        if (units > kLargestMessage) {
+            countDropped(Drop::Large, 1);
+            return std::nullopt;
+        }
+        char* chars = jsc_value_to_string(json);
+        std::string out = chars ? chars : "null";
+        g_free(chars);
+        if (out.size() > static_cast<std::size_t>(kLargestMessage)) {
+            countDropped(Drop::Large, 1);
+            return std::nullopt;
+        }
+        if (bytesThisSecond_ + static_cast<long>(out.size()) > kMessageBytesPerSecond) {
+            countDropped(Drop::Bytes, 1);
+            return std::nullopt;
+        }
+        bytesThisSecond_ += static_cast<long>(out.size());
+        return out;
+    }
+
+    // Messages dropped are logged together, once a second.
+    void countDropped(Drop why, long count) {
+        dropped_[static_cast<std::size_t>(why)] += count;
+        if (count > 0 && !droppedLog_) droppedLog_ = g_timeout_add(1000, onDroppedLog, this);
     }
 
     static gboolean onDroppedLog(gpointer data) {
@@ -1202,11 +1321,16 @@ private:
     }
 
     void logDropped() {
-        if (dropped_ > 0)
-            foundation::logf(foundation::LogLevel::Warning, kTag,
-                             "%ld messages of the page were dropped: it posted more than %d in a second", dropped_,
-                             kMessagesPerSecond);
-        dropped_ = 0;
+        const std::string why[] = {
+            "it posted more than " + std::to_string(kMessagesPerSecond) + " in a second",
+            "it handed the app more than " + std::to_string(kMessageBytesPerSecond) + " bytes in a second",
+            "each was larger than " + std::to_string(kLargestMessage) + " bytes"};
+        for (std::size_t reason = 0; reason < dropped_.size(); ++reason) {
+            if (dropped_[reason] <= 0) continue;
+            foundation::logf(foundation::LogLevel::Warning, kTag, "%ld messages of the page were dropped: %s",
+                             dropped_[reason], why[reason].c_str());
+            dropped_[reason] = 0;
+        }
     }
 
     static void onEvaluated(GObject* object, GAsyncResult* result, gpointer data) {
@@ -1264,11 +1388,13 @@ private:
     std::string topURL_;
     // Navigations the page started, oldest first, until the top document's response.
     std::deque<PageStart> pageStarts_;
-    // The bound on the page's messages: this second's start and how many came in it, and
-    // those dropped since the log last said so (with the log's timer, or 0).
+    // The bounds on the page's messages: this second's start, how many came in it and their
+    // bytes, and those dropped since the log last said so, for each reason (with the log's
+    // timer, or 0).
     std::chrono::steady_clock::time_point secondStart_{};
     int heardThisSecond_ = 0;
-    long dropped_ = 0;
+    long bytesThisSecond_ = 0;
+    std::array<long, 3> dropped_{};
     guint droppedLog_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -326,8 +326,8 @@ public:
     void pageLoadFinished() override { view_.finishLoad(view_.URL()); }
     void pageLoadFailed(const std::string& url, long code, const std::string& description,
                         bool provisional) override {
-        view_.fail({code, code == -1 ? "WebKitErrorDomain" : "NSURLErrorDomain", description, url},
-                   provisional);
+        const bool engines = code == -1 || code == WebView::kFrameLoadInterruptedError;
+        view_.fail({code, engines ? "WebKitErrorDomain" : "NSURLErrorDomain", description, url}, provisional);
     }
     void pageProcessEnded() override { view_.pageEngineStopped(); }
 

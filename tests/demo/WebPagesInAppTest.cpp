@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -140,6 +141,23 @@ protected:
         return runCommand(environment + " ALSOFT_DRIVERS=null '" + NIMBO_APP_PROGRAM + "' --home '" + work +
                           "/home' --service-root '" + server->baseUrl() + "' --scenario '" + work +
                           "/web.scenario' --shots '" + work + "/shots'");
+    }
+
+    // Plays the steps as play() does, noting nimbo-app's peak resident memory (in kB) as it
+    // runs: the last look at it before it ended.
+    RunResult playMeasuring(const std::string& environment, const std::string& steps, long& peakKB) {
+        std::ofstream(work + "/web.scenario") << steps;
+        std::ofstream(work + "/measure.sh")
+            << "\"$@\" &\napp=$!\n"
+               "while peak=$(sed -n 's/^VmHWM:[^0-9]*\\([0-9]*\\).*/\\1/p' /proc/$app/status 2>/dev/null) && "
+               "[ -n \"$peak\" ]; do echo \"$peak\" > \"$PEAK\"; sleep 0.05; done\nwait $app\n";
+        std::filesystem::remove(work + "/peak");
+        RunResult run = runCommand(environment + " ALSOFT_DRIVERS=null PEAK='" + work + "/peak' sh '" + work +
+                                   "/measure.sh' '" + NIMBO_APP_PROGRAM + "' --home '" + work +
+                                   "/home' --service-root '" + server->baseUrl() + "' --scenario '" + work +
+                                   "/web.scenario' --shots '" + work + "/shots'");
+        peakKB = std::atol(readFile(work + "/peak").c_str());
+        return run;
     }
 
     // Pixels of the shot that pass the test, above the bar's bottom and in the band under it.
@@ -349,11 +367,124 @@ TEST_F(WebPagesInAppTest, AWebNoticeHearsItsOwnScriptAtItsOwnOriginAndOpensOneLi
     other.stop();
 }
 
+// A frame of another origin in the notice's page moves the top to its own address and
+// reloads itself while its server holds the top's answer: the answer, when it comes, is
+// refused, and the notice keeps showing its own page.
+TEST_F(WebPagesInAppTest, AWebNoticeKeepsItsPageFromAFrameThatReloadsWhileItsServerAnswersLate) {
+    devserver::DevServer other{pagesOnly()};
+    std::string otherBase;
+    struct Held {
+        std::mutex mutex;
+        std::condition_variable let;
+        bool ending = false, topAnswered = false;
+    };
+    auto held = std::make_shared<Held>();
+    // The top's document asked for is answered 3 s late, long after the frame has reloaded.
+    other.get("/notice/frame", [held](const devserver::Request& r, devserver::Response& out) {
+        out.contentType = "text/html";
+        std::unique_lock<std::mutex> lock(held->mutex);
+        if (r.header("Sec-Fetch-Dest") == "document") {
+            held->let.wait_for(lock, std::chrono::seconds(3), [&] { return held->ending; });
+            held->topAnswered = true;
+            out.body = "<body style=\"margin:0;background:#20b020\"><p>taken</p></body>";
+            return;
+        }
+        out.body = "<script>if(!sessionStorage.moved){sessionStorage.moved=1;top.location=location.href;"
+                   "location.reload()}</script>";
+    });
+    ASSERT_TRUE(other.start());
+    otherBase = other.baseUrl();
+    // However the test ends, the held answer is let go before the server stops.
+    std::shared_ptr<void> letGo(nullptr, [held](void*) {
+        {
+            std::lock_guard<std::mutex> lock(held->mutex);
+            held->ending = true;
+        }
+        held->let.notify_all();
+    });
+    server->get("/notice/framed", [&](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html; charset=utf-8";
+        out.body = "<body style=\"margin:0;background:#e02020\"><p>开服活动</p><iframe src=\"" + otherBase +
+                   "/notice/frame\" style=\"border:0;width:10px;height:10px\"></iframe></body>";
+    });
+    xtest::VirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    showNoticePage("/notice/framed");
+    RunResult run =
+        play("DISPLAY='" + display.name() + "'",
+             "wait 网页公告\nwait-log the page is not taken to another origin\nshot notice | 网页公告\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;
+    {
+        std::lock_guard<std::mutex> lock(held->mutex);
+        EXPECT_TRUE(held->topAnswered);
+    }
+    // The notice's web view shows its own page, with no failure over it (the login window
+    // that comes up meanwhile hides its pixels).
+    const std::string notice = readFile(work + "/shots/notice.txt");
+    EXPECT_TRUE(contains(notice, "WebView frame=(20,42,320,255) url=" + server->baseUrl() + "/notice/framed\n"))
+        << notice;
+    EXPECT_FALSE(contains(notice, otherBase)) << notice;
+    EXPECT_FALSE(contains(notice, "网页加载失败")) << notice;
+}
+
+// The notice's page posts a link of 10 MB, a message of 10 MB and one of 100 MB, then an
+// ordinary link: the large ones are dropped where the page runs and logged, the ordinary
+// link opens, and the app's memory stays where a notice without them keeps it.
+TEST_F(WebPagesInAppTest, AWebNoticePostingHugeMessagesStillOpensItsLinkAndKeepsItsMemory) {
+    server->get("/notice/plain", [](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html; charset=utf-8";
+        out.body = "<body style=\"margin:0;background:#e02020\"><p>开服活动</p><script>"
+                   "window.webkit.messageHandlers.eventComplete.postMessage(" +
+                   openurl("https://notice.example/") + ")</script></body>";
+    });
+    server->get("/notice/huge", [](const devserver::Request&, devserver::Response& out) {
+        out.contentType = "text/html; charset=utf-8";
+        out.body = "<body style=\"margin:0;background:#e02020\"><p>开服活动</p><script>"
+                   "var h=window.webkit.messageHandlers.eventComplete,ten='x'.repeat(10*1024*1024);"
+                   "h.postMessage(" +
+                   openurl("https://huge.example/'+ten+'") +
+                   ");h.postMessage(ten+'!');h.postMessage('y'.repeat(100*1024*1024));"
+                   "h.postMessage(" +
+                   openurl("https://notice.example/") + ")</script></body>";
+    });
+    xtest::VirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    const std::string environment = "DISPLAY='" + display.name() + "'";
+    long plainPeak = 0, hugePeak = 0;
+    showNoticePage("/notice/plain");
+    RunResult plain = playMeasuring(environment, "wait 网页公告\nwait-log open URL (opened)\nadvance 1\n", plainPeak);
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    showNoticePage("/notice/huge");
+    RunResult huge = playMeasuring(environment,
+                                   "wait 网页公告\nwait-log open URL (opened)\n"
+                                   "wait-log messages of the page were dropped: each was larger\nadvance 1\n",
+                                   hugePeak);
+    ASSERT_EQ(huge.status, 0) << huge.output;
+    EXPECT_TRUE(contains(huge.output, "scenario passed")) << huge.output;
+    EXPECT_EQ(occurrences(huge.output, "device: open URL ("), 1u) << huge.output;
+    // Each says so in the log (all of them once their second is over).
+    long large = 0;
+    const std::string said = " messages of the page were dropped: each was larger than 65536 bytes";
+    for (std::size_t at = huge.output.find(said); at != std::string::npos; at = huge.output.find(said, at + 1)) {
+        const std::size_t start = huge.output.find_last_not_of("0123456789", at - 1) + 1;
+        large += std::atol(huge.output.substr(start, at - start).c_str());
+    }
+    EXPECT_GE(large, 1) << huge.output;
+    EXPECT_LE(large, 3) << huge.output;
+    ASSERT_GT(plainPeak, 0);
+    ASSERT_GT(hugePeak, 0);
+    // Not one of the large messages came into the app.
+    EXPECT_LT(hugePeak, plainPeak + 50 * 1024) << "peak " << hugePeak << " kB against " << plainPeak << " kB";
+}
+
 // A notice whose page posts "openurl" without pause: the app keeps playing (the page hands
 // it a bounded number a second), opens the first link, closes the notice with its button
 // while posts are on their way, and opens nothing more once the notice is gone. The user
 // agreed to the terms in a run before (without a notice), so their dialog does not cover
-// the notice.
+// the notice. The shot waits for the page with the clock held: however slowly a busy
+// machine starts the page, the clock does not run on meanwhile to where the login window
+// comes up over the notice and takes the tap meant for its button.
 TEST_F(WebPagesInAppTest, AWebNoticePostingWithoutPauseClosesAndOpensNothingMore) {
     server->get("/notice/flood", [](const devserver::Request&, devserver::Response& out) {
         out.contentType = "text/html; charset=utf-8";
@@ -371,7 +502,8 @@ TEST_F(WebPagesInAppTest, AWebNoticePostingWithoutPauseClosesAndOpensNothingMore
     ASSERT_TRUE(contains(agreed.output, "scenario passed")) << agreed.output;
     showNoticePage("/notice/flood");
     RunResult run = play(environment,
-                         "wait 网页公告\nwait-log open URL (opened)\ntap [ZelFUNSDK.bundle/portrait/bg_sure]\n"
+                         "wait 网页公告\nshot notice | 网页公告\nwait-log open URL (opened)\n"
+                         "tap [ZelFUNSDK.bundle/portrait/bg_sure]\n"
                          "wait-gone 网页公告\nadvance 5\n");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;

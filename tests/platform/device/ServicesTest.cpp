@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
 
 #include "platform/device/AppExit.h"
 #include "platform/device/DeviceFacts.h"
@@ -10,6 +15,7 @@
 #include "platform/device/PhotoAlbum.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/AppHome.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "support/ManualTime.h"
 
@@ -58,6 +64,64 @@ TEST_F(DeviceServicesTest, CanOpenFollowsTheInstalledSchemeList) {
     EXPECT_TRUE(done);
     EXPECT_FALSE(opened);
     EXPECT_EQ(UrlOpener::shared().opened(), std::vector<std::string>{"fennBox://quickLogin&x"});
+}
+
+// A web address goes to the system browser through its opener program, the address one
+// argument of it: the open succeeds once the program has started a browser, and fails when
+// it cannot be started or ends saying it found none; an address longer than browsers take
+// is refused before anything starts.
+TEST_F(DeviceServicesTest, AWebAddressOpensInTheBrowserOrFailsWhenItCannotStart) {
+    const fs::path bin = home / "bin";
+    fs::create_directories(bin);
+    const std::string saw = (home / "saw").string();
+    const auto opener = [&](const std::string& script) {
+        const fs::path path = bin / "xdg-open";
+        std::ofstream(path) << "#!/bin/sh\n" << script << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+    };
+    // The open's outcome, once its completion has run (the opener is a real process).
+    const auto open = [&](const std::string& url) {
+        std::optional<bool> outcome;
+        UrlOpener::shared().openURL(url, [&](bool ok) { outcome = ok; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!outcome && std::chrono::steady_clock::now() < deadline) {
+            advance(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return outcome;
+    };
+    const std::string pathBefore = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* display = std::getenv("DISPLAY");
+    const std::string displayBefore = display ? display : "";
+    setenv("PATH", bin.c_str(), 1);
+    setenv("DISPLAY", ":97", 1);
+    foundation::Settings::shared().set("device.openBrowser", true);
+    // The outcomes the log tells, on the main thread.
+    std::vector<std::string> outcomes;
+    auto previous = foundation::setLogSink([&](foundation::LogLevel, std::string_view, std::string_view text) {
+        if (text.rfind("open URL", 0) == 0) outcomes.emplace_back(text);
+    });
+
+    const std::string url = "https://example.com/a?b=c d;$(reboot)";
+    EXPECT_EQ(open(url), false) << "no opener program at all";
+    opener("exit 3");
+    EXPECT_EQ(open(url), false) << "the opener found no browser";
+    opener("printf '%s|%s' \"$#\" \"$1\" > '" + saw + "'");
+    EXPECT_EQ(open(url), true);
+    std::ifstream in(saw);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1|" + url);
+    fs::remove(saw);
+    EXPECT_EQ(open("https://example.com/?" + std::string(UrlOpener::kLongestURL, 'a')), false);
+    EXPECT_FALSE(fs::exists(saw)) << "nothing started";
+    EXPECT_FALSE(UrlOpener::shared().canOpenURL("https://example.com/?" + std::string(UrlOpener::kLongestURL, 'a')));
+
+    foundation::setLogSink(previous);
+    setenv("PATH", pathBefore.c_str(), 1);
+    if (display) setenv("DISPLAY", displayBefore.c_str(), 1);
+    else unsetenv("DISPLAY");
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"open URL (failed): https", "open URL (failed): https",
+                                                  "open URL (opened): https", "open URL (refused): https"}));
+    EXPECT_EQ(UrlOpener::shared().opened(), (std::vector<std::string>{url, url, url})) << "the long one is not kept";
 }
 
 TEST_F(DeviceServicesTest, IncomingUrlsWaitForTheHandler) {

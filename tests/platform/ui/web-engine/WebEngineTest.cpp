@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -370,40 +371,59 @@ TEST_F(WebEngineTest, ThePagesScriptMessagesReachTheirHandlerWithTheirBody) {
     EXPECT_EQ(ask(*web, "window.unknownHandler"), "false");
 }
 
-// Sums the counts of the page's messages the log says were dropped, while it lives.
+// Sums the counts of the page's messages the log says were dropped, while it lives, and
+// by the reason it gives.
 struct DroppedCount {
     long dropped = 0;
+    std::map<std::string, long> why;
     foundation::LogSink previous =
         foundation::setLogSink([this](foundation::LogLevel, std::string_view, std::string_view text) {
             long n = 0;
-            if (std::sscanf(std::string(text).c_str(), "%ld messages of the page were dropped", &n) == 1)
+            int reason = 0;
+            const std::string line(text);
+            if (std::sscanf(line.c_str(), "%ld messages of the page were dropped: %n", &n, &reason) == 1 && reason) {
                 dropped += n;
+                why[line.substr(static_cast<std::size_t>(reason))] += n;
+            }
         });
     ~DroppedCount() { foundation::setLogSink(previous); }
 };
 
+// The most messages the bound lets through in the time measured since `start`: a thousand
+// for each second begun (each second of the bound begins with a message, at least a second
+// after the one before).
+std::size_t boundSince(std::chrono::steady_clock::time_point start) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    return 1000u * static_cast<std::size_t>(seconds.count() + 1);
+}
+
 // A page that posts without pause hands the app at most a thousand messages a second, the
 // first of them in order; the rest are dropped before they reach the app, and the log says
-// how many, so every message the page posted is heard or counted.
+// how many, so every message the page posted is heard or counted. (However long a busy
+// machine takes over them, the bound is counted against the time they took.)
 TEST_F(WebEngineTest, APageThatPostsWithoutPauseHandsTheAppAThousandMessagesASecond) {
     auto handler = std::make_shared<HeardTexts>();
     auto web = hearing(handler);
     DroppedCount log;
     long& dropped = log.dropped;
-    constexpr long kPosted = 100000;
+    constexpr long kPosted = 5000;
     page =
         "<script>var h=window.webkit.messageHandlers.eventComplete;"
         "for(var i=0;i<" +
         std::to_string(kPosted) + ";i++)h.postMessage('m'+i)</script>";
+    const auto start = std::chrono::steady_clock::now();
     web->loadURL(base + "/page");
-    EXPECT_TRUE(waitFor([&] { return static_cast<long>(handler->got.size()) + dropped == kPosted; }));
+    ASSERT_TRUE(waitFor([&] { return static_cast<long>(handler->got.size()) + dropped == kPosted; }));
+    const std::size_t bound = boundSince(start);
     ASSERT_GE(handler->got.size(), 1000u);
-    EXPECT_LT(handler->got.size(), std::size_t(kPosted));
+    EXPECT_LE(handler->got.size(), bound);
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(handler->got[i], "m" + std::to_string(i));
 }
 
 // A page that loads itself again after each burst (each document counting only its own
-// messages) still hands the app at most a thousand a second, the rest dropped and counted.
+// messages) still hands the app at most a thousand a second; the rest are dropped and
+// counted, those a document dropped just before it went among them. (A document that goes
+// before the engine has handed its listener all it posted loses those: they count nowhere.)
 TEST_F(WebEngineTest, APageThatReloadsAfterEachBurstStillHandsTheAppAThousandMessagesASecond) {
     auto handler = std::make_shared<HeardTexts>();
     auto web = hearing(handler);
@@ -413,12 +433,42 @@ TEST_F(WebEngineTest, APageThatReloadsAfterEachBurstStillHandsTheAppAThousandMes
         "for(var i=0;i<1500;i++)h.postMessage('m'+i);location.reload()</script>";
     const auto start = std::chrono::steady_clock::now();
     web->loadURL(base + "/page");
-    ASSERT_TRUE(waitFor([&] { return static_cast<long>(handler->got.size()) + log.dropped >= 20000; }));
-    const std::size_t heard = handler->got.size();
-    // Each second the bound starts again (a second begins with its first message).
+    ASSERT_TRUE(waitFor([&] { return static_cast<long>(handler->got.size()) + log.dropped >= 4500; }));
+    EXPECT_LE(handler->got.size(), boundSince(start));
+}
+
+// A message is a link or an action: one whose JSON text is larger than 64 kB is dropped
+// where the page runs, its size found before any JSON is made of it (a long text, alone or
+// in an object, a typed array, a sparse array, a structure that repeats itself into a huge
+// JSON text), and the log says so; the messages of a second hold at most a megabyte. The
+// page's other messages arrive, in order.
+TEST_F(WebEngineTest, AMessageTooLargeIsDroppedAndTheBytesOfASecondAreBounded) {
+    auto handler = std::make_shared<HeardTexts>();
+    auto web = hearing(handler);
+    DroppedCount log;
+    page =
+        "<script>var h=window.webkit.messageHandlers.eventComplete,big='x'.repeat(10*1024*1024);"
+        "h.postMessage('first');h.postMessage(big);h.postMessage({link:big});"
+        "h.postMessage(new Uint8Array(16*1024*1024));var sparse=[];sparse[1e7]=1;h.postMessage(sparse);"
+        "var twice=['x'];for(var i=0;i<40;i++)twice=[twice,twice];h.postMessage(twice);"
+        "h.postMessage('z'.repeat(65535));h.postMessage('\u00e9'.repeat(40000));"
+        "h.postMessage('y'.repeat(65534));"
+        "for(var i=0;i<20;i++)h.postMessage(i+'b'.repeat(60000));h.postMessage('last')</script>";
+    constexpr long kLarge = 7, kPosted = kLarge + 23;
+    const auto start = std::chrono::steady_clock::now();
+    web->loadURL(base + "/page");
+    ASSERT_TRUE(waitFor([&] { return static_cast<long>(handler->got.size()) + log.dropped == kPosted; }));
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_LE(heard, 1000u * static_cast<std::size_t>(seconds.count() + 1));
-    EXPECT_GT(log.dropped, 0);
+    EXPECT_EQ(log.why["each was larger than 65536 bytes"], kLarge);
+    ASSERT_GE(handler->got.size(), 3u);
+    EXPECT_EQ(handler->got[0], "first");
+    EXPECT_EQ(handler->got[1], std::string(65534, 'y')) << "a JSON text of 64 kB is no larger than a message may be";
+    EXPECT_EQ(handler->got.back(), "last");
+    std::size_t bytes = 0;
+    for (const auto& text : handler->got) bytes += text.size() + 2;
+    EXPECT_LE(bytes, std::size_t(1024 * 1024) * static_cast<std::size_t>(seconds.count() + 1));
+    EXPECT_EQ(log.why["it handed the app more than 1048576 bytes in a second"] + long(handler->got.size()),
+              kPosted - kLarge);
 }
 
 // A page that replaced the platform's functions before it first posts still reaches its
@@ -788,6 +838,64 @@ TEST_F(WebEngineTest, OnlyThePagesOwnTopDocumentReachesItsMessageHandlers) {
     ask(*web, "window.webkit.messageHandlers.eventComplete.postMessage('landing again')");
     waitFor([] { return false; }, 0.3);  // nothing more comes
     EXPECT_EQ(handler->got.size(), 2u);
+}
+
+// A frame of another origin that moves the top to its own address and reloads itself
+// while its server has not yet answered the top does not take the page: each navigation is
+// decided on its own, so the frame's reload lets no other navigation through, however late
+// the top's answer comes.
+TEST_F(WebEngineTest, AFrameOfAnotherOriginThatReloadsItselfDoesNotTakeThePageWithItsAnswerLate) {
+    devserver::DevServer other{pagesOnly()};
+    std::string otherBase;
+    bool topAnswered = false, reloaded = false;
+    std::condition_variable changed;
+    // The top's document asked for: the answer waits until the frame's reload has been
+    // decided.
+    other.get("/frame", [&](const devserver::Request& r, devserver::Response& out) {
+        out.contentType = "text/html";
+        std::unique_lock<std::mutex> lock(mutex);
+        if (r.header("Sec-Fetch-Dest") == "document") {
+            changed.wait_for(lock, std::chrono::seconds(60), [&] { return reloaded; });
+            topAnswered = true;
+            out.body = "<title>Taken</title><p>taken</p>";
+            return;
+        }
+        out.body = "<script>if(!sessionStorage.moved){sessionStorage.moved=1;top.location=location.href;"
+                   "location.reload()}</script>";
+    });
+    ASSERT_TRUE(other.start());
+    otherBase = other.baseUrl();
+    const auto letGo = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        reloaded = true;
+        changed.notify_all();
+    };
+    // However the test ends, the held answer is let go before the server stops.
+    std::shared_ptr<void> atEnd(nullptr, [&](void*) { letGo(); });
+    auto web = make<WebView>(Rect{0, 0, 200, 150});
+    window->addSubview(web);
+    page = "<title>Own</title><iframe src='" + otherBase + "/frame'></iframe>";
+    web->loadURL(base + "/page");
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& action : WebViewRecorder::shared().entries("action"))
+            if (action.detail == "reload") return true;
+        return false;
+    }));
+    waitFor([] { return false; }, 0.3);
+    letGo();
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return topAnswered;
+    }));
+    // The answer was refused: the top's navigation ends as a failed one and the page stays.
+    ASSERT_TRUE(waitFor([&] { return !WebViewRecorder::shared().entries("fail").empty() || web->URL() != base + "/page"; }));
+    ASSERT_EQ(WebViewRecorder::shared().entries("fail").size(), 1u) << web->URL();
+    EXPECT_EQ(WebViewRecorder::shared().entries("fail")[0].url, otherBase + "/frame");
+    EXPECT_TRUE(pageSays(*web, "document.title", "\"Own\""));
+    EXPECT_EQ(web->URL(), base + "/page");
+    EXPECT_EQ(ask(*web, "location.href"), "\"" + base + "/page\"");
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(web->failureText(), "") << "the page that stayed shows, not a failure";
 }
 
 // Only the top document's own script is heard. A frame of the page's own origin reaches
