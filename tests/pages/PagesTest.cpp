@@ -333,6 +333,35 @@ TEST_F(WatchedPageTest, DroppedWebGLCanvasesGiveTheirMemoryBack) {
     EXPECT_LT(watched.peakResidentBytes, (640LL << 20) * kSanitizerFactor) << output;
     for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
 }
+// One hostile shader a run (tests/fixtures/pages/hostile-shaders.html), each in its own
+// process under the watchdog: the least int divided by -1 where the GL's compiler folds it
+// (the process once died of SIGFPE; a browser draws it), macros doubling through forms a
+// careless count missed (the preprocessor once ran without end; refused), code the GL makes
+// at the first draw.
+#define NIMBO_SHADER_PAGE(name, shape, outcome) \
+    Page { name, "/pages/hostile-shaders.html?shape=" shape, "hostile shader", "JS:INFO:hostile shader " shape ": " outcome "\n" }
+INSTANTIATE_TEST_SUITE_P(
+    HostileShaders, PagesTest,
+    ::testing::Values(NIMBO_SHADER_PAGE("FpeConstant", "fpe-constant", "drew 128.64.255.255"),
+                      NIMBO_SHADER_PAGE("FpeGlobals", "fpe-globals", "drew 128.64.255.255"),
+                      NIMBO_SHADER_PAGE("FpeLocals", "fpe-locals", "drew 128.64.255.255"),
+                      NIMBO_SHADER_PAGE("FpeVector", "fpe-vector", "drew 128.64.255.255"),
+                      NIMBO_SHADER_PAGE("FpeArraySize", "fpe-array-size", "drew 128.64.255.255"),
+                      NIMBO_SHADER_PAGE("MacroSwizzle", "macro-swizzle", "refused"),
+                      NIMBO_SHADER_PAGE("MacroIfdef", "macro-ifdef", "refused"),
+                      NIMBO_SHADER_PAGE("MacroUndef", "macro-undef", "refused"),
+                      NIMBO_SHADER_PAGE("MacroComment", "macro-comment", "refused"),
+                      NIMBO_SHADER_PAGE("DrawIndirectArray", "draw-indirect-array", "refused"),
+                      NIMBO_SHADER_PAGE("DrawDerivatives", "draw-derivatives", "refused"),
+                      NIMBO_SHADER_PAGE("DrawSamplerLoop", "draw-sampler-loop", "refused"),
+                      NIMBO_SHADER_PAGE("DrawTextureLoops", "draw-texture-loops", "refused"),
+                      NIMBO_SHADER_PAGE("DrawDependentTextures", "draw-dependent-textures", "refused"),
+                      // pixi.js 7's tiling program links (its texture LOD branch is left out,
+                      // as a browser leaves it) and draws red and blue tiles.
+                      Page{"PixiTiling", "/engines/pixi-tiling.html", "pixi tiling drew",
+                           "JS:INFO:pixi tiling drew 30x20: 255.0.0.255 0.0.255.255 255.0.0.255 0.0.255.255\n"}),
+    [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
+#undef NIMBO_SHADER_PAGE
 
 // The page's WebGL canvas at 2048 x 2048 runs far past the screen: the screen shows its
 // top-left part where the canvas lies (a blue square of 100 canvas pixels in its corner, red

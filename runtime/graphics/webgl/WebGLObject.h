@@ -199,7 +199,8 @@ public:
     }
     // What the last compile that passed the checks told of the shader for a link.
     const webgl1::ShaderSummary& summary() const { return summary_; }
-    // Whether the GL shader holds the script's source (not the stand-in of a refused one).
+    // Whether the GL shader holds the checked text of the script's source (not the stand-in
+    // of a refused one).
     bool glHasSource() const { return glHasSource_; }
     void setGLHasSource(bool has) { glHasSource_ = has; }
 

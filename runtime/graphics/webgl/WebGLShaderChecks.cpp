@@ -5,7 +5,11 @@
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iterator>
@@ -13,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/graphics/webgl/WebGLShaderRewrite.h"
 #include "runtime/graphics/webgl/WebGLShaderTree.h"
 
 namespace nimbo::webgl1 {
@@ -48,33 +53,51 @@ int bracketNesting(const std::string& source) {
 bool isIdentifierStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool isIdentifierPart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-// The source with its comments turned into spaces (new lines kept), as the preprocessor sees it.
+// The source as the preprocessor reads its lines: a comment is one space (a comment that
+// runs over the end of a line does not end the line: a directive goes on after it), and a
+// backslash at the end of a line joins the next one to it.
 std::string withoutComments(const std::string& source) {
-    std::string out = source;
-    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
-        if (out[i] == '/' && out[i + 1] == '/') {
-            for (; i < out.size() && out[i] != '\n'; ++i) out[i] = ' ';
-        } else if (out[i] == '/' && out[i + 1] == '*') {
-            std::size_t end = out.find("*/", i + 2);
-            end = end == std::string::npos ? out.size() : end + 2;
-            for (; i < end; ++i)
-                if (out[i] != '\n') out[i] = ' ';
-            --i;
+    std::string out;
+    out.reserve(source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (source[i] == '/' && i + 1 < source.size() && source[i + 1] == '/') {
+            while (i + 1 < source.size() && source[i + 1] != '\n') ++i;
+            out += ' ';
+        } else if (source[i] == '/' && i + 1 < source.size() && source[i + 1] == '*') {
+            const std::size_t end = source.find("*/", i + 2);
+            i = end == std::string::npos ? source.size() : end + 1;
+            out += ' ';
+        } else if (source[i] == '\\' && i + 1 < source.size() && source[i + 1] == '\n') {
+            ++i;
+        } else if (source[i] == '\\' && i + 2 < source.size() && source[i + 1] == '\r' && source[i + 2] == '\n') {
+            i += 2;
+        } else {
+            out += source[i];
         }
     }
     return out;
 }
 
-// The tokens of a line of text: identifiers, numbers and single punctuation characters.
+// The tokens of a line of text as the preprocessor reads them: identifiers, numbers (a
+// digit, or a dot before one, and what follows of letters, digits, dots and exponent signs)
+// and single punctuation characters. A dot after a name is a token of its own: in `A.x` the
+// macro A is expanded.
 std::vector<std::string> tokensOf(const std::string& line) {
     std::vector<std::string> tokens;
     for (std::size_t i = 0; i < line.size();) {
         const char c = line[i];
+        const bool digit = std::isdigit(static_cast<unsigned char>(c));
         if (std::isspace(static_cast<unsigned char>(c))) {
             ++i;
-        } else if (isIdentifierPart(c) || c == '.') {
-            std::size_t start = i;
-            while (i < line.size() && (isIdentifierPart(line[i]) || line[i] == '.')) ++i;
+        } else if (digit || (c == '.' && i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])))) {
+            const std::size_t start = i;
+            while (i < line.size() && (isIdentifierPart(line[i]) || line[i] == '.' ||
+                                       ((line[i] == '+' || line[i] == '-') && (line[i - 1] == 'e' || line[i - 1] == 'E'))))
+                ++i;
+            tokens.push_back(line.substr(start, i - start));
+        } else if (isIdentifierStart(c)) {
+            const std::size_t start = i;
+            while (i < line.size() && isIdentifierPart(line[i])) ++i;
             tokens.push_back(line.substr(start, i - start));
         } else {
             tokens.emplace_back(1, c);
@@ -83,6 +106,119 @@ std::vector<std::string> tokensOf(const std::string& line) {
     }
     return tokens;
 }
+
+// The value of a #if expression once its macros are expanded: integer arithmetic of 32 bits
+// as the preprocessor's, names not defined as macros worth 0. False when the tokens are no
+// such expression.
+class ConditionValue {
+public:
+    explicit ConditionValue(const std::vector<std::string>& tokens) : t_(tokens) {}
+
+    bool evaluate(std::int32_t& value) {
+        if (!binary(0, value) || at_ != t_.size()) return false;
+        return true;
+    }
+
+private:
+    // The binary operators by precedence, loosest first.
+    static constexpr const char* kLevels[][4] = {{"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="},
+                                                 {"<=", ">=", "<", ">"}, {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
+
+    // The operator of `level` at the current token, if one: two-character operators are read
+    // from two one-character tokens.
+    const char* operatorAt(std::size_t level) const {
+        for (const char* op : kLevels[level]) {
+            if (!op) break;
+            const std::size_t n = std::strlen(op);
+            if (at_ + n > t_.size()) continue;
+            bool matches = true;
+            for (std::size_t k = 0; k < n && matches; ++k) matches = t_[at_ + k].size() == 1 && t_[at_ + k][0] == op[k];
+            // "<" is not the start of "<<" or "<=", "&" not of "&&", and so on.
+            if (matches && n == 1 && at_ + 1 < t_.size() && t_[at_ + 1].size() == 1 &&
+                std::strchr("|&<>=", t_[at_ + 1][0]) && std::strchr("|&<>", op[0])) {
+                const char next = t_[at_ + 1][0];
+                if (next == op[0] || next == '=') matches = false;
+            }
+            if (matches) return op;
+        }
+        return nullptr;
+    }
+
+    bool binary(std::size_t level, std::int32_t& value) {
+        if (level == std::size(kLevels)) return unary(value);
+        if (!binary(level + 1, value)) return false;
+        while (const char* op = operatorAt(level)) {
+            at_ += std::strlen(op);
+            std::int32_t right = 0;
+            if (!binary(level + 1, right)) return false;
+            const auto a = static_cast<std::uint32_t>(value), b = static_cast<std::uint32_t>(right);
+            const std::string o = op;
+            if ((o == "/" || o == "%") && (right == 0 || (right == -1 && value == INT32_MIN))) return false;
+            if (o == "||") value = value || right;
+            else if (o == "&&") value = value && right;
+            else if (o == "|") value = static_cast<std::int32_t>(a | b);
+            else if (o == "^") value = static_cast<std::int32_t>(a ^ b);
+            else if (o == "&") value = static_cast<std::int32_t>(a & b);
+            else if (o == "==") value = value == right;
+            else if (o == "!=") value = value != right;
+            else if (o == "<=") value = value <= right;
+            else if (o == ">=") value = value >= right;
+            else if (o == "<") value = value < right;
+            else if (o == ">") value = value > right;
+            else if (o == "<<") value = static_cast<std::int32_t>(a << (b & 31));
+            else if (o == ">>") value = value >> (b & 31);
+            else if (o == "+") value = static_cast<std::int32_t>(a + b);
+            else if (o == "-") value = static_cast<std::int32_t>(a - b);
+            else if (o == "*") value = static_cast<std::int32_t>(a * b);
+            else if (o == "/") value = value / right;
+            else value = value % right;
+        }
+        return true;
+    }
+
+    // A primary with its prefix operators, which are applied without recursion (a line can
+    // hold thousands of them); brackets nest at most kMaxShaderNesting deep.
+    bool unary(std::int32_t& value) {
+        const std::size_t first = at_;
+        while (at_ < t_.size() && (t_[at_] == "+" || t_[at_] == "-" || t_[at_] == "!" || t_[at_] == "~")) ++at_;
+        const std::size_t prefixEnd = at_;
+        if (!primary(value)) return false;
+        for (std::size_t k = prefixEnd; k-- > first;) {
+            const auto a = static_cast<std::uint32_t>(value);
+            const std::string& t = t_[k];
+            value = t == "+" ? value : t == "-" ? static_cast<std::int32_t>(0u - a) : t == "!" ? !value
+                                                                                          : static_cast<std::int32_t>(~a);
+        }
+        return true;
+    }
+
+    bool primary(std::int32_t& value) {
+        if (at_ >= t_.size()) return false;
+        const std::string& t = t_[at_++];
+        if (t == "(") {
+            if (++depth_ > kMaxShaderNesting) return false;
+            if (!binary(0, value) || at_ >= t_.size() || t_[at_] != ")") return false;
+            --depth_;
+            ++at_;
+            return true;
+        }
+        if (isIdentifierStart(t[0])) {
+            value = 0;
+            return true;
+        }
+        if (!std::isdigit(static_cast<unsigned char>(t[0]))) return false;
+        errno = 0;
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(t.c_str(), &end, 0);
+        if (errno != 0 || (*end != '\0' && std::strcmp(end, "u") != 0 && std::strcmp(end, "U") != 0)) return false;
+        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
+        return true;
+    }
+
+    const std::vector<std::string>& t_;
+    std::size_t at_ = 0;
+    int depth_ = 0;
+};
 
 // Counts the tokens the preprocessor's macro expansion makes from a source, without keeping
 // them, and stops at a budget: a few lines of macros that double each other expand to
@@ -95,7 +231,9 @@ class ExpansionCounter {
 public:
     explicit ExpansionCounter(std::size_t budget) : budget_(budget) {}
 
-    // False once the expansion passes the budget.
+    // False once the expansion passes the budget, or at a #if whose expression it cannot
+    // evaluate (the preprocessor refuses those too). Lines in a group that a conditional
+    // leaves out are skipped, their #define and #undef too.
     bool run(const std::string& source) {
         std::string text = withoutComments(source);
         std::vector<std::string> pending;
@@ -109,9 +247,10 @@ public:
             if (first != std::string::npos && line[first] == '#') {
                 if (!expand(pending)) return false;
                 pending.clear();
-                directive(line.substr(first + 1));
+                if (!directive(line.substr(first + 1))) return false;
                 continue;
             }
+            if (!active()) continue;
             for (std::string& t : tokensOf(line)) pending.push_back(std::move(t));
         }
         return expand(pending);
@@ -128,22 +267,89 @@ private:
         std::vector<const Macro*> hidden;  // the macros this token came out of
     };
 
-    void directive(const std::string& text) {
+    // One group of a conditional: whether the groups around it are read, whether one of its
+    // branches was taken, whether the current one is.
+    struct Group {
+        bool outer = true;
+        bool taken = false;
+        bool active = true;
+    };
+    bool active() const { return groups_.empty() || groups_.back().active; }
+
+    // The value of the condition of a #if or #elif: `defined` read first, then macros
+    // expanded; false when it cannot be evaluated or its expansion passes the budget.
+    bool condition(const std::vector<std::string>& raw, bool& value) {
+        std::deque<Token> work;
+        for (std::size_t k = 0; k < raw.size(); ++k) {
+            if (raw[k] == "defined") {
+                const bool bracket = k + 1 < raw.size() && raw[k + 1] == "(";
+                const std::size_t name = k + (bracket ? 2 : 1);
+                if (name >= raw.size() || (bracket && (name + 1 >= raw.size() || raw[name + 1] != ")"))) return false;
+                work.push_back(Token{macros_.count(raw[name]) ? "1" : "0", {}});
+                k = name + (bracket ? 1 : 0);
+            } else {
+                work.push_back(Token{raw[k], {}});
+            }
+        }
+        std::vector<Token> expanded;
+        if (!expand(work, &expanded)) return false;
+        std::vector<std::string> tokens;
+        for (Token& t : expanded) tokens.push_back(std::move(t.text));
+        std::int32_t result = 0;
+        if (!ConditionValue(tokens).evaluate(result)) return false;
+        value = result != 0;
+        return true;
+    }
+
+    // Reads a directive; false where a conditional cannot be evaluated or the expansion of
+    // its condition passes the budget.
+    bool directive(const std::string& text) {
         std::size_t i = 0;
         while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
         std::size_t wordEnd = i;
         while (wordEnd < text.size() && isIdentifierPart(text[wordEnd])) ++wordEnd;
         const std::string word = text.substr(i, wordEnd - i);
-        if (word != "define" && word != "undef") return;
+        const std::vector<std::string> rest = tokensOf(text.substr(wordEnd));
+        if (word == "if" || word == "ifdef" || word == "ifndef") {
+            Group group;
+            group.outer = active();
+            bool value = false;
+            if (group.outer) {
+                if (word == "if") {
+                    if (!condition(rest, value)) return false;
+                } else {
+                    value = !rest.empty() && macros_.count(rest[0]) != 0;
+                    if (word == "ifndef") value = !value;
+                }
+            }
+            group.active = group.taken = group.outer && value;
+            groups_.push_back(group);
+            return true;
+        }
+        if (word == "elif" || word == "else") {
+            if (groups_.empty()) return true;  // the preprocessor refuses it
+            Group& group = groups_.back();
+            bool value = word == "else";
+            if (group.outer && !group.taken && !value && !condition(rest, value)) return false;
+            group.active = group.outer && !group.taken && value;
+            group.taken = group.taken || group.active;
+            return true;
+        }
+        if (word == "endif") {
+            if (!groups_.empty()) groups_.pop_back();
+            return true;
+        }
+        if (!active()) return true;
+        if (word != "define" && word != "undef") return true;
         i = wordEnd;
         while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
         std::size_t nameEnd = i;
         while (nameEnd < text.size() && isIdentifierPart(text[nameEnd])) ++nameEnd;
         const std::string name = text.substr(i, nameEnd - i);
-        if (name.empty()) return;
+        if (name.empty()) return true;
         if (word == "undef") {
             macros_.erase(name);
-            return;
+            return true;
         }
         auto macro = std::make_unique<Macro>();
         std::size_t bodyStart = nameEnd;
@@ -157,6 +363,7 @@ private:
         }
         if (bodyStart < text.size()) macro->body = tokensOf(text.substr(bodyStart));
         macros_[name] = std::move(macro);
+        return true;
     }
 
     static bool hides(const Token& t, const Macro* m) {
@@ -226,6 +433,7 @@ private:
     std::size_t budget_;
     std::size_t made_ = 0;
     std::unordered_map<std::string, std::unique_ptr<Macro>> macros_;
+    std::vector<Group> groups_;
 };
 
 // The checks on the text after macro expansion: token lengths, reserved names, and an upper
@@ -245,6 +453,7 @@ bool checkExpandedText(const std::string& text, std::string& log) {
     int globals = 0;
     bool interfaceDeclaration = false;  // the global statement so far is one of those
     bool statementStart = true;         // no token yet in the global statement
+    char previous = 0;                  // the last token: 'w' for a word or number, else its character
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
@@ -275,44 +484,55 @@ bool checkExpandedText(const std::string& text, std::string& log) {
                                        token == "precision";
             }
             statementStart = false;
-            if (!identifier) continue;
+            if (!identifier) {
+                previous = 'w';
+                continue;
+            }
             if (token.rfind("webgl_", 0) == 0 || token.rfind("_webgl_", 0) == 0) {
                 fail(log, "'" + token + "' : identifiers starting \"webgl_\" or \"_webgl_\" are reserved");
                 return false;
             }
             if (token == "if" || token == "for" || token == "while" || token == "do") ++statement;
+            // An if that starts a statement of the block starts a new chain: each else-if of
+            // a chain nests one level deeper, statements side by side do not.
+            if (token == "if" && (previous == 0 || previous == ';' || previous == '{' || previous == '}'))
+                blocks.back().elses = 0;
             if (token == "else" && ++blocks.back().elses > kMaxShaderNesting) {
                 fail(log, "an if-else chain is nested too deeply");
                 return false;
             }
-        } else if (c == '{') {
-            blocks.emplace_back();
-            statement = 0;
-            ++i;
-        } else if (c == '}') {
-            if (blocks.size() > 1) blocks.pop_back();
-            statement = 0;
-            if (blocks.size() == 1) statementStart = true;
-            ++i;
-        } else if (c == ';' || (c == ',' && parens == 0 && blocks.size() == 1)) {
-            if (parens == 0 && blocks.size() == 1) {
-                globals += interfaceDeclaration ? 1 : 16;
-                if (globals > kMaxGlobalDeclarations * 16) {
-                    fail(log, "too many global declarations (more than " + std::to_string(kMaxGlobalDeclarations) +
-                                  " constants and variables)");
-                    return false;
-                }
-                if (c == ';') statementStart = true;
-            }
-            // The semicolons of a for loop's header stay in its statement.
-            if (c == ';' && parens == 0) statement = 0;
-            if (c == ',') ++statement;
-            ++i;
+            previous = 'w';
         } else {
-            if (c == '(' || c == '[') ++parens;
-            if ((c == ')' || c == ']') && parens > 0) --parens;
-            if (c != ')' && c != ']') ++statement;
-            ++i;
+            previous = c;
+            if (c == '{') {
+                blocks.emplace_back();
+                statement = 0;
+                ++i;
+            } else if (c == '}') {
+                if (blocks.size() > 1) blocks.pop_back();
+                statement = 0;
+                if (blocks.size() == 1) statementStart = true;
+                ++i;
+            } else if (c == ';' || (c == ',' && parens == 0 && blocks.size() == 1)) {
+                if (parens == 0 && blocks.size() == 1) {
+                    globals += interfaceDeclaration ? 1 : 16;
+                    if (globals > kMaxGlobalDeclarations * 16) {
+                        fail(log, "too many global declarations (more than " + std::to_string(kMaxGlobalDeclarations) +
+                                      " constants and variables)");
+                        return false;
+                    }
+                    if (c == ';') statementStart = true;
+                }
+                // The semicolons of a for loop's header stay in its statement.
+                if (c == ';' && parens == 0) statement = 0;
+                if (c == ',') ++statement;
+                ++i;
+            } else {
+                if (c == '(' || c == '[') ++parens;
+                if ((c == ')' || c == ']') && parens > 0) --parens;
+                if (c != ')' && c != ']') ++statement;
+                ++i;
+            }
         }
         if (statement > kMaxStatementComplexity) {
             fail(log, "an expression is too complex (more than " + std::to_string(kMaxStatementComplexity) +
@@ -353,12 +573,71 @@ bool frontEndReady() {
     return ready;
 }
 
+// The shader parsed from `text`; none, with the front end's log, when it does not compile.
+std::unique_ptr<glslang::TShader> parsed(EShLanguage stage, const std::string& text, std::string& log) {
+    auto shader = std::make_unique<glslang::TShader>(stage);
+    const char* chars = text.c_str();
+    const int length = static_cast<int>(text.size());
+    shader->setStringsWithLengths(&chars, &length, 1);
+    if (!shader->parse(&webglResources(), 100, EEsProfile, false, false, EShMsgDefault)) {
+        log = shader->getInfoLog();
+        if (log.empty()) fail(log, "the shader does not compile");
+        return nullptr;
+    }
+    return shader;
+}
+
+// The macros of WebGL extensions that the front end defines for every shader, as a browser
+// defines them: only once the page enabled the extension. The name of one not enabled is
+// spelt otherwise in the source, so that #ifdef finds no macro and #extension names an
+// extension the front end does not know (a warning for "enable", an error for "require").
+std::string withExtensionMacros(const std::string& source, const ShaderLimits& limits) {
+    static constexpr const char* kNotEnabled = "_not_enabled";
+    std::vector<std::string> off{"GL_EXT_shader_texture_lod", "GL_EXT_frag_depth"};
+    if (!limits.standardDerivatives) off.emplace_back("GL_OES_standard_derivatives");
+    std::string text = source;
+    for (const std::string& name : off) {
+        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + name.size())) {
+            const std::size_t end = at + name.size();
+            if ((at > 0 && isIdentifierPart(text[at - 1])) || (end < text.size() && isIdentifierPart(text[end])))
+                continue;
+            text.insert(end, kNotEnabled);
+        }
+    }
+    return text;
+}
+
+// The expanded text without its #line directives: the checks' messages and the GL's count
+// the lines of the text they read.
+void withoutLineDirectives(std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::size_t first = text.find_first_not_of(" \t", at);
+        if (first < end && text.compare(first, 5, "#line") == 0 &&
+            (first + 5 == end || !isIdentifierPart(text[first + 5]))) {
+            std::fill(text.begin() + static_cast<std::ptrdiff_t>(first), text.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+        }
+        at = end + 1;
+    }
+}
+
+// The length of the expanded text's tokens: the preprocessor writes them apart, a space
+// between each two, which no macro made.
+std::size_t tokenLength(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !std::isspace(static_cast<unsigned char>(c)); }));
+}
+
 }  // namespace
 
 bool checkShaderSource(GLenum type, const std::string& source, const ShaderLimits& limits, std::string& log,
                        ShaderSummary* summary) {
     log.clear();
-    if (summary) summary->varyings.clear();
+    if (summary) {
+        summary->varyings.clear();
+        summary->glSource.clear();
+    }
     if (type != GL_VERTEX_SHADER && type != GL_FRAGMENT_SHADER) {
         fail(log, "not a vertex or fragment shader");
         return false;
@@ -371,7 +650,8 @@ bool checkShaderSource(GLenum type, const std::string& source, const ShaderLimit
         fail(log, "brackets are nested more than " + std::to_string(kMaxShaderNesting) + " levels deep");
         return false;
     }
-    if (!ExpansionCounter(kMaxExpandedTokens).run(source)) {
+    const std::string text = withExtensionMacros(source, limits);
+    if (!ExpansionCounter(kMaxExpandedTokens).run(text)) {
         fail(log, "macros expand to more than " + std::to_string(kMaxExpandedTokens) + " tokens");
         return false;
     }
@@ -380,38 +660,51 @@ bool checkShaderSource(GLenum type, const std::string& source, const ShaderLimit
         return false;
     }
     const EShLanguage stage = type == GL_VERTEX_SHADER ? EShLangVertex : EShLangFragment;
-    const char* text = source.c_str();
-    const int length = static_cast<int>(source.size());
     const TBuiltInResource& resources = webglResources();
+    std::string expanded;
     {
-        glslang::TShader expanded(stage);
-        expanded.setStringsWithLengths(&text, &length, 1);
+        glslang::TShader preprocessor(stage);
+        const char* chars = text.c_str();
+        const int length = static_cast<int>(text.size());
+        preprocessor.setStringsWithLengths(&chars, &length, 1);
         glslang::TShader::ForbidIncluder includer;
-        std::string output;
-        if (!expanded.preprocess(&resources, 100, EEsProfile, false, false, EShMsgDefault, &output, includer)) {
-            log = expanded.getInfoLog();
+        if (!preprocessor.preprocess(&resources, 100, EEsProfile, false, false, EShMsgDefault, &expanded, includer)) {
+            log = preprocessor.getInfoLog();
             if (log.empty()) fail(log, "the preprocessor failed");
             return false;
         }
-        if (output.size() > kMaxShaderSourceLength) {
-            fail(log, "the source is longer than " + sourceLimitText() + " once its macros are expanded");
-            return false;
-        }
-        if (!checkExpandedText(output, log)) return false;
     }
-    glslang::TShader shader(stage);
-    shader.setStringsWithLengths(&text, &length, 1);
-    if (!shader.parse(&resources, 100, EEsProfile, false, false, EShMsgDefault)) {
-        log = shader.getInfoLog();
-        if (log.empty()) fail(log, "the shader does not compile");
+    withoutLineDirectives(expanded);
+    if (tokenLength(expanded) > kMaxShaderSourceLength) {
+        fail(log, "the source is longer than " + sourceLimitText() + " once its macros are expanded");
         return false;
     }
-    const glslang::TIntermediate* tree = shader.getIntermediate();
+    if (!checkExpandedText(expanded, log)) return false;
+    // The expanded text is what the checks parse and what the GL compiles.
+    auto shader = parsed(stage, expanded, log);
+    if (!shader) return false;
+    const glslang::TIntermediate* tree = shader->getIntermediate();
     if (!tree || tree->getVersion() != 100 || tree->getProfile() != EEsProfile) {
         fail(log, "'#version' : WebGL 1 takes GLSL ES 1.00 shaders only (#version 100)");
         return false;
     }
-    return checkShaderTree(*tree, stage == EShLangVertex, limits, log, summary);
+    std::vector<DivisionSite> divisions;
+    std::vector<std::string> functions;
+    findDivisions(*tree, divisions, functions);
+    std::string glSource, reason;
+    if (!rewriteIntegerDivisions(expanded, divisions, functions, glSource, reason)) {
+        log = "ERROR: 0:" + reason + "\n";
+        return false;
+    }
+    if (glSource != expanded) {
+        // The bounds count what the GL compiles: the rewritten divisions too.
+        shader = parsed(stage, glSource, log);
+        if (!shader) return false;
+        tree = shader->getIntermediate();
+    }
+    if (!checkShaderTree(*tree, stage == EShLangVertex, limits, log, summary)) return false;
+    if (summary) summary->glSource = std::move(glSource);
+    return true;
 }
 
 bool checkProgramVaryings(const ShaderSummary& vertex, const ShaderSummary& fragment,

@@ -6,7 +6,9 @@
 // WebGL 1 takes it:
 //   - at most kMaxShaderSourceLength bytes, brackets nested at most kMaxShaderNesting deep,
 //     and macros that expand to at most kMaxExpandedTokens tokens (counted before the
-//     preprocessor runs: a few doubling macros would hold it for good);
+//     preprocessor runs, by its own rules: conditionals, #undef, comments, tokens; a few
+//     doubling macros would hold it for good), their expansion at most
+//     kMaxShaderSourceLength bytes of tokens;
 //   - no #version other than 100, and valid GLSL ES 1.00 with no while or do-while loops
 //     (as browsers refuse them in WebGL 1), as the reference GLSL front end (glslang, from
 //     Debian's glslang-dev) parses it; every for loop of the one form of GLSL ES 1.00's
@@ -34,6 +36,12 @@
 //     vectors as its uniforms. The GL's compiler expands all of these: a few hundred bytes
 //     of source could otherwise hold it for minutes or take all memory, and the largest
 //     shader each bound lets through compiles here in under a second (bench_shader_compile).
+// The GL then compiles the expanded text the checks read (ShaderSummary::glSource): its own
+// preprocessor has nothing left to expand, and integer divisions in it are rewritten so that
+// its constant folding never traps (WebGLShaderRewrite.h). A texture read or a derivative
+// weighs tens of operations in the size and the run (this GL makes their code at the first
+// draw), an index into a local array that is not constant its length, and a loop that
+// indexes samplers is counted unrolled.
 // A program links only when the varyings its shaders use pack into the context's varying
 // vectors (the GL's linker trusts that they do).
 //
@@ -81,12 +89,21 @@ struct ShaderLimits {
     long varyingVectors = kMaxVaryingVectors;
     long vertexTextureUnits = kDefaultTextureUnits;
     long fragmentTextureUnits = kDefaultTextureUnits;
+    // Whether the page enabled OES_standard_derivatives: its macro is defined and its
+    // #extension directive honoured only then. (EXT_shader_texture_lod and EXT_frag_depth are
+    // not offered: their macros are never defined.)
+    bool standardDerivatives = false;
 };
 
 // What a link needs to know of a shader that passed: the varyings it statically uses (a
 // vertex shader's outputs, a fragment shader's inputs).
 struct ShaderSummary {
     std::vector<PackedVariable> varyings;
+    // The text the GL compiles: the source as the checks' preprocessor expanded it (nothing
+    // is left for the GL's own preprocessor to expand, and its conditionals went the checks'
+    // way), its integer divisions rewritten so that the GL's constant folding never divides
+    // the least int by -1 (which traps the process).
+    std::string glSource;
 };
 
 // True when the source of a VERTEX_SHADER or FRAGMENT_SHADER may go to the GL; false with

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -331,25 +332,33 @@ glslang::TIntermAggregate* userCall(TIntermNode* node) {
     return a && a->getOp() == glslang::EOpFunctionCall && a->isUserDefined() ? a : nullptr;
 }
 
-// The nodes under each loop (its body, test and step) with every call counted as the inlined
-// size `inlined` gives its callee, counted once without recursion.
-template <typename Inlined>
-std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes(TIntermNode* root, const Inlined& inlined) {
-    // The nodes in an order that puts every node before its children, with its parent's place.
-    struct Entry {
-        TIntermNode* node;
-        std::size_t parent;
-    };
-    std::vector<Entry> order;
-    std::vector<Entry> stack{{root, SIZE_MAX}};
+// A node of a tree walked parents first, with its parent's place in the walk.
+struct PlacedNode {
+    TIntermNode* node;
+    std::size_t parent;  // SIZE_MAX for the root
+};
+
+// The nodes under `root` in an order that puts every node before its children, without
+// recursion.
+std::vector<PlacedNode> parentsFirst(TIntermNode* root) {
+    std::vector<PlacedNode> order;
+    std::vector<PlacedNode> stack{{root, SIZE_MAX}};
     while (!stack.empty()) {
-        const Entry e = stack.back();
+        const PlacedNode e = stack.back();
         stack.pop_back();
         if (!e.node) continue;
         const std::size_t at = order.size();
         order.push_back(e);
         forEachChild(e.node, [&](TIntermNode* child) { stack.push_back({child, at}); });
     }
+    return order;
+}
+
+// The nodes under each loop (its body, test and step) with every call counted as the inlined
+// size `inlined` gives its callee, counted once without recursion.
+template <typename Inlined>
+std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes(TIntermNode* root, const Inlined& inlined) {
+    const std::vector<PlacedNode> order = parentsFirst(root);
     std::vector<Cost> sizes(order.size(), 1);
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (glslang::TIntermAggregate* call = userCall(order[i].node))
@@ -359,6 +368,23 @@ std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes(TIntermNode* roo
     for (std::size_t i = order.size(); i-- > 0;) {
         if (const glslang::TIntermLoop* loop = order[i].node->getAsLoopNode()) loops[loop] = sizes[i] - 1;
         if (order[i].parent != SIZE_MAX) sizes[order[i].parent] = addCost(sizes[order[i].parent], sizes[i]);
+    }
+    return loops;
+}
+
+// The loops under `root` around an index into an array of samplers that is not a constant.
+std::unordered_set<const glslang::TIntermLoop*> loopsIndexingSamplers(TIntermNode* root) {
+    const std::vector<PlacedNode> order = parentsFirst(root);
+    std::unordered_set<const glslang::TIntermLoop*> loops;
+    std::vector<bool> climbed(order.size(), false);  // the loops around the node are marked
+    for (const PlacedNode& e : order) {
+        const glslang::TIntermBinary* b = e.node->getAsBinaryNode();
+        if (!b || b->getOp() != glslang::EOpIndexIndirect || b->getLeft()->getType().getBasicType() != glslang::EbtSampler)
+            continue;
+        for (std::size_t p = e.parent; p != SIZE_MAX && !climbed[p]; p = order[p].parent) {
+            climbed[p] = true;
+            if (const glslang::TIntermLoop* loop = order[p].node->getAsLoopNode()) loops.insert(loop);
+        }
     }
     return loops;
 }
@@ -395,11 +421,27 @@ struct FunctionCost {
     Cost stores = 0;  // the values it stores, its calls inlined
 };
 
+// A texture read and a derivative, in the units of the size and run limits: this GL makes
+// each its own code at the first draw and runs that code for every fragment. (Weighed any
+// higher, the lit materials engines ship, with a hundred texture reads for their shadows,
+// would pass the size limit.)
+constexpr Cost kTextureWeight = 64;
+constexpr Cost kDerivativeWeight = 32;
+// What each component of a local array costs in the code the GL makes for a read of it at an
+// index it cannot know (a read of 16 vectors takes it about 15 ms at the first draw).
+constexpr Cost kIndirectComponentWeight = 8;
+
 // What an operation costs the GL's compiler, in the units of the size limit: 1, or for an
 // operation on matrices 2 for each multiplication it makes, 4 for a product of two matrices
 // (a GL compiler lowers a matrix operation into that many vector operations, and its time
 // grows faster than their number, fastest for products of matrices).
 Cost operationWeight(const glslang::TIntermOperator& op) {
+    // What the GL makes of a texture read or a derivative when the shader first draws: the
+    // sampling code (coordinates, wrapping, filtering and mip levels for every texture unit it
+    // may read) or the exchange between neighbouring fragments, inline at each use.
+    if (op.isTexture()) return kTextureWeight;
+    if (op.getOp() == glslang::EOpDPdx || op.getOp() == glslang::EOpDPdy) return kDerivativeWeight;
+    if (op.getOp() == glslang::EOpFwidth) return 2 * kDerivativeWeight;
     const TType& result = op.getType();
     const glslang::TIntermBinary* binary = op.getAsBinaryNode();
     const TType* left = binary ? &binary->getLeft()->getType() : nullptr;
@@ -553,6 +595,7 @@ private:
             auto found = functions.find(callee);
             return found == functions.end() ? Cost{0} : found->second.total.size;
         });
+        samplerLoops_ = loopsIndexingSamplers(code);
         walk(code, f);
     }
 
@@ -631,8 +674,13 @@ private:
                 stack.push_back({u->getOperand(), times, nullptr, loops});
             } else if (glslang::TIntermBinary* b = node->getAsBinaryNode()) {
                 if (b->modifiesState()) checkWrite(b->getLeft(), loops, line);
-                if (b->getOp() == glslang::EOpIndexIndirect)
-                    f.own.run = addCost(f.own.run, mulCost(times.run, indirectCost(*b->getLeft())));
+                // The GL reads every element of a local array for an index it cannot know:
+                // the code it makes holds a read and a choice of each component, and a run
+                // reads them all.
+                if (b->getOp() == glslang::EOpIndexIndirect) {
+                    const Cost all = indirectCost(*b->getLeft());
+                    f.own = addCosts(f.own, mulCosts(times, {mulCost(all, kIndirectComponentWeight), all}));
+                }
                 stack.push_back({b->getLeft(), times, nullptr, loops});
                 stack.push_back({b->getRight(), times, nullptr, loops});
             } else if (glslang::TIntermSelection* s = node->getAsSelectionNode()) {
@@ -650,10 +698,13 @@ private:
                 } else {
                     refuseLoop(line, "'for' : " + reason);
                 }
-                // The GL unrolls a short loop of a small body; any other it compiles once.
+                // The GL unrolls a short loop of a small body, and every loop that indexes
+                // samplers by its index (it must: a sampler's index is a constant); any other
+                // it compiles once.
                 const auto size = loopSizes_.find(loop);
-                const bool unrolled = trips <= kUnrolledTrips && size != loopSizes_.end() &&
-                                      mulCost(trips, size->second) <= kUnrolledNodes;
+                const bool unrolled = samplerLoops_.count(loop) ||
+                                      (trips <= kUnrolledTrips && size != loopSizes_.end() &&
+                                       mulCost(trips, size->second) <= kUnrolledNodes);
                 if (unrolled) unrolledTrips_[loop] = trips;
                 const Costs inner = mulCosts(times, {unrolled ? trips : 1, trips});
                 stack.push_back({loop->getBody(), inner, nullptr, loops});
@@ -684,6 +735,7 @@ private:
     TypeMeasures& types_;
     std::vector<std::unique_ptr<LoopScope>> scopes_;
     std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes_;
+    std::unordered_set<const glslang::TIntermLoop*> samplerLoops_;
     std::unordered_map<const glslang::TIntermLoop*, Cost> unrolledTrips_;
 };
 
@@ -831,6 +883,27 @@ bool builtIn(const TIntermSymbol& s) {
 
 }  // namespace
 
+void findDivisions(const glslang::TIntermediate& tree, std::vector<DivisionSite>& divisions,
+                   std::vector<std::string>& functions) {
+    std::vector<TIntermNode*> stack{tree.getTreeRoot()};
+    while (!stack.empty()) {
+        TIntermNode* node = stack.back();
+        stack.pop_back();
+        if (!node) continue;
+        if (glslang::TIntermBinary* b = node->getAsBinaryNode();
+            b && (b->getOp() == glslang::EOpDiv || b->getOp() == glslang::EOpDivAssign)) {
+            const TType& divisor = b->getRight()->getType();
+            const glslang::TBasicType basic = divisor.getBasicType();
+            divisions.push_back({b->getLoc().line, b->getLoc().column,
+                                 basic == glslang::EbtInt || basic == glslang::EbtUint,
+                                 std::max(divisor.getVectorSize(), 1)});
+        } else if (glslang::TIntermAggregate* a = node->getAsAggregate(); a && a->getOp() == glslang::EOpFunction) {
+            functions.push_back(functionName(plain(a->getName())));
+        }
+        forEachChild(node, [&](TIntermNode* child) { stack.push_back(child); });
+    }
+}
+
 bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const ShaderLimits& limits,
                      std::string& log, ShaderSummary* summary) {
     TypeMeasures types;
@@ -863,29 +936,6 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
                "calls may be nested at most " + std::to_string(kMaxCallDepth) + " deep");
         return false;
     }
-    // The GL compiles every function, called or not, and the global initialisers; a vertex
-    // or fragment runs main and the global initialisers.
-    Costs cost = walk.functions[TreeWalk::kGlobals].total;
-    Cost compiled = cost.size;
-    for (const auto& [name, f] : walk.functions) {
-        if (name != TreeWalk::kGlobals && !f.called) compiled = addCost(compiled, f.total.size);
-    }
-    if (auto main = walk.functions.find("main("); main != walk.functions.end())
-        cost = addCosts(cost, main->second.total);
-    cost.size = compiled;
-    if (cost.size > kMaxShaderSize) {
-        failAt(log, 0,
-               "the shader is too large: more than " + std::to_string(kMaxShaderSize) +
-                   " operations in its functions once their calls are inlined and their short loops unrolled");
-        return false;
-    }
-    if (cost.run > kMaxShaderRun) {
-        failAt(log, 0,
-               "the shader is too costly to run: more than " + std::to_string(kMaxShaderRun) +
-                   " operations for each vertex or fragment once its loops run");
-        return false;
-    }
-
     // The uniforms it uses, against the stage's uniform vectors: their components are
     // counted first, so a huge array is refused before it is laid out.
     const long vectors = vertex ? limits.vertexUniformVectors : limits.fragmentUniformVectors;
@@ -946,6 +996,29 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
                        std::to_string(vectors) + " vectors");
             return false;
         }
+    }
+
+    // The GL compiles every function, called or not, and the global initialisers; a vertex
+    // or fragment runs main and the global initialisers.
+    Costs cost = walk.functions[TreeWalk::kGlobals].total;
+    Cost compiled = cost.size;
+    for (const auto& [name, f] : walk.functions) {
+        if (name != TreeWalk::kGlobals && !f.called) compiled = addCost(compiled, f.total.size);
+    }
+    if (auto main = walk.functions.find("main("); main != walk.functions.end())
+        cost = addCosts(cost, main->second.total);
+    cost.size = compiled;
+    if (cost.size > kMaxShaderSize) {
+        failAt(log, 0,
+               "the shader is too large: more than " + std::to_string(kMaxShaderSize) +
+                   " operations in its functions once their calls are inlined and their short loops unrolled");
+        return false;
+    }
+    if (cost.run > kMaxShaderRun) {
+        failAt(log, 0,
+               "the shader is too costly to run: more than " + std::to_string(kMaxShaderRun) +
+                   " operations for each vertex or fragment once its loops run");
+        return false;
     }
 
     // The longest chain of dependent operations in code the GL compiles. Measured once the

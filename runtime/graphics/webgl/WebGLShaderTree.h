@@ -6,6 +6,7 @@
 // its arrays.
 // Also collects the varyings it uses, for the link. See WebGLShaderChecks.h for the limits.
 #include <string>
+#include <vector>
 
 #include "runtime/graphics/webgl/WebGLShaderChecks.h"
 
@@ -19,5 +20,19 @@ namespace nimbo::webgl1 {
 // given, receives the varyings the shader uses.
 bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const ShaderLimits& limits,
                      std::string& log, ShaderSummary* summary);
+
+// A division the front end kept in the tree (one it did not fold into a constant): where its
+// operator stands (the front end's line and column), whether it divides integers, and the
+// components of its divisor.
+struct DivisionSite {
+    int line = 0;
+    int column = 0;
+    bool integer = false;
+    int divisorSize = 1;
+};
+
+// The divisions of the tree (/ and /=), and the names of the functions the shader defines.
+void findDivisions(const glslang::TIntermediate& tree, std::vector<DivisionSite>& divisions,
+                   std::vector<std::string>& functions);
 
 }  // namespace nimbo::webgl1

@@ -233,21 +233,22 @@ void WebGLRenderingContextBase::colorMask(bool red, bool green, bool blue, bool 
 void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
     if (!shader || !ensureCurrent()) return;
     if (shader->name() == 0) return GLCalls::glCompileShader(0);  // the GL's INVALID_VALUE
-    // The GL compiles the source only when it passed WebGL 1's checks; otherwise it compiles
-    // a source that fails, so the shader's status and every link with it fail too.
+    // The GL compiles the text the checks read (the source expanded, see ShaderSummary) only
+    // when it passed WebGL 1's checks; otherwise it compiles a source that fails, so the
+    // shader's status and every link with it fail too.
     std::string log;
     webgl1::ShaderSummary summary;
-    const bool passed =
-        webgl1::checkShaderSource(shader->type(), shader->source(), shaderLimits_, log, &summary);
+    webgl1::ShaderLimits limits = shaderLimits_;
+    limits.standardDerivatives = extensionSupport().isEnabled(kExtensionStandardDerivatives);
+    const bool passed = webgl1::checkShaderSource(shader->type(), shader->source(), limits, log, &summary);
+    static const std::string kRefused = "#error the source failed the WebGL checks\n";
+    const std::string checked = passed ? std::move(summary.glSource) : kRefused;
+    summary.glSource.clear();
     shader->setCheckResult(passed, std::move(log), std::move(summary));
-    if (!passed || !shader->glHasSource()) {
-        static const std::string kRefused = "#error the source failed the WebGL checks\n";
-        const std::string& source = passed ? shader->source() : kRefused;
-        const GLchar* text = source.c_str();
-        const GLint length = static_cast<GLint>(source.size());
-        glApi().glShaderSource(shader->name(), 1, &text, &length);
-        shader->setGLHasSource(passed);
-    }
+    const GLchar* text = checked.c_str();
+    const GLint length = static_cast<GLint>(checked.size());
+    glApi().glShaderSource(shader->name(), 1, &text, &length);
+    shader->setGLHasSource(passed);
     GLCalls::glCompileShader(shader->name());
 }
 

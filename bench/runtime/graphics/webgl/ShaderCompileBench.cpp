@@ -1,14 +1,16 @@
 // The largest shaders that WebGL's checks accept, of the shapes that cost the GL's compiler the
-// most, compiled and linked through the WebGL context on Mesa's software GL (the checks'
-// own time included). Each shape grows with one count; the benchmark first finds the largest
+// most, compiled, linked and drawn once over a whole phone screen through the WebGL context on
+// Mesa's software GL (the checks' own time included: this GL makes a shader's machine code at
+// its first draw). Each shape grows with one count; the benchmark first finds the largest
 // count the checks accept (reported as the counter "count") and then times that shader with a
-// plain vertex shader. Every figure should stay under a second: a page's shader holds the only
-// thread while the GL compiles it. The programs engines ship (tests/fixtures/pages/shaders) are
+// plain vertex shader. Every figure should stay near a second: a page's shader holds the only
+// thread while the GL compiles and first draws it. The programs engines ship (tests/fixtures/pages/shaders) are
 // timed too: the checks alone, which every program of a game pays at its start on top of the
 // GL's compile, and the checks with the compile and link.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -34,7 +36,7 @@ using Shape = std::function<std::string(int)>;
 
 const char* kVertexShader = "attribute vec4 p; void main() { gl_Position = p; }";
 const std::string kHead = "precision mediump float; uniform float u; uniform vec4 v; uniform mat4 m, q;\n"
-                          "uniform sampler2D t;\n";
+                          "uniform sampler2D t; uniform sampler2D ts[8]; uniform int k;\n";
 
 std::string repeat(int n, const std::function<std::string(int)>& piece) {
     std::string out;
@@ -79,6 +81,27 @@ std::string textureChain(int n) {
            repeat(n, [](int i) { return "vec4 a" + num(i + 1) + " = texture2D(t, a" + num(i) + ".xy * u);\n"; }) +
            "gl_FragColor = a" + num(n) + "; }\n";
 }
+std::string textureReads(int n) {  // side by side
+    return kHead + "void main() { vec4 s = v;\n" +
+           repeat(n, [](int i) { return "s += texture2D(t, v.xy * " + num(i) + ".0);\n"; }) + "gl_FragColor = s; }\n";
+}
+std::string derivativeTerms(int n) {
+    return "#extension GL_OES_standard_derivatives : enable\n" + kHead + "void main() { vec4 s = v;\n" +
+           repeat(n, [](int i) { return "s += dFdx(v * " + num(i) + ".0) + dFdy(s);\n"; }) + "gl_FragColor = s; }\n";
+}
+std::string indirectReads(int n) {  // of a local array, at an index the GL cannot know
+    return kHead + "void main() { vec4 a[16]; for (int i = 0; i < 16; i++) a[i] = v * float(i); vec4 s = v;\n" +
+           repeat(n, [](int i) { return "s += a[k + " + num(i % 7) + "];\n"; }) + "gl_FragColor = s; }\n";
+}
+std::string samplerLoop(int n) {  // a loop over samplers, which the GL unrolls, of n reads each
+    return kHead + "void main() { vec4 s = v;\nfor (int i = 0; i < 8; i++) {\n" +
+           repeat(n, [](int i) { return "s += texture2D(ts[i], s.xy * " + num(i) + ".0);\n"; }) +
+           "}\ngl_FragColor = s; }\n";
+}
+std::string textureLoop(int n) {  // a loop the GL runs, of dependent texture reads
+    return kHead + "void main() { vec4 s = v;\nfor (int i = 0; i < " + num(n) +
+           "; i++) { s = texture2D(t, s.xy * u) + s; }\ngl_FragColor = s; }\n";
+}
 std::string callChain(int n) {  // each function calls the one before once
     return kHead + "float f0(float x) { return x * u; }\n" +
            repeat(n, [](int i) { return "float f" + num(i + 1) + "(float x) { return f" + num(i) + "(x) * 1.01 + u; }\n"; }) +
@@ -111,7 +134,9 @@ std::string unusedFunctions(int n) {
 
 bool accepted(const std::string& source) {
     std::string log;
-    return webgl1::checkShaderSource(GL_FRAGMENT_SHADER, source, log);
+    webgl1::ShaderLimits limits;
+    limits.standardDerivatives = true;
+    return webgl1::checkShaderSource(GL_FRAGMENT_SHADER, source, limits, log);
 }
 
 // The largest count of the shape the checks accept (0 when none is).
@@ -125,6 +150,10 @@ int largestAccepted(const Shape& shape) {
     }
     return good;
 }
+
+// The size of the canvas the benchmark draws over: a phone's screen.
+constexpr int kScreenWidth = 750;
+constexpr int kScreenHeight = 1334;
 
 // Runs `body` with a WebGL context on the on-screen GL context of a headless screen; every
 // compile is a first one (no shader cache of the GL's answers from an earlier one).
@@ -143,13 +172,25 @@ void withContext(benchmark::State& state, const Body& body) {
     WebGLHost::setMainContext(&main);
     {
         auto gl = ObjectRef<WebGLRenderingContext>::adopt(WebGLRenderingContext::create(true));
+        gl->setCanvasWidth(kScreenWidth);
+        gl->setCanvasHeight(kScreenHeight);
+        gl->viewport(0, 0, kScreenWidth, kScreenHeight);
+        // Two triangles over the whole canvas, at attribute 0.
+        const float quad[] = {-1, -1, 1, -1, -1, 1, -1, 1, 1, -1, 1, 1};
+        auto buffer = ObjectRef<WebGLBuffer>::adopt(gl->createBuffer());
+        gl->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+        gl->bufferData(GL_ARRAY_BUFFER, WebGLArray{quad, sizeof quad, TypedArrayView::Float32}, GL_STATIC_DRAW);
+        gl->enableVertexAttribArray(0);
+        gl->vertexAttribPointer(0, 2, GL_FLOAT, false, 0, 0);
+        if (WebGLExtension* derivatives = gl->getExtension("OES_standard_derivatives")) derivatives->releaseRef();
         body(*gl);
     }
     WebGLHost::setMainContext(nullptr);
 }
 
 // Compiles and links a program of the two sources, each with `tail` added (a source of its
-// own for each run, whatever cache the GL keeps); true when it links.
+// own for each run, whatever cache the GL keeps), and draws it once over the canvas (the GL
+// makes its machine code then); true when it links.
 bool linkProgram(WebGLRenderingContext& gl, const std::string& vertex, const std::string& fragment,
                  const std::string& tail) {
     auto program = ObjectRef<WebGLProgram>::adopt(gl.createProgram());
@@ -160,8 +201,16 @@ bool linkProgram(WebGLRenderingContext& gl, const std::string& vertex, const std
         gl.attachShader(program.get(), shader.get());
         gl.deleteShader(shader.get());
     }
+    gl.bindAttribLocation(program.get(), 0, "p");
     gl.linkProgram(program.get());
     const bool linked = gl.getProgramParameter(program.get(), GL_LINK_STATUS) == 1;
+    if (linked) {
+        gl.useProgram(program.get());
+        gl.drawArrays(GL_TRIANGLES, 0, 6);
+        std::uint8_t pixel[4];
+        gl.readPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, WebGLArray{pixel, sizeof pixel, TypedArrayView::Uint8});
+        gl.useProgram(nullptr);
+    }
     gl.deleteProgram(program.get());
     return linked;
 }
@@ -204,6 +253,7 @@ void BM_CheckEngineShaders(benchmark::State& state) {
     // The texture units this GL offers, as the sprite batches ask for them all.
     webgl1::ShaderLimits limits;
     limits.vertexTextureUnits = limits.fragmentTextureUnits = 32;
+    limits.standardDerivatives = true;
     bool accepted = true;
     for (auto _ : state) {
         for (const auto& [vertex, fragment] : programs) {
@@ -221,7 +271,6 @@ BENCHMARK(BM_CheckEngineShaders)->Unit(benchmark::kMillisecond);
 void BM_CompileEngineShaders(benchmark::State& state) {
     withContext(state, [&](WebGLRenderingContext& gl) {
         const auto programs = enginePrograms();
-        gl.getExtension("OES_standard_derivatives");
         bool linked = true;
         int run = 0;
         for (auto _ : state) {
@@ -241,6 +290,11 @@ NIMBO_SHAPE(negatedProducts)
 NIMBO_SHAPE(matrixProducts)
 NIMBO_SHAPE(matrixVectorChain)
 NIMBO_SHAPE(textureChain)
+NIMBO_SHAPE(textureReads)
+NIMBO_SHAPE(derivativeTerms)
+NIMBO_SHAPE(indirectReads)
+NIMBO_SHAPE(samplerLoop)
+NIMBO_SHAPE(textureLoop)
 NIMBO_SHAPE(callChain)
 NIMBO_SHAPE(unrolledLoop)
 NIMBO_SHAPE(longStatement)

@@ -34,10 +34,11 @@ std::string doubling(int levels) {
 
 // Checks one shader of a table: it passes when `logPart` is empty, else it is refused with a
 // log that holds `logPart`.
-void expectChecked(GLenum type, const std::string& source, const char* logPart, const char* what) {
+void expectChecked(GLenum type, const std::string& source, const char* logPart, const char* what,
+                   const nimbo::webgl1::ShaderLimits& limits = {}) {
     std::string log;
     const bool passes = *logPart == '\0';
-    EXPECT_EQ(checkShaderSource(type, source, log), passes) << what << "\n" << log;
+    EXPECT_EQ(checkShaderSource(type, source, limits, log), passes) << what << "\n" << log;
     if (!passes) {
         EXPECT_NE(log.find(logPart), std::string::npos) << what << ": " << log;
     }
@@ -398,6 +399,191 @@ TEST(WebGLShaderChecksTest, AShaderWithoutMacrosIsNotRefusedForThem) {
     EXPECT_FALSE(checkShaderSource(GL_FRAGMENT_SHADER, source, log));
     EXPECT_EQ(log.find("macro"), std::string::npos) << log;
     EXPECT_NE(log.find("too large"), std::string::npos) << log;
+}
+
+// This GL makes a shader's machine code at its first draw: a texture read or a derivative
+// becomes tens of operations there, an index into a local array that it cannot know reads
+// the whole array, and a loop that indexes samplers is unrolled. Each is weighed so, in the
+// code's size and in what a fragment runs.
+TEST(WebGLShaderChecksTest, CodeTheGLMakesAtTheFirstDrawIsWeighed) {
+    auto reads = [](const std::string& read, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += "c += " + read + "; ";
+        return out;
+    };
+    auto main = [](const std::string& body) {
+        return "#extension GL_OES_standard_derivatives : enable\n" + kHead +
+               "uniform int k;\nvoid main() { vec4 c = vec4(a); " + body + " gl_FragColor = c; }\n";
+    };
+    const std::string array = "vec4 l[16]; for (int i = 0; i < 16; i++) l[i] = vec4(float(i)); ";
+    struct Case {
+        const char* what;
+        std::string source;
+        const char* logPart;  // "" when the shader passes
+    };
+    const Case cases[] = {
+        {"100 texture reads side by side", main(reads("texture2D(s[0], uv * a)", 100)), ""},
+        {"600 texture reads side by side", main(reads("texture2D(s[0], uv * a)", 600)), "too large"},
+        {"1200 derivative terms", main(reads("dFdx(c) + dFdy(c)", 600)), "too large"},
+        {"16 reads of a local array at an index not known", main(array + reads("l[k]", 16)), ""},
+        {"100 reads of a local array at an index not known", main(array + reads("l[k]", 100)), "too large"},
+        {"a loop of 4 over one sampler, 300 reads each",
+         main("for (int i = 0; i < 4; i++) { " + reads("texture2D(s[0], c.xy)", 300) + "}"), ""},
+        {"the same loop indexing the samplers by its index",
+         main("for (int i = 0; i < 4; i++) { " + reads("texture2D(s[i], c.xy)", 300) + "}"), "too large"},
+        {"30000 dependent texture reads in a loop",
+         main("for (int i = 0; i < 30000; i++) { c = texture2D(s[0], c.xy); }"), "too costly to run"},
+        {"a loop of 255 trips around a loop of 255 texture reads",
+         main("for (int i = 0; i < 255; i++) { for (int j = 0; j < 255; j++) { c += texture2D(s[0], c.xy); } }"),
+         "too costly to run"},
+    };
+    nimbo::webgl1::ShaderLimits limits;
+    limits.standardDerivatives = true;
+    for (const Case& c : cases) expectChecked(GL_FRAGMENT_SHADER, c.source, c.logPart, c.what, limits);
+}
+
+// The GL compiles the text the checks read, the source with its macros expanded: the least
+// int divided by -1, which the GL's constant folding would compute in C and trap on, is
+// rewritten in every form (constants, globals, locals, vectors, /=), and the rewrite keeps
+// constant expressions constant; a division whose rewrite would repeat an effect is refused.
+TEST(WebGLShaderChecksTest, IntegerDivisionsReachTheGLRewritten) {
+    const std::string head = "precision mediump float; uniform int u; uniform float f;\n";
+    const std::string out = " gl_FragColor = vec4(float(c)); }\n";
+    struct Case {
+        const char* what;
+        std::string source;
+        bool rewritten;       // the GL's text holds the rewrite
+        const char* logPart;  // "" when the shader passes
+    };
+    const Case cases[] = {
+        {"a constant divided by -1", head + "const int m = -2147483647 - 1;\nvoid main() { int c = m / -1;" + out, true, ""},
+        {"two constant globals", head + "const int m = -2147483647 - 1; const int d = -1;\nvoid main() { int c = m / d;" + out,
+         true, ""},
+        {"literals", head + "void main() { int c = (-2147483647 - 1) / -1;" + out, true, ""},
+        {"locals", head + "void main() { bool b = true; int c = (b ? -2147483647 - 1 : 0) / -1;" + out, true, ""},
+        {"an array size", head + "const int m = -2147483647 - 1;\nfloat a[m / -1 - 2147483647 + 5];\n"
+                                 "void main() { int c = int(a[0]);" + out, true, ""},
+        {"vectors", head + "void main() { ivec2 v = ivec2(-2147483647 - 1, 4) / ivec2(-1, 2); int c = v.x;" + out, true, ""},
+        {"a vector by a scalar", head + "void main() { ivec3 v = ivec3(-2147483647 - 1) / -1; int c = v.y;" + out, true,
+         ""},
+        {"a constant vector by a constant", head + "const ivec2 k = ivec2(-2147483647 - 1);\n"
+                                                   "void main() { int c = (k / -1).x;" + out, true, ""},
+        {"/=", head + "void main() { int c = -2147483647 - 1; c /= u - 1;" + out, true, ""},
+        {"a division by a macro", head + "#define D -1\nvoid main() { int c = (u - 2147483647 - 1) / D;" + out, true, ""},
+        {"floats are left alone", head + "const float k = 1.0 / 3.0;\nvoid main() { float c = f / k / vec2(2.0).x;" + out,
+         false, ""},
+        {"a divisor only the front end types", head + "struct S { int x; float y; }; uniform S s;\n"
+                                                      "void main() { int c = u / s.x;" + out, true, ""},
+        {"a float divisor only the front end types", head + "struct S { int x; float y; }; uniform S s;\n"
+                                                            "void main() { float c = f / s.y;" + out, false, ""},
+        {"a loop bound stays a constant", head + "const int N = 8;\nvoid main() { int c = 0;"
+                                                 " for (int i = 0; i < N / 2; i++) c += i;" + out, true, ""},
+        {"a divisor with a step", head + "void main() { int k = u; int c = u / (k++);" + out, false,
+         "side effects"},
+        {"a divisor calling a function of the shader",
+         head + "int g() { return u; }\nvoid main() { int c = u / g();" + out, false, "side effects"},
+    };
+    for (const Case& c : cases) {
+        std::string log;
+        nimbo::webgl1::ShaderSummary summary;
+        const bool passes = *c.logPart == '\0';
+        EXPECT_EQ(checkShaderSource(GL_FRAGMENT_SHADER, c.source, nimbo::webgl1::ShaderLimits(), log, &summary), passes)
+            << c.what << "\n" << log;
+        if (!passes) {
+            EXPECT_NE(log.find(c.logPart), std::string::npos) << c.what << ": " << log;
+            continue;
+        }
+        EXPECT_EQ(summary.glSource.find(") + 2 * ") != std::string::npos, c.rewritten) << c.what << "\n" << summary.glSource;
+        EXPECT_EQ(summary.glSource.find("#define"), std::string::npos) << c.what;
+        // The rewritten text is GLSL ES 1.00 the checks accept as it stands.
+        EXPECT_TRUE(checkShaderSource(GL_FRAGMENT_SHADER, summary.glSource, log)) << c.what << "\n" << log;
+    }
+}
+
+// The macro counter reads the source as the preprocessor does: a swizzle after a macro's
+// name, the branch of a conditional taken, #undef in a group left out, a comment that runs
+// over a #define's line end. Macros that double each other through each of these forms are
+// refused before the preprocessor runs; the same forms with few macros pass.
+TEST(WebGLShaderChecksTest, MacrosAreCountedByThePreprocessorsRules) {
+    auto chain = [](const std::string& define, int levels) {
+        std::string out;
+        for (int i = 1; i <= levels; ++i) {
+            std::string line = define;
+            for (std::size_t at = line.find('$'); at != std::string::npos; at = line.find('$', at + 1))
+                line.replace(at, 1, std::to_string(i));
+            for (std::size_t at = line.find('@'); at != std::string::npos; at = line.find('@', at + 1))
+                line.replace(at, 1, std::to_string(i - 1));
+            out += line;
+        }
+        return out;
+    };
+    const std::string swizzle = chain("#define A$ vec4(A@.x+A@.y+A@.z)\n", 40);
+    const std::string branches = chain("#ifdef NEVER\n#define A$ 1.0\n#else\n#define A$ (A@+A@)\n#endif\n", 40);
+    const std::string undef = chain("#define A$ (A@+A@)\n", 40) + "#if 0\n#undef A40\n#define A40 a\n#endif\n";
+    const std::string comment = chain("#define A$ (A@ /* a comment\n that ends here */ +A@)\n", 40);
+    struct Case {
+        const char* what;
+        std::string source;
+        const char* logPart;  // "" when the shader passes
+    };
+    const Case cases[] = {
+        {"a swizzle after a macro", fragment("A40.x", "#define A0 vec4(a)\n" + swizzle), "262144 tokens"},
+        {"the #else branch of an #ifdef", fragment("A40", "#define A0 a\n" + branches), "262144 tokens"},
+        {"#undef in #if 0", fragment("A40", "#define A0 a\n" + undef), "262144 tokens"},
+        {"a comment over a #define's line end", fragment("A40", "#define A0 a\n" + comment), "262144 tokens"},
+        {"a swizzle after a macro, few levels", fragment("A4.x", "#define A0 vec4(a)\n" + chain("#define A$ vec4(A@.x+A@.y)\n", 4)),
+         ""},
+        {"#if with arithmetic and defined", fragment("B", "#define N 3\n#if defined(N) && N * 2 == 6 && !defined M\n"
+                                                          "#define B a\n#else\n#define B undefined_name\n#endif\n"),
+         ""},
+        {"#elif", fragment("B", "#if 0\n#define B x\n#elif 1\n#define B a\n#else\n#define B y\n#endif\n"), ""},
+    };
+    for (const Case& c : cases) expectChecked(GL_FRAGMENT_SHADER, c.source, c.logPart, c.what);
+}
+
+// What the text checks bound is what the GL's compiler meets: chains of else-if nest, if-else
+// statements side by side do not; the expanded length is that of the tokens the macros make,
+// not of the spaces the preprocessor writes between them.
+TEST(WebGLShaderChecksTest, SideBySideCodeIsNotTakenForNesting) {
+    const std::string sideBySide =
+        kHead + "void main() { float x = 0.0; " + repeat("if (a > 0.0) x = 1.0; else x = 2.0; ", 300) +
+        repeat("if (a > 1.0) { x = 3.0; } else { x = 4.0; }\n", 300) + "gl_FragColor = vec4(x); }";
+    const std::string emptyBlocks = kHead + "void main() {" + repeat("{}", 400000) + "gl_FragColor = vec4(a); }";
+    ASSERT_GT(emptyBlocks.size(), 800000u);
+    expectChecked(GL_FRAGMENT_SHADER, sideBySide, "", "300 if-else statements side by side, twice");
+    expectChecked(GL_FRAGMENT_SHADER, emptyBlocks, "", "800 kB of empty blocks");
+    // An else-if chain nests: still refused past 256.
+    expectChecked(GL_FRAGMENT_SHADER,
+                  kHead + "void main() { float x = 0.0; " + repeat("if (a > 0.0) x = 1.0; else if (a < 1.0) { x = 2.0; } else ", 200) +
+                      "x = 0.0; gl_FragColor = vec4(x); }",
+                  "if-else", "an else-if chain of 400 with blocks");
+}
+
+// A WebGL extension's macro is defined only once the page enabled the extension, as a browser
+// defines it: a shader that tests for texture LOD takes its other branch (as an engine's
+// tiling program does), and derivatives are there only when enabled.
+TEST(WebGLShaderChecksTest, ExtensionMacrosFollowWhatThePageEnabled) {
+    const std::string lod = "#version 100\n#ifdef GL_EXT_shader_texture_lod\n#extension GL_EXT_shader_texture_lod : enable\n"
+                            "#endif\nprecision lowp float; uniform sampler2D s; varying vec2 uv;\nvoid main() {\n"
+                            "#ifdef GL_EXT_shader_texture_lod\n gl_FragColor = texture2DLodEXT(s, uv, 0);\n#else\n"
+                            " gl_FragColor = texture2D(s, uv);\n#endif\n}\n";
+    const std::string derivatives = "#extension GL_OES_standard_derivatives : enable\nprecision mediump float;"
+                                    " varying vec2 uv;\nvoid main() {\n#ifdef GL_OES_standard_derivatives\n"
+                                    " gl_FragColor = vec4(dFdx(uv), 0.0, 1.0);\n#else\n gl_FragColor = vec4(0.0);\n#endif\n}\n";
+    const std::string required = "#extension GL_OES_standard_derivatives : require\nprecision mediump float;"
+                                 " varying vec2 uv; void main() { gl_FragColor = vec4(fwidth(uv), 0.0, 1.0); }\n";
+    nimbo::webgl1::ShaderLimits off, on;
+    on.standardDerivatives = true;
+    std::string log;
+    nimbo::webgl1::ShaderSummary summary;
+    EXPECT_TRUE(checkShaderSource(GL_FRAGMENT_SHADER, lod, on, log, &summary)) << log;
+    EXPECT_EQ(summary.glSource.find("texture2DLodEXT"), std::string::npos) << summary.glSource;
+    EXPECT_TRUE(checkShaderSource(GL_FRAGMENT_SHADER, derivatives, off, log, &summary)) << log;
+    EXPECT_EQ(summary.glSource.find("dFdx"), std::string::npos) << summary.glSource;
+    EXPECT_TRUE(checkShaderSource(GL_FRAGMENT_SHADER, derivatives, on, log, &summary)) << log;
+    EXPECT_NE(summary.glSource.find("dFdx"), std::string::npos) << summary.glSource;
+    EXPECT_FALSE(checkShaderSource(GL_FRAGMENT_SHADER, required, off, log, &summary));
+    EXPECT_TRUE(checkShaderSource(GL_FRAGMENT_SHADER, required, on, log, &summary)) << log;
 }
 
 }  // namespace
