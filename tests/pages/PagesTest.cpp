@@ -333,6 +333,7 @@ TEST_F(WatchedPageTest, DroppedWebGLCanvasesGiveTheirMemoryBack) {
     EXPECT_LT(watched.peakResidentBytes, (640LL << 20) * kSanitizerFactor) << output;
     for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
 }
+
 // One hostile shader a run (tests/fixtures/pages/hostile-shaders.html), each in its own
 // process under the watchdog: the least int divided by -1 where the GL's compiler folds it
 // (the process once died of SIGFPE; a browser draws it), macros doubling through forms a
