@@ -970,25 +970,21 @@ TEST_F(DemoPaymentTest, AMallOrderAndItsOnceOnlyOfferArePaidOnce) {
     EXPECT_EQ(payWays("device-1", "/ttb"), "158");
     EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "104");
 
-    // Placed through Alipay, two orders of one mall order: the payment company's notice
-    // pays the first, not the second.
+    // Placed through Alipay, two orders of one mall order, or of two mall orders of one
+    // once-only offer: the payment company's notice pays the first, not the second.
+    const auto firstOfTwoPaid = [&](const std::string& first, const std::string& second, const char* money,
+                                    const char* due) {
+        EXPECT_EQ(alipayOrder("demo01", first, money, due), "1");
+        EXPECT_EQ(alipayOrder("demo01", second, money, due), "1");
+        EXPECT_EQ(alipayNotice(first, due), "200 success");
+        EXPECT_EQ(alipayNotice(second, due), "400 fail");
+    };
     const std::string level = mallOrder("4", "g6");  // 6
-    const std::string one = publisherOrder(level, "6"), two = publisherOrder(level, "6");
-    EXPECT_EQ(alipayOrder("demo01", one, "6", "5.88"), "1");
-    EXPECT_EQ(alipayOrder("demo01", two, "6", "5.88"), "1");
-    EXPECT_EQ(alipayNotice(one, "5.88"), "200 success");
-    EXPECT_EQ(alipayNotice(two, "5.88"), "400 fail");
+    firstOfTwoPaid(publisherOrder(level, "6"), publisherOrder(level, "6"), "6", "5.88");
     EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "110");
     EXPECT_EQ(menu("4", "/data/menu_info/list/0/is_buy"), "1");
-
-    // Two mall orders of one once-only offer placed through Alipay: once the offer is
-    // bought through one, the payment company's notice of the other pays nothing.
     const std::string silver1 = mallOrder("5", "d1"), silver2 = mallOrder("5", "d1");  // 30
-    const std::string bySilver1 = publisherOrder(silver1, "30"), bySilver2 = publisherOrder(silver2, "30");
-    EXPECT_EQ(alipayOrder("demo01", bySilver1, "30", "29.4"), "1");
-    EXPECT_EQ(alipayOrder("demo01", bySilver2, "30", "29.4"), "1");
-    EXPECT_EQ(alipayNotice(bySilver1, "29.4"), "200 success");
-    EXPECT_EQ(alipayNotice(bySilver2, "29.4"), "400 fail");
+    firstOfTwoPaid(publisherOrder(silver1, "30"), publisherOrder(silver2, "30"), "30", "29.4");
     EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "140");
 }
 

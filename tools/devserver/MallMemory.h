@@ -7,8 +7,10 @@
 // asks for later (a menu's data, the coin balance, the coin gifts) shows that player's
 // changes on top of what the script answers, which every player starts from. A request
 // that the state of the run does not allow (a draw without chances, an exchange the
-// balance does not cover, a claim made twice, an offer bought twice) is refused with code
-// 400 and the reason, which the mall's client shows.
+// balance does not cover, a claim made twice, an offer bought twice, a publisher's order
+// of a mall order at another price than its offer's or for a mall order paid already) is
+// refused with code 400 and the reason, which the mall's and the publisher's clients show.
+// A mall order is paid once, whichever publisher's order pays it.
 // Until it is told to remember the whole run it keeps only the claims ("/getprop/...")
 // and shows them in the menus' data.
 #include <functional>
