@@ -931,6 +931,7 @@ TEST_F(DemoPaymentTest, TheMallsOfferFixesThePriceOfItsOrder) {
     player = "10002";
     EXPECT_EQ(publisherOrderReply(bill, "648"), "订单不属于该账号");
     player = other;
+    EXPECT_EQ(publisherOrderReply(bill, "648.00").rfind("SO", 0), 0u) << lastOrderReply;
     EXPECT_EQ(publisherOrderReply("sample-1", "-100"), "订单金额错误");
     EXPECT_NE(publisherOrderReply("sample-1", "0.01").rfind("SO", 0), std::string::npos) << lastOrderReply;
     EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "68");

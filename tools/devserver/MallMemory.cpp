@@ -61,20 +61,20 @@ bool granted(const std::string& body) {
 
 std::string refusal(const std::string& reason) { return R"({"code":400,"msg":")" + reason + R"(","data":[]})"; }
 
-// An amount as an order carries it, in cents: digits with at most one point and two
-// decimals, more than nothing; -1 for anything else ("-648", "0", "abc", "1e9", "nan").
+// An amount as an order carries it, in cents: a plain decimal number ("6", "600.50",
+// "6.", ".5") of at most eight whole digits and no part of a fen ("6.001"; "6.000" is 6),
+// more than nothing; -1 for anything else ("-648", "0", " 6", "abc", "1e9", "nan").
 long orderCents(const std::string& text) {
     const std::size_t point = text.find('.');
     const std::string whole = text.substr(0, point);
-    const std::string part = point == std::string::npos ? std::string() : text.substr(point + 1);
+    std::string part = point == std::string::npos ? std::string() : text.substr(point + 1);
     const auto digits = [](const std::string& t) {
         return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    if (whole.empty() || whole.size() > 8 || part.size() > 2 || (point != std::string::npos && part.empty()) ||
-        !digits(whole) || !digits(part))
-        return -1;
-    const long amount = std::strtol(whole.c_str(), nullptr, 10) * 100 +
-                        (part.empty() ? 0 : std::strtol(part.c_str(), nullptr, 10) * (part.size() == 1 ? 10 : 1));
+    if ((whole.empty() && part.empty()) || whole.size() > 8 || !digits(whole) || !digits(part)) return -1;
+    if (part.size() > 2 && part.find_first_not_of('0', 2) != std::string::npos) return -1;
+    part = (part + "00").substr(0, 2);
+    const long amount = std::strtol(whole.c_str(), nullptr, 10) * 100 + std::strtol(part.c_str(), nullptr, 10);
     return amount > 0 ? amount : -1;
 }
 
