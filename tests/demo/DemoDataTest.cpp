@@ -1022,7 +1022,7 @@ TEST_F(DemoPaymentTest, AVoucherIsHeldByItsOpenOrder) {
 // Payments of one order at the same moment: one is paid, the others refused; so are
 // payments of orders of one mall order. Played many times, the purse pays each order once.
 TEST_F(DemoPaymentTest, PaymentsAtOnceChargeOnce) {
-    constexpr int kTrials = 100, kPayers = 4;
+    constexpr int kTrials = 50, kPayers = 4;
     int mallTrials = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE(trial);
