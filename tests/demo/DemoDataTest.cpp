@@ -1,5 +1,7 @@
 // The demo's data set and what the stand-ins make of it: notes, replies by turn and by
-// field, web pages, the server's own address in a reply, and the mall's memory of claims.
+// field, web pages, the server's own address in a reply, the mall's memory of claims, and
+// the orders and payments the stand-ins refuse as a real server would, played by a client
+// of their own protocols.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <rapidjson/document.h>
