@@ -187,6 +187,7 @@ void NimboController::hideLaunchScreenView(HideCallback callback) {
     Utils::hideViewAnimation(screen->view(), kHideDelay, kHideDuration,
                              [this, alive, screen, timer, callback](int, const std::string*) {
                                  screen->view()->removeFromSuperview();
+                                 appLog(kLaunchScreenGoneLog);
                                  if (timer) timer->invalidate();
                                  if (!alive.expired()) {
                                      if (launchTimer_ == timer) launchTimer_.reset();

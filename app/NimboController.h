@@ -31,6 +31,8 @@ public:
     static constexpr double kLoadingTextInterval = 1.0;
     static constexpr double kHideDelay = 0.6;
     static constexpr double kHideDuration = 1.0;
+    // Logged when the launch screen's fade has ended and the game shows.
+    static constexpr const char* kLaunchScreenGoneLog = "launch screen gone";
 
     using HideCallback = std::function<void(int code, const std::string& text)>;
 
@@ -55,7 +57,8 @@ public:
     bool startFail();
     // Makes and shows the loading launch screen; returns its view.
     std::shared_ptr<ui::View> createLaunchScreen();
-    // Fades the launch screen out (0.6 s, then 1.0 s); then calls the block with 0 and "".
+    // Fades the launch screen out (0.6 s, then 1.0 s); then logs kLaunchScreenGoneLog and
+    // calls the block with 0 and "".
     void hideLaunchScreenView(HideCallback callback);
     void pauseNimbo();
     void resumeNimbo();

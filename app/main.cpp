@@ -11,10 +11,14 @@
 // --data-set NAME (the file name of the stand-ins' data set, demo-data.json unless given),
 // --report NAME (the report's file name in DIR, report.txt unless given), and
 // --tour-index DIR (writes
-// DIR/index.html over the tour's orientation folders, TourIndex.h, and exits).
+// DIR/index.html over the tour's orientation folders, TourIndex.h, and exits). A headless
+// run that writes its frames (--gl-frames, no scenario) prints at its end from which frame
+// on the game showed ("nimbo-app: the game shows from frame N": the first frame after the
+// launch screen went), or "nimbo-app: the launch screen never went".
 // Closing the window ends the app: the game stops, its storage is written and the status
 // is 0.
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +27,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/AppDelegate.h"
@@ -37,6 +42,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/gl/DisplayBackend.h"
+#include "platform/gl/HeadlessFrameSink.h"
 #include "platform/net/NetworkSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
@@ -176,6 +182,16 @@ int main(int argc, char** argv) {
 
     foundation::RunLoop& loop = foundation::RunLoop::main();
     int status = 0;
+    // The frames a headless run writes show the game from the first one after the launch
+    // screen went: before, the player sees the launch screen (and what shows over it).
+    std::shared_ptr<gl::HeadlessFrameSink> frames = clock ? nullptr : display.headlessSink();
+    if (frames && frames->pngFolder().empty()) frames.reset();
+    std::atomic<std::uint64_t> gameFrom{0};
+    std::optional<app::LogWatch> launchWatch;
+    if (frames)
+        launchWatch.emplace([&gameFrom, frames](std::string_view text) {
+            if (gameFrom == 0 && text == app::NimboController::kLaunchScreenGoneLog) gameFrom = frames->frameCount() + 1;
+        });
     {
         app::WindowHost host(display, loop);
         // A scenario's runner comes first, so its layout check hears of every picture the
@@ -199,6 +215,15 @@ int main(int argc, char** argv) {
         } else {
             loop.run();
         }
+    }
+
+    launchWatch.reset();
+    if (frames) {
+        if (gameFrom > 0)
+            std::printf("nimbo-app: the game shows from frame %llu\n", static_cast<unsigned long long>(gameFrom.load()));
+        else
+            std::printf("nimbo-app: the launch screen never went\n");
+        std::fflush(stdout);
     }
 
     application.terminate();

@@ -1,5 +1,7 @@
 // The demo's data set and what the stand-ins make of it: notes, replies by turn and by
-// field, web pages, the server's own address in a reply, and the mall's memory of claims.
+// field, web pages, the server's own address in a reply, the mall's memory of claims, and
+// the orders and payments the stand-ins refuse as a real server would, played by a client
+// of their own protocols.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <rapidjson/document.h>
@@ -14,8 +16,10 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <latch>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tools/devserver/AccountServer.h"
@@ -92,8 +96,9 @@ protected:
         mallPost(path, menuId, goodId, remarks, &status, signedRight);
         return status;
     }
-    // The player's publisher's signed order of a mall order: the order id it answers.
-    std::string publisherOrder(const std::string& gameOrder, const std::string& money) {
+    // The player's publisher's signed order of a mall order: the order id it answers (its
+    // reply in `reply` when asked for).
+    std::string publisherOrder(const std::string& gameOrder, const std::string& money, std::string* reply = nullptr) {
         std::vector<std::pair<std::string, std::string>> fields = {
             {"super_user_id", player}, {"platform_id", "256"}, {"game_order_sn", gameOrder}, {"game_id", "1"},
             {"money", money},          {"good_id", "g"},       {"random", "23456"}};
@@ -102,6 +107,7 @@ protected:
         httplib::Params params(fields.begin(), fields.end());
         httplib::Client client(server->baseUrl());
         auto res = client.Post("/publisher/order/index", headers(), params);
+        if (reply) *reply = res ? res->body : std::string();
         return res ? numberOrText(res->body, "/data/order_id") : std::string();
     }
     // An encoded channel request; the decoded reply.
@@ -133,16 +139,53 @@ protected:
             pointer);
     }
     // A platform-coin payment of the account for the game's order: its money and the amount
-    // due in coins (1 yuan is 10), with a voucher when one is named, the subsidy on.
+    // due in coins (1 yuan is 10), with a voucher when one is named, the subsidy on, on the
+    // sub-account when one is named.
     std::string payCoins(const std::string& user, const std::string& order, const std::string& coins,
-                         const std::string& due, const std::string& voucher = "") {
+                         const std::string& due, const std::string& voucher = "", const std::string& sub = "") {
         return channelPost("TtbpayBillion/ttbnew",
                            R"({"z":"ptb","p":")" + coins + R"(","b":")" + due +
                                R"(","xx":"0.95","sb":"1","c":"d","d":"1","e":"1","f":")" + user +
                                R"(","x":"r1","y":")" + order +
                                R"(","j":"1","k":"p","h":"s1",)"
                                R"("l":"p","os":"ios")" +
-                               (voucher.empty() ? "" : R"(,"cid":")" + voucher + R"(")") + "}");
+                               (voucher.empty() ? "" : R"(,"cid":")" + voucher + R"(")") +
+                               (sub.empty() ? "" : R"(,"tr":")" + sub + R"(")") + "}");
+    }
+    // An Alipay order of the account for the game's order (placed, not paid) without the
+    // subsidy: 0.98 of the order's money, less a voucher when one is named, is due. The
+    // reply's "z" when it is placed, else its reason.
+    std::string alipayOrder(const std::string& user, const std::string& order, const std::string& money,
+                            const std::string& due, const std::string& voucher = "", const std::string& sub = "") {
+        const std::string reply = channelPost(
+            "AlipayappBillion/apppay",
+            R"({"z":"zfb","p":")" + money + R"(","b":")" + due + R"(","xx":"0.98","sb":"0","c":")" + user +
+                R"(","d":"r1","e":"s1","f":"1","x":"c1","y":"d","j":"1","k":"1","h":"idfa","l":"p","n":")" + order +
+                R"(","os":"ios")" + (voucher.empty() ? "" : R"(,"cid":")" + voucher + R"(")") +
+                (sub.empty() ? "" : R"(,"tr":")" + sub + R"(")") + "}");
+        const std::string z = numberOrText(reply, "/z");
+        return z == "1" ? z : numberOrText(reply, "/b");
+    }
+    // The payment company's notice of a paid Alipay order: the status and body of its answer.
+    std::string alipayNotice(const std::string& order, const std::string& amount) {
+        httplib::Client client(server->baseUrl());
+        auto res = client.Post("/paydesk/notify",
+                               httplib::Params{{"out_trade_no", order}, {"trade_status", "TRADE_SUCCESS"},
+                                               {"total_amount", amount}});
+        return res ? std::to_string(res->status) + " " + res->body : std::string("no answer");
+    }
+    // The publisher's login of a channel user (the sub-account the game plays on): the
+    // publisher's account it opens.
+    std::string publisherLogin(const std::string& uid) {
+        httplib::Client client(server->baseUrl());
+        auto res = client.Post("/publisher/login/index", headers(),
+                               httplib::Params{{"uid", uid}, {"token", "t"}, {"channel_code", "1"}});
+        return res ? numberOrText(res->body, "/data/super_user_id") : std::string();
+    }
+    // The publisher's order as the server answers it: the order id, else its refusal.
+    std::string publisherOrderReply(const std::string& gameOrder, const std::string& money) {
+        const std::string id = publisherOrder(gameOrder, money, &lastOrderReply);
+        return id.empty() ? numberOrText(lastOrderReply, "/msg") : id;
     }
     // The pay centre's voucher choice for an order of the money.
     std::string payVouchers(const std::string& user, const std::string& money) {
@@ -187,6 +230,7 @@ protected:
     }
 
     std::string file;
+    std::string lastOrderReply;
     // The mall's player (the publisher's account) of the mall's requests and the orders.
     std::string player = "10001";
     std::unique_ptr<devserver::DevServer> server;
@@ -776,6 +820,247 @@ TEST_F(DemoDataTest, APhoneNumberIsBoundToOneAccountAndItsLoginOpensIt) {
               "1");
     EXPECT_EQ(numberOrText(bind("new01", "13900139000"), "/a"), "1");
     EXPECT_EQ(numberOrText(phoneLogin("13900139000"), "/b"), "new01");
+}
+
+// The rows of an account's bill of platform coins spent that the run's payments made
+// (their product is "p"), newest first, by their money.
+std::vector<std::string> runBills(const std::string& reply) {
+    std::vector<std::string> out;
+    rapidjson::Document doc;
+    doc.Parse(reply.c_str(), reply.size());
+    const rapidjson::Value* rows = doc.HasParseError() ? nullptr : rapidjson::Pointer("/c/lists").Get(doc);
+    if (!rows || !rows->IsArray()) return out;
+    for (const auto& row : rows->GetArray())
+        if (row.HasMember("remark") && row["remark"] == "p" && row.HasMember("money") && row["money"].IsString())
+            out.emplace_back(row["money"].GetString());
+    return out;
+}
+
+class DemoPaymentTest : public DemoDataTest {
+protected:
+    void SetUp() override {
+        DemoDataTest::SetUp();
+        channel->setAccountStandIn(true);
+        std::string error;
+        ASSERT_TRUE(load(dataSetText(), error)) << error;
+        ASSERT_TRUE(server->start());
+        ASSERT_EQ(login("demo01", "demo123", "device-1"), "1");
+        ASSERT_EQ(numberOrText(channelPost("login/register", R"({"z":"new01","b":"pw123456","c":"1","d":"1",)"
+                                                             R"("e":"device-2","f":"1","x":"1","h":"17"})"),
+                               "/z"),
+                  "1");
+        ASSERT_EQ(login("new01", "pw123456", "device-2"), "1");
+    }
+    std::string bills(const std::string& user) {
+        return channelForm("Userexpand/payptblog",
+                           {{"username", user}, {"appid", "1"}, {"type", "ios"}, {"screen", "1"}, {"pagecode", "1"}});
+    }
+    // A mall order of the player for the menu's offer: its id.
+    std::string mallOrder(const std::string& menuId, const std::string& goodId) {
+        return numberOrText(mallPost("/neworder/index", menuId, goodId, goodId), "/data/order_id");
+    }
+};
+
+// An order is the account's whose player placed it: another account cannot pay it or place
+// it, whichever sub-account it names, and the sub-account a payment is made on must be the
+// paying account's (its own, or one it added in the run). The purses and bills show only
+// the owner's payment.
+TEST_F(DemoPaymentTest, AnOrderIsPaidOnlyByTheAccountWhosePlayerPlacedIt) {
+    player = publisherLogin("demo01_1");
+    ASSERT_FALSE(player.empty());
+    const std::string demoOrder = publisherOrder("MO-DEMO", "6");
+    ASSERT_FALSE(demoOrder.empty());
+    const std::string newBills = bills("new01");
+    struct Attempt {
+        const char* sub;
+        const char* reason;
+    };
+    for (const Attempt& a : {Attempt{"demo01_1", "小号不属于该账号"}, Attempt{"new01_1", "订单不属于该账号"},
+                             Attempt{"", "订单不属于该账号"}}) {
+        SCOPED_TRACE(a.sub);
+        EXPECT_EQ(numberOrText(payCoins("new01", demoOrder, "60", "57", "", a.sub), "/c"), a.reason);
+        EXPECT_EQ(alipayOrder("new01", demoOrder, "6", "5.88", "", a.sub), a.reason);
+    }
+    EXPECT_EQ(payWays("device-2", "/ttb"), "500");
+    EXPECT_EQ(bills("new01"), newBills);
+    // demo01 still pays its own order, on its own sub-account.
+    EXPECT_EQ(numberOrText(payCoins("demo01", demoOrder, "60", "57", "", "new01_1"), "/c"), "小号不属于该账号");
+    EXPECT_EQ(numberOrText(payCoins("demo01", demoOrder, "60", "57", "", "demo01_1"), "/z"), "1");
+    EXPECT_EQ(payWays("device-1", "/ttb"), "443");
+    EXPECT_EQ(runBills(bills("demo01")), std::vector<std::string>{"57"});
+    EXPECT_EQ(payWays("device-2", "/ttb"), "500");
+    EXPECT_EQ(bills("new01"), newBills);
+
+    // A sub-account demo01 adds is its own: its player's order is demo01's to pay, on it.
+    const std::string subs = channelPost("loginxiao/xiaohao", R"({"z":"demo01","c":"1","e":"1","f":"1","t":"1"})");
+    ASSERT_NE(subs.find("demo01_1"), std::string::npos) << subs;
+    const std::string added =
+        channelPost("loginxiao/addxiaohao", R"({"z":"demo01","c":"1","e":"1","f":"1","x":"小号2"})");
+    ASSERT_NE(added.find("demo01_2"), std::string::npos) << added;
+    player = publisherLogin("demo01_2");
+    const std::string secondOrder = publisherOrder("MO-SECOND", "6");
+    EXPECT_EQ(numberOrText(payCoins("new01", secondOrder, "60", "57", "", "demo01_2"), "/c"), "小号不属于该账号");
+    EXPECT_EQ(numberOrText(payCoins("demo01", secondOrder, "60", "57", "", "demo01_2"), "/z"), "1");
+    EXPECT_EQ(payWays("device-1", "/ttb"), "386");
+    EXPECT_EQ(payWays("device-2", "/ttb"), "500");
+}
+
+// The mall's offer fixes the price of the publisher's order made for it: any other amount,
+// or one that is no amount, makes no order; nor does an order of another player's mall
+// order. A game's own order may have any price that is an amount.
+TEST_F(DemoPaymentTest, TheMallsOfferFixesThePriceOfItsOrder) {
+    const std::string bill = mallOrder("18", "lb1");  // 648
+    const std::string cabinet = mallOrder("11", "rc1");  // 30
+    ASSERT_FALSE(bill.empty());
+    ASSERT_FALSE(cabinet.empty());
+    struct Case {
+        const std::string* order;
+        const char* money;
+        const char* reason;
+    };
+    for (const Case& c : {Case{&bill, "0.01", "订单金额与商品价格不符"}, Case{&bill, "647.99", "订单金额与商品价格不符"},
+                          Case{&bill, "6480", "订单金额与商品价格不符"}, Case{&bill, "-648", "订单金额错误"},
+                          Case{&cabinet, "-648", "订单金额错误"}, Case{&bill, "0", "订单金额错误"},
+                          Case{&bill, "abc", "订单金额错误"}, Case{&bill, "nan", "订单金额错误"},
+                          Case{&bill, "inf", "订单金额错误"}, Case{&bill, "1e9", "订单金额错误"},
+                          Case{&bill, "648.001", "订单金额错误"}, Case{&bill, " 648", "订单金额错误"},
+                          Case{&bill, "", "订单金额错误"}}) {
+        SCOPED_TRACE(std::string(c.money) + " for " + *c.order);
+        EXPECT_EQ(publisherOrderReply(*c.order, c.money), c.reason);
+        EXPECT_EQ(numberOrText(lastOrderReply, "/code"), "400");
+    }
+    const std::string other = player;
+    player = "10002";
+    EXPECT_EQ(publisherOrderReply(bill, "648"), "订单不属于该账号");
+    player = other;
+    EXPECT_EQ(publisherOrderReply(bill, "648.00").rfind("SO", 0), 0u) << lastOrderReply;
+    EXPECT_EQ(publisherOrderReply("sample-1", "-100"), "订单金额错误");
+    EXPECT_NE(publisherOrderReply("sample-1", "0.01").rfind("SO", 0), std::string::npos) << lastOrderReply;
+    EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "68");
+
+    // At the offer's price the order is made, and paid it counts its price.
+    const std::string paid = publisherOrderReply(cabinet, "30");
+    ASSERT_EQ(paid.rfind("SO", 0), 0u) << lastOrderReply;
+    EXPECT_EQ(numberOrText(payCoins("demo01", paid, "300", "285"), "/z"), "1");
+    EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "98");
+    EXPECT_EQ(menu("11", "/data/menu_info/list/0/is_buy"), "1");
+}
+
+// A mall order is paid once, whichever of its publisher's orders pays it, by a balance or
+// by the payment company; a once-only offer ordered twice is bought once. The purse and
+// the recharge count one payment.
+TEST_F(DemoPaymentTest, AMallOrderAndItsOnceOnlyOfferArePaidOnce) {
+    const std::string gift = mallOrder("2", "tl1");  // 6, once only
+    const std::string first = publisherOrder(gift, "6"), second = publisherOrder(gift, "6");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(numberOrText(payCoins("demo01", first, "60", "57"), "/z"), "1");
+    EXPECT_EQ(numberOrText(payCoins("demo01", second, "60", "57"), "/c"), "订单已支付");
+    EXPECT_EQ(alipayOrder("demo01", second, "6", "5.88"), "订单已支付");
+    EXPECT_EQ(publisherOrderReply(gift, "6"), "订单已支付");
+    EXPECT_FALSE(account->orderPaid(second));
+    EXPECT_EQ(payWays("device-1", "/ttb"), "443");
+    EXPECT_EQ(runBills(bills("demo01")), std::vector<std::string>{"57"});
+    EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "74");
+
+    // Two mall orders of one once-only offer, both ordered before either is paid: the
+    // offer bought through one, the other can no longer be paid or ordered.
+    const std::string cabinet1 = mallOrder("11", "rc1"), cabinet2 = mallOrder("11", "rc1");  // 30
+    const std::string byFirst = publisherOrder(cabinet1, "30"), bySecond = publisherOrder(cabinet2, "30");
+    EXPECT_EQ(numberOrText(payCoins("demo01", byFirst, "300", "285"), "/z"), "1");
+    EXPECT_EQ(numberOrText(payCoins("demo01", bySecond, "300", "285"), "/c"), "订单已支付");
+    EXPECT_EQ(publisherOrderReply(cabinet2, "30"), "该礼包已购买");
+    EXPECT_EQ(payWays("device-1", "/ttb"), "158");
+    EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "104");
+
+    // Placed through Alipay, two orders of one mall order, or of two mall orders of one
+    // once-only offer: the payment company's notice pays the first, not the second.
+    const auto firstOfTwoPaid = [&](const std::string& first, const std::string& second, const char* money,
+                                    const char* due) {
+        EXPECT_EQ(alipayOrder("demo01", first, money, due), "1");
+        EXPECT_EQ(alipayOrder("demo01", second, money, due), "1");
+        EXPECT_EQ(alipayNotice(first, due), "200 success");
+        EXPECT_EQ(alipayNotice(second, due), "400 fail");
+    };
+    const std::string level = mallOrder("4", "g6");  // 6
+    firstOfTwoPaid(publisherOrder(level, "6"), publisherOrder(level, "6"), "6", "5.88");
+    EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "110");
+    EXPECT_EQ(menu("4", "/data/menu_info/list/0/is_buy"), "1");
+    const std::string silver1 = mallOrder("5", "d1"), silver2 = mallOrder("5", "d1");  // 30
+    firstOfTwoPaid(publisherOrder(silver1, "30"), publisherOrder(silver2, "30"), "30", "29.4");
+    EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "140");
+}
+
+// A voucher an open order (placed, not yet paid) names is held by it: it discounts that
+// order only, whichever way the order is paid, and is used once.
+TEST_F(DemoPaymentTest, AVoucherIsHeldByItsOpenOrder) {
+    const std::string held = publisherOrder("MO-HELD", "6"), other = publisherOrder("MO-OTHER", "6");
+    // Voucher 12 takes 1 off an order of 6 or more: (6 - 1) x 0.98 by Alipay, x 0.95 (48
+    // coins) by platform coins.
+    EXPECT_EQ(alipayOrder("demo01", held, "6", "4.9", "12"), "1");
+    EXPECT_EQ(numberOrText(payCoins("demo01", other, "60", "48", "12"), "/c"), "该抵扣券已被其他订单使用");
+    EXPECT_EQ(alipayOrder("demo01", other, "6", "4.9", "12"), "该抵扣券已被其他订单使用");
+    EXPECT_EQ(payWays("device-1", "/ttb"), "500");
+    // The holding order itself may be paid with it another way; then it is used.
+    EXPECT_EQ(numberOrText(payCoins("demo01", held, "60", "48", "12"), "/z"), "1");
+    EXPECT_EQ(alipayNotice(held, "4.9"), "400 fail") << "the order is paid";
+    EXPECT_EQ(numberOrText(payCoins("demo01", other, "60", "48", "12"), "/c"), "该抵扣券不可用");
+    EXPECT_EQ(numberOrText(payCoins("demo01", other, "60", "57"), "/z"), "1");
+    EXPECT_EQ(payWays("device-1", "/ttb"), "395");
+    EXPECT_EQ(runBills(bills("demo01")), (std::vector<std::string>{"57", "48"}));
+    const std::string used = myVouchers("demo01", "2");
+    EXPECT_EQ(numberOrText(used, "/lists/0/cid"), "12");
+    EXPECT_NE(numberOrText(used, "/lists/1/cid"), "12");
+
+    // Paid by the payment company, the holding order uses it; the other order cannot.
+    const std::string big = publisherOrder("MO-BIG", "100"), second = publisherOrder("MO-BIG-2", "100");
+    EXPECT_EQ(alipayOrder("demo01", big, "100", "88.2", "100"), "1");  // (100 - 10) x 0.98
+    EXPECT_EQ(alipayOrder("demo01", second, "100", "88.2", "100"), "该抵扣券已被其他订单使用");
+    EXPECT_EQ(alipayNotice(big, "88.2"), "200 success");
+    EXPECT_EQ(alipayOrder("demo01", second, "100", "88.2", "100"), "该抵扣券不可用");
+    EXPECT_EQ(numberOrText(myVouchers("demo01", "2"), "/lists/0/cid"), "100");
+}
+
+// Payments of one order at the same moment: one is paid, the others refused; so are
+// payments of orders of one mall order. Played many times, the purse pays each order once.
+TEST_F(DemoPaymentTest, PaymentsAtOnceChargeOnce) {
+    constexpr int kTrials = 50, kPayers = 4;
+    int mallTrials = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE(trial);
+        std::string orders[kPayers];
+        if (trial % 10 != 9) {
+            // 0.1 x 0.95 due: one coin.
+            const std::string order = publisherOrder("MO-RACE-" + std::to_string(trial), "0.1");
+            std::fill(std::begin(orders), std::end(orders), order);
+        } else {
+            // An offer of 1 (10 coins) bought as often as wanted; an order of it per payer.
+            const std::string tokens = mallOrder("19", "lf1");
+            for (std::string& order : orders) order = publisherOrder(tokens, "1");
+            ++mallTrials;
+        }
+        ASSERT_TRUE(std::none_of(std::begin(orders), std::end(orders), [](const std::string& o) { return o.empty(); }));
+        const std::string due = trial % 10 != 9 ? "1" : "10";
+        std::string replies[kPayers];
+        std::latch start(kPayers);
+        std::vector<std::thread> payers;
+        for (int i = 0; i < kPayers; ++i)
+            payers.emplace_back([&, i] {
+                start.arrive_and_wait();
+                replies[i] = payCoins("demo01", orders[i], due, due);
+            });
+        for (auto& payer : payers) payer.join();
+        int paid = 0, refused = 0;
+        for (const std::string& reply : replies) {
+            paid += numberOrText(reply, "/z") == "1";
+            refused += numberOrText(reply, "/c") == "订单已支付";
+        }
+        ASSERT_EQ(paid, 1) << replies[0] << replies[1] << replies[2] << replies[3];
+        ASSERT_EQ(refused, kPayers - 1);
+    }
+    const int coins = (kTrials - mallTrials) * 1 + mallTrials * 10;
+    EXPECT_EQ(payWays("device-1", "/ttb"), std::to_string(500 - coins));
+    EXPECT_EQ(runBills(bills("demo01")).size(), static_cast<std::size_t>(kTrials));
 }
 
 }  // namespace

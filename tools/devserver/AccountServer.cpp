@@ -165,6 +165,10 @@ struct AccountServerStandIn::Impl {
         return reply && !reply->json.empty() ? reply->json : defaultMallReply(endpoint);
     }
 
+    MallMemory::ScriptData mallData() {
+        return [this](const std::string& path, const std::string& menuId) { return scriptData(path, menuId); };
+    }
+
     void serve(const Request& req, Response& res, const std::string& endpoint, bool mall = false) {
         RecordedRequest rec;
         static_cast<devserver::RecordedRequest&>(rec) = devserver::RecordedRequest::of(req, endpoint);
@@ -176,6 +180,14 @@ struct AccountServerStandIn::Impl {
             res.setJson(R"({"code":403,"msg":")" + rec.refusal + R"(","data":[]})");
             return;
         }
+        // Remembering the run, an order the server would not make (of no amount, of a mall
+        // order at another price than its offer's, or one that is paid) is refused in the
+        // reply's envelope, which the SDK shows.
+        if (!mall && endpoint == "/order/index")
+            if (auto refused = memory.orderRefusal(rec, mallData())) {
+                res.setJson(std::move(*refused));
+                return;
+            }
         static const auto kUnscripted = std::make_shared<const ScriptedReply>();
         auto reply = script.replyFor(rec);
         if (!reply) reply = kUnscripted;
@@ -189,10 +201,7 @@ struct AccountServerStandIn::Impl {
         // bought, and an action the run's state does not allow is refused. A reply that
         // fails on the wire changes nothing.
         if (mall && reply->status == 200 && !reply->garbage && !reply->closeConnection) {
-            std::string answered =
-                memory.answer(rec, *body, [this](const std::string& path, const std::string& menuId) {
-                    return scriptData(path, menuId);
-                });
+            std::string answered = memory.answer(rec, *body, mallData());
             // Unchanged, the script's own text goes (and its rewrite with the address is kept
             // for the next request), rather than a copy of it per request.
             if (answered != *body) body = std::make_shared<const std::string>(std::move(answered));
@@ -283,9 +292,9 @@ void AccountServerStandIn::reset() {
 bool AccountServerStandIn::orderPaid(const std::string& orderId) { return impl_->memory.orderPaid(orderId); }
 
 std::optional<AccountServerStandIn::Order> AccountServerStandIn::order(const std::string& orderId) const {
-    const auto made = impl_->memory.order(orderId);
+    const auto made = impl_->memory.order(orderId, impl_->mallData());
     if (!made) return std::nullopt;
-    Order out{made->money, ""};
+    Order out{made->money, "", made->mallOrder, made->paid};
     std::lock_guard<std::mutex> lock(impl_->mutex);
     for (const auto& [user, id] : impl_->accounts)
         if (id == made->player) out.channelUser = user;

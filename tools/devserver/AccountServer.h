@@ -14,7 +14,9 @@
 // as well (the demo's server), it keeps whatever the requests change, each player apart
 // (MallMemory.h: draws, exchanges, sign-ins, orders and the offers they buy) and refuses an action the run's
 // state does not allow. Every request is recorded, a refused one with the reason; a mall
-// request's endpoint is its path below the mall root.
+// request's endpoint is its path below the mall root. Remembering the run, /order/index
+// makes no order of another price than the mall offer's it names, nor of no amount, nor for
+// a mall order that is paid (MallMemory::orderRefusal).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,12 +76,15 @@ public:
     // player's recharge and the mall offer it pays for is bought. False when the order is
     // unknown or was paid already.
     bool orderPaid(const std::string& orderId);
-    // An order the server created: its money ("money" of /order/index) in cents, and the
-    // channel user whose login made its account ("" when no login did); nothing for an
-    // order it does not know.
+    // An order the server created: its money ("money" of /order/index) in cents, the
+    // channel user whose login made its account ("" when no login did), the mall order it
+    // pays for ("" for none) and whether it can no longer be paid (MallMemory::Order);
+    // nothing for an order it does not know.
     struct Order {
         long money = 0;
         std::string channelUser;
+        std::string mallOrder;
+        bool paid = false;
     };
     std::optional<Order> order(const std::string& orderId) const;
 

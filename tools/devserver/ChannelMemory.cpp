@@ -202,6 +202,19 @@ PayTerms payTermsOf(const std::string& payWays) {
     return terms;
 }
 
+// The user names of a sub-account list's reply (its "data").
+std::vector<std::string> subAccountNames(const std::string& reply) {
+    std::vector<std::string> names;
+    rapidjson::Document doc;
+    if (!json::parseObject(reply, doc)) return names;
+    Value* list = json::member(doc, "data");
+    if (!list || !list->IsArray()) return names;
+    for (auto& entry : list->GetArray())
+        if (Value* name = json::member(entry, "username"); name && !json::text(*name).empty())
+            names.push_back(json::text(*name));
+    return names;
+}
+
 }  // namespace
 
 struct ChannelMemory::Impl {
@@ -243,19 +256,28 @@ struct ChannelMemory::Impl {
     // device, not the account), and the last one.
     std::map<std::string, std::string> deviceUsers;
     std::string lastUser;
-    // Orders the payment company pays, by id: their account, what is due (in cents) and
-    // the voucher they use.
+    // Orders the payment company pays, by id: their account, what is due (in cents), the
+    // voucher they use (held while they are open) and the mall order they pay for.
     struct Order {
         std::string user;
         long amount = 0;
         std::string voucher;
         bool paid = false;
+        std::string mallOrder;
     };
     std::map<std::string, Order> orders;
     std::set<std::string> paid;  // every order paid, by any way
+    std::set<std::string> paidMallOrders;  // the mall orders those paid for
     // The claimable vouchers the lists offered, by id: a claim names only the id.
     std::map<std::string, Voucher> offered;
     int generated = 0;
+
+    // The sub-accounts the server lists for the account now, until the run has seen its
+    // list (read without the lock held, as the pay ways).
+    std::vector<std::string> listedSubAccounts(const std::string& user) const {
+        return sources.subAccounts && !user.empty() ? subAccountNames(sources.subAccounts(user))
+                                                    : std::vector<std::string>();
+    }
 
     // The pay ways' terms (read without the lock held: the server's script may call back).
     PayTerms payTerms() const {
@@ -381,13 +403,23 @@ struct ChannelMemory::Impl {
         p.vouchers.push_back(v);
     }
 
-    // Whether the game's account `player` is the account's own: the account itself, or a
-    // sub-account of it (the one it pays with, "tr", or one of its list).
-    bool playsAs(const std::string& user, const std::string& subAccount, const std::string& player) const {
-        if (player == user || (!subAccount.empty() && player == subAccount)) return true;
-        auto subs = subAccounts.find(user);
-        return subs != subAccounts.end() && std::any_of(subs->second.begin(), subs->second.end(),
-                                                        [&](const SubAccount& sub) { return sub.userName == player; });
+    // Whether the game's account `player` is the account's own: the account itself, or one
+    // of its sub-accounts (those the run has seen in its list, else those the server lists
+    // now, `listed`).
+    bool playsAs(const std::string& user, const std::string& player, const std::vector<std::string>& listed) const {
+        if (player == user) return true;
+        if (auto subs = subAccounts.find(user); subs != subAccounts.end())
+            return std::any_of(subs->second.begin(), subs->second.end(),
+                               [&](const SubAccount& sub) { return sub.userName == player; });
+        return std::find(listed.begin(), listed.end(), player) != listed.end();
+    }
+
+    // Whether another open order of the account (placed, not paid) holds the voucher.
+    bool heldElsewhere(const std::string& user, const std::string& cid, const std::string& order) const {
+        return std::any_of(orders.begin(), orders.end(), [&](const auto& entry) {
+            const Order& o = entry.second;
+            return entry.first != order && o.user == user && o.voucher == cid && !o.paid && !paid.count(entry.first);
+        });
     }
 
     // What the server charges for a payment of the game's order: the order's money (the
@@ -399,17 +431,24 @@ struct ChannelMemory::Impl {
     struct Due {
         long amount = 0;
         std::string refusal;
+        std::string mallOrder;  // the mall order the game's order pays for, if any
     };
-    Due dueOf(const Recorded& request, const PayTerms& t) const {
+    Due dueOf(const Recorded& request, const PayTerms& t, const std::vector<std::string>& listed) const {
         const int balance = balanceOf(request.path);
         const std::string user = payerOf(request), order = orderOf(request);
+        // The sub-account the payment is made on is the paying account's.
+        if (const std::string sub = request.field("tr"); !sub.empty() && !playsAs(user, sub, listed))
+            return {0, "小号不属于该账号"};
         long money = 0;
+        std::string mallOrder;
         if (orderLookup) {
             const auto known = orderLookup(order);
             if (!known) return {0, "订单不存在"};
-            if (!known->user.empty() && !playsAs(user, request.field("tr"), known->user))
-                return {0, "订单不属于该账号"};
+            if (!known->user.empty() && !playsAs(user, known->user, listed)) return {0, "订单不属于该账号"};
+            if (known->paid || (!known->mallOrder.empty() && paidMallOrders.count(known->mallOrder)))
+                return {0, "订单已支付"};
             money = known->money;
+            mallOrder = known->mallOrder;
         } else {
             money = json::cents(request.field("p"));
             if (balance == kPlatformCoins) money /= 10;
@@ -421,13 +460,28 @@ struct ChannelMemory::Impl {
         if (!cid.empty() && cid != "0") {
             const auto v = usableVoucher(user, cid);
             if (!v || money < json::cents(v->payMoney)) return {0, "该抵扣券不可用"};
+            if (heldElsewhere(user, cid, order)) return {0, "该抵扣券已被其他订单使用"};
             coupon = json::cents(v->money);
         }
         const double factor = request.field("sb") == "1" ? t.billionDiscount : t.discount;
         const long due = static_cast<long>(std::floor(std::max(0L, money - coupon) * factor + 1e-6));
-        if (balance == kPlatformCoins) return {(due + 9) / 10 * 100, ""};  // 1 yuan is 10 coins
-        if (balance >= 0) return {(due + 99) / 100 * 100, ""};
-        return {due, ""};
+        if (balance == kPlatformCoins) return {(due + 9) / 10 * 100, "", mallOrder};  // 1 yuan is 10 coins
+        if (balance >= 0) return {(due + 99) / 100 * 100, "", mallOrder};
+        return {due, "", mallOrder};
+    }
+    // Why a payment is refused in the run's state now, or "": an order not paid yet, of the
+    // account's own, at the server's price, which a balance payment's balance covers. The
+    // caller holds the lock.
+    std::string paymentRefusal(const Recorded& request, const PayTerms& t, const std::vector<std::string>& listed,
+                               Due& due) const {
+        if (paid.count(orderOf(request))) return "订单已支付";
+        due = dueOf(request, t, listed);
+        if (!due.refusal.empty()) return due.refusal;
+        if (std::string problem = amountProblem(request, due.amount); !problem.empty()) return problem;
+        if (const int balance = balanceOf(request.path);
+            balance >= 0 && balanceNow(t, payerOf(request), balance) < due.amount)
+            return kShortOf[balance];
+        return "";
     }
     // Why the payment's amount ("b") is refused against what the server charges, or "".
     static std::string amountProblem(const Recorded& request, long due) {
@@ -608,6 +662,7 @@ std::optional<ChannelServer::Reply> ChannelMemory::refusal(const Recorded& reque
     const std::string& path = request.path;
     const bool payment = balanceOf(path) >= 0 || isOrderPayment(path);
     const PayTerms terms = payment ? d.payTerms() : PayTerms();
+    const std::vector<std::string> listed = payment ? d.listedSubAccounts(payerOf(request)) : std::vector<std::string>();
     std::lock_guard<std::mutex> lock(d.mutex);
     if (path == e::loginDologin && d.checkingLogins) {
         auto it = d.passwords.find(request.field("z"));
@@ -619,14 +674,9 @@ std::optional<ChannelServer::Reply> ChannelMemory::refusal(const Recorded& reque
     // A payment: of an order not paid yet, of the account's own, at the server's price,
     // which a balance payment's balance covers.
     if (payment) {
-        if (d.paid.count(orderOf(request))) return paymentRefused(path, "订单已支付");
-        const Impl::Due due = d.dueOf(request, terms);
-        if (!due.refusal.empty()) return paymentRefused(path, due.refusal);
-        if (const std::string problem = Impl::amountProblem(request, due.amount); !problem.empty())
-            return paymentRefused(path, problem);
-        if (const int balance = balanceOf(path);
-            balance >= 0 && d.balanceNow(terms, payerOf(request), balance) < due.amount)
-            return paymentRefused(path, kShortOf[balance]);
+        Impl::Due due;
+        if (const std::string reason = d.paymentRefusal(request, terms, listed, due); !reason.empty())
+            return paymentRefused(path, reason);
     }
     const std::string user = request.field("username");
     if (path == e::card1Receive) {
@@ -659,7 +709,17 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
     const std::string& path = request.path;
     const bool ok = doc.IsObject() && succeeded(doc);
     const PayTerms terms = d.payTerms();
+    const bool payment = balanceOf(path) >= 0 || isOrderPayment(path);
+    const std::vector<std::string> listed =
+        payment && ok ? d.listedSubAccounts(payerOf(request)) : std::vector<std::string>();
     std::lock_guard<std::mutex> lock(d.mutex);
+    // A payment is checked again under the lock that spends it: another payment of the
+    // order (or of its mall order, or with its voucher) may have been answered since it
+    // was first checked.
+    Impl::Due due;
+    if (payment && ok)
+        if (const std::string reason = d.paymentRefusal(request, terms, listed, due); !reason.empty())
+            return paymentRefused(path, reason).json;
 
     if (path == e::loginRegister && ok) d.passwords[request.field("z")] = request.field("b");
     if (path == e::loginOneRegister && ok) {
@@ -686,7 +746,6 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
     // (with its bill), its voucher used, and the order is paid (once).
     if (const int balance = balanceOf(path); balance >= 0 && ok) {
         const std::string user = request.field("f");
-        const Impl::Due due = d.dueOf(request, terms);
         Impl::Purse& purse = d.purse(user);
         purse.spent[balance] += due.amount;
         const std::string product = request.field("k");
@@ -694,14 +753,15 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
         d.useVoucher(user, request.field("cid"));
         paidOrder = request.field("y");
         if (!paidOrder.empty()) d.paid.insert(paidOrder);
+        if (!due.mallOrder.empty()) d.paidMallOrders.insert(due.mallOrder);
     }
     // An Alipay or WeChat order is placed, not paid: the payment company tells of its
     // payment. The Alipay order's string names where it does, and the amount.
     if (isOrderPayment(path) && ok) {
         const std::string order = request.field("n"), user = request.field("c");
         if (!order.empty()) {
-            const long amount = d.dueOf(request, terms).amount;
-            d.orders[order] = {user, amount, request.field("cid"), false};
+            const long amount = due.amount;
+            d.orders[order] = {user, amount, request.field("cid"), false, due.mallOrder};
             d.purse(user).pageOrder = order;
             if (Value* signature = json::member(doc, "c");
                 isAlipayOrder(path) && signature && signature->IsString())
@@ -802,10 +862,17 @@ bool ChannelMemory::pay(const std::string& orderId, const std::optional<std::str
     Impl& d = *impl_;
     std::lock_guard<std::mutex> lock(d.mutex);
     auto it = d.orders.find(orderId);
-    if (it == d.orders.end() || it->second.paid) return false;
+    if (it == d.orders.end() || it->second.paid || d.paid.count(orderId)) return false;
+    const std::string& mallOrder = it->second.mallOrder;
+    if (!mallOrder.empty() && d.paidMallOrders.count(mallOrder)) return false;
+    // The game's server may have closed the order since it was placed (its once-only offer
+    // bought through another order).
+    if (d.orderLookup)
+        if (const auto known = d.orderLookup(orderId); known && known->paid) return false;
     if (amount && json::cents(*amount) != it->second.amount) return false;
     it->second.paid = true;
     d.paid.insert(orderId);
+    if (!mallOrder.empty()) d.paidMallOrders.insert(mallOrder);
     d.useVoucher(it->second.user, it->second.voucher);
     return true;
 }
@@ -824,6 +891,7 @@ void ChannelMemory::reset() {
     d.lastUser.clear();
     d.orders.clear();
     d.paid.clear();
+    d.paidMallOrders.clear();
     d.offered.clear();
     d.generated = 0;
 }

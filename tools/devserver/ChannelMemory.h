@@ -13,16 +13,20 @@
 // pack and message lists. A request the run's state does not allow is refused in its
 // path's envelope (a wrong password, a name taken, a phone bound to another account, an
 // order paid already or another account's, a payment whose amount is not the server's, a
-// balance that does not cover it, a pack claimed twice).
+// balance that does not cover it, a voucher another open order holds, a pack claimed
+// twice). A payment is checked again when it is answered, under the same lock that spends
+// it: of two payments of one order at once, one is paid.
 //
 // The server charges its own price of an order: the game's order's money (the game's
 // server tells it, OrderLookup), less the voucher used (the account's, whose threshold the
 // order reaches), times the discount in force; a payment whose amount is not positive or
 // not that price is refused. A balance payment is paid when it is accepted. An Alipay or
-// WeChat order is only placed then: it is paid when the payment company says so (its
-// notice of the Alipay order, naming the order's amount; the WeChat pay page's payment;
-// ChannelServer's pay desk), and the result poll answers paid only for the account's last
-// page order once it is paid.
+// WeChat order is only placed then, and holds its voucher: no other order of the account
+// can use it while the placed order is open. It is paid when the payment company says so
+// (its notice of the Alipay order, naming the order's amount; the WeChat pay page's
+// payment; ChannelServer's pay desk), and the result poll answers paid only for the
+// account's last page order once it is paid. An order is paid once, and so is the mall
+// order it pays for, whichever of its orders pays it.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,10 +40,13 @@ namespace devserver {
 class ChannelMemory {
 public:
     // Where every account starts from: the stand-in's lists (the vouchers and messages it
-    // starts with) and the server's pay-way list now (its balances and discounts).
+    // starts with), the server's pay-way list now (its balances and discounts) and the
+    // reply of an account's sub-account list now (its sub-accounts until the run shows
+    // the list).
     struct Sources {
         const channelusercentre::Lists* lists = nullptr;
         std::function<std::string()> payWays;
+        std::function<std::string(const std::string& user)> subAccounts;
     };
 
     ChannelMemory();
@@ -73,7 +80,8 @@ public:
     std::optional<PlacedOrder> placedOrder(const std::string& orderId) const;
     // The payment company paid the placed order (the amount it names, in yuan, when it
     // names one): its voucher is used and the result poll reads paid. False when the order
-    // is unknown or was paid already, or the amount is not the order's.
+    // is unknown or was paid already (it, or the mall order it pays for, by any way), or
+    // the amount is not the order's.
     bool pay(const std::string& orderId, const std::optional<std::string>& amount = std::nullopt);
 
     void reset();

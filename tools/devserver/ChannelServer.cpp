@@ -150,7 +150,8 @@ struct ChannelServer::Impl {
     std::atomic<bool> remembers{false};
     // The lists of the stand-in's own, which every account starts from.
     channelusercentre::Lists lists;
-    ChannelMemory memory{ChannelMemory::Sources{&lists, [this] { return payWays(); }}};
+    ChannelMemory memory{ChannelMemory::Sources{&lists, [this] { return payWays(); },
+                                                [this](const std::string& user) { return subAccounts(user); }}};
     mutable std::mutex listenerMutex;  // also guards pictures
     PaymentListener paymentListener;
     std::string pictures;
@@ -165,6 +166,18 @@ struct ChannelServer::Impl {
         request.transport = channel::Transport::Encoded;
         if (auto reply = script.peekReplyFor(request); reply && !reply->json.empty()) return reply->json;
         auto own = channelpayments::defaultReply(request);
+        return own ? own->json : std::string();
+    }
+
+    // What the account's sub-account list answers now (the script's reply, else the
+    // stand-in's own), without answering a request.
+    std::string subAccounts(const std::string& user) {
+        RecordedRequest request;
+        request.path = channel::endpoint::loginxiaoXiaohao;
+        request.transport = channel::Transport::Encoded;
+        request.fields = {{"z", user}};
+        if (auto reply = script.peekReplyFor(request); reply && !reply->json.empty()) return reply->json;
+        auto own = channelaccounts::defaultReply(request);
         return own ? own->json : std::string();
     }
 

@@ -102,13 +102,20 @@ public:
     using PaymentListener = std::function<void(const std::string& orderId)>;
     void setPaymentListener(PaymentListener listener);
     // The game's order a payment names, as the game's server knows it: its money in cents,
-    // and the channel account (or sub-account) it was made for ("" when that is not known);
-    // nothing for an order it does not know. Remembering the run, the server charges an order's money
-    // (less the voucher, times the discount) and refuses a payment of an unknown order or
-    // of another account's.
+    // the channel account (or sub-account) it was made for ("" when that is not known), the
+    // mall order it pays for ("" for none: a mall order is paid once, whichever of its
+    // orders pays it) and whether it can no longer be paid (it, or its mall order, was
+    // paid, or the mall's once-only offer is bought already); nothing for an order it does
+    // not know. Remembering the run, the server charges an order's money (less the voucher,
+    // times the discount) and refuses a payment of an unknown order, of one paid already
+    // and of another account's: an order is the paying account's when it was made for the
+    // account or one of its sub-accounts, and the sub-account a payment names ("tr") must
+    // be the paying account's too.
     struct GameOrder {
         long money = 0;
         std::string user;
+        std::string mallOrder;
+        bool paid = false;
     };
     using OrderLookup = std::function<std::optional<GameOrder>(const std::string& orderId)>;
     void setOrderLookup(OrderLookup lookup);

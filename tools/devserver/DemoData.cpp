@@ -189,7 +189,7 @@ bool loadDemoData(const std::string& file, ChannelServer& channel, AccountServer
     channel.setOrderLookup([&account](const std::string& orderId) -> std::optional<ChannelServer::GameOrder> {
         const auto order = account.order(orderId);
         if (!order) return std::nullopt;
-        return ChannelServer::GameOrder{order->money, order->channelUser};
+        return ChannelServer::GameOrder{order->money, order->channelUser, order->mallOrder, order->paid};
     });
 
     if (!setReplies(doc, "publisher", account, error)) return false;

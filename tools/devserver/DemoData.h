@@ -12,9 +12,11 @@
 // registered in the run
 // ("用户名或密码错误" else), and with askRealName its reply asks for the real-name check
 // after the login until the check is made; the channel charges the money of the account
-// server's order a payment names (which must be the paying account's) and tells the
-// account server of each payment (so a mall offer paid reads bought); the account
-// server's entry check lets only the one game server in ("区服不存在" else). "lists" gives
+// server's order a payment names (which must be the paying account's, and not paid yet,
+// nor its mall order) and tells the account server of each payment (so a mall offer paid
+// reads bought); the account server makes a mall order's order only at its offer's
+// price; the account server's entry check lets only the one game server in ("区服不存在"
+// else). "lists" gives
 // the entries of the channel's own lists (ChannelUserCentre.h): the messages, the vouchers
 // by state ("Sdkhomexiao/mycoupon?status=1"), the claimable vouchers, the gift packs by
 // type ("Sdkdetail1/card?lx=1"), the comments, bills, bookings, activities, strategies and

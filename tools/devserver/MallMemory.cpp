@@ -20,6 +20,10 @@ using json::Value;
 using Effect = std::function<void(Value& data, Allocator& allocator)>;
 
 const char* const kIdKeys[] = {"id", "good_id", "tid", "full_id", "gift_id"};
+// The keys of an offer's price, by the menus that sell: the resource cabinets, sponsors,
+// level offers and token packs; the large bills; the time-limited gifts; the privileges'
+// levels.
+const char* const kPriceKeys[] = {"money", "pay_money", "gift_money", "total_money"};
 
 // The menus whose levels open with the player's accumulated recharge: the privileges, the
 // cumulative recharge, the online-time grid's columns and the infinite recharge's chances.
@@ -56,6 +60,23 @@ bool granted(const std::string& body) {
 }
 
 std::string refusal(const std::string& reason) { return R"({"code":400,"msg":")" + reason + R"(","data":[]})"; }
+
+// An amount as an order carries it, in cents: a plain decimal number ("6", "600.50",
+// "6.", ".5") of at most eight whole digits and no part of a fen ("6.001"; "6.000" is 6),
+// more than nothing; -1 for anything else ("-648", "0", " 6", "abc", "1e9", "nan").
+long orderCents(const std::string& text) {
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    std::string part = point == std::string::npos ? std::string() : text.substr(point + 1);
+    const auto digits = [](const std::string& t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if ((whole.empty() && part.empty()) || whole.size() > 8 || !digits(whole) || !digits(part)) return -1;
+    if (part.size() > 2 && part.find_first_not_of('0', 2) != std::string::npos) return -1;
+    part = (part + "00").substr(0, 2);
+    const long amount = std::strtol(whole.c_str(), nullptr, 10) * 100 + std::strtol(part.c_str(), nullptr, 10);
+    return amount > 0 ? amount : -1;
+}
 
 // The objects that are elements of the arrays named `array` ("" any array, the data
 // itself included when it is one).
@@ -447,6 +468,25 @@ struct MallPlayer {
         return withBalance(body, balance(scriptData));
     }
 
+    // The price of the menu's offer in cents, as its data names it; -1 when it names none.
+    long priceOf(const std::string& menuId, const std::string& goodId, const ScriptData& scriptData) {
+        rapidjson::Document doc;
+        Value* data = current("/newmenu/index", menuId, scriptData, doc);
+        long price = -1;
+        bool found = false;
+        if (data)
+            json::eachObject(*data, [&](Value& record) {
+                if (found || !hasId(record, goodId)) return;
+                for (const char* key : kPriceKeys)
+                    if (Value* v = json::member(record, key)) {
+                        found = true;
+                        price = orderCents(v->IsString() ? json::text(*v) : json::yuan(json::cents(*v)));
+                        return;
+                    }
+            });
+        return price;
+    }
+
     // Whether the offer of the menu reads bought for the player.
     bool boughtAlready(const std::string& menuId, const std::string& goodId, const ScriptData& scriptData) {
         rapidjson::Document doc;
@@ -467,8 +507,12 @@ struct MallMemory::Impl {
     bool wholeRun = false;
     std::map<std::string, MallPlayer> players;  // by "super_user_id"
     long nextOrder = 1;
+    // The mall's orders, by id: the offer, its player, its price in cents (-1 when its data
+    // names none) and whether it was paid (once, whichever publisher's order paid it).
     struct MallOrder {
         std::string menuId, goodId, player;
+        long price = -1;
+        bool paid = false;
     };
     std::map<std::string, MallOrder> mallOrders;
     struct PublisherOrder {
@@ -502,8 +546,14 @@ struct MallMemory::Impl {
             made.AddMember("data", data, a);
             body = json::write(made);
         }
-        mallOrders[id] = {menuId, goodId, request.field("super_user_id")};
+        mallOrders[id] = {menuId, goodId, request.field("super_user_id"), player.priceOf(menuId, goodId, scriptData)};
         return body;
+    }
+
+    // Whether the mall order can no longer be paid: it was, or its player bought its
+    // once-only offer through another.
+    bool closed(const MallOrder& mall, const ScriptData& scriptData) {
+        return mall.paid || players[mall.player].boughtAlready(mall.menuId, mall.goodId, scriptData);
     }
 };
 
@@ -545,6 +595,20 @@ std::string MallMemory::answer(const RecordedRequest& request, std::string body,
     return body;
 }
 
+std::optional<std::string> MallMemory::orderRefusal(const RecordedRequest& request, const ScriptData& scriptData) {
+    Impl& d = *impl_;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (!d.wholeRun) return std::nullopt;
+    const long money = orderCents(request.field("money"));
+    if (money < 0) return refusal("订单金额错误");
+    auto mall = d.mallOrders.find(request.field("game_order_sn"));
+    if (mall == d.mallOrders.end()) return std::nullopt;
+    if (mall->second.player != request.field("super_user_id")) return refusal("订单不属于该账号");
+    if (d.closed(mall->second, scriptData)) return refusal(mall->second.paid ? "订单已支付" : "该礼包已购买");
+    if (mall->second.price >= 0 && money != mall->second.price) return refusal("订单金额与商品价格不符");
+    return std::nullopt;
+}
+
 void MallMemory::rememberOrder(const RecordedRequest& request, const std::string& body) {
     rapidjson::Document doc;
     if (!json::parseObject(body, doc)) return;
@@ -556,11 +620,17 @@ void MallMemory::rememberOrder(const RecordedRequest& request, const std::string
                                       json::cents(request.field("money")), false};
 }
 
-std::optional<MallMemory::Order> MallMemory::order(const std::string& orderId) const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    auto it = impl_->orders.find(orderId);
-    if (it == impl_->orders.end()) return std::nullopt;
-    return Order{it->second.money, it->second.player};
+std::optional<MallMemory::Order> MallMemory::order(const std::string& orderId, const ScriptData& scriptData) {
+    Impl& d = *impl_;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    auto it = d.orders.find(orderId);
+    if (it == d.orders.end()) return std::nullopt;
+    Order out{it->second.money, it->second.player, "", it->second.paid};
+    if (auto mall = d.mallOrders.find(it->second.gameOrder); mall != d.mallOrders.end()) {
+        out.mallOrder = mall->first;
+        out.paid = out.paid || d.closed(mall->second, scriptData);
+    }
+    return out;
 }
 
 bool MallMemory::orderPaid(const std::string& orderId) {
@@ -568,11 +638,16 @@ bool MallMemory::orderPaid(const std::string& orderId) {
     std::lock_guard<std::mutex> lock(d.mutex);
     auto it = d.orders.find(orderId);
     if (it == d.orders.end() || it->second.paid) return false;
+    auto mall = d.mallOrders.find(it->second.gameOrder);
+    // A mall order is paid once, whichever of its orders pays it.
+    if (mall != d.mallOrders.end() && mall->second.paid) return false;
     it->second.paid = true;
     MallPlayer& player = d.players[it->second.player];
     player.recharged += it->second.money;
-    if (auto mall = d.mallOrders.find(it->second.gameOrder); mall != d.mallOrders.end())
+    if (mall != d.mallOrders.end()) {
+        mall->second.paid = true;
         d.players[mall->second.player].effects[menuScope(mall->second.menuId)].push_back(bought(mall->second.goodId));
+    }
     return true;
 }
 
