@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -674,8 +675,54 @@ struct Walk {
         return pixels::paintedShare(*picture, share) >= 0.1;
     }
 
+    // The nearest view that holds both (null when they lie in different windows).
+    static const ui::View* commonAncestor(const ui::View& a, const ui::View& b) {
+        for (const ui::View* v = &a; v; v = v->superview())
+            if (&b == v || b.isDescendantOfView(v)) return v;
+        return nullptr;
+    }
+
+    // A ribbon laid over a text: a picture turned across the text's own card (a reward
+    // ribbon over a comment), whose pixels over the text's letters hide them. A picture
+    // laid straight is a plate, a panel or a tip's face, whose place the other rules judge;
+    // a turning one (a spinning light over a chosen tier) is a passing highlight.
+    static bool ribbonOverText(const Shown& over, const ui::View& owner) {
+        auto* image = dynamic_cast<const ui::ImageView*>(over.view);
+        if (!image || !image->displayedImage() || !image->layer().animationKeys().empty()) return false;
+        const ui::View* both = commonAncestor(*over.view, owner);
+        if (!both || both->isWindow()) return false;
+        for (const ui::View* v = over.view; v && v != both; v = v->superview()) {
+            const ui::AffineTransform& t = v->transform();
+            if (std::abs(t.b) > 1e-6 || std::abs(t.c) > 1e-6) return true;
+        }
+        return false;
+    }
+
+    // Whether a picture paints the point of the screen: the point taken back through the
+    // view's transforms into its picture (a turned ribbon paints its band only).
+    static std::function<bool(ui::Point)> paintedBy(const ui::ImageView& view) {
+        ui::AffineTransform toScreen;
+        for (const ui::View* v = &view; v; v = v->superview())
+            toScreen = toScreen.concat(ui::ViewRenderer::placementInSuperview(*v));
+        auto picture = view.displayedImage();
+        const ui::Rect drawnAt = ui::ViewRenderer::pictureRect(view, picture->size());
+        if (!toScreen.isInvertible() || drawnAt.isEmpty() || picture->pixelWidth() <= 0 || picture->pixelHeight() <= 0)
+            return [](ui::Point) { return false; };
+        return [fromScreen = toScreen.inverted(), drawnAt, picture](ui::Point p) {
+            const ui::Point q = fromScreen.apply(p);
+            const double u = (q.x - drawnAt.minX()) / drawnAt.width(), v = (q.y - drawnAt.minY()) / drawnAt.height();
+            if (u < 0 || u >= 1 || v < 0 || v >= 1) return false;
+            const int x = std::min(picture->pixelWidth() - 1, static_cast<int>(u * picture->pixelWidth()));
+            const int y = std::min(picture->pixelHeight() - 1, static_cast<int>(v * picture->pixelHeight()));
+            const auto& rgba = picture->pixels();
+            const std::size_t at = (static_cast<std::size_t>(y) * picture->pixelWidth() + x) * 4 + 3;
+            return at < rgba.size() && rgba[at] >= 128;
+        };
+    }
+
     // A label whose letters lie under a control drawn over it, in its window or in a
-    // window above (a floating button over the end of a tip): the control covers them.
+    // window above (a floating button over the end of a tip), or under a ribbon turned
+    // across its card (a reward ribbon over a comment): the control or ribbon covers them.
     // A control on a panel laid over the label (a popup, a drop-down) is a layer above.
     std::set<std::pair<const ui::View*, const ui::View*>> coveredPairs;
 
@@ -688,9 +735,11 @@ struct Walk {
             for (std::size_t j = i + 1; j < drawn.size(); ++j) {
                 const Shown& over = drawn[j];
                 ui::View& control = *over.view;
-                if (over.covered || !placed(control) || control.isKindOf("Label") || control.isKindOf("TextView") ||
-                    control.className() == "HOBHelperBtn" || control.isDescendantOfView(&owner) ||
-                    owner.isDescendantOfView(&control) || badgeOn(control, owner) || badgeOn(owner, control))
+                const bool laid = ribbonOverText(over, owner);
+                if (over.covered || (!placed(control) && !laid) || control.isKindOf("Label") ||
+                    control.isKindOf("TextView") || control.className() == "HOBHelperBtn" ||
+                    control.isDescendantOfView(&owner) || owner.isDescendantOfView(&control) ||
+                    badgeOn(control, owner) || badgeOn(owner, control))
                     continue;
                 const ui::Rect area = intersection(over.rect, over.shown);
                 // Within the control by more than the slack.
@@ -698,7 +747,10 @@ struct Walk {
                                      area.height() - 2 * kSlack};
                 if (inner.width() <= 0 || inner.height() <= 0) continue;
                 std::size_t under = 0;
-                for (const auto& fill : text.letters) under += pixels::lettersWithin(*fill, text.lettersAt, inner, s);
+                const auto painted = laid ? paintedBy(static_cast<const ui::ImageView&>(control))
+                                             : std::function<bool(ui::Point)>{};
+                for (const auto& fill : text.letters)
+                    under += pixels::lettersWithin(*fill, text.lettersAt, inner, s, painted);
                 const ui::Rect where = intersection(inner, text.shown);
                 if (under < 2 || !paintsIn(over, where) || onPanelOver(i, j, where)) continue;
                 coveredPairs.emplace(&owner, &control);

@@ -27,8 +27,10 @@
 //     into them changes their colour, and counts with them only where it carries them (a
 //     wide dark outline round pale letters);
 //   - a label or control title whose letters lie under a control drawn over it, in its own
-//     window or in a window above (a floating button over the end of a tip), unless the
-//     control lies on a panel laid over the text (a popup, a drop-down);
+//     window or in a window above (a floating button over the end of a tip), or under the
+//     painted pixels of a picture turned across its card (a ribbon over a comment's text;
+//     not one that spins, a passing highlight), unless the control or ribbon lies on a
+//     panel laid over the text (a popup, a drop-down);
 //   - a bundle picture of a button, badge, tab or plate (40 points long and 15 high or
 //     more) that is a plain fill with no word or mark, and carries no text or picture.
 // What lies clipped away by a scroll view or another clipping view, or under an opaque

@@ -412,6 +412,11 @@ TextReading readText(const ui::Image& screen, const ui::Image& drawn,
 }
 
 std::size_t lettersWithin(const ui::Image& mask, ui::Point origin, const ui::Rect& rect, double scale) {
+    return lettersWithin(mask, origin, rect, scale, nullptr);
+}
+
+std::size_t lettersWithin(const ui::Image& mask, ui::Point origin, const ui::Rect& rect, double scale,
+                          const std::function<bool(ui::Point)>& painted) {
     const Pixels letters{mask};
     const int ox = static_cast<int>(std::floor(origin.x * scale + 1e-6)),
               oy = static_cast<int>(std::floor(origin.y * scale + 1e-6));
@@ -426,7 +431,9 @@ std::size_t lettersWithin(const ui::Image& mask, ui::Point origin, const ui::Rec
               x1 = std::min(letters.width(), static_cast<int>(std::ceil(rect.maxX() * scale - 0.5)) - ox),
               y1 = std::min(letters.height(), static_cast<int>(std::ceil(rect.maxY() * scale - 0.5)) - oy);
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) count += letters.alpha(x, y) >= 0.5 * most;
+        for (int x = x0; x < x1; ++x)
+            if (letters.alpha(x, y) >= 0.5 * most)
+                count += !painted || painted({(ox + x + 0.5) / scale, (oy + y + 0.5) / scale});
     return count;
 }
 

@@ -2,6 +2,7 @@
 // Readings of a screen's picture for the layout check: how well a text stands out from the
 // pixels around its letters, whether its letters show at all, and whether a picture is a
 // plain fill that says nothing (no word, figure or mark inside its outline).
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,10 @@ TextReading readText(const ui::Image& screen, const ui::Image& drawn,
 // How many pixels of the letters (at least half covered) of a mask laid at `origin`
 // (points, on a whole pixel) lie within `rect` (points) on a screen of the scale.
 std::size_t lettersWithin(const ui::Image& mask, ui::Point origin, const ui::Rect& rect, double scale);
+// The same, counting only the pixels whose middle (points on the screen) `painted` holds
+// painted: where a picture drawn over the letters shows (a turned ribbon's band).
+std::size_t lettersWithin(const ui::Image& mask, ui::Point origin, const ui::Rect& rect, double scale,
+                          const std::function<bool(ui::Point)>& painted);
 
 // The share of a part of the picture that it paints (alpha of a half and more), the part
 // given in fractions of the picture's width and height (0 to 1).

@@ -535,6 +535,66 @@ TEST_F(LayoutCheckTest, ATipThatMeetsAFloatingButtonIsCoveredByItOrOverlapsIt) {
                   "Label#over the button " + name + "overlaps Button [Demo.bundle/gift]"}));
 }
 
+// A band across the middle of a clear picture, as a corner ribbon's picture is drawn.
+std::shared_ptr<ui::Image> bandPicture(const std::string& name, ui::Color colour, int side) {
+    auto picture = bundlePicture(name, colour, side, side);
+    std::vector<std::uint8_t> rgba = picture->pixels();
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (y < side * 0.37 || y > side * 0.65) rgba[(static_cast<std::size_t>(y) * side + x) * 4 + 3] = 0;
+    return std::make_shared<ui::Image>(side, side, 2, std::move(rgba), name);
+}
+
+// A ribbon turned across a card's corner hides the letters that its band lies over: they
+// are covered. Letters within the turned picture's box where its band paints nothing are
+// not, nor letters under a picture laid straight (a plate in the card, a tip's face on the
+// window), which other rules judge.
+TEST_F(LayoutCheckTest, LettersUnderARibbonsBandAreCoveredButNotBesideItNorUnderAStraightPicture) {
+    auto window = makeWindow();
+    auto card = ui::make<DemoPanel>(ui::Rect{0, 100, 375, 200});
+    window->addSubview(card);
+    const std::string comment = "新服开启庆典活动火热进行中，首充双倍返利，登录即送";
+    auto text = label(comment, {12, 56, 351, 18});
+    text->setFont(ui::Font::systemFont(14));
+    card->addSubview(text);
+    auto beside = label("AB", {300, 2, 24, 14});
+    beside->setFont(ui::Font::systemFont(12));
+    card->addSubview(beside);
+    auto corner = ui::make<ui::View>(ui::Rect{305, 0, 70, 70});
+    corner->setClipsToBounds(true);
+    auto ribbon = ui::make<ui::ImageView>(ui::Rect{0, 0, 70, 70});
+    ribbon->setImage(bandPicture("Demo.bundle/ribbon", ui::Color::rgb255(230, 160, 77), 70));
+    ribbon->setTransform(ui::AffineTransform::rotation(-std::acos(-1.0) / 4));
+    corner->addSubview(ribbon);
+    card->addSubview(corner);
+    // A plate laid straight in the card over the end of a text.
+    auto plated = label("活动结束时间以公告为准", {12, 120, 200, 20});
+    plated->setFont(ui::Font::systemFont(14));
+    card->addSubview(plated);
+    auto plate = ui::make<ui::ImageView>(ui::Rect{150, 115, 120, 20});
+    plate->setImage(bundlePicture("Demo.bundle/plate-straight", ui::Color::rgb255(250, 240, 220), 20, 20, true));
+    card->addSubview(plate);
+    // A tip's face on the window over another text.
+    auto under = label("活动期间每日零点刷新", {20, 400, 200, 20});
+    under->setFont(ui::Font::systemFont(14));
+    window->addSubview(under);
+    auto tip = ui::make<ui::ImageView>(ui::Rect{60, 390, 120, 40});
+    tip->setImage(bundlePicture("Demo.bundle/tip", ui::Color::rgb255(250, 240, 220), 20, 20, true));
+    window->addSubview(tip);
+
+    const auto all = findings();
+    EXPECT_EQ(containing(all, "Demo.bundle/ribbon"),
+              (std::vector<std::string>{"Label \"新服开启庆典活动火热进行中，首充双倍返利，登录即…\" in DemoPanel "
+                                        "is covered: its letters lie under ImageView [Demo.bundle/ribbon]"}));
+    EXPECT_TRUE(containing(all, "\"AB\"").empty());
+    EXPECT_TRUE(containing(all, "Demo.bundle/tip").empty());
+    EXPECT_TRUE(containing(all, "Demo.bundle/plate-straight").empty());
+
+    // The ribbon cut where the text begins leaves it whole.
+    corner->setFrame({305, 0, 70, 56});
+    EXPECT_TRUE(containing(findings(), "Demo.bundle/ribbon").empty());
+}
+
 TEST_F(LayoutCheckTest, OverlappingControlsAndLabelsAreNamedUnlessOneHoldsTheOtherOrABadgeSitsOnItsIcon) {
     auto window = makeWindow();
     auto panel = ui::make<DemoPanel>(ui::Rect{0, 100, 375, 400});

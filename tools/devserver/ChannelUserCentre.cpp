@@ -145,9 +145,11 @@ std::vector<std::string> bookings(const std::string& path) {
 // The demo's activity posts or strategy articles.
 std::vector<std::string> posts(const std::string& path) {
     const bool activities = path == e::sdkdetailGameActivity;
-    static const char* const kFlags[][2] = {{"活动", "#6137E7"}, {"公告", "FF7300"}, {"福利", "0x2DB84D"}};
+    // Colours as servers send them, one of them a web colour name that is no colour text.
+    static const char* const kFlags[][2] = {
+        {"活动", "#6137E7"}, {"热门", "red"}, {"公告", "FF7300"}, {"福利", "0x2DB84D"}};
     return rows((activities ? kActivityPages : kStrategyPages) * kPageSize, [&](int i) {
-        const auto& flag = kFlags[i % 3];
+        const auto& flag = kFlags[i % 4];
         return std::string(R"({"post_title":")") + (activities ? "限时活动" : "新手攻略") + std::to_string(i + 1) +
                R"(","post_date":"2026-12-)" + std::to_string(1 + i % 28) + R"(","flag":")" + flag[0] +
                R"(","flag_color":")" + flag[1] + R"(","pic1":"{pictures}/banner)" +

@@ -458,6 +458,10 @@ bool isDrawOp(DrawOp::Kind k) { return k == DrawOp::Kind::Fill || k == DrawOp::K
 
 }  // namespace
 
+Rect ViewRenderer::pictureRect(const View& view, Size picture) {
+    return imageRect(view.contentMode(), picture, shownBounds(view));
+}
+
 ViewRenderer::ViewRenderer(double scale)
     : scale_(scale > 0 ? scale : 1), texts_(std::make_unique<TextCache>()), images_(std::make_unique<ImageCache>()) {}
 

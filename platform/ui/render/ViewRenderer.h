@@ -92,6 +92,8 @@ public:
     // (running animations applied).
     static Rect shownBounds(const View& view);
     static AffineTransform placementInSuperview(const View& view);
+    // Where, in its shown bounds, the view draws a picture of the size by its content mode.
+    static Rect pictureRect(const View& view, Size picture);
 
     struct TextKey;
     struct TextCache;

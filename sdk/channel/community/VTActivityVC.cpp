@@ -29,19 +29,23 @@ constexpr double kTextHeight = 60;
 // The posts and their page numbers lie at the reply's top level.
 const VTRefreshViewController::PageReplyKeys kPostReply{nullptr, "b", "lists", "now_page", "total_page", true};
 
-// A tag's colour: the SDK's colour text reader (anything but six hexadecimal digits, with
-// or without "#" or "0X", leaves the tag clear).
-ui::Color tagColor(const std::string& text) { return KQExtention::colorWithHexString(text); }
+// A tag's colour: the SDK's colour text reader (six hexadecimal digits, with or without "#"
+// or "0X"). Anything else would leave the tag clear, its white letters straight on the
+// row's light picture: such a tag takes the SDK's own purple instead.
+constexpr const char* kTagFallbackColour = "#6137E7";
+ui::Color tagColor(const std::string& text) {
+    const ui::Color colour = KQExtention::colorWithHexString(text);
+    return colour.alpha > 0 ? colour : KQExtention::colorWithHexString(kTagFallbackColour);
+}
 
-// The tag's text on the colour the server picked: white or a dark grey, whichever stands
-// out more from it.
+// The tag's text on the colour the server picked: white or black, whichever stands out
+// more from it (one of the two reads at 4.5:1 on any colour; a dark grey leaves mid reds
+// and greens at 3.5:1).
 ui::Color tagTextColor(ui::Color background) {
     auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
     const double light =
         0.2126 * channel(background.red) + 0.7152 * channel(background.green) + 0.0722 * channel(background.blue);
-    const ui::Color dark = ui::Color::white(0.2);
-    const double darkLight = channel(0.2);
-    return (light + 0.05) / (darkLight + 0.05) > 1.05 / (light + 0.05) ? dark : ui::Color::whiteColor();
+    return (light + 0.05) / 0.05 > 1.05 / (light + 0.05) ? ui::Color::black() : ui::Color::whiteColor();
 }
 
 }  // namespace
@@ -100,9 +104,11 @@ void VTActivityCell::setDic(const Value& dic) {
     SuPostCell::setDic(dic);
     if (auto l = tagL()) {
         l->setText(dic["flag"].stringValue());
+        // A tag without a word would be a bare patch of colour on the picture.
+        l->setHidden(l->text().empty());
         const ui::Color colour = tagColor(dic["flag_color"].stringValue());
         l->setBackgroundColor(colour);
-        if (colour.alpha > 0) l->setTextColor(tagTextColor(colour));
+        l->setTextColor(tagTextColor(colour));
     }
 }
 

@@ -141,6 +141,16 @@ void PingLike::like(const std::shared_ptr<VTPingModel>& model, const std::shared
 
 // ---- the face of a comment
 
+namespace {
+constexpr double kTextTop = 56;
+constexpr double kLikeRowHeight = 34;  // the like row under a full comment
+constexpr double kReplyFoot = 4;       // under a reply's text
+// The reward ribbon's corner: its band runs down from the card's top right corner and is
+// cut where the comment's text begins, so that it never lies over the text's first line.
+constexpr double kRibbonWidth = 70;
+constexpr double kRibbonHeight = kTextTop;
+}  // namespace
+
 PingFace PingFace::build(ui::View& container, double width, bool full, std::function<void()> onPay,
                          std::function<void()> onGood) {
     PingFace face;
@@ -167,7 +177,7 @@ PingFace PingFace::build(ui::View& container, double width, bool full, std::func
     auto number = nibkit::label(ui::Rect{width - 48, 112, 40, 16}, "", 12, ui::Color::white(0.4));
     auto good = ui::make<ui::Button>(ui::Rect{width - 72, 106, 70, 28});
     good->addTarget([onGood = std::move(onGood)](ui::Control&) { onGood(); }, ui::ControlEventTouchUpInside);
-    auto gold = ui::make<ui::View>(ui::Rect{width - 70, 0, 70, 70});
+    auto gold = ui::make<ui::View>(ui::Rect{width - kRibbonWidth, 0, kRibbonWidth, kRibbonHeight});
     gold->setClipsToBounds(true);
     auto goldPic = ui::make<ui::ImageView>(ui::Rect{0, 0, 70, 70});
     auto goldText = nibkit::label(ui::Rect{5, 18, 80, 16}, "", 10);
@@ -188,12 +198,6 @@ PingFace PingFace::build(ui::View& container, double width, bool full, std::func
     return face;
 }
 
-namespace {
-constexpr double kTextTop = 56;
-constexpr double kLikeRowHeight = 34;  // the like row under a full comment
-constexpr double kReplyFoot = 4;       // under a reply's text
-}  // namespace
-
 double PingFace::heightFor(double width) const {
     auto show = showL.lock();
     const double text = show ? std::max(18.0, show->sizeThatFits({std::max(0.0, width - 24), 0}).height) : 18;
@@ -209,7 +213,7 @@ void PingFace::layout(double width) {
     if (auto v = goodIcon.lock()) v->setFrame({width - 68, row + 6, 16, 16});
     if (auto v = numberL.lock()) v->setFrame({width - 48, row + 6, 40, 16});
     if (auto v = goodBtn.lock()) v->setFrame({width - 72, row, 70, 28});
-    if (auto v = goldView.lock()) v->setFrame({width - 70, 0, 70, 70});
+    if (auto v = goldView.lock()) v->setFrame({width - kRibbonWidth, 0, kRibbonWidth, kRibbonHeight});
 }
 
 std::string PingFace::goldImageName(const Value& level) {

@@ -1,7 +1,10 @@
 #include "sdk/channel/usercentre/VTUserMsgVC.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
+#include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "sdk/channel/core/EndpointPaths.h"
 #include "sdk/channel/core/ShareVale.h"
@@ -19,6 +22,13 @@ namespace {
 using foundation::Value;
 
 constexpr double kCellWidth = 375;
+// The row's texts: the title from the left, the time at the right edge.
+constexpr double kTitleLeft = 75;
+constexpr double kTextRight = 15;
+constexpr double kTimeTop = 18;
+constexpr double kTimeHeight = 20;
+constexpr double kTimeLeastWidth = 120;
+constexpr double kTitleToTime = 8;
 
 // The messages lie under c, their page numbers at the top as "nowpage" and "allnum".
 const VTRefreshViewController::PageReplyKeys kMessageReply{"a", "b", "c", "nowpage", "allnum", true};
@@ -54,13 +64,16 @@ ui::ViewPtr VTUserMsgCell::makeNib() {
     auto point = ui::make<ui::View>(ui::Rect{57, 16, 8, 8});
     point->setBackgroundColor(ui::Color::rgb255(250, 60, 60));
     Extension::setLayerCornerRadius(*point, 4);
-    auto name = nibkit::label(ui::Rect{75, 18, 180, 20}, "", 15);
-    auto time = nibkit::label(ui::Rect{kCellWidth - 135, 18, 120, 20}, "", 12, ui::Color::white(0.43));
+    auto name = nibkit::label(ui::Rect{kTitleLeft, kTimeTop, 180, kTimeHeight}, "", 15);
+    auto time = nibkit::label(ui::Rect{kCellWidth - kTextRight - kTimeLeastWidth, kTimeTop, kTimeLeastWidth, kTimeHeight},
+                              "", 12, ui::Color::white(0.43));
     time->setTextAlignment(ui::TextAlignment::Right);
-    auto show = nibkit::label(ui::Rect{75, 46, kCellWidth - 90, 18}, "", 13, ui::Color::white(0.4));
+    // A time is the server's text: one line, however long it comes.
+    time->setNumberOfLines(1);
+    auto show = nibkit::label(ui::Rect{kTitleLeft, 46, kCellWidth - 90, 18}, "", 13, ui::Color::white(0.4));
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{icon, point, name, time, show}) content->addSubview(v);
-    // Laid out at 375 points; the time keeps the right edge, the text the row's real width.
-    time->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
+    // Laid out at 375 points; the text follows the row's real width (the title and the time
+    // are placed by layoutSubviews).
     show->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
     cell->iconView_ = icon;
     cell->pointView_ = point;
@@ -77,6 +90,25 @@ void VTUserMsgCell::setModel(std::shared_ptr<VTUserMsgModel> model) {
     if (auto l = timeL()) l->setText(model_->addtime().stringValue());
     if (auto l = showL()) l->setText(model_->content().stringValue());
     if (auto dot = pointView()) dot->setHidden(model_->isRead());
+    setNeedsLayout();
+}
+
+void VTUserMsgCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    // The time shows whole at the row's right edge (a date with its time, "2026-12-01
+    // 10:00:00", is wider than the design's 120 points), in at most half the row; the title
+    // ends short of it.
+    const double width = contentView()->bounds().size.width;
+    auto time = timeL();
+    double titleEnd = width - kTextRight;
+    if (time) {
+        const double text = std::ceil(ui::TextMeasurer::current().lineWidth(time->text(), time->font()));
+        const double room = std::max(kTimeLeastWidth, width / 2 - kTextRight);
+        const double w = std::clamp(text, kTimeLeastWidth, room);
+        time->setFrame({width - kTextRight - w, kTimeTop, w, kTimeHeight});
+        titleEnd = time->frame().minX() - kTitleToTime;
+    }
+    if (auto name = nameL()) name->setFrame({kTitleLeft, kTimeTop, std::max(0.0, titleEnd - kTitleLeft), kTimeHeight});
 }
 
 // ---- the page

@@ -38,6 +38,7 @@ public:
 
     const std::shared_ptr<VTUserMsgModel>& model() const { return model_; }
     void setModel(std::shared_ptr<VTUserMsgModel> model);
+    void layoutSubviews() override;
 
     // ---- outlets
     std::shared_ptr<ui::ImageView> iconView() const { return iconView_.lock(); }

@@ -84,7 +84,8 @@ void ZelJHMenuSubViewCell::applyLook(bool selected) {
         color = blue ? ui::Color::rgb255(6, 60, 118) : ui::Color::rgb255(85, 53, 61);
     } else {
         image = blue ? "ZelFUNSDK.bundle/gifts/page_subdis_unselected" : "ZelFUNSDK.bundle/gifts/page_submenu_unselected";
-        color = blue ? ui::Color::rgb255(113, 142, 158) : ui::Color::rgb255(117, 99, 58);
+        // Deep enough to read at 4.5:1 on the lower, darker end of the rows' pale pictures.
+        color = blue ? ui::Color::rgb255(74, 98, 120) : ui::Color::rgb255(96, 78, 40);
     }
     bgImage()->setImage(ui::Image::named(image));
     label()->setTextColor(color);

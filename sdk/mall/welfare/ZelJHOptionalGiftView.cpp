@@ -16,17 +16,25 @@ using publisher::ZelJHScaledRect;
 void ZelJHOptionalGiftView::didInit() {
     giftView_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/time_gift_selectbg"));
     giftView_->setUserInteractionEnabled(true);
-    giftView_->setFrame(ZelJHScaledRect(0, 0, 320, 230));
     addSubview(giftView_);
     scrollView_ = ui::make<ZelItemStrip>();
-    scrollView_->setFrame(ZelJHScaledRect(43, 40, 260, publisher::ZelJHIsLandscape() ? 150 : 145));
-    scrollView_->setContentSize({ZelJHScale(260), ZelJHScale(145)});
     giftView_->addSubview(scrollView_);
+    placeForSkin();
+    scrollView_->setContentSize({ZelJHScale(260), ZelJHScale(145)});
+}
+
+void ZelJHOptionalGiftView::placeForSkin() {
+    giftView_->setFrame(ZelJHScaledRect(0, 0, 320, 230));
+    scrollView_->setFrame(ZelJHScaledRect(43, 40, 260, publisher::ZelJHIsLandscape() ? 150 : 145));
 }
 
 void ZelJHOptionalGiftView::setGiftArray(Gifts gifts) {
     giftArray_ = std::move(gifts);
     const bool portrait = !publisher::ZelJHIsLandscape();
+    // A row reuses its chooser: each opening starts at the first line, in the skin of the
+    // moment, whatever the last one was scrolled to (its first line out of view).
+    placeForSkin();
+    scrollView_->setContentOffset({0, 0});
     auto shown = std::make_shared<Gifts>();
     for (const auto& prop : giftArray_) {
         if (!prop) continue;

@@ -27,7 +27,7 @@ public:
 
     static constexpr const char* kNoneLeft = "暂无多余的自选道具可选";
 
-    // Shows the props (each marked chosen) in the grid.
+    // Shows the props (each marked chosen) in the grid, scrolled to its first line.
     void setGiftArray(Gifts gifts);
     const Gifts& giftArray() const { return giftArray_; }
     const ChooseBlock& chooseBlock() const { return chooseBlock_; }
@@ -60,6 +60,8 @@ public:
 private:
     void didInit();
     void removeAll();
+    // The panel and its grid at the sizes of the skin of the moment.
+    void placeForSkin();
 
     Gifts giftArray_;
     ChooseBlock chooseBlock_;

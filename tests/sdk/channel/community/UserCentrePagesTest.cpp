@@ -72,19 +72,25 @@ protected:
 
 // ---- activities
 
-TEST(ActivityCellTest, TagColourIsSixHexDigitsOrClear) {
+// A tag's colour text is six hexadecimal digits; anything else leaves the tag in the SDK's
+// purple (a clear tag put its white letters straight on the row's light picture).
+TEST(ActivityCellTest, TagColourIsSixHexDigitsOrTheSdksPurple) {
     struct Case {
         const char* text;
         bool coloured;
     };
+    const ui::Color red = ui::Color::rgb255(0xE7, 0x4C, 0x3C);
     const ui::Color purple = ui::Color::rgb255(0x61, 0x37, 0xE7);
-    for (const Case& c : {Case{"#6137E7", true}, Case{"6137e7", true}, Case{" #6137E7\n", true},
-                          Case{"0X6137E7", true}, Case{"12345", false}, Case{"GGGGGG", false}, Case{"#6137E", false}}) {
+    for (const Case& c : {Case{"#E74C3C", true}, Case{"e74c3c", true}, Case{" #E74C3C\n", true},
+                          Case{"0XE74C3C", true}, Case{"12345", false}, Case{"GGGGGG", false}, Case{"#E74C3", false},
+                          Case{"", false}}) {
         auto cell = std::dynamic_pointer_cast<VTActivityCell>(VTActivityCell::makeNib());
         ASSERT_TRUE(cell);
         cell->setDic(Value::fromJSON(std::string(R"({"flag":"公告","post_title":"开服","post_date":"12-01","flag_color":")") +
-                                     (c.text[0] == ' ' ? " #6137E7\\n" : c.text) + R"("})"));
-        EXPECT_EQ(cell->tagL()->backgroundColor(), c.coloured ? purple : ui::Color::clear()) << '"' << c.text << '"';
+                                     (c.text[0] == ' ' ? " #E74C3C\\n" : c.text) + R"("})"));
+        EXPECT_EQ(cell->tagL()->backgroundColor(), c.coloured ? red : purple) << '"' << c.text << '"';
+        // Black stands out more from the red (5.5:1, white 3.8:1), white from the purple.
+        EXPECT_EQ(cell->tagL()->textColor(), c.coloured ? ui::Color::black() : ui::Color::whiteColor());
         EXPECT_EQ(cell->tagL()->text(), "公告");
         EXPECT_EQ(cell->nameL()->text(), "开服");
         EXPECT_EQ(cell->timeL()->text(), "发布时间：12-01");

@@ -134,10 +134,10 @@ TEST_F(LevelDropDownTest, LockedLevelsReadAsALockAndRowsTakeTheirMenusLook) {
     } cases[] = {
         {0, "3", "", "ZelFUNSDK.bundle/gifts/page_submenu_selected", ui::Color::rgb255(85, 53, 61)},
         {1, "3", "ZelFUNSDK.bundle/gifts/image_lock", "ZelFUNSDK.bundle/gifts/page_submenu_unselected",
-         ui::Color::rgb255(117, 99, 58)},
+         ui::Color::rgb255(96, 78, 40)},
         {0, "4", "", "ZelFUNSDK.bundle/gifts/page_subdis_selected", ui::Color::rgb255(6, 60, 118)},
         {2, "4", "ZelFUNSDK.bundle/gifts/image_blue_lock", "ZelFUNSDK.bundle/gifts/page_subdis_unselected",
-         ui::Color::rgb255(113, 142, 158)},
+         ui::Color::rgb255(74, 98, 120)},
     };
     auto w = openGifts({"3", "4"});
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 // The optional-gift chooser: its grid in both skins, choosing and closing, the inert
 // cover, and the package's choices that decide what it offers.
+#include <algorithm>
+
 #include "platform/ui/Application.h"
 #include "sdk/mall/welfare/WelfareFixture.h"
 #include "sdk/mall/welfare/ZelJHOptionalGiftView.h"
@@ -100,6 +102,53 @@ TEST_F(OptionalGiftTest, ATapHandsThePropBackTheCloseButtonDoesNotAndTheCoverDoe
     EXPECT_EQ(chosen.size(), 1u);
     EXPECT_FALSE(chooser->superview());
     EXPECT_FALSE(chooser->coverView()->superview());
+}
+
+// The row reuses its chooser: one scrolled to its last line and closed by a choice opens
+// again at its first line, in the skin of the moment, and a tap on the first prop takes it
+// (it hit the dimmed cover while that line lay scrolled out of view).
+TEST_F(OptionalGiftTest, AReopenedChooserStartsAtItsFirstLineInEitherSkin) {
+    for (bool portraitFirst : {true, false}) {
+        SCOPED_TRACE(portraitFirst ? "portrait, then landscape" : "landscape, then portrait");
+        portraitFirst ? portrait() : landscape();
+        auto chooser = ui::make<ZelJHOptionalGiftView>();
+        std::vector<std::string> chosen;
+        chooser->setChooseBlock([&](const std::shared_ptr<Optional_Gift>& p) { chosen.push_back(p->mid.value_or("")); });
+        chooser->setGiftArray(props(12));
+        chooser->show();
+        auto& strip = *chooser->scrollView();
+        driver.layout();
+        // Scrolled down to the last prop's line, which is tapped.
+        const double lastLine = strip.frameOfTile(11).minY();
+        strip.setContentOffset({0, std::min(lastLine, strip.contentSize().height - strip.bounds().height())});
+        driver.layout();
+        ASSERT_GT(strip.contentOffset().y, 0);
+        ASSERT_TRUE(strip.builtTiles().count(11));
+        driver.tap(strip.builtTiles().at(11));
+        ASSERT_EQ(chosen, std::vector<std::string>{"m11"});
+        EXPECT_FALSE(chooser->superview());
+
+        // Opened again, in the other skin, with what is left.
+        portraitFirst ? landscape() : portrait();
+        auto left = props(12);
+        left.pop_back();
+        chooser->setGiftArray(left);
+        chooser->show();
+        driver.layout();
+        EXPECT_EQ(strip.contentOffset(), (ui::Point{0, 0}));
+        EXPECT_EQ(strip.frame().size.height, ZelJHScale(portraitFirst ? 150 : 145)) << "the grid of the skin now";
+        EXPECT_EQ(chooser->frame().size, (ui::Size{ZelJHScale(320), ZelJHScale(230)}));
+        ASSERT_TRUE(strip.builtTiles().count(0));
+        auto tile = std::dynamic_pointer_cast<ZelJHFixButton>(strip.builtTiles().at(0));
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tile->model(), left.front());
+        const ui::Rect shown = tile->convertRectToView(tile->bounds(), &strip);
+        EXPECT_GE(shown.minY(), strip.bounds().minY()) << "the first line shows whole";
+        auto hit = driver.tap(tile);
+        EXPECT_TRUE(hit && (hit == tile || hit->isDescendantOfView(tile.get())));
+        EXPECT_EQ(chosen, (std::vector<std::string>{"m11", "m0"}));
+        EXPECT_FALSE(chooser->coverView()->superview());
+    }
 }
 
 TEST_F(OptionalGiftTest, ThePackagesChoicesDecideWhatIsOfferedAndWhenNothingIsLeft) {
