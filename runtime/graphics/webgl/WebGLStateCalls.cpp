@@ -239,7 +239,9 @@ void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
     std::string log;
     webgl1::ShaderSummary summary;
     webgl1::ShaderLimits limits = shaderLimits_;
-    limits.standardDerivatives = extensionSupport().isEnabled(kExtensionStandardDerivatives);
+    // Nothing is enabled before the extension list is first read; reading it here would fix
+    // the list before the context's first query of it.
+    limits.standardDerivatives = extensions_ && extensions_->isEnabled(kExtensionStandardDerivatives);
     const bool passed = webgl1::checkShaderSource(shader->type(), shader->source(), limits, log, &summary);
     static const std::string kRefused = "#error the source failed the WebGL checks\n";
     const std::string checked = passed ? std::move(summary.glSource) : kRefused;
