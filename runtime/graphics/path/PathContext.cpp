@@ -371,8 +371,9 @@ void PathContext::finishFrame(bool draw, bool flipY) {
     m_circleEnd = 0;
     m_flattenedTo = 0;
     for (FlatPath& path : m_mainCache.paths) path.commandStart = -1;
-    if (draw && m_params.flush) m_params.flush(m_params.user, flipY ? 1 : 0);
-    else if (!draw && m_params.discard) m_params.discard(m_params.user);
+    // A backend that cannot forget its calls draws them.
+    if (!draw && m_params.discard) m_params.discard(m_params.user);
+    else if (m_params.flush) m_params.flush(m_params.user, flipY ? 1 : 0);
     if (m_params.deleteTexture)
         for (int id : m_retiredTextures) m_params.deleteTexture(m_params.user, id);
     m_retiredTextures.clear();
