@@ -334,6 +334,43 @@ TEST_F(WatchedPageTest, DroppedWebGLCanvasesGiveTheirMemoryBack) {
     for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
 }
 
+// A canvas off the page resized again and again among sizes up to 16384 (1 GiB of pixels at
+// the largest), with a draw (2D) or a clear (WebGL) after each size, then made 3 x 2: it starts
+// blank, as a resized canvas does on the web, and draws. A 2D picture the canvas leaves unseen
+// costs nothing and the old size's memory goes back at once (100 rounds passed 2.8 GB
+// before); a WebGL canvas makes one drawing buffer per width and height, at its next use.
+struct ResizeStorm {
+    const char* name;
+    const char* query;
+    const char* line;
+    double maxCpuSeconds;
+    long long maxResidentBytes;
+};
+
+void PrintTo(const ResizeStorm& storm, std::ostream* out) { *out << storm.query; }
+
+class ResizeStormTest : public WatchedPageTest, public ::testing::WithParamInterface<ResizeStorm> {};
+
+TEST_P(ResizeStormTest, CostsOnlyTheSizesItUses) {
+    const ResizeStorm& storm = GetParam();
+    serve();
+    const WatchedRun watched = runWatched(std::string("/pages/resize-storm.html?") + storm.query, "resize storm done");
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find(std::string("resize storm done: ") + storm.line + "\n"), std::string::npos) << output;
+    EXPECT_LT(watched.cpuSeconds, storm.maxCpuSeconds * kSanitizerFactor) << output;
+    EXPECT_LT(watched.peakResidentBytes, storm.maxResidentBytes * kSanitizerFactor) << output;
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ResizeStorms, ResizeStormTest,
+    ::testing::Values(ResizeStorm{"Canvas2D", "kind=2d&count=300", "2d 3x2 cleared 0.0.0.0 drawn 0.0.255.255", 20.0,
+                                  512LL << 20},
+                      ResizeStorm{"WebGL", "kind=webgl&count=4",
+                                  "webgl 3x2 cleared 0.0.0.0 drawn 0.0.255.255 errors 0", 30.0, 768LL << 20}),
+    [](const ::testing::TestParamInfo<ResizeStorm>& info) { return std::string(info.param.name); });
+
 // One hostile shader a run (tests/fixtures/pages/hostile-shaders.html), each in its own
 // process under the watchdog: the least int divided by -1 where the GL's compiler folds it
 // (the process once died of SIGFPE; a browser draws it), macros doubling through forms a

@@ -359,8 +359,25 @@ void CanvasRenderingContext2D::blitSnapshot(GLuint texture, bool flipY) {
 }
 
 void CanvasRenderingContext2D::clearPicture() {
-    // The recording goes onto the old picture, which is then forgotten.
-    if (frameOpen_ && !readsScreen()) renderSnapshot();
+    const bool shared = snapshot_ && snapshot_->refCount() > 1;
+    if (frameOpen_ && !readsScreen()) {
+        if (shared) {
+            // Draws of the picture still to be made keep it: the recording goes onto it, and
+            // the canvas goes on in a copy.
+            renderSnapshot();
+        } else if (pathRenderer_) {
+            // Nothing shows the old picture any more: the recording is forgotten undrawn, so
+            // a canvas resized after each draw renders nothing at the sizes it leaves.
+            pathRenderer_->discardFrame();
+            frameOpen_ = false;
+        }
+    }
+    // The old picture's storage goes back to the GL at once; the next picture is made at
+    // the size the canvas has then.
+    if (!shared && snapshotWidth_ > 0 && !readsScreen() && ensureContext()) {
+        GLCalls::glBindTexture(GL_TEXTURE_2D, snapshotTexture_);
+        GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
     snapshotWidth_ = snapshotHeight_ = 0;
     if (onScreen_) pictureChanged_ = true;
 }

@@ -236,6 +236,7 @@ void GLContext::stopDrawingBuffer() { drawingBuffer_.reset(); }
 void GLContext::endFrame() {
     if (!owner) return;
     if (!owner->isWebGLContext()) owner->flushFrame();
+    owner->settleDrawingBuffer();
     if (!drawn) return;
     if (drawingBuffer_) {
         drawingBuffer_->draw();

@@ -45,6 +45,9 @@ public:
     virtual bool preservesDrawingBuffer() const { return false; }
     // The owner's drawing buffer was shown through this context's drawing buffer (endFrame).
     virtual void drawingBufferShown() {}
+    // Before the frame's picture is shown: an owner that makes its drawing buffer late (at its
+    // first use after a resize) makes it now.
+    virtual void settleDrawingBuffer() {}
     // At the end of a frame that drew, with no drawing buffer to show: an owner that draws
     // into a buffer of its own in this context copies it onto the default framebuffer and
     // says so; the others draw on the default framebuffer directly.

@@ -169,6 +169,8 @@ public:
     void restoreClip();
     void queueCommand(int type, TextCommand* text, ImageCommand* image, const Paint& paint, const Scissor& scissor);
     void flush(int flipY);
+    // Forgets the frame's calls and commands, drawing nothing.
+    void resetFrame();
     void markStencilDirty() { m_stencilDirty = true; }
 
 private:
@@ -246,7 +248,6 @@ private:
     void uploadGeometry();
     void drawCall(const Call& call);
     void restoreFlushState();
-    void resetFrame();
     void markDirty() {
         if (m_clip && m_clip->active) m_clip->dirty = true;
     }

@@ -362,12 +362,18 @@ void PathContext::beginFrame(int width, int height, float ratio) {
     if (m_params.viewport) m_params.viewport(m_params.user, width, height, ratio);
 }
 
-void PathContext::endFrame(bool flipY) {
+void PathContext::endFrame(bool flipY) { finishFrame(true, flipY); }
+
+void PathContext::discardFrame() { finishFrame(false, false); }
+
+void PathContext::finishFrame(bool draw, bool flipY) {
     m_commands.clear();
     m_circleEnd = 0;
     m_flattenedTo = 0;
     for (FlatPath& path : m_mainCache.paths) path.commandStart = -1;
-    if (m_params.flush) m_params.flush(m_params.user, flipY ? 1 : 0);
+    // A backend that cannot forget its calls draws them.
+    if (!draw && m_params.discard) m_params.discard(m_params.user);
+    else if (m_params.flush) m_params.flush(m_params.user, flipY ? 1 : 0);
     if (m_params.deleteTexture)
         for (int id : m_retiredTextures) m_params.deleteTexture(m_params.user, id);
     m_retiredTextures.clear();

@@ -51,6 +51,8 @@ public:
 
     void beginFrame(int width, int height, float ratio);
     void endFrame(bool flipY);
+    // Ends the frame drawing nothing: what it recorded is forgotten.
+    void discardFrame();
 
     void save();
     void restore();
@@ -128,6 +130,8 @@ public:
 private:
     explicit PathContext(const RenderParams& params);
 
+    // Ends the frame: what it recorded drawn (`draw`) or forgotten.
+    void finishFrame(bool draw, bool flipY);
     void appendCommands(float* values, int count);
     void addPath();
     void addPoint(float x, float y, int flags);

@@ -28,6 +28,8 @@ public:
     void markStencilDirty();
     // Draws everything recorded since beginFrame; flipY turns the picture upside down.
     void endFrame(bool flipY);
+    // Forgets everything recorded since beginFrame, drawing nothing.
+    void discardFrame();
 
     void setFillColour(std::uint32_t rgba);
     void setStrokeColour(std::uint32_t rgba);

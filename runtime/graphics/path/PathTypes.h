@@ -172,6 +172,9 @@ struct RenderParams {
     void (*deleteTexture)(void* user, int id) = nullptr;
     void (*viewport)(void* user, int width, int height, float ratio) = nullptr;
     void (*flush)(void* user, int flipY) = nullptr;
+    // Forgets what was recorded since the last flush, drawing nothing. Optional: without
+    // it, a frame ended undrawn is flushed.
+    void (*discard)(void* user) = nullptr;
     // The target's stencil may hold what another drawer left there: the backend clears it
     // before the first draw that needs it zero. Optional.
     void (*stencilDirty)(void* user) = nullptr;

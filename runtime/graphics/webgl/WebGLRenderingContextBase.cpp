@@ -349,7 +349,21 @@ void WebGLRenderingContextBase::requestCanvasSize(GLint width, GLint height) {
     requestedWidth_ = width;
     requestedHeight_ = height;
     sizeDrawingBuffer();
-    resizeDrawingBuffer(wasSmaller || width_ != requestedWidth_ || height_ != requestedHeight_);
+    // Without a GL context there is no buffer yet: it is made at this size with the context.
+    if (!glContext_) return;
+    // Until the context has its first width and height, its viewport and scissor follow the
+    // size asked, as each is given.
+    followDrawingBufferSize();
+    remapPending_ = remapPending_ || wasSmaller || width_ != requestedWidth_ || height_ != requestedHeight_;
+    sizePending_ = true;
+}
+
+void WebGLRenderingContextBase::settleDrawingBuffer() {
+    if (!sizePending_) return;
+    sizePending_ = false;
+    const bool remap = remapPending_;
+    remapPending_ = false;
+    if (!lost_) resizeDrawingBuffer(remap);
 }
 
 void WebGLRenderingContextBase::resizeDrawingBuffer(bool remap) {

@@ -104,6 +104,8 @@ public:
     // Shown through the on-screen context: a buffer that is not preserved starts the next
     // frame cleared.
     void drawingBufferShown() override;
+    // A canvas size set since the drawing buffer was last used is made now.
+    void settleDrawingBuffer() override;
     // The owner of the on-screen GL context whose drawing buffer is not the screen (see
     // drawsOnScreen) copies it where the screen shows the canvas.
     bool presentOwnBuffer() override;
@@ -183,6 +185,8 @@ public:
         glContext_->useStateOf(this);
         // The screen went to another rendering context: this one's pixels go to its own buffer.
         if (ownFramebuffer_ == 0 && glContext_->owner != this && glContext_->isMain()) chooseDrawingBuffer();
+        // A new canvas size is made with the first use after it.
+        if (sizePending_) settleDrawingBuffer();
         return true;
     }
 
@@ -498,8 +502,10 @@ protected:
     void clearDrawingBuffer();
     // The drawing buffer's size for the canvas size asked (see setCanvasWidth).
     void sizeDrawingBuffer();
-    // A new canvas size: the drawing buffer sized and resized for it, the viewport and
-    // scissor mapped again when it is, or was, smaller than the canvas.
+    // A new canvas size: the drawing buffer sized for it now (drawingBufferWidth and
+    // drawingBufferHeight answer it), and made at that size, cleared, with the viewport and
+    // scissor mapped again when it is, or was, smaller than the canvas, at its next use: a
+    // width and a height set one after the other cost one new buffer, not two.
     void requestCanvasSize(GLint width, GLint height);
     // After a new canvas size: the backing texture and stencil of an off-screen context at the
     // new size, and the drawing buffer cleared; the viewport and scissor set again when
@@ -636,6 +642,10 @@ protected:
     bool scissorSet_ = false;
     bool widthGiven_ = false;   // the drawing buffer's first size
     bool heightGiven_ = false;
+    // A new canvas size waits for the drawing buffer's next use (settleDrawingBuffer); the
+    // viewport and scissor map again then when `remapPending_`.
+    bool sizePending_ = false;
+    bool remapPending_ = false;
     bool preserveDrawingBuffer_ = false;
     bool alpha_ = true;
     bool premultipliedAlpha_ = true;

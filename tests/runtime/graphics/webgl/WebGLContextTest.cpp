@@ -189,6 +189,8 @@ TEST_F(WebGLTest, ClearOfACanvasSmallerThanTheScreenStaysInside) {
     auto context = adopt(WebGLRenderingContext::create(true));
     context->setCanvasWidth(50);
     context->setCanvasHeight(50);
+    // The first use makes the drawing buffer at its new size, cleared.
+    context->getParameter(GL_VIEWPORT);
     const Texts calls{"glScissor", "glEnable", "glDisable", "glClear"};
     gl.clear();
     context->clear(GL_COLOR_BUFFER_BIT);
@@ -263,7 +265,9 @@ TEST_F(WebGLTest, CanvasSizeReallocatesOnlyAnOffScreenBackingTexture) {
     onScreen->scissor(0, 0, 10, 10);
     gl.clear();
     onScreen->setCanvasWidth(640);
-    // The screen is cleared, nothing is allocated.
+    EXPECT_EQ(gl.texts({"glTexImage2D", "glRenderbufferStorage", "glClear"}), Texts{});
+    // At the next use the screen is cleared, nothing is allocated.
+    onScreen->getParameter(GL_VIEWPORT);
     EXPECT_EQ(gl.texts({"glTexImage2D", "glRenderbufferStorage", "glClear"}), (Texts{"glClear(17664)"}));
     EXPECT_EQ(onScreen->width(), 640);
 
@@ -277,9 +281,12 @@ TEST_F(WebGLTest, CanvasSizeReallocatesOnlyAnOffScreenBackingTexture) {
     gl.clear();
     offScreen->setCanvasWidth(64);
     offScreen->setCanvasHeight(32);
+    // The width and the height make one drawing buffer, at the next use.
+    EXPECT_EQ(offScreen->width(), 64);
+    EXPECT_EQ(gl.texts({"glTexImage2D", "glRenderbufferStorage"}), Texts{});
+    offScreen->getParameter(GL_VIEWPORT);
     EXPECT_EQ(gl.texts({"glTexImage2D", "glRenderbufferStorage"}),
-              (Texts{"glTexImage2D(3553, 0, 6408, 64, 1, 0, 6408, 5121, 0)", "glRenderbufferStorage(36161, 35056, 64, 1)",
-                     "glTexImage2D(3553, 0, 6408, 64, 32, 0, 6408, 5121, 0)",
+              (Texts{"glTexImage2D(3553, 0, 6408, 64, 32, 0, 6408, 5121, 0)",
                      "glRenderbufferStorage(36161, 35056, 64, 32)"}));
     const GLStateCache* cache = offScreen->glContext()->stateCache();
     EXPECT_EQ(cache->framebuffer, framebuffer->name());
@@ -304,6 +311,8 @@ TEST_F(WebGLTest, DrawingBufferIsClampedToTheGLsLimits) {
     gl.clear();
     offScreen->setCanvasWidth(1 << 30);
     offScreen->setCanvasHeight(4097);
+    offScreen->getParameter(GL_VIEWPORT);
+    ASSERT_FALSE(gl.texts({"glTexImage2D"}).empty());
     EXPECT_EQ(gl.texts({"glTexImage2D"}).back(), "glTexImage2D(3553, 0, 6408, 4096, 4096, 0, 6408, 5121, 0)");
 }
 
