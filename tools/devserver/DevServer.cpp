@@ -87,8 +87,12 @@ DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
     } else {
         impl_->server = std::make_unique<httplib::Server>();
     }
-    // One request per connection, so that stopping never waits for idle clients.
-    impl_->server->set_keep_alive_timeout(1);
+    // One request per connection: no connection stays open after its answer for stopping to
+    // wait on. A client has as long as the app's most patient request (15 s) to send its
+    // request once connected: a busy machine may be that slow to run it, and a connection
+    // closed before its request came fails a request the server never saw (the app sends no
+    // POST twice).
+    impl_->server->set_keep_alive_timeout(15);
     impl_->server->set_keep_alive_max_count(1);
     impl_->server->set_pre_routing_handler([impl = impl_.get()](const httplib::Request& req, httplib::Response&) {
         std::lock_guard<std::mutex> lock(impl->hitMutex);
