@@ -204,6 +204,28 @@ void collectTransients(const ui::ViewPtr& root, double now, std::vector<Transien
     for (const auto& sub : root->subviews()) collectTransients(sub, now, out, views);
 }
 
+// Whether `view` is `outer` or lies inside it.
+bool within(const ui::View* view, const ui::View* outer) {
+    for (; view; view = view->superview())
+        if (view == outer) return true;
+    return false;
+}
+// Whether `view` is of the class, or lies inside a view of it.
+template <typename ViewClass>
+bool within(const ui::View* view) {
+    for (; view; view = view->superview())
+        if (dynamic_cast<const ViewClass*>(view)) return true;
+    return false;
+}
+
+// Whether the view lies over the whole screen.
+bool coversScreen(const ui::View& view) {
+    const ui::Rect shown = view.convertRectToView(view.bounds(), nullptr);
+    const ui::Rect screen = ui::Screen::main().bounds();
+    return shown.minX() <= screen.minX() && shown.minY() <= screen.minY() && shown.maxX() >= screen.maxX() &&
+           shown.maxY() >= screen.maxY();
+}
+
 // The first visible view at or below `root`, front subviews first, that passes the test.
 ui::ViewPtr findIn(const ui::ViewPtr& root, const ViewTest& test) {
     if (!root || !ui::TestDriver::isVisible(*root)) return nullptr;
@@ -377,11 +399,60 @@ struct ScenarioRunner::Impl {
         frame();
     }
 
-    // The view a tap, a swipe or typing acts on: as soon as it shows (a list reloading
-    // after the step before may take a while on a busy machine), or null after the wait.
-    ui::ViewPtr awaitView(const std::string& names) {
-        waitUntil([&] { return shows(names); });
-        return find(names);
+    // What holds back a touch at the screen point: the screen still loading (a request or a
+    // picture under way: what it shows may change under the finger) or a cover lying over
+    // the point, which would swallow the touch: a HUD (a loading cover), or, for a touch
+    // meant for `target`, a view over the whole screen that is neither the target, one
+    // inside it nor one around it (the mall's loading cover, a popup's ground). A control
+    // laid over a text takes the text's touch as it would a finger's. Empty when the touch
+    // may go.
+    std::string holdsTouch(ui::Point at, const ui::View* target) const {
+        if (!settled()) return "the screen never settled (a request or a picture still under way)";
+        ui::ViewPtr hit = ui::TouchDispatcher::hitTest(at);
+        // A point no view takes is the touch's own failure to report.
+        if (!hit || (target && (within(hit.get(), target) || within(target, hit.get())))) return "";
+        if (within<ui::HUDView>(hit.get()) || (target && coversScreen(*hit)))
+            return hit->className() + " lies over it";
+        return "";
+    }
+
+    // The view a tap, a swipe or typing acts on, once it shows and is free to take the
+    // touch at the point `aim` gives for it (a list reloading after the step before may take
+    // a while on a busy machine; a loading cover may lie over it): the web pages on screen
+    // first show, the clock held, then the screen settles and nothing lies over the
+    // point (holdsTouch). `aim` may refuse the view (its point cannot be read): the step
+    // then says why. Null, with `error` saying what never came, after the wait.
+    ui::ViewPtr awaitFree(const std::string& names, bool reachesView, std::string& error,
+                          const std::function<bool(const ui::View&, ui::Point&)>& aim = centreOf) {
+        if (!waitUntil([&] { return shows(names); })) {
+            error = "nothing shows that text";
+            return nullptr;
+        }
+        waitForPages();
+        ui::ViewPtr view;
+        std::string held;
+        const bool free = waitUntil([&] {
+            ui::Point at;
+            view = find(names);
+            if (!view) held = "nothing shows that text";
+            else held = aim(*view, at) ? holdsTouch(at, reachesView ? view.get() : nullptr) : "";
+            return held.empty();
+        });
+        if (!free) error = held;
+        return free ? view : nullptr;
+    }
+    static bool centreOf(const ui::View& view, ui::Point& at) {
+        at = ui::TestDriver::screenCenter(view);
+        return true;
+    }
+    // A touch at a point waits as one at a view does, for the screen to settle and no HUD
+    // to lie over the point.
+    bool awaitFreePoint(ui::Point at, std::string& error) {
+        waitForPages();
+        std::string held;
+        if (waitUntil([&] { return (held = holdsTouch(at, nullptr)).empty(); })) return true;
+        error = held;
+        return false;
     }
 
     // The web engine loads and paints in real time, apart from the manual clock: a shot
@@ -575,31 +646,34 @@ struct ScenarioRunner::Impl {
         if (!waitUntil([&] { return loggedSinceCursor(step.first); })) error = "never logged";
     }
     void playTap(const Step& step, std::string& error) {
-        auto view = awaitView(step.first);
+        auto view = awaitFree(step.first, true, error);
         ui::ViewPtr hit = view ? driver.tap(view) : nullptr;
         // A view scrolled off the screen shows to the tree but takes no tap.
-        if (!view) error = "nothing shows that text";
-        else if (!hit) error = "it lies off the screen, where no tap reaches";
-        else reportHit(hit);
+        if (view && !hit) error = "it lies off the screen, where no tap reaches";
+        else if (hit) reportHit(hit);
     }
     // tap-at and tap-near; tap-near's offset is from the centre of the named view, in
     // points or in shares of the view's size.
     void playTapAt(const Step& step, std::string& error) {
-        const std::string& c = step.command;
         ui::Point at;
-        ui::ViewPtr view = c == "tap-near" ? awaitView(step.first) : nullptr;
-        const ui::Size whole = view ? view->bounds().size : ui::Screen::main().bounds().size;
-        if (c == "tap-near" && !view) error = "nothing shows that text";
-        else if (!readPoint(c == "tap-at" ? step.first : step.second, whole, at)) error = "not a point";
-        else {
-            if (view) {
-                ui::Point centre = ui::TestDriver::screenCenter(*view);
-                at = {centre.x + at.x, centre.y + at.y};
-            }
-            ui::ViewPtr hit = driver.tapAt(at);
-            if (!hit) error = "no view there";
-            else reportHit(hit);
+        bool point = true;
+        if (step.command == "tap-near") {
+            // The offset may take the view beside the one named (a check box by its text):
+            // only a HUD over the point holds the tap.
+            awaitFree(step.first, false, error, [&](const ui::View& view, ui::Point& where) {
+                point = readPoint(step.second, view.bounds().size, at);
+                const ui::Point centre = ui::TestDriver::screenCenter(view);
+                at = where = {centre.x + at.x, centre.y + at.y};
+                return point;
+            });
+        } else if ((point = readPoint(step.first, ui::Screen::main().bounds().size, at))) {
+            awaitFreePoint(at, error);
         }
+        if (!point) error = "not a point";
+        if (!error.empty()) return;
+        ui::ViewPtr hit = driver.tapAt(at);
+        if (!hit) error = "no view there";
+        else reportHit(hit);
     }
     void playSwipe(const Step& step, std::string& error) {
         static const std::pair<const char*, ui::SwipeDirection> kDirections[] = {
@@ -607,22 +681,24 @@ struct ScenarioRunner::Impl {
             {"up", ui::SwipeDirection::Up}, {"down", ui::SwipeDirection::Down}};
         // "up" flicks; "up 150" drags 150 points and rests before it lets go, so a list
         // stops where the finger left it.
-        auto view = awaitView(step.first);
         const std::size_t space = step.second.find(' ');
         const std::string word = step.second.substr(0, space);
         double distance = 0;
         const bool held = space != std::string::npos;
         const auto* direction = std::find_if(std::begin(kDirections), std::end(kDirections),
                                              [&](const auto& d) { return word == d.first; });
-        if (!view) error = "nothing shows that text";
-        else if (direction == std::end(kDirections)) error = "not a direction (left, right, up, down)";
+        if (direction == std::end(kDirections)) error = "not a direction (left, right, up, down)";
         else if (held && (!readNumber(trim(step.second.substr(space)), distance) || distance <= 0))
             error = "not a distance in points";
-        else if (held) drag(ui::TestDriver::screenCenter(*view), direction->second, distance);
+        if (!error.empty()) return;
+        auto view = awaitFree(step.first, true, error);
+        if (!view) return;
+        if (held) drag(ui::TestDriver::screenCenter(*view), direction->second, distance);
         else driver.swipe(view, direction->second);
     }
     void playType(const Step& step, std::string& error) {
-        if (!driver.typeInto(awaitView(step.first), step.second)) error = "no field takes the text";
+        auto view = awaitFree(step.first, true, error);
+        if (view && !driver.typeInto(view, step.second)) error = "no field takes the text";
     }
     void playAdvance(const Step& step, std::string& error) {
         double seconds = 0;
@@ -716,7 +792,27 @@ struct ScenarioRunner::Impl {
         if (!readNumber(step.first, seconds) || seconds < 0) error = "not a number of seconds";
         else skip(seconds);
     }
-    void playNote(const Step& step, std::string&) { std::printf("scenario note: %s\n", step.first.c_str()); }
+    // A note's "{NAME}" is the text the view NAME shows (as tap finds it, once it shows):
+    // the note says what the screen showed, never what the scenario expected. A note
+    // whose view never shows fails.
+    void playNote(const Step& step, std::string& error) {
+        std::string text;
+        std::size_t at = 0;
+        for (std::size_t open; (open = step.first.find('{', at)) != std::string::npos;) {
+            const std::size_t close = step.first.find('}', open);
+            if (close == std::string::npos) break;
+            const std::string names = trim(step.first.substr(open + 1, close - open - 1));
+            ui::ViewPtr view = waitUntil([&] { return shows(names); }) ? find(names) : nullptr;
+            if (!view) {
+                error = "nothing shows " + names;
+                return;
+            }
+            text += step.first.substr(at, open - at) + trim(withoutAttachments(view->displayText()));
+            at = close + 1;
+        }
+        text += step.first.substr(at);
+        std::printf("scenario note: %s\n", text.c_str());
+    }
     void playExpectExit(const Step& step, std::string& error) {
         double status = 0;
         if (!readNumber(step.first, status)) error = "not a status";

@@ -47,9 +47,16 @@
 //   in ORIENTATION         the steps after it are played only held in portrait or in
 //                          landscape (a screen one orientation cannot reach), or in both
 //   note TEXT              prints TEXT to the log as "scenario note: TEXT" (what a
-//                          purchase bought and how it ended, for the reader)
-// tap, tap-near, swipe and type first wait for their view as wait does (a list that
-// reloads after the step before may be empty for a while on a busy machine).
+//                          purchase bought and how it ended, for the reader), each
+//                          "{NAME}" in it the text the view NAME shows (as tap finds
+//                          it, waited for as wait does): what the screen showed
+// tap, tap-near, tap-at, swipe and type first wait for their view as wait does (a list
+// that reloads after the step before may be empty for a while on a busy machine) and for
+// the touch to be free: the web pages on screen shown, no request or picture load under
+// way, and no cover over the point it goes to: no HUD (a loading cover), and for tap,
+// swipe and type no view over the whole screen other than the view, one inside it or one
+// around it (the mall's loading cover, a popup's ground). A touch that never comes free
+// fails, naming what held it.
 // A '*' in TEXT stands for any characters ("白银一档*" is a text that starts so: a data set's
 // long title as well as the demo's short one).
 // TEXT may be "#ID" (a view's accessibility id) or "[PICTURE]" (a view that shows the

@@ -76,6 +76,20 @@ void TouchDispatcher::deliverToView(Active& a, TouchPhase phase, const Event& ev
     }
 }
 
+std::shared_ptr<View> TouchDispatcher::hitTest(Point location, std::shared_ptr<Window>* window) {
+    auto windows = Application::shared().windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if ((*it)->isHidden()) continue;
+        (*it)->layoutIfNeeded();
+        Rect f = (*it)->frame();
+        if (auto hit = (*it)->hitTest({location.x - f.origin.x, location.y - f.origin.y}, nullptr)) {
+            if (window) *window = *it;
+            return hit;
+        }
+    }
+    return nullptr;
+}
+
 void TouchDispatcher::send(const TouchInput& input) {
     double now = input.timestamp >= 0 ? input.timestamp : foundation::Clock::current().now();
     auto makeEvent = [&] {
@@ -87,17 +101,8 @@ void TouchDispatcher::send(const TouchInput& input) {
 
     if (input.phase == TouchPhase::Began) {
         if (active_.count(input.id)) return;  // a touch cannot begin twice
-        auto windows = Application::shared().windows();
-        std::shared_ptr<View> hit;
         std::shared_ptr<Window> window;
-        for (auto it = windows.rbegin(); it != windows.rend() && !hit; ++it) {
-            if ((*it)->isHidden()) continue;
-            (*it)->layoutIfNeeded();
-            Rect f = (*it)->frame();
-            Point local{input.location.x - f.origin.x, input.location.y - f.origin.y};
-            hit = (*it)->hitTest(local, nullptr);
-            if (hit) window = *it;
-        }
+        std::shared_ptr<View> hit = hitTest(input.location, &window);
         lastHit_ = hit;
         if (!hit) return;
         Active a;

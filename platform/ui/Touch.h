@@ -66,6 +66,9 @@ public:
     std::size_t activeTouchCount() const { return active_.size(); }
     // The view the last began touch was hit-tested to (null when it hit nothing).
     std::shared_ptr<View> lastHitView() const { return lastHit_.lock(); }
+    // The view a touch beginning at the screen point would go to, and its window: the
+    // shown windows front to back (null when it hits nothing).
+    static std::shared_ptr<View> hitTest(Point location, std::shared_ptr<Window>* window = nullptr);
     void reset();
 
 private:

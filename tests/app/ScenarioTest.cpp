@@ -1,11 +1,26 @@
 // Reading the scripted sessions nimbo-app plays headless: steps with their arguments, and
-// the lines it refuses.
+// the lines it refuses; playing them: a touch waits for what it touches to be free, and a
+// note says what the screen showed.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/ScenarioRunner.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/gl/HeadlessFrameSink.h"
+#include "platform/net/URLSession.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/HUD.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Make.h"
+#include "platform/ui/Window.h"
+#include "tools/devserver/DevServer.h"
 
 namespace {
 
@@ -53,6 +68,115 @@ TEST(ScenarioTest, UnknownStepsAndMissingArgumentsAreRefusedWithTheirLine) {
         EXPECT_FALSE(ScenarioRunner::parse(c.text, steps, error));
         EXPECT_EQ(error, c.error);
     }
+}
+
+// A window with a button "Go" that notes the clock's time of its tap, played on the manual
+// clock; what lies over the button or loads meanwhile goes at a time the test sets.
+class ScenarioTouchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        foundation::RunLoop::resetMain();
+        clock = foundation::RunLoop::installManualClock();
+        ui::Application::reset();
+        window = ui::make<ui::Window>();
+        window->makeKeyAndVisible();
+        go = ui::make<ui::Button>(ui::Rect{20, 100, 200, 44});
+        go->setTitle("Go");
+        go->addTarget([this](ui::Control&) { tappedAt = clock->now(); }, ui::ControlEventTouchUpInside);
+        window->addSubview(go);
+        start = clock->now();
+    }
+    void TearDown() override {
+        ui::HUD::reset();
+        window.reset();
+        ui::Application::reset();
+        foundation::RunLoop::resetMain();
+        foundation::Clock::install(nullptr);
+    }
+    // Runs `at` once the clock reaches `seconds` after the start.
+    void after(double seconds, std::function<void()> at) {
+        foundation::RunLoop::main().addTimer(start + seconds, 0, std::move(at));
+    }
+    bool play(const std::string& text) {
+        std::vector<ScenarioRunner::Step> steps;
+        std::string error;
+        EXPECT_TRUE(ScenarioRunner::parse(text, steps, error)) << error;
+        ScenarioRunner runner(steps, "", clock, std::make_shared<gl::HeadlessFrameSink>());
+        return runner.run();
+    }
+
+    std::shared_ptr<foundation::ManualClock> clock;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::Button> go;
+    double start = 0, tappedAt = -1;
+};
+
+// A tap waits while a loading cover lies over its view, or a request is under way (the
+// screen may change under the finger), and is taken once they are gone; a control laid
+// over a text takes the text's tap at once, as a finger's.
+TEST_F(ScenarioTouchTest, ATapWaitsForItsViewToBeFree) {
+    // The loading HUD over the window.
+    ui::HUD::showLoadingAddedTo(window);
+    after(2, [this] { ui::HUD::hideLoadingForView(window); });
+    ASSERT_TRUE(play("tap Go\n"));
+    EXPECT_GE(tappedAt, start + 2);
+
+    // A clear cover over the whole screen.
+    tappedAt = -1;
+    start = clock->now();
+    auto cover = ui::make<ui::Button>(ui::Rect{0, 0, window->bounds().width(), window->bounds().height()});
+    window->addSubview(cover);
+    after(2, [cover] { cover->removeFromSuperview(); });
+    ASSERT_TRUE(play("tap-near Go | 0,0\ntap Go\n"));
+    EXPECT_GE(tappedAt, start + 2) << "only a HUD holds a tap at a point; a cover holds the tap of a view";
+
+    // A request under way: its server answers once the clock has moved on two seconds.
+    devserver::DevServer server;
+    std::mutex mutex;
+    std::condition_variable answer;
+    bool released = false;
+    server.get("/slow", [&](const devserver::Request&, devserver::Response& out) {
+        std::unique_lock<std::mutex> lock(mutex);
+        answer.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+        out.body = "late";
+    });
+    ASSERT_TRUE(server.start());
+    tappedAt = -1;
+    start = clock->now();
+    net::URLSession::sharedSession()->dataTask(net::URLRequest(server.baseUrl() + "/slow"))->resume();
+    after(2, [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        answer.notify_all();
+    });
+    ASSERT_TRUE(play("tap Go\n"));
+    EXPECT_GE(tappedAt, start + 2);
+    server.stop();
+
+    // A button laid over a text takes the text's tap.
+    tappedAt = -1;
+    auto label = ui::make<ui::Label>(ui::Rect{10, 0, 80, 44});
+    label->setText("x 3");
+    go->addSubview(label);
+    auto over = ui::make<ui::Button>(ui::Rect{0, 0, 100, 44});
+    go->addSubview(over);
+    bool overTapped = false;
+    over->addTarget([&](ui::Control&) { overTapped = true; }, ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(play("tap x 3\n"));
+    EXPECT_TRUE(overTapped);
+}
+
+// A note's "{NAME}" is the text the view NAME shows.
+TEST_F(ScenarioTouchTest, ANoteSaysWhatTheScreenShows) {
+    auto price = ui::make<ui::Label>(ui::Rect{20, 200, 100, 20});
+    price->setAccessibilityIdentifier("price");
+    price->setText("648元");
+    window->addSubview(price);
+    testing::internal::CaptureStdout();
+    const bool passed = play("note bought {Go} for {#price}\n");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(passed) << out;
+    EXPECT_NE(out.find("scenario note: bought Go for 648元\n"), std::string::npos) << out;
 }
 
 }  // namespace
