@@ -313,6 +313,19 @@ TEST_F(AlipayResultsTest, ALeftPaymentIsTheServersToSettleUntilANewerOneIsPlaced
 // the back arrow, a forged cancel, then the payment; the back arrow, then paying after the
 // result poll gave up.
 TEST_F(AlipayResultsTest, ARealPaymentAfterACancelOrAGonePayCentreReachesTheGame) {
+    // Until the game has heard `count` outcomes: the clock moves on by `step` each time the
+    // requests out have been answered, so the result poll asks at its pace and hears each
+    // answer however slowly a busy machine gives it.
+    const auto heard = [&](const std::vector<AlipayOutcome>& outcomes, std::size_t count, double step) {
+        return waitFor(
+            [&] {
+                if (outcomes.size() < count && NetWorkManager::sharedInstance()->requestsInFlight() == 0 &&
+                    HOBSdpNetTool::sharedTool()->requestsInFlight() == 0)
+                    advance(step);
+                return outcomes.size() == count;
+            },
+            120);
+    };
     returns = false;  // the player is still in the payment app
     channelServer->setReply(kResultPoll, R"({"z":0})");
 
@@ -329,10 +342,7 @@ TEST_F(AlipayResultsTest, ARealPaymentAfterACancelOrAGonePayCentreReachesTheGame
     int polls = channelServer->count(kResultPoll);
     channelServer->setReply(kResultPoll, R"({"z":1})");  // the server took the money
     openWithResult("9000");
-    ASSERT_TRUE(waitFor([&] {
-        advance(0.5);
-        return first.size() == 2;
-    })) << "the server was asked again";
+    ASSERT_TRUE(heard(first, 2, 0.5)) << "the server was asked again";
     EXPECT_GT(channelServer->count(kResultPoll), polls);
     EXPECT_EQ(first[1].kind, "success");
     EXPECT_EQ(first[1].message, "充值成功");
@@ -354,10 +364,7 @@ TEST_F(AlipayResultsTest, ARealPaymentAfterACancelOrAGonePayCentreReachesTheGame
     EXPECT_EQ(PayCentreOrder::shared().awaitingAnswers(), 1u);
     channelServer->setReply(kResultPoll, R"({"z":1})");
     openWithResult("9000");
-    ASSERT_TRUE(waitFor([&] {
-        advance(0.5);
-        return second.size() == 1;
-    }));
+    ASSERT_TRUE(heard(second, 1, 0.5));
     EXPECT_EQ(second[0].kind, "success");
     EXPECT_EQ(second[0].message, "充值成功");
     EXPECT_EQ(PayCentreOrder::shared().awaitingAnswers(), 0u);
@@ -370,18 +377,12 @@ TEST_F(AlipayResultsTest, ARealPaymentAfterACancelOrAGonePayCentreReachesTheGame
     ASSERT_TRUE(pay);
     pay->popAction();
     pay.reset();
-    ASSERT_TRUE(waitFor([&] {
-        advance(2);
-        return third.size() == 1;
-    }));
+    ASSERT_TRUE(heard(third, 1, 2));
     EXPECT_EQ(third[0].kind, "failure");
     EXPECT_EQ(third[0].message, kUnknown);
     channelServer->setReply(kResultPoll, R"({"z":1})");
     openWithResult("9000");
-    ASSERT_TRUE(waitFor([&] {
-        advance(0.5);
-        return third.size() == 2;
-    }));
+    ASSERT_TRUE(heard(third, 2, 0.5));
     EXPECT_EQ(third[1].kind, "success");
     EXPECT_EQ(third[1].message, "充值成功");
     EXPECT_EQ(PayCentreOrder::shared().rechecks(), 0u);
