@@ -125,6 +125,24 @@ std::string payCentreBalance(const std::string& dump, const std::string& way) {
     return "";
 }
 
+// The purchases a tour's output noted, in order, each with the outcomes noted after it.
+struct NotedPurchase {
+    std::string what;
+    std::vector<std::string> outcomes;
+};
+std::vector<NotedPurchase> notedPurchases(const std::string& output) {
+    static const std::string kPurchase = "scenario note: purchase: ",
+                             kOutcome = "scenario note: purchase outcome: ";
+    std::vector<NotedPurchase> purchases;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(kPurchase, 0) == 0) purchases.push_back({line.substr(kPurchase.size()), {}});
+        else if (line.rfind(kOutcome, 0) == 0 && !purchases.empty())
+            purchases.back().outcomes.push_back(line.substr(kOutcome.size()));
+    }
+    return purchases;
+}
+
 constexpr const char* kTourPublisherKey = "tour-publisher-key";
 constexpr const char* kTourMallKey = "tour-mall-key";
 
@@ -307,6 +325,14 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
         EXPECT_NE(wechat->field("n"), alipay->field("n"));
         EXPECT_EQ(occurrences(out, "JS:INFO:sample pay result: paid Pay 6"), 2u);
         EXPECT_EQ(occurrences(out, "JS:INFO:sample pay result: paid Sheet 12"), 1u);
+        // The tour noted each purchase as its pay screen showed it (what, its price, what
+        // was to be paid and how), the game's own payments among them, and how each ended.
+        const auto purchases = notedPurchases(out);
+        ASSERT_EQ(purchases.size(), 14u) << out;
+        for (const auto& purchase : purchases) EXPECT_FALSE(purchase.outcomes.empty()) << purchase.what;
+        EXPECT_EQ(purchases[5].what, "大额礼包 648超值礼包 (648元), 615.6元 by Alipay");
+        EXPECT_EQ(purchases[11].what, "the game's Pay 6: Star pack (6元), 4.75元 with a voucher, by Alipay");
+        EXPECT_EQ(purchases[13].what, "the game's Sheet 12: 12元 by WeChat Pay on the publisher's pay sheet");
         // The lucky-card draw and the infinite recharge's round went out signed.
         for (const char* path : {"/getprop/luckflop", "/infinitebrush/start", "/infinitebrush/end"}) {
             auto asked = stand.account->lastRequest(path);
@@ -361,6 +387,16 @@ TEST_F(SdkTourTest, EveryScreenHoldsTheLongDataSetInBothOrientations) {
         EXPECT_TRUE(contains(report, "result\tpassed")) << report.substr(report.size() > 5000 ? report.size() - 5000 : 0);
         EXPECT_TRUE(contains(report, "\tknown\t")) << "the long data set shows its known faults";
         EXPECT_FALSE(contains(report, "\nstale\t")) << report;
+        // The purchases noted carry the long data set's figures as the pay centre showed
+        // them: the large bill of 64800.50 yuan, 61560.47 to pay by Alipay.
+        int largeBills = 0, byAlipay = 0;
+        for (const auto& purchase : notedPurchases(out)) {
+            if (purchase.what.rfind("大额礼包 648超值礼包·", 0) != 0) continue;
+            ++largeBills;
+            byAlipay += contains(purchase.what, "(64800.50元), 61560.47元 by Alipay");
+        }
+        EXPECT_EQ(largeBills, 3);
+        EXPECT_EQ(byAlipay, 2);
 
         // Every figure of the user centre's home is the account's own, as its purse holds it:
         // the balances the pay centre showed before them (nothing was paid from them after),

@@ -211,6 +211,10 @@ void VTPayVC::loadView() {
     auto money = label(13, ui::Color::rgb255(110, 110, 110));
     auto real = label(22, ui::Color::rgb255(200, 52, 40));
     auto discountLabel = label(13, ui::Color::rgb255(200, 52, 40));
+    // What is bought and for how much, named for whoever reads the screen back.
+    name->setAccessibilityIdentifier("VTPayProductName");
+    money->setAccessibilityIdentifier("VTPayMoney");
+    real->setAccessibilityIdentifier("VTPayRealMoney");
 
     auto bar = ui::make<ui::View>();
     bar->setBackgroundColor(ui::Color::rgb255(255, 244, 230));
