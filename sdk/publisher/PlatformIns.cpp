@@ -272,8 +272,9 @@ void PlatformIns::pay(const std::string& value) {
 }
 
 // A game order out when a login or logout came is answered through the handle it was
-// placed with, once; every other result (the game's orders of this login, the mall's
-// purchases) through the handle of the game's latest __pay.
+// placed with, once; a game order the game heard fail only when it is paid after all;
+// every other result (the game's orders of this login, the mall's purchases) through the
+// handle of the game's latest __pay.
 void PlatformIns::answerPay(const Value& order, int code) {
     const std::string billNo = order["cpOrder"].stringValue();
     if (carriedPayCallback_ && takeBillNo(carriedPays_, billNo)) {
@@ -283,9 +284,8 @@ void PlatformIns::answerPay(const Value& order, int code) {
         handle(code, "");
         return;
     }
-    if (takeBillNo(unansweredPays_, billNo)) {
-        if (code != 0) answeredFailed(billNo);
-    } else if (!billNo.empty() && holdsBillNo(failedPays_, billNo)) {
+    const bool gamesOrder = takeBillNo(unansweredPays_, billNo);
+    if (!gamesOrder && !billNo.empty() && holdsBillNo(failedPays_, billNo)) {
         // An order the game heard fail: a second failure tells it nothing (and would read
         // as its newer order's); a payment confirmed since reaches it whatever the login
         // did meanwhile, held while the game restarts.
@@ -297,7 +297,9 @@ void PlatformIns::answerPay(const Value& order, int code) {
         runNimboEvent("__pay", jsonText(Value::dictionary({{"code", code}})));
         return;
     }
-    if (sdkPayCallback_) sdkPayCallback_(code, "");
+    if (!sdkPayCallback_) return;
+    if (gamesOrder && code != 0) answeredFailed(billNo);
+    sdkPayCallback_(code, "");
 }
 
 void PlatformIns::answeredFailed(const std::string& billNo) {

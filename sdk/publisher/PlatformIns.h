@@ -11,7 +11,7 @@
 // kind until then. The game's own orders are the exception: each __pay gets exactly one
 // answer with what became of its order, so a login or logout that comes while the order
 // is out keeps its handle for that order's result alone (the game, restarted meanwhile,
-// hears it then). An order the game heard fail may still be paid (the server confirms a
+// hears it then). A game's order it heard fail may still be paid (the server confirms a
 // payment later): the game hears that too, once, whatever the logins did meanwhile, but no
 // second failure. A restarted game has no handlers until its page has run: what the bridge
 // sends it after a logout's restart is held until the restarted game's first bridge message

@@ -59,10 +59,10 @@ std::shared_ptr<PayResultPoll> PayResultPoll::start(Value userName, Done done) {
     return poll;
 }
 
-unsigned long PayResultPoll::paymentPlacedFor(const Value& userName) {
+void PayResultPoll::paymentPlacedFor(const Value& userName) {
     static unsigned long placed = 0;
     const std::string user = userName.description();
-    const unsigned long number = latestPayments()[user] = ++placed;
+    latestPayments()[user] = ++placed;
     std::vector<std::shared_ptr<PayResultPoll>> ended;
     for (const auto& weak : running())
         if (auto poll = weak.lock(); poll && poll->running_ && poll->user_.description() == user)
@@ -72,7 +72,6 @@ unsigned long PayResultPoll::paymentPlacedFor(const Value& userName) {
                         "a newer payment of the user ends an earlier result poll; its requests out still answer");
         poll->lastRequestSent();
     }
-    return number;
 }
 
 unsigned long PayResultPoll::latestPaymentOf(const Value& userName) {

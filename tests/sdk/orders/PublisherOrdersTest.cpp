@@ -739,9 +739,10 @@ TEST_F(PaymentRoadsTest, APaidWordForAnOlderOrderIsNotConfirmedByTheNewerOnesAns
 
     const int polls = channelServer().count(kResultPoll);
     appReturns("9000");
+    ASSERT_TRUE(waitFor([&] { return loggedResults("支付失败回调:").size() == 2; })) << logDump();
     untilNobodyAsks();
     EXPECT_EQ(channelServer().count(kResultPoll), polls) << "no answer of the server is about SO-1";
-    EXPECT_EQ(gameHeard(), (std::vector<std::string>{"-1", "0"}));
+    EXPECT_EQ(gameHeard(), (std::vector<std::string>{"-1", "0"})) << "no second failure";
     EXPECT_EQ(loggedResults("支付成功回调:"), std::vector<std::string>{"SO-2"});
     EXPECT_EQ(payCentre_->toldOf("SO-1"), (std::vector<std::string>{"failed: 取消充值", kUnknownTold}));
     EXPECT_EQ(takenCount(), 1u);
@@ -767,6 +768,8 @@ TEST_F(PaymentRoadsTest, PaidWordsThatNameNoOrderLeaveEveryOrderTheyMayBeForNotK
     companyPays(1);
     appReturns("9000");
     untilNobodyAsks();
+    ASSERT_TRUE(waitFor([&] { return loggedResults("支付失败回调:").size() == 10; })) << logDump();
+    settle();
     EXPECT_EQ(takenCount(), 2u) << "the server took two payments";
     EXPECT_TRUE(loggedResults("支付成功回调:").empty()) << "no order can be told paid";
     EXPECT_EQ(gameHeard(), std::vector<std::string>(5, "-1"));
