@@ -104,7 +104,8 @@ void PlatformIns::nimboExtendEvent() {
     auto host = host_.lock();
     if (!host) return;
     std::weak_ptr<PlatformIns> weak = weak_from_this();
-    auto on = [&host, weak](const char* event, std::function<void(PlatformIns&, const std::string&)> handler) {
+    auto on = [&host, weak](const char* event,
+                            std::function<void(PlatformIns&, const std::string&)> handler) {
         // A logout is no game ready to hear: it restarts the game again, and what is held
         // waits for the game that then speaks.
         const bool ready = std::string_view(event) != "__logout";

@@ -215,7 +215,8 @@ void PayCentreOrder::paymentAppReturned(unsigned long serial, bool paid, const s
     // The word may be forged or another payment's, and the player may still pay.
     for (const auto& order : awaiting_)
         if (order.serial == serial && order.poll) {
-            payLog("the payment app says " + message + " for a payment it may still hold; the server keeps the word");
+            payLog("the payment app says " + message +
+                   " for a payment it may still hold; the server keeps the word");
             return;
         }
     payLog("the payment app says " + message + " for an order already reported; nothing changes");
@@ -240,9 +241,10 @@ void PayCentreOrder::paymentAppSaysPaid() {
             unknown.push_back({order.failed, order.money});
         }
     }
-    if (asked.empty() && unknown.empty()) payLog("the payment app says paid for no order it may be for; ignored");
+    if (asked.empty() && unknown.empty())
+        payLog("the payment app says paid for no order it may be for; ignored");
     if (!unknown.empty())
-        payLog("the payment app says paid for an order it does not name; the orders it may be for are not known");
+        payLog("the payment app says paid, naming no order; the orders it may be for are not known");
     for (const unsigned long serial : asked) {
         if (open_ && serial == serial_) continue;  // its pay centre asks the server itself
         bool awaiting = false;
@@ -263,7 +265,8 @@ void PayCentreOrder::recheck(HandedOver& order) {
     payLog("the payment app says paid for an order already reported not paid; the server is asked again");
     if (order.recheck) order.recheck->stop();
     const unsigned long serial = order.serial;
-    order.recheck = PayResultPoll::start(order.user, [serial](bool confirmed) { shared().recheckEnded(serial, confirmed); });
+    order.recheck = PayResultPoll::start(
+        order.user, [serial](bool confirmed) { shared().recheckEnded(serial, confirmed); });
 }
 
 void PayCentreOrder::recheckEnded(unsigned long serial, bool paid) {

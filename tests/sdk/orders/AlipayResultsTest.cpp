@@ -395,7 +395,6 @@ TEST_F(AlipayResultsTest, ARealPaymentAfterACancelOrAGonePayCentreReachesTheGame
     EXPECT_EQ(first.size() + second.size() + third.size(), 5u);
 }
 
-
 // A cancelled order that the payment app then says is paid: the server is asked again,
 // and none of its answers comes back (each cut on the way). The order no longer reads as
 // failed: its result is not known, for the player may have paid.
@@ -413,10 +412,12 @@ TEST_F(AlipayResultsTest, ARecheckThatHearsNothingLeavesTheOrderNotKnown) {
     cut.closeConnection = true;
     channelServer->setReply(kResultPoll, cut);
     openWithResult("9000");
-    ASSERT_TRUE(waitFor([&] {
-        advance(2);
-        return PayCentreOrder::shared().rechecks() == 0;
-    }, 30));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            advance(2);
+            return PayCentreOrder::shared().rechecks() == 0;
+        },
+        30));
     settle();
     EXPECT_EQ(channelServer->count(kResultPoll), 31);
     ASSERT_EQ(outcomes.size(), 2u);

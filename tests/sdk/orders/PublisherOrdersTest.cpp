@@ -572,7 +572,6 @@ TEST_F(PublisherOrdersTest, EachRefusedLoginAnswersTheGamesLoginOnce) {
     }
 }
 
-
 // ---- What the server took, beside what the game heard
 
 // The channel server remembers the run: an Alipay or WeChat order is paid only when the
@@ -591,7 +590,8 @@ protected:
         device::UrlOpener::shared().registerSchemeHandler(
             device::PaymentClient::kPaymentAppScheme, [this](const std::string& url) {
                 std::string order;
-                if (device::PaymentClient::parsePayURL(url, &order, &returnScheme)) appOrders.push_back(order);
+                if (device::PaymentClient::parsePayURL(url, &order, &returnScheme))
+                    appOrders.push_back(order);
             });
     }
 
@@ -607,8 +607,9 @@ protected:
         return centre;
     }
     // The game's __pay of 6 by WeChat: the pay page on the pay centre.
-    std::shared_ptr<::channel::VTWebPayVC> orderByWeChat(const std::string& billNo, const std::string& orderId,
-                                                          std::shared_ptr<::channel::VTPayVC>& centre) {
+    std::shared_ptr<::channel::VTWebPayVC> orderByWeChat(const std::string& billNo,
+                                                         const std::string& orderId,
+                                                         std::shared_ptr<::channel::VTPayVC>& centre) {
         centre = openPayCentre(billNo, orderId);
         if (!centre) return nullptr;
         shownWhole(centre);
@@ -617,7 +618,8 @@ protected:
         std::shared_ptr<::channel::VTWebPayVC> page;
         EXPECT_TRUE(waitFor([&] {
             advance(0.1);
-            page = std::dynamic_pointer_cast<::channel::VTWebPayVC>(centre->navigationController()->topViewController());
+            page = std::dynamic_pointer_cast<::channel::VTWebPayVC>(
+                centre->navigationController()->topViewController());
             return page != nullptr;
         })) << logDump();
         return page;
@@ -628,7 +630,8 @@ protected:
         EXPECT_TRUE(waitFor([&] {
             advance(0.1);
             auto window = ui::Application::shared().keyWindow();
-            auto game = window && window->rootViewController() ? window->rootViewController()->view() : nullptr;
+            auto game =
+                window && window->rootViewController() ? window->rootViewController()->view() : nullptr;
             return game && !game->window() && centre->view()->window();
         })) << logDump();
     }
@@ -644,7 +647,8 @@ protected:
     }
     // The payment app (or any app) opens the app with a result.
     void appReturns(const std::string& status) {
-        device::UrlOpener::shared().deliverIncoming(device::PaymentClient::makeResultURL(returnScheme, status, ""));
+        device::UrlOpener::shared().deliverIncoming(
+            device::PaymentClient::makeResultURL(returnScheme, status, ""));
         settle();
     }
     // The notice's 返回游戏 once it says `status`: the pay centre closes.
@@ -659,7 +663,8 @@ protected:
         ASSERT_TRUE(waitFor([&] {
             advance(0.1);
             auto window = ui::Application::shared().keyWindow();
-            return window && window->rootViewController() && !window->rootViewController()->presentedViewController();
+            return window && window->rootViewController() &&
+                   !window->rootViewController()->presentedViewController();
         })) << "the pay centre went";
     }
     // The payment company takes the money of the order the payment app was handed
@@ -702,10 +707,13 @@ protected:
     // Clock time passes, 2 s at a time, until no order's payment is asked about.
     void untilNobodyAsks() {
         auto& orders = ::channel::PayCentreOrder::shared();
-        ASSERT_TRUE(waitFor([&] {
-            advance(2);
-            return orders.rechecks() == 0 && orders.awaitingAnswers() == 0;
-        }, 30)) << logDump();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                advance(2);
+                return orders.rechecks() == 0 && orders.awaitingAnswers() == 0;
+            },
+            30))
+            << logDump();
         settle();
     }
 
