@@ -838,7 +838,7 @@ void VTPayVC::goToAlipayAppPayWithUrl(const std::string& path) {
         path, &VTPayAPI::doAlipayAppPayWithMoney,
         [](const std::shared_ptr<VTPayVC>& self, const std::shared_ptr<AlipayInfo>& info) {
             // The pay button stays off: the notice ends this payment.
-            order().handOver(self->payingUser_, "充值成功");
+            order().handOver(self->payingUser_, "充值成功", PayCentreOrder::HandedTo::PaymentApp);
             std::weak_ptr<VTPayVC> weak = self;
             const unsigned long serial = self->orderSerial_;
             PayHandOver::shared()->payWithAlipay(
@@ -862,7 +862,7 @@ void VTPayVC::goToGFWxPayWithUrl(const std::string& path) {
                 self->payPageRefused();
                 return;
             }
-            order().handOver(self->payingUser_, "支付成功");
+            order().handOver(self->payingUser_, "支付成功", PayCentreOrder::HandedTo::PayPage);
             PayHandOver::shared()->showWxPayPage(self, url);
         });
 }
@@ -884,6 +884,8 @@ void VTPayVC::alipayReturned(const std::string& message, const std::optional<Pay
         showNoticeWithStatus(message, message, error);
         return;
     }
+    // The word names no order: it may be for an earlier order with the payment app too.
+    order().paymentAppSaysPaid();
     awaitServersWord(message);
 }
 
@@ -891,7 +893,7 @@ void VTPayVC::awaitServersWord(const std::string& paidStatus) {
     pollPaidStatus_ = paidStatus;
     // The server has the word on the order again (a "paid" may follow a cancel that was
     // not this payment's), however the screen then goes.
-    if (ownsOpenOrder()) order().handOver(payingUser_, paidStatus);
+    if (ownsOpenOrder()) order().awaitServer();
     // Closed before the server's word, the notice leaves the order to the poll; the status it
     // holds is what an unconfirmed payment reports.
     showNoticeWithStatus("支付中...", VTPayAPI::kPaymentUnknownMessage, PayError{"支付失败", 1, Value()});
