@@ -81,9 +81,9 @@ void flipRowsWithStride(std::uint8_t* pixels, GLsizei height, std::size_t rowByt
 // A 4-bit component times a 4-bit alpha, rounded.
 unsigned scaledByAlpha4(unsigned c, unsigned a) { return (c * a * 2 + 15) / 30; }
 
-// Premultiplies rows of texels with alpha in place: 8-bit components become
-// (c * (a + 1)) >> 8 (RGBA and luminance-alpha), the 16-bit RGBA types and floats scale each
-// colour component by their alpha.
+// Premultiplies rows of texels with alpha in place: 8-bit components become c * a / 255
+// rounded (RGBA and luminance-alpha), as browsers premultiply; the 16-bit RGBA types and
+// floats scale each colour component by their alpha.
 void premultiplyRows(std::uint8_t* pixels, GLsizei width, GLsizei height, GLenum format, GLenum type,
                      std::size_t stride) {
     for (GLsizei y = 0; y < height; ++y) {
@@ -95,7 +95,7 @@ void premultiplyRows(std::uint8_t* pixels, GLsizei width, GLsizei height, GLenum
         for (GLsizei x = 0; x < width; ++x) {
             if (type == GL_UNSIGNED_BYTE) {
                 std::uint8_t* p = row + 2 * x;
-                p[0] = static_cast<std::uint8_t>((p[0] * (p[1] + 1)) >> 8);
+                p[0] = static_cast<std::uint8_t>((p[0] * p[1] + 127) / 255);
             } else if (type == GL_FLOAT) {
                 const std::size_t components = format == GL_RGBA ? 4 : 2;
                 float p[4];
@@ -291,14 +291,6 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
 // settings, the format and the type say.
 
 namespace {
-
-// Colour times alpha, rounded to the nearest byte, as browsers premultiply an upload.
-void premultiplyRounded(std::uint8_t* rgba, std::size_t bytes) {
-    for (std::size_t i = 0; i + 3 < bytes; i += 4) {
-        const unsigned a = rgba[i + 3];
-        for (int c = 0; c < 3; ++c) rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * a + 127) / 255);
-    }
-}
 
 // Whether the drawing buffer of `source` can go into texels of the format and type unchanged.
 bool drawingBufferAsIs(const WebGLRenderingContextBase& source, GLenum format, GLenum type, bool premultiply) {
@@ -540,7 +532,8 @@ std::uint8_t* WebGLRenderingContextBase::pictureTexels(const TexturePicture& pic
     if (picture.rgba) {
         rgba.assign(picture.rgba, picture.rgba + bytes);
         if (picture.premultiplied && !unpackPremultiplyAlpha_) unpremultiplyAlpha(rgba.data(), bytes);
-        if (!picture.premultiplied && unpackPremultiplyAlpha_) premultiplyRounded(rgba.data(), bytes);
+        if (!picture.premultiplied && unpackPremultiplyAlpha_)
+            premultiplyAlpha(4, rgba.data(), picture.width, picture.height);
     }
     if (GLStateCache::current->unpackFlipY) flipRows(rgba.data(), picture.width, picture.height, 4);
     return packTexels(rgba.data(), picture.width, picture.height, format, type);
