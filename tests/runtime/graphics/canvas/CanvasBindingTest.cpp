@@ -424,6 +424,17 @@ TEST_F(CanvasScriptTest, DrawImageChecksItsArguments) {
     eval("c.drawImage(element, 0, 0); c.drawImage(element, 0, 0, 1, 1); c.drawImage(element, 0, 0, 1, 1, 0, 0, 1, 1);"
          "c.drawImage(new N.Image(), 0, 0); c.drawImage({}, 0, 0, 1, 1, 1, 1);");
     EXPECT_EQ(evalString("drawn.join()"), "3,5,9,3");
+    // As the web checks them: a number that is not finite draws nothing, before a picture that
+    // failed to load or a canvas with a side of 0 throws.
+    eval("drawn = []; var broken = { nativeImage: new N.Image(), $broken: true };"
+         "var flat = { tagName: 'CANVAS', width: 0, height: 150 };"
+         "c.drawImage(element, NaN, 0); c.drawImage(element, 0, 0, Infinity, 1); c.drawImage(element, 0, 'x');"
+         "c.drawImage(broken, 0, -Infinity); c.drawImage(flat, NaN, 0);");
+    EXPECT_EQ(evalString("drawn.join()"), "");
+    for (const char* call : {"c.drawImage(broken, 0, 0)", "c.drawImage(flat, 0, 0, 1, 1, 0, 0, 1, 1)"}) {
+        eval(call, &thrown);
+        EXPECT_EQ(thrown.rfind("InvalidStateError: Failed to execute 'drawImage'", 0), 0u) << call << ": " << thrown;
+    }
     // The native function with a count of its own draws nothing (and logs nothing).
     eval("var d = C.create(false); d.nativeDrawImage(element.nativeImage, 0, 0, 4);");
     EXPECT_FALSE(loggedSuffix("nativeDrawImage: image is null"));
