@@ -469,4 +469,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
 #undef NIMBO_VIEWS_PAGE
 
+// A WebGL game drawing textures loaded from image files, with drawArrays and drawElements,
+// through three memory warnings the runner posts as a phone does: each texture shows its
+// picture whenever it is drawn. Before, a texture drawn only with drawArrays was never in
+// use, so a warning left it one clear texel for good; one shrunk and then drawn with
+// drawElements stayed clear until the next warning; and one filled with the script's own
+// pixels was shrunk and reloaded from its old file.
+TEST_F(WatchedPageTest, TexturesShowTheirPicturesThroughMemoryWarnings) {
+    serve();
+    const WatchedRun watched =
+        runWatched("/pages/webgl-memory-warning.html", "webgl memory warning done",
+                   {"--memory-warning", "memory warning one", "--memory-warning", "memory warning two",
+                    "--memory-warning", "memory warning three"});
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    for (const char* line : {"memory warning 1\n", "memory warning 2\n", "memory warning 3\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    EXPECT_NE(output.find("webgl memory warning done: A red in 21 of 21 frames; D white, B green, C yellow, D white,"
+                          " B green\n"),
+              std::string::npos)
+        << output;
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
 }  // namespace
