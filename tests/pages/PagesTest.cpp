@@ -469,4 +469,132 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
 #undef NIMBO_VIEWS_PAGE
 
+// Results of tests/fixtures/pages/canvas-web-results.html beside a browser's (Chromium,
+// headless on this machine) for the same page: colour texts in both syntaxes, drawImage's
+// rectangles cut to the picture (images and canvases), the pictures drawImage refuses, and a
+// translucent picture read back; one call at a time and through the command batch. Numbers
+// may differ by one, as two rasterisers round.
+class CanvasResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
+    struct Row {
+        const char* name;
+        const char* browser;
+    };
+    const Row rows[] = {
+        {"colour rgb(1 2 3)", "1 2 3 255"},
+        {"colour rgb(10%,20%,30%)", "26 51 77 255"},
+        {"colour rgb(1 2 3 / 50%)", "2 2 4 128"},
+        {"colour hsl(120deg 100% 25%)", "0 128 0 255"},
+        {"colour rgb(1,2)", "254 13 252 255"},
+        {"colour rgb(1,2,3,4,5)", "254 13 252 255"},
+        {"colour rgb(10% 20 30%)", "26 20 77 255"},
+        {"colour rgb(10%, 20, 30%)", "254 13 252 255"},
+        {"colour rgb(1.5, 2.5, 127.5)", "2 3 128 255"},
+        {"colour rgb(none 2 3)", "0 2 3 255"},
+        {"colour rgb(none, 2, 3)", "254 13 252 255"},
+        {"colour rgb(1 2 3 / 150%)", "1 2 3 255"},
+        {"colour rgba(1,2,3,50%)", "2 2 4 128"},
+        {"colour rgb(1 2 3 4)", "254 13 252 255"},
+        {"colour rgb(1px 2 3)", "254 13 252 255"},
+        {"colour rgb(1 2 3", "1 2 3 255"},
+        {"colour rgb(1 2 3 / 0.25)", "0 4 4 64"},
+        {"colour hsl(0, 0%, 50%)", "128 128 128 255"},
+        {"colour hsl(400, 100%, 25%)", "128 85 0 255"},
+        {"colour hsl(-0.25turn 100% 50%)", "128 0 255 255"},
+        {"colour hsl(200grad 100% 50%)", "0 255 255 255"},
+        {"colour hsl(0 100 50)", "255 0 0 255"},
+        {"colour hsl(120, 100%, 50)", "254 13 252 255"},
+        {"colour hsl(120 none 50%)", "128 128 128 255"},
+        {"colour hsl(210, 60%, 70%)", "133 179 224 255"},
+        {"colour hsl(185deg 102.5 20.7%)", "0 98 107 255"},
+        {"colour hsl(120, 100%, 50%, 25%)", "0 255 0 64"},
+        {"drawImage image source around the picture", "5,5 14,14 .....RRRRRBBBBB....."},
+        {"drawImage canvas source around the picture", "5,5 14,14 .....RRRRRBBBBB....."},
+        {"drawImage image source over the right edge", "0,0 9,19 BBBBBBBBBB.........."},
+        {"drawImage canvas source over the right edge", "0,0 9,19 BBBBBBBBBB.........."},
+        {"drawImage image source from a fraction", "0,0 14,19 RRRRRBBBBBBBBBB....."},
+        {"drawImage canvas source from a fraction", "0,0 14,19 RRRRRBBBBBBBBBB....."},
+        {"drawImage image source over two edges", "2,10 5,17 ..BBBB.............."},
+        {"drawImage canvas source over two edges", "2,10 5,17 ..BBBB.............."},
+        {"drawImage image source wholly outside", "nothing"},
+        {"drawImage canvas source wholly outside", "nothing"},
+        {"drawImage image source beside the picture", "nothing"},
+        {"drawImage canvas source beside the picture", "nothing"},
+        {"drawImage image NaN", "nothing"},
+        {"drawImage canvas NaN", "nothing"},
+        {"drawImage image Infinity", "nothing"},
+        {"drawImage canvas Infinity", "nothing"},
+        {"drawImage image negative sizes", "0,0 19,19 RRRRRRRRRRBBBBBBBBBB"},
+        {"drawImage canvas negative sizes", "0,0 19,19 RRRRRRRRRRBBBBBBBBBB"},
+        {"drawImage image negative destination", "0,0 3,3 RRBB................"},
+        {"drawImage canvas negative destination", "0,0 3,3 RRBB................"},
+        {"drawImage image empty source", "nothing"},
+        {"drawImage canvas empty source", "nothing"},
+        {"drawImage image negative size of 5 arguments", "0,0 19,19 RRRRRRRRRRBBBBBBBBBB"},
+        {"drawImage canvas negative size of 5 arguments", "0,0 19,19 RRRRRRRRRRBBBBBBBBBB"},
+        {"drawImage of a canvas 0 wide", "threw InvalidStateError"},
+        {"drawImage of an image still loading", "drew"},
+        {"drawImage of a broken image", "threw InvalidStateError"},
+        {"drawImage of a broken image at NaN", "drew"},
+        // Alpha 128 down to 1: a colour premultiplied a step off reads back 255 / alpha off.
+        {"translucent picture read back",
+         "199 100 50 128 255 255 255 7 182 146 109 7 0 170 85 3 255 0 128 2 100 178 23 33 255 128 64 200 "
+         "10 248 129 77 0 0 0 1 187 68 238 15 4 249 8 129 129 128 255 254"},
+    };
+    serve();
+    const WatchedRun watched =
+        runWatched("/pages/canvas-web-results.html", "canvas results done", {std::string("--option=") + GetParam()});
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find("canvas results done: 56 rows"), std::string::npos) << output;
+    for (const Row& row : rows) {
+        const std::string label = std::string("canvas result ") + row.name + ": ";
+        const std::size_t at = output.find(label);
+        ASSERT_NE(at, std::string::npos) << label << output;
+        const std::size_t start = at + label.size();
+        const std::string value = output.substr(start, output.find('\n', start) - start);
+        std::istringstream got(value), want(row.browser);
+        std::vector<int> gotNumbers, wantNumbers;
+        for (int n; want >> n;) wantNumbers.push_back(n);
+        if (wantNumbers.empty() || !want.eof()) {
+            EXPECT_EQ(value, row.browser) << row.name;
+            continue;
+        }
+        for (int n; got >> n;) gotNumbers.push_back(n);
+        ASSERT_EQ(gotNumbers.size(), wantNumbers.size()) << row.name << ": " << value;
+        for (std::size_t i = 0; i < wantNumbers.size(); ++i)
+            EXPECT_NEAR(gotNumbers[i], wantNumbers[i], 1) << row.name << ", number " << i << ": " << value;
+    }
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(CanvasResults, CanvasResultsTest, ::testing::Values("nativeGLBatch=NO", "nativeGLBatch=YES"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "Calls" : "Batch");
+                         });
+
+// A WebGL game drawing textures loaded from image files, with drawArrays and drawElements,
+// through three memory warnings the runner posts as a phone does: each texture shows its
+// picture whenever it is drawn. Before, a texture drawn only with drawArrays was never in
+// use, so a warning left it one clear texel for good; one shrunk and then drawn with
+// drawElements stayed clear until the next warning; and one filled with the script's own
+// pixels was shrunk and reloaded from its old file.
+TEST_F(WatchedPageTest, TexturesShowTheirPicturesThroughMemoryWarnings) {
+    serve();
+    const WatchedRun watched =
+        runWatched("/pages/webgl-memory-warning.html", "webgl memory warning done",
+                   {"--memory-warning", "memory warning one", "--memory-warning", "memory warning two",
+                    "--memory-warning", "memory warning three"});
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    for (const char* line : {"memory warning 1\n", "memory warning 2\n", "memory warning 3\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    EXPECT_NE(output.find("webgl memory warning done: A red in 21 of 21 frames; D white, B green, C yellow, D white,"
+                          " B green\n"),
+              std::string::npos)
+        << output;
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
 }  // namespace

@@ -353,7 +353,8 @@ void PathContext::setTolerances(float ratio) {
 }
 
 void PathContext::beginFrame(int width, int height, float ratio) {
-    m_viewArea = static_cast<double>(std::max(width, 0)) * static_cast<double>(std::max(height, 0));
+    m_viewWidth = std::max(width, 0), m_viewHeight = std::max(height, 0);
+    m_viewArea = m_viewWidth * m_viewHeight;
     m_refusalLogged = false;
     m_nstates = 0;
     save();
@@ -662,7 +663,12 @@ void PathContext::setLastPathWinding(int winding) {
 
 void PathContext::tesselateBezier(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                                   int level, int type) {
-    if (level > 10) return;
+    // Ten halvings deep, the piece goes in as its chord: a curve too large to be flat by then
+    // (a radius of millions of units) is a coarse polygon rather than a path without points.
+    if (level > 10) {
+        addPoint(x4, y4, type);
+        return;
+    }
     float x12 = (x1 + x2) * 0.5f, y12 = (y1 + y2) * 0.5f;
     float x23 = (x2 + x3) * 0.5f, y23 = (y2 + y3) * 0.5f;
     float x34 = (x3 + x4) * 0.5f, y34 = (y3 + y4) * 0.5f;
@@ -1195,11 +1201,52 @@ void PathContext::clip() {
 
 namespace {
 
-// The area of triangle (a, b, c).
-double triangleArea(const Vertex& a, const Vertex& b, const Vertex& c) {
-    return std::fabs((static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
-                     (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y)) /
-           2;
+// The area of triangle (a, b, c) inside the view (0, 0)-(width, height), the part the GL
+// rasterises: the triangle cut by the view's four edges in turn. Corners that are no numbers
+// cover nothing.
+double areaInView(const Vertex& a, const Vertex& b, const Vertex& c, double width, double height) {
+    struct Point {
+        double x, y;
+    };
+    Point polygon[9] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}}, cut[9];
+    int count = 3;
+    bool inside = true;
+    for (const Point& p : {polygon[0], polygon[1], polygon[2]}) {
+        if (!(p.x == p.x) || !(p.y == p.y)) return 0;
+        inside = inside && p.x >= 0 && p.x <= width && p.y >= 0 && p.y <= height;
+    }
+    if (inside) {
+        return std::fabs((polygon[1].x - polygon[0].x) * (polygon[2].y - polygon[0].y) -
+                         (polygon[2].x - polygon[0].x) * (polygon[1].y - polygon[0].y)) /
+               2;
+    }
+    // Edge k keeps the side where side(p) >= 0.
+    auto side = [&](int edge, const Point& p) {
+        return edge == 0 ? p.x : edge == 1 ? width - p.x : edge == 2 ? p.y : height - p.y;
+    };
+    for (int edge = 0; edge < 4 && count > 0; ++edge) {
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            const Point& p = polygon[i];
+            const Point& q = polygon[(i + 1) % count];
+            const double sp = side(edge, p), sq = side(edge, q);
+            if (sp >= 0) cut[kept++] = p;
+            if ((sp >= 0) != (sq >= 0)) {
+                const double t = sp / (sp - sq);
+                cut[kept++] = {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+            }
+        }
+        count = kept;
+        std::copy(cut, cut + count, polygon);
+    }
+    double twice = 0;
+    for (int i = 0; i < count; ++i) {
+        const Point& p = polygon[i];
+        const Point& q = polygon[(i + 1) % count];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    const double area = std::fabs(twice) / 2;
+    return area == area ? area : 0;
 }
 
 }  // namespace
@@ -1208,9 +1255,8 @@ bool PathContext::coverageFits(const char* call, bool strips) {
     if (m_viewArea <= 0) return true;
     const double limit = std::max(kMaxCoverage * m_viewArea, kCoverageFloor);
     double covered = 0;
-    auto add = [&covered](const Vertex& a, const Vertex& b, const Vertex& c) {
-        const double area = triangleArea(a, b, c);
-        if (area == area) covered += area;  // corners that are no numbers cover nothing
+    auto add = [&](const Vertex& a, const Vertex& b, const Vertex& c) {
+        covered += areaInView(a, b, c, m_viewWidth, m_viewHeight);
     };
     for (const FlatPath& path : m_cache->paths) {
         if (strips) {

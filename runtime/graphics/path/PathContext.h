@@ -162,8 +162,9 @@ private:
     bool fillWholePixelRect(const float p[8], const Paint& paint, const CompositeState& composite);
     int createRampTexture(const float* offsets, const std::uint32_t* colours, int count);
     // Whether the triangles the GL is to cover for the expanded paths (the fans of a fill or
-    // clip from each path's first point, the strips of a stroke), each counted whole however
-    // they overlap, stay within kMaxCoverage times the view's area (and at least within
+    // clip from each path's first point, the strips of a stroke), each counted for its part
+    // inside the view however they overlap, stay within kMaxCoverage times the view's area
+    // (a shape far larger than the view costs what the view shows of it) (and at least within
     // kCoverageFloor, so that small views keep room for detailed shapes). One call could
     // otherwise make the frame cover the view thousands of times over (a path of many points
     // across it, each adding a triangle or a segment as large as the view): such a call is
@@ -189,7 +190,7 @@ private:
     std::size_t m_flattenedTo = 0;
     static constexpr double kMaxCoverage = 64;
     static constexpr double kCoverageFloor = 16777216;  // 4096 x 4096
-    double m_viewArea = 0;
+    double m_viewWidth = 0, m_viewHeight = 0, m_viewArea = 0;
     bool m_refusalLogged = false;
     // When the commands are one whole circle (an arc of a full turn, alone or after a move
     // to its start, perhaps closed): their count after the arc, 0 otherwise; and the circle
