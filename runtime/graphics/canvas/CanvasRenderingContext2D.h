@@ -18,8 +18,8 @@
 // copy of it.
 //
 // Frames: the first style, path or drawing operation after a flush begins a renderer frame
-// at the canvas size, into which the canvas carries its own state (transform, styles and
-// alpha), so that nothing set earlier is lost across frames. Main thread only, inside the
+// at the canvas size, into which the canvas carries its own state (transform, clips, styles
+// and alpha), so that nothing set earlier is lost across frames. Main thread only, inside the
 // engine's GL scope.
 #include <cstdint>
 #include <memory>
@@ -32,6 +32,7 @@
 
 namespace nimbo {
 
+struct ClipShape;
 class Image;
 class PathRenderer;
 class SharedGLContext;
@@ -54,9 +55,11 @@ public:
     virtual ~CanvasBatchTarget() = default;
 };
 
-// What save and restore keep of a canvas: its transform, styles and text settings.
+// What save and restore keep of a canvas: its transform, clips, styles and text settings.
 struct CanvasState {
     float transform[6] = {1, 0, 0, 1, 0, 0};
+    // The clips in force, the first made first, as the path renderer keeps them.
+    std::vector<std::shared_ptr<const ClipShape>> clips;
     std::uint32_t fillColour = 0x000000FF;  // the last solid fill colour (texts use it)
     int gradientKind = 0;
     std::vector<std::uint32_t> gradient;    // the fill's gradient words; empty for a colour
