@@ -14,8 +14,8 @@
 // a kept snapshot texture, only when something reads their pixels or draws them elsewhere.
 // The picture keeps what was drawn before until the canvas is resized. An off-screen canvas
 // shown on the screen (drawToDrawingBuffer) keeps its picture the same way, each display
-// frame that draws starting a new one, and hands the screen's drawing buffer an upside-down
-// copy of it.
+// frame that draws starting a new one; the screen's drawing buffer draws that picture onto
+// the screen, scaled, in one pass.
 //
 // Frames: the first style, path or drawing operation after a flush begins a renderer frame
 // at the canvas size, into which the canvas carries its own state (transform, clips, styles
@@ -280,6 +280,8 @@ private:
     void renderSnapshot();
     // Draws the picture into the texture (fresh storage), turned upside down on request.
     void blitSnapshot(GLuint texture, bool flipY);
+    // Points the screen's drawing buffer at the picture, when it shows this canvas.
+    void showSnapshot();
     // Clears the screen's colour buffer to transparent (nothing when it is clear still).
     void clearScreen();
     // Whether the on-screen context's WebGL unpack flip is set.
@@ -333,10 +335,9 @@ private:
     // The size of the picture in the snapshot texture; 0 × 0 when there is none.
     int snapshotWidth_ = 0;
     int snapshotHeight_ = 0;
-    // Shown through the screen's drawing buffer: the upside-down copy of the picture that it
-    // shows; whether the picture changed since it was copied; whether the next drawing
-    // starts a new picture (a display frame showed the last one).
-    ObjectRef<CanvasTextureHolder> shown_;
+    // Shown through the screen's drawing buffer: whether the picture changed since the
+    // screen showed it; whether the next drawing starts a new picture (a display frame
+    // showed the last one).
     bool pictureChanged_ = false;
     bool freshPicture_ = false;
     bool frameBegun_ = false;
