@@ -81,6 +81,17 @@ protected:
         renderer_->closePath();
     }
 
+    // A 1 × 1 texture of opaque green, sampled without filtering.
+    static GLuint greenTexture() {
+        GLuint green;
+        glGenTextures(1, &green);
+        glBindTexture(GL_TEXTURE_2D, green);
+        const unsigned char px[4] = {0, 255, 0, 255};
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return green;
+    }
+
     static bool near(std::uint32_t actual, std::uint32_t expected, int tolerance = 3) {
         for (int shift = 0; shift < 32; shift += 8) {
             int a = (actual >> shift) & 0xff, e = (expected >> shift) & 0xff;
@@ -512,12 +523,7 @@ TEST_F(PathPixelsTest, ClearsUnderAClipEraseTheTargetInsideItAndPutsIgnoreIt) {
         const float corners[8] = {40, 8, 40, 4, 44, 8, 44, 4};
         std::copy(corners, corners + 8, put->corners);
         put->replace = true;
-        GLuint green;
-        glGenTextures(1, &green);
-        glBindTexture(GL_TEXTURE_2D, green);
-        const unsigned char px[4] = {0, 255, 0, 255};
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        const GLuint green = greenTexture();
         put->textureName = green;
         renderer_->image(put);
         renderer_->restore();
@@ -689,12 +695,7 @@ struct SquareText : nimbo::TextCommand {
 };
 
 TEST_F(PathPixelsTest, TextAndImagesDrawInOrderAndClip) {
-    GLuint green;
-    glGenTextures(1, &green);
-    glBindTexture(GL_TEXTURE_2D, green);
-    const unsigned char px[4] = {0, 255, 0, 255};
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    const GLuint green = greenTexture();
 
     auto* image = new nimbo::ImageCommand;
     const float corners[8] = {0, 16, 0, 0, 16, 16, 16, 0};
