@@ -1205,6 +1205,19 @@ void PathContext::stroke() {
                         static_cast<int>(m_cache->paths.size()));
 }
 
+namespace {
+
+bool sameClip(const ClipShape& a, const ClipShape& b) {
+    if (std::memcmp(&a.composite, &b.composite, sizeof a.composite) != 0 || a.paths.size() != b.paths.size() ||
+        a.vertices.size() != b.vertices.size())
+        return false;
+    for (std::size_t i = 0; i < a.paths.size(); ++i)
+        if (a.paths[i].nclip != b.paths[i].nclip) return false;
+    return a.vertices.empty() || std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Vertex)) == 0;
+}
+
+}  // namespace
+
 void PathContext::clip() {
     PathState& s = state();
     flattenPaths();
@@ -1227,6 +1240,10 @@ void PathContext::clip() {
                 shape->paths.push_back(kept);
             }
         }
+        // The clip it narrows already is that outline (a game that clips alike every frame
+        // and never restores): it narrows nothing, and is not kept, so that clips in force
+        // do not pile up from frame to frame.
+        if (!m_clips.empty() && sameClip(*m_clips.back(), *shape)) return;
         recordClips();
         m_clips.push_back(std::move(shape));
     } catch (const std::bad_alloc&) {

@@ -557,6 +557,7 @@ TEST_F(PathContextTest, ClipsAreRestoredWithTheirState) {
     ctx_->restore();  // which stays
     EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"clip"}));
     ctx_->save();
+    ctx_->rect(2, 2, 4, 4);
     ctx_->clip();     // two more clips in the inner state
     ctx_->beginPath();
     ctx_->clip();     // an empty path clips everything
@@ -621,6 +622,27 @@ TEST_F(PathContextTest, ClipsOutliveFlushesUntilTheirRestore) {
     ctx_->restore();
     ctx_->fillRect(0, 0, 5, 5);
     EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"fill", "clip", "fill", "restoreClip", "fill"}));
+}
+
+// A clip of the outline that the last clip in force already has narrows nothing and is not
+// kept (a game that clips alike every frame and never restores piles up no clips); another
+// outline is.
+TEST_F(PathContextTest, AClipOfTheOutlineInForceAddsNoClip) {
+    for (int frame = 0; frame < 3; ++frame) {
+        ctx_->beginPath();
+        ctx_->rect(0, 0, 10, 10);
+        ctx_->clip();
+        ctx_->fillRect(0, 0, 5, 5);
+        ctx_->endFrame(false);
+    }
+    EXPECT_EQ(ctx_->clips().size(), 1u);
+    EXPECT_EQ(ctx_->state().clipSet, 1);
+    ctx_->beginPath();
+    ctx_->rect(0, 0, 10, 12);
+    ctx_->clip();
+    EXPECT_EQ(ctx_->clips().size(), 2u);
+    EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"clip", "fill", "flush", "clip", "fill", "flush", "clip", "fill",
+                                                      "flush", "clip", "clip"}));
 }
 
 TEST_F(PathContextTest, StateStackAndPaints) {
