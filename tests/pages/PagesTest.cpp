@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, PagesTest,
     ::testing::Values(
         Page{"Hostile", "/pages/hostile.html", "hostile page done",
-             "JS:INFO:hostile page done: 16 steps ran, 0 threw"},
+             "JS:INFO:hostile page done: 17 steps ran, 0 threw"},
         Page{"HostileGL", "/pages/hostile-gl.html", "hostile gl page done",
              "JS:INFO:hostile gl page done: buffers 4096x4096 4096x4096; off-screen copy blue flipped red;"
              " on-screen copy 0 0 outside, errors 0 0; shaders refused 25 of 25"},
