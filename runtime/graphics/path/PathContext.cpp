@@ -1213,7 +1213,8 @@ bool sameClip(const ClipShape& a, const ClipShape& b) {
         return false;
     for (std::size_t i = 0; i < a.paths.size(); ++i)
         if (a.paths[i].nclip != b.paths[i].nclip) return false;
-    return a.vertices.empty() || std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Vertex)) == 0;
+    return a.vertices.empty() ||
+           std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Vertex)) == 0;
 }
 
 }  // namespace
