@@ -315,11 +315,11 @@ INSTANTIATE_TEST_SUITE_P(ContextResults, ContextResultsTest, ::testing::Values("
                              return std::string(info.index == 0 ? "Calls" : "Batch");
                          });
 
-// The pixels of tests/fixtures/pages/canvas-clip-results.html beside a browser's (Chromium,
-// headless on this machine's software GL) for the same page: a clip stays in force across
-// getImageData, toDataURL, drawing the canvas elsewhere, a WebGL upload, putImageData and
-// display frames until its restore; clearRect under a clip clears inside it; putImageData
-// ignores it. One call at a time and through the command batch.
+// The pixels of tests/fixtures/pages/canvas-clip-results.html beside a browser's for the
+// same page: a clip stays in force across getImageData, toDataURL, drawing the canvas
+// elsewhere, a WebGL upload, putImageData and display frames until its restore; clearRect
+// under a clip clears inside it; putImageData ignores it. One call at a time and through
+// the command batch.
 class ClipResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ClipResultsTest, ClipsLastAsTheWebKeepsThem) {
