@@ -16,7 +16,8 @@
 // sprite batches, a raymarcher, a blur, skinning): a browser links them all, and so must the
 // runtime. The web results page gives small WebGL results that a browser gives (the table
 // below holds the browser's). The views page makes each call that views a typed array's
-// bytes while page script takes the bytes away.
+// bytes while page script takes the bytes away. The clip results page reads the pixels of
+// 2D canvas clips across reads and frames, beside a browser's.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, PagesTest,
     ::testing::Values(
         Page{"Hostile", "/pages/hostile.html", "hostile page done",
-             "JS:INFO:hostile page done: 16 steps ran, 0 threw"},
+             "JS:INFO:hostile page done: 17 steps ran, 0 threw"},
         Page{"HostileGL", "/pages/hostile-gl.html", "hostile gl page done",
              "JS:INFO:hostile gl page done: buffers 4096x4096 4096x4096; off-screen copy blue flipped red;"
              " on-screen copy 0 0 outside, errors 0 0; shaders refused 25 of 25"},
@@ -310,6 +311,55 @@ TEST_P(ContextResultsTest, ContextResultsAreTheWebs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ContextResults, ContextResultsTest, ::testing::Values("nativeGLBatch=NO", "nativeGLBatch=YES"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "Calls" : "Batch");
+                         });
+
+// The pixels of tests/fixtures/pages/canvas-clip-results.html beside a browser's for the
+// same page: a clip stays in force across getImageData, toDataURL, drawing the canvas
+// elsewhere, a WebGL upload, putImageData and display frames until its restore; clearRect
+// under a clip clears inside it; putImageData ignores it. One call at a time and through
+// the command batch.
+class ClipResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClipResultsTest, ClipsLastAsTheWebKeepsThem) {
+    struct Row {
+        const char* name;
+        const char* browser;
+    };
+    const Row rows[] = {
+        {"a clip across getImageData", "255 0 0 255, 0 0 0 0"},
+        {"a clip across toDataURL", "255 0 0 255, 0 0 0 0"},
+        {"a clip across drawing the canvas elsewhere", "255 0 0 255, 0 0 0 0"},
+        {"a clip across a WebGL upload", "255 0 0 255, 0 0 0 0"},
+        {"a clip across putImageData", "255 0 0 255, 0 0 0 0"},
+        {"a clip across two reads and drawing between them", "255 0 0 255, 0 0 255 255, 0 0 0 0, 0 0 0 0"},
+        {"a clip restored after a read", "255 0 0 255, 255 0 0 255"},
+        {"nested clips across a read, the inner restored", "255 0 0 255, 0 0 0 0, 0 0 255 255, 0 0 0 0"},
+        {"clearRect under a clip", "0 0 0 0, 0 0 255 255, 0 0 255 255, 0 0 255 255"},
+        {"clearRect under a circle clip after a read", "0 0 0 0, 0 0 0 0, 0 0 255 255, 0 0 255 255, 0 0 255 255"},
+        {"drawing, clearRect and drawing again under a clip",
+         "0 0 0 0, 0 255 0 128, 127 128 0 255, 255 0 0 255, 0 0 255 255"},
+        {"putImageData ignores the clip", "255 0 0 255, 0 0 255 255, 0 0 0 0"},
+        {"the game canvas clipped in one frame and drawn in the next", "255 0 0 255, 0 0 0 0, 0 0 0 0, 0 0 0 0"},
+        {"the game canvas restored in the frame after", "0 0 255 255, 0 0 0 0"},
+        {"a circle mask kept for twelve frames",
+         "0 0 0 0, 255 0 0 255, 0 0 0 0; drawn 0 0 0 0, 255 0 0 255, 0 0 0 0"},
+    };
+    serve();
+    const WatchedRun watched =
+        runWatched("/pages/canvas-clip-results.html", "clip results done", {std::string("--option=") + GetParam()});
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find("clip results done: 15 rows"), std::string::npos) << output;
+    for (const Row& row : rows) {
+        const std::string line = std::string("clip result ") + row.name + ": " + row.browser + "\n";
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    }
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(ClipResults, ClipResultsTest, ::testing::Values("nativeGLBatch=NO", "nativeGLBatch=YES"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.index == 0 ? "Calls" : "Batch");
                          });

@@ -7,6 +7,7 @@
 
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
+#include "runtime/graphics/gl/DrawingBuffer.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/gl/PixelRect.h"
@@ -232,11 +233,11 @@ void CanvasRenderingContext2D::flushOnScreen() {
     if (!onScreen_ || !(frameOpen_ || pictureChanged_)) return;
     if (!ensureContext()) return;
     if (!glContext_->isMain()) {
-        // Shown through the on-screen context's drawing buffer: the frame's picture, rows
-        // bottom-up like every texture the drawing buffer shows. The next frame that draws
+        // Shown through the on-screen context's drawing buffer, which draws the frame's
+        // picture onto the screen itself, scaled in the same pass. The next frame that draws
         // starts a new picture.
         renderSnapshot();
-        if (shown_) blitSnapshot(shown_->texture(), true);
+        showSnapshot();
         pictureChanged_ = false;
         freshPicture_ = true;
         frameBegun_ = false;
@@ -282,6 +283,7 @@ void CanvasRenderingContext2D::applyState() {
     pathRenderer_->setGlobalAlpha(s.globalAlpha);
     const float* t = s.transform;
     pathRenderer_->setTransform(t[0], t[1], t[2], t[3], t[4], t[5]);
+    pathRenderer_->context().setClips(s.clips);
 }
 
 bool CanvasRenderingContext2D::unpackFlipY() {
@@ -310,7 +312,9 @@ void CanvasRenderingContext2D::renderSnapshot() {
         if (!blank) GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old, 0);
         allocateTexture(snapshotTexture_);
         if (!blank) GLCalls::glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
-    } else if (blank) {
+    } else if (resized) {
+        // A new picture of the size the old one had is its storage cleared (below): new
+        // storage would cost the GL an allocation and a fill of every byte, every frame.
         allocateTexture(snapshotTexture_);
     }
     // The picture so far stays: the recording draws over it.
@@ -466,11 +470,17 @@ void CanvasRenderingContext2D::drawAtOwnSize() {
     const CanvasTextStyle textStyle = state_.textStyle;
     attach(nullptr);
     state_.textStyle = textStyle;
-    if (!shown_) shown_ = ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(GLCalls::glGenTextures()));
     pictureChanged_ = true;
     main->owner = this;
-    main->useDrawingBuffer(shown_->texture());
+    main->useDrawingBuffer(snapshotTexture_, true);
     ensureContext();
+}
+
+void CanvasRenderingContext2D::showSnapshot() {
+    GLContext* main = WebGLHost::mainContext();
+    // The canvas may have gone on in a new texture (a draw of the picture still to be made
+    // keeps the old one): the screen shows the current one.
+    if (main && main->owner == this && main->drawingBuffer()) main->drawingBuffer()->setTexture(snapshotTexture_, true);
 }
 
 void CanvasRenderingContext2D::drawToDrawingBuffer() {
@@ -484,11 +494,10 @@ void CanvasRenderingContext2D::drawToDrawingBuffer() {
     if (main->owner == this) return;
     ensureContext();
     // The on-screen context keeps an owner (its end of frame does nothing without one):
-    // this canvas, whose picture the drawing buffer shows from a copy.
-    if (!shown_) shown_ = ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(GLCalls::glGenTextures()));
+    // this canvas, whose picture the drawing buffer shows.
     pictureChanged_ = true;
     main->owner = this;
-    main->useDrawingBuffer(shown_->texture());
+    main->useDrawingBuffer(snapshotTexture_, true);
 }
 
 // ---- transform and state ----
@@ -651,7 +660,10 @@ void CanvasRenderingContext2D::stroke() {
 
 void CanvasRenderingContext2D::clip() {
     touch();
-    if (pathRenderer_) pathRenderer_->clip();
+    if (!pathRenderer_) return;
+    pathRenderer_->clip();
+    // The clip is the state's until a restore ends it: later renderer frames begin with it.
+    changeState().clips = pathRenderer_->context().clips();
 }
 
 void CanvasRenderingContext2D::rect(float x, float y, float w, float h) {

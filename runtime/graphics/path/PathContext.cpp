@@ -356,6 +356,9 @@ void PathContext::beginFrame(int width, int height, float ratio) {
     m_viewWidth = std::max(width, 0), m_viewHeight = std::max(height, 0);
     m_viewArea = m_viewWidth * m_viewHeight;
     m_refusalLogged = false;
+    // The frame starts from the default state, without clips.
+    endRecordedClips(0);
+    m_clips.clear();
     m_nstates = 0;
     save();
     reset();
@@ -375,6 +378,9 @@ void PathContext::finishFrame(bool draw, bool flipY) {
     // A backend that cannot forget its calls draws them.
     if (!draw && m_params.discard) m_params.discard(m_params.user);
     else if (m_params.flush) m_params.flush(m_params.user, flipY ? 1 : 0);
+    // The backend forgot the clips with the flush; they stay in force and it is given them
+    // again before its next drawing.
+    m_clipsRecorded = 0;
     if (m_params.deleteTexture)
         for (int id : m_retiredTextures) m_params.deleteTexture(m_params.user, id);
     m_retiredTextures.clear();
@@ -393,10 +399,34 @@ void PathContext::restore() {
     // Only the clips made since the save end here; those of the saved state stay.
     PathState& top = state();
     int below = m_nstates > 1 ? m_states[m_nstates - 2].clipSet : 0;
-    if (m_params.restoreClip)
-        for (int i = below; i < top.clipSet; ++i) m_params.restoreClip(m_params.user);
+    endRecordedClips(static_cast<std::size_t>(below));
+    if (m_clips.size() > static_cast<std::size_t>(below)) m_clips.resize(below);
     top.clipSet = below;
     if (m_nstates > 1) --m_nstates;
+}
+
+void PathContext::setClips(const ClipList& clips) {
+    std::size_t same = 0;
+    while (same < m_clips.size() && same < clips.size() && m_clips[same] == clips[same]) ++same;
+    endRecordedClips(same);
+    m_clips = clips;
+    state().clipSet = static_cast<int>(m_clips.size());
+}
+
+void PathContext::recordClips() {
+    if (m_params.clip) {
+        for (std::size_t i = m_clipsRecorded; i < m_clips.size(); ++i) {
+            const ClipShape& shape = *m_clips[i];
+            m_params.clip(m_params.user, shape.composite, shape.paths.data(), static_cast<int>(shape.paths.size()));
+        }
+    }
+    m_clipsRecorded = m_clips.size();
+}
+
+void PathContext::endRecordedClips(std::size_t keep) {
+    if (m_params.restoreClip)
+        for (std::size_t i = keep; i < m_clipsRecorded; ++i) m_params.restoreClip(m_params.user);
+    m_clipsRecorded = std::min(m_clipsRecorded, keep);
 }
 
 void PathContext::reset() {
@@ -1125,6 +1155,7 @@ bool PathContext::expandClip() {
 // ---- drawing ----
 
 void PathContext::fill(int fillRule) {
+    recordClips();
     const PathState& s = state();
     Paint paint = s.fill;
     transformMultiply(paint.transform, s.transform);
@@ -1152,6 +1183,7 @@ bool PathContext::strokeCircle(const Paint& paint, float width) {
 }
 
 void PathContext::stroke() {
+    recordClips();
     const PathState& s = state();
     const float* t = s.transform;
     float scale = (std::sqrt(t[0] * t[0] + t[2] * t[2]) + std::sqrt(t[1] * t[1] + t[3] * t[3])) * 0.5f;
@@ -1179,24 +1211,53 @@ void PathContext::stroke() {
                         static_cast<int>(m_cache->paths.size()));
 }
 
+namespace {
+
+bool sameClip(const ClipShape& a, const ClipShape& b) {
+    if (std::memcmp(&a.composite, &b.composite, sizeof a.composite) != 0 || a.paths.size() != b.paths.size() ||
+        a.vertices.size() != b.vertices.size())
+        return false;
+    for (std::size_t i = 0; i < a.paths.size(); ++i)
+        if (a.paths[i].nclip != b.paths[i].nclip) return false;
+    return a.vertices.empty() ||
+           std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Vertex)) == 0;
+}
+
+}  // namespace
+
 void PathContext::clip() {
     PathState& s = state();
     flattenPaths();
-    if (m_cache->paths.empty()) {
-        // An empty path clips everything away; the call keeps the clips and restores paired.
-        if (m_params.clip) m_params.clip(m_params.user, s.composite, nullptr, 0);
-        ++s.clipSet;
+    // An empty path clips everything away, and so does a refused one: the clip then has no
+    // paths, and keeps the clips and restores paired.
+    if (!m_cache->paths.empty() && !expandClip()) return;
+    try {
+        auto shape = std::make_shared<ClipShape>();
+        shape->composite = s.composite;
+        if (!m_cache->paths.empty() && coverageFits("clip", false)) {
+            std::size_t count = 0;
+            for (const FlatPath& path : m_cache->paths) count += static_cast<std::size_t>(path.nclip);
+            shape->vertices.reserve(count);
+            shape->paths.reserve(m_cache->paths.size());
+            for (const FlatPath& path : m_cache->paths) {
+                FlatPath kept;
+                kept.clip = shape->vertices.data() + shape->vertices.size();
+                kept.nclip = path.nclip;
+                shape->vertices.insert(shape->vertices.end(), path.clip, path.clip + path.nclip);
+                shape->paths.push_back(kept);
+            }
+        }
+        // The clip it narrows already is that outline (a game that clips alike every frame
+        // and never restores): it narrows nothing, and is not kept, so that clips in force
+        // do not pile up from frame to frame.
+        if (!m_clips.empty() && sameClip(*m_clips.back(), *shape)) return;
+        recordClips();
+        m_clips.push_back(std::move(shape));
+    } catch (const std::bad_alloc&) {
         return;
     }
-    if (!expandClip()) return;
     ++s.clipSet;
-    if (!coverageFits("clip", false)) {
-        // Refused, the clip takes everything away, as an empty path does.
-        if (m_params.clip) m_params.clip(m_params.user, s.composite, nullptr, 0);
-        return;
-    }
-    if (m_params.clip)
-        m_params.clip(m_params.user, s.composite, m_cache->paths.data(), static_cast<int>(m_cache->paths.size()));
+    recordClips();
 }
 
 namespace {
@@ -1291,6 +1352,7 @@ bool onWholePixels(const float p[8]) {
 }  // namespace
 
 void PathContext::drawRect(float x, float y, float w, float h, bool clear) {
+    recordClips();
     const PathState& s = state();
     const float corners[8] = {x, y, x + w, y, x + w, y + h, x, y + h};
     float p[8];
@@ -1367,6 +1429,7 @@ Paint PathContext::commandPaint(float alpha) {
 
 void PathContext::text(TextCommand* command) {
     if (!command) return;
+    recordClips();
     if (m_params.text)
         m_params.text(m_params.user, command, commandPaint(command->alpha * state().alpha), state().scissor);
     else
@@ -1375,6 +1438,7 @@ void PathContext::text(TextCommand* command) {
 
 void PathContext::image(ImageCommand* command) {
     if (!command) return;
+    recordClips();
     if (m_params.image)
         // Pixels that replace the target are not faded by the global alpha.
         m_params.image(m_params.user, command, commandPaint(command->replace ? 1.0f : state().alpha), state().scissor);

@@ -37,6 +37,21 @@ struct PathCache {
     }
 };
 
+// A clip's outline as the backend is given it: the paths' points in target units, one fan
+// each, and the blending of the state that made it. A state holds its clips for as long as
+// they are in force, across the flushes of the frame, so that the backend can be given them
+// again after each flush.
+struct ClipShape {
+    CompositeState composite;
+    std::vector<Vertex> vertices;
+    std::vector<FlatPath> paths;  // each path's `clip` points into `vertices`
+    ClipShape() = default;
+    ClipShape(const ClipShape&) = delete;
+    ClipShape& operator=(const ClipShape&) = delete;
+};
+// The clips in force, the first made first.
+using ClipList = std::vector<std::shared_ptr<const ClipShape>>;
+
 enum PathCommand : int { kCmdMove = 0, kCmdLine = 1, kCmdBezier = 2, kCmdClose = 3, kCmdWinding = 4 };
 
 class PathContext {
@@ -87,7 +102,13 @@ public:
 
     void fill(int fillRule = kFillNonZero);
     void stroke();
+    // Narrows the clip to the path. The clip stays in force, through any flush, until a
+    // restore ends the state it was made in or a new frame begins.
     void clip();
+    const ClipList& clips() const { return m_clips; }
+    // Puts exactly these clips in force in the current state (a state made before this
+    // frame began, whose clips the frame does not hold).
+    void setClips(const ClipList& clips);
     void fillRect(float x, float y, float w, float h);
     // Whether one unit is one pixel of the target (no scale between them). Rectangles whose
     // edges then lie on whole pixels draw without their antialiased fringe, which would
@@ -151,6 +172,11 @@ private:
     bool expandFill(float w, int lineJoin, float miterLimit);
     bool expandStroke(float w, float fringe, int lineCap, int lineJoin, float miterLimit);
     bool expandClip();
+    // Gives the backend the clips in force that it was not given since its last flush,
+    // before it records a drawing.
+    void recordClips();
+    // Ends the clips the backend was given beyond the first `keep`.
+    void endRecordedClips(std::size_t keep);
     Vertex* allocVertices(int count);
     // Hands a path that is one whole circle to the backend's circle stroke; false when the
     // path, the paint or the backend does not allow it.
@@ -197,6 +223,10 @@ private:
     // in target units (centre and radius). Commands only grow until they are cleared.
     std::size_t m_circleEnd = 0;
     float m_circle[3] = {0, 0, 0};
+    // The clips in force (as many as the state's clipSet), and how many of them the backend
+    // holds since its last flush.
+    ClipList m_clips;
+    std::size_t m_clipsRecorded = 0;
 };
 
 // Transform helpers (row vectors: a point p maps to p·T).
