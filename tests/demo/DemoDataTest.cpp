@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -1061,6 +1063,77 @@ TEST_F(DemoPaymentTest, PaymentsAtOnceChargeOnce) {
     const int coins = (kTrials - mallTrials) * 1 + mallTrials * 10;
     EXPECT_EQ(payWays("device-1", "/ttb"), std::to_string(500 - coins));
     EXPECT_EQ(runBills(bills("demo01")).size(), static_cast<std::size_t>(kTrials));
+}
+
+// Mall orders of one once-only offer, each with its publisher's order, paid with platform
+// coins at the same moment: the offer is bought once, the purse pays once and the recharge
+// counts it once. The game's server here hears of a payment only once every payment of the
+// trial has reached the channel: none of them may be charged before it has heard. Played
+// many times, each time by a new account.
+TEST_F(DemoPaymentTest, OrdersOfOneOnceOnlyOfferPaidAtOnceBuyItOnce) {
+    constexpr int kTrials = 20, kPayers = 2;
+    constexpr const char* kPath = "TtbpayBillion/ttbnew";
+    std::atomic<int> payments{0};
+    channel->setPaymentListener([&](const std::string& orderId) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (channel->count(kPath) < payments && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        account->orderPaid(orderId);
+    });
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE(trial);
+        const std::string user = "race" + std::to_string(trial), device = "device-race-" + std::to_string(trial);
+        ASSERT_EQ(numberOrText(channelPost("login/register", R"({"z":")" + user + R"(","b":"pw123456","c":"1",)"
+                                                             R"("d":"1","e":")" + device +
+                                                             R"(","f":"1","x":"1","h":"17"})"),
+                               "/z"),
+                  "1");
+        ASSERT_EQ(login(user, "pw123456", device), "1");
+        player = publisherLogin(user);
+        ASSERT_FALSE(player.empty());
+        std::string orders[kPayers];
+        for (std::string& order : orders) order = publisherOrder(mallOrder("2", "tl1"), "6");  // 6, once only
+        ASSERT_TRUE(std::none_of(std::begin(orders), std::end(orders), [](const std::string& o) { return o.empty(); }));
+        payments += kPayers;
+        std::string replies[kPayers];
+        std::latch start(kPayers);
+        std::vector<std::thread> payers;
+        for (int i = 0; i < kPayers; ++i)
+            payers.emplace_back([&, i] {
+                start.arrive_and_wait();
+                replies[i] = payCoins(user, orders[i], "60", "57");
+            });
+        for (auto& payer : payers) payer.join();
+        int paid = 0, refused = 0;
+        for (const std::string& reply : replies) {
+            paid += numberOrText(reply, "/z") == "1";
+            refused += numberOrText(reply, "/c") == "订单已支付";
+        }
+        ASSERT_EQ(paid, 1) << replies[0] << replies[1];
+        ASSERT_EQ(refused, kPayers - 1);
+        ASSERT_EQ(payWays(device, "/ttb"), "443");
+        ASSERT_EQ(runBills(bills(user)), std::vector<std::string>{"57"});
+        ASSERT_EQ(menu("3", "/data/menu_info/total_money"), "74");
+        ASSERT_EQ(menu("2", "/data/menu_info/list/0/is_buy"), "1");
+    }
+}
+
+// An order of a fen costs what the pay centre asks: one platform coin (1 yuan is 10 coins,
+// rounded up to a whole coin; the discount would leave less than a fen), and a fen through
+// the payment company; either way the recharge counts the fen. Paying nothing is refused.
+TEST_F(DemoPaymentTest, AnOrderOfAFenCostsItsSmallestUnit) {
+    const std::string byCoins = publisherOrder("MO-FEN", "0.01");
+    EXPECT_EQ(numberOrText(payCoins("demo01", byCoins, "1", "0"), "/c"), "支付金额错误");
+    EXPECT_EQ(numberOrText(payCoins("demo01", byCoins, "1", "1"), "/z"), "1");
+    EXPECT_EQ(payWays("device-1", "/ttb"), "499");
+    EXPECT_EQ(runBills(bills("demo01")), std::vector<std::string>{"1"});
+    EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "68.01");
+
+    const std::string byAlipay = publisherOrder("MO-FEN-2", "0.01");
+    EXPECT_EQ(alipayOrder("demo01", byAlipay, "0.01", "0.01"), "1");
+    EXPECT_EQ(alipayNotice(byAlipay, "0"), "400 fail");
+    EXPECT_EQ(alipayNotice(byAlipay, "0.01"), "200 success");
+    EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "68.02");
 }
 
 }  // namespace

@@ -289,7 +289,9 @@ void AccountServerStandIn::reset() {
     impl_->accounts.clear();
 }
 
-bool AccountServerStandIn::orderPaid(const std::string& orderId) { return impl_->memory.orderPaid(orderId); }
+bool AccountServerStandIn::orderPaid(const std::string& orderId) {
+    return impl_->memory.orderPaid(orderId, impl_->mallData());
+}
 
 std::optional<AccountServerStandIn::Order> AccountServerStandIn::order(const std::string& orderId) const {
     const auto made = impl_->memory.order(orderId, impl_->mallData());

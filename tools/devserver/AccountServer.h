@@ -74,7 +74,7 @@ public:
     void reset();
     // The channel paid the publisher's order (its "order_id"): its money counts toward the
     // player's recharge and the mall offer it pays for is bought. False when the order is
-    // unknown or was paid already.
+    // unknown or was paid already, or its offer can no longer be bought (MallMemory.h).
     bool orderPaid(const std::string& orderId);
     // An order the server created: its money ("money" of /order/index) in cents, the
     // channel user whose login made its account ("" when no login did), the mall order it
