@@ -824,6 +824,39 @@ TEST_F(DemoDataTest, APhoneNumberIsBoundToOneAccountAndItsLoginOpensIt) {
     EXPECT_EQ(numberOrText(phoneLogin("13900139000"), "/b"), "new01");
 }
 
+// Every accepted login carries the account's password ("c"), which the app keeps for its
+// next automatic login: the password given, the one the account has for a login by phone
+// or by token, or, for an account that has none, one the server makes and then accepts.
+TEST_F(DemoDataTest, ALoginCarriesThePasswordTheNextLoginTakes) {
+    std::string error;
+    channel->setAccountStandIn(true);
+    ASSERT_TRUE(load(dataSetText(), error)) << error;
+    ASSERT_TRUE(server->start());
+    const auto passwordLogin = [&](const std::string& name, const std::string& password) {
+        return channelPost("login/dologin", R"({"z":")" + name + R"(","b":")" + password +
+                                                R"(","c":"1","d":"1","e":"device-1","f":"1","x":"1"})");
+    };
+    const auto phoneLogin = [&](const std::string& phone) {
+        return channelPost("Login/telregister", R"({"z":")" + phone +
+                                                    R"(","c":"1","d":"1","e":"device-1","f":"1","x":"1","h":"17","i":"2468"})");
+    };
+    const auto tokenLogin = [&](const std::string& name, const std::string& token) {
+        return channelPost("Login/auto_login", R"({"z":")" + name + R"(","b":"","c":"1","d":"1","e":"device-1","f":"1",)"
+                                                  R"("x":"1","tk":")" + token + R"("})");
+    };
+    EXPECT_EQ(numberOrText(passwordLogin("demo01", "demo123"), "/c"), "demo123");
+    EXPECT_EQ(numberOrText(tokenLogin("demo01", "token-demo01"), "/c"), "demo123");
+    EXPECT_EQ(numberOrText(passwordLogin("demo01", "wrong"), "/x"), "用户名或密码错误");
+
+    const std::string byPhone = phoneLogin("13700137000");
+    const std::string made = numberOrText(byPhone, "/c");
+    ASSERT_EQ(numberOrText(byPhone, "/b"), "tel13700137000");
+    ASSERT_FALSE(made.empty()) << byPhone;
+    EXPECT_EQ(numberOrText(phoneLogin("13700137000"), "/c"), made);
+    EXPECT_EQ(numberOrText(passwordLogin("tel13700137000", made), "/z"), "1");
+    EXPECT_EQ(numberOrText(passwordLogin("tel13700137000", ""), "/x"), "用户名或密码错误");
+}
+
 // The rows of an account's bill of platform coins spent that the run's payments made
 // (their product is "p"), newest first, by their money.
 std::vector<std::string> runBills(const std::string& reply) {

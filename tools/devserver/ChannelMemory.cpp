@@ -9,6 +9,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -636,6 +637,16 @@ struct ChannelMemory::Impl {
         }
     }
 
+    // The password of an account that logged in: the one given or registered; else the
+    // one a password login gave; else (a phone or token login of an account that has none)
+    // one the server makes for it now and accepts from then on.
+    std::string passwordOf(const std::string& user, const Recorded& login) {
+        if (auto known = passwords.find(user); known != passwords.end()) return known->second;
+        if (login.path == e::loginDologin) return login.field("b");
+        std::random_device random;
+        return passwords[user] = "pw" + std::to_string(100000 + random() % 900000);
+    }
+
     // A phone login with a number bound to an account opens that account.
     void loginBoundPhone(const Recorded& request, Value& doc, json::Allocator& a) {
         const std::string phone = request.field("z");
@@ -746,11 +757,13 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text) {
                 name->SetString(("vt" + std::to_string(802462 + d.generated++)).c_str(), a);
     }
     if (path == e::loginTelregister && ok) d.loginBoundPhone(request, doc, a);
-    // The account logged in on the device ("e" names it).
+    // The account logged in on the device ("e" names it), and its password, which the
+    // reply carries ("c") for the app's next automatic login.
     if (isLogin(path) && ok)
         if (Value* name = json::member(doc, "b"); name && !json::text(*name).empty()) {
             d.lastUser = json::text(*name);
             d.deviceUsers[request.field("e")] = d.lastUser;
+            setText(doc, "c", d.passwordOf(d.lastUser, request), a);
         }
     if (path == e::loginIdcheck && ok) d.realNames.insert(request.field("i"));
     if (path == e::sdkhomeBdtel && ok) d.phones[request.field("username")] = request.field("tel");
