@@ -208,14 +208,15 @@ int main(int argc, char** argv) {
     std::atomic<std::uint64_t> drawnFrom{0};
     if (frames) {
         frames->setLayerPixels(true);
-        frames->setObserver([&gameFrom, &drawnFrom, sink = frames.get()](const gl::Frame& frame, std::uint64_t number) {
-            const std::uint64_t from = gameFrom;
-            if (from == 0 || number < from || drawnFrom != 0) return;
-            if (!holdsMoreThanOneColour(frame.layerRgba.empty() ? frame.rgba : frame.layerRgba)) return;
-            drawnFrom = number;
-            // Judged: later presents read the composed picture alone.
-            sink->setLayerPixels(false);
-        });
+        frames->setObserver(
+            [&gameFrom, &drawnFrom, sink = frames.get()](const gl::Frame& frame, std::uint64_t number) {
+                const std::uint64_t from = gameFrom;
+                if (from == 0 || number < from || drawnFrom != 0) return;
+                if (!holdsMoreThanOneColour(frame.layerRgba.empty() ? frame.rgba : frame.layerRgba)) return;
+                drawnFrom = number;
+                // Judged: later presents read the composed picture alone.
+                sink->setLayerPixels(false);
+            });
     }
     {
         app::WindowHost host(display, loop);

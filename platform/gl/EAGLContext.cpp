@@ -405,7 +405,8 @@ bool EAGLContext::presentRenderbuffer(unsigned target) {
         layer->showFrame(frame);
         return true;
     }
-    if (!readBack(static_cast<GLuint>(bound), width, height, *layer, frame, sink->wantsLayerPixels())) return false;
+    if (!readBack(static_cast<GLuint>(bound), width, height, *layer, frame, sink->wantsLayerPixels()))
+        return false;
     layer->showFrame(frame);
     return true;
 }

@@ -122,7 +122,8 @@ private:
     bool presentToWindow(unsigned renderbuffer, int width, int height, CAEAGLLayer& layer,
                          EAGLWindowSurface& surface);
     // `layerPixels`: the layer's own picture too, when its overlay went over the frame.
-    bool readBack(unsigned renderbuffer, int width, int height, CAEAGLLayer& layer, Frame& frame, bool layerPixels);
+    bool readBack(unsigned renderbuffer, int width, int height, CAEAGLLayer& layer, Frame& frame,
+                  bool layerPixels);
     // Binds the read framebuffer with the renderbuffer attached; false when incomplete.
     bool bindRenderbufferForReading(unsigned renderbuffer);
     // Copies the renderbuffer into the framebuffer `target` (scaled to its size) and draws

@@ -279,8 +279,9 @@ TEST_F(SdkScenarioTest, ConsentLoginRolePayGiftCentreAndLogoutThroughTheRealScre
 // The app's next start logs in by itself, with the account and the password the channel's
 // login kept: its login window goes on to the real-name form and the game with no typing.
 TEST_F(SdkScenarioTest, TheNextStartLogsInByItselfWithTheKeptPassword) {
-    const std::string afterLogin = "wait 稍后认证\ntap 稍后认证\nwait 我知道了\ntap 我知道了\nwait 小号1\ntap 小号1\n"
-                                   "wait-log bridge reply __login\n";
+    const std::string afterLogin =
+        "wait 稍后认证\ntap 稍后认证\nwait 我知道了\ntap 我知道了\nwait 小号1\ntap 小号1\n"
+        "wait-log bridge reply __login\n";
     const std::string notice = "wait 开服公告*\ntap [ZelFUNSDK.bundle/portrait/bg_sure]\n";
     RunResult first = play(scenario("first-start", notice +
                                                        "wait 用户协议与隐私政策\ntap 同意\n"

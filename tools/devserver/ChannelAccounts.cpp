@@ -118,8 +118,14 @@ void writeSubAccounts(rapidjson::Writer<rapidjson::StringBuffer>& w, const std::
 // next start; the run's memory fills in the password of a login that gave none).
 std::string acceptedLogin(const std::string& userName, const std::string& password, bool withToken) {
     Json j;
-    j.number("z", 1).text("x", "登录成功").text("b", userName).text("c", password).text("sid", "sid-" + userName).number(
-        "isck", 1).number("frz", 0).number("nrz", 1);
+    j.number("z", 1)
+        .text("x", "登录成功")
+        .text("b", userName)
+        .text("c", password)
+        .text("sid", "sid-" + userName)
+        .number("isck", 1)
+        .number("frz", 0)
+        .number("nrz", 1);
     j.text("url", "http://127.0.0.1/box/" + userName);
     if (withToken) j.text("tk", "token-" + userName);
     return j.str();

@@ -300,8 +300,8 @@ struct ChannelServer::Impl {
         }
         // The server remembers what the answered request changed; a reply that fails on
         // the wire changes nothing.
-        if (accountStandIn && remembers && rec.keyProblem.empty() && reply->status == 200 && !reply->garbage &&
-            !reply->closeConnection && rec.transport != channel::Transport::WebPage) {
+        if (accountStandIn && remembers && rec.keyProblem.empty() && reply->status == 200 &&
+            !reply->garbage && !reply->closeConnection && rec.transport != channel::Transport::WebPage) {
             auto changed = std::make_shared<Reply>(*reply);
             changed->json = memory.answer(rec, std::move(changed->json));
             reply = std::move(changed);
@@ -387,7 +387,9 @@ void ChannelServer::setPictures(const std::string& folder) {
     impl_->pictures = folder;
 }
 
-void ChannelServer::setPaymentListener(PaymentListener listener) { impl_->memory.setPaymentListener(std::move(listener)); }
+void ChannelServer::setPaymentListener(PaymentListener listener) {
+    impl_->memory.setPaymentListener(std::move(listener));
+}
 
 bool ChannelServer::loadReplies(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
