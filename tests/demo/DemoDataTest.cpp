@@ -19,12 +19,14 @@
 #include <functional>
 #include <fstream>
 #include <latch>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/PercentEncoding.h"
 #include "tools/devserver/AccountServer.h"
 #include "tools/devserver/ChannelServer.h"
 #include "tools/devserver/DemoData.h"
@@ -790,6 +792,69 @@ TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo
     EXPECT_NE(paid->body.find("支付成功"), std::string::npos) << paid->body;
     EXPECT_EQ(poll("demo01"), "1");
     EXPECT_EQ(poll("new01"), "0");
+}
+
+// The publisher's order check answers paid only for an order whose payment the server
+// took: not for an unknown order, one placed, one whose WeChat page was opened, or one the
+// payment company told of for another amount. The WeChat page hands the order to WeChat
+// with the notice its company sends; told twice, the server counts the payment once.
+TEST_F(DemoDataTest, TheAccountServerChecksAnOrderPaidOnlyOnceItTookThePayment) {
+    std::string error;
+    ASSERT_TRUE(load(dataSetText(), error)) << error;
+    ASSERT_TRUE(server->start());
+    httplib::Client client(server->baseUrl());
+    const auto check = [&](const std::string& id) {
+        auto res = client.Get(("/publisher/checkorder/index?order_id=" + id).c_str(), headers());
+        return res ? numberOrText(res->body, "/code") : std::string("no answer");
+    };
+    const auto payPage = [&](const std::string& id, const std::string& type) {
+        const std::string sign =
+            devserver::AccountServerStandIn::expectedSign(id + type, "23456", "publisher-key");
+        const std::string path =
+            "/publisher/pay/index?order_id=" + id + "&pay_type=" + type + "&random=23456&sign=" + sign;
+        return client.Get(path.c_str());
+    };
+    const auto notice = [&](const std::string& id, const std::string& amount) {
+        auto res = client.Post("/publisher/pay/notify",
+                               httplib::Params{{"out_trade_no", id}, {"trade_status", "TRADE_SUCCESS"},
+                                               {"total_amount", amount}});
+        return res ? std::to_string(res->status) + " " + res->body : std::string("no answer");
+    };
+    const std::string id = publisherOrder("GAME-1", "12");
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(check("SO-NONE"), "400");
+    EXPECT_EQ(check(id), "400");
+
+    auto page = payPage(id, "2");
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 302);
+    const std::string weChat = page->get_header_value("Location");
+    ASSERT_EQ(weChat.rfind("weixin://wap/pay?", 0), 0u) << weChat;
+    std::map<std::string, std::string> named;
+    for (const auto& [key, value] : foundation::parseQuery(weChat.substr(weChat.find('?') + 1)))
+        named[key] = value;
+    EXPECT_EQ(named["out_trade_no"], id);
+    EXPECT_EQ(named["total_amount"], "12");
+    EXPECT_EQ(named["notify_url"], server->baseUrl() + "/publisher/pay/notify");
+    EXPECT_EQ(check(id), "400") << "opening the page pays nothing";
+
+    EXPECT_EQ(notice(id, "1.2"), "400 fail");
+    EXPECT_EQ(notice("SO-NONE", "12"), "400 fail");
+    EXPECT_EQ(check(id), "400");
+    EXPECT_EQ(notice(id, "12"), "200 success");
+    EXPECT_EQ(check(id), "200");
+    EXPECT_EQ(notice(id, "12.00"), "200 success") << "told again, answered the same";
+    page = payPage(id, "2");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200) << "a paid order's page goes nowhere";
+    EXPECT_NE(page->body.find("订单已支付"), std::string::npos);
+
+    // An order the channel paid checks paid as well; each payment counted once: 68 + 12 + 6.
+    const std::string other = publisherOrder("GAME-2", "6");
+    EXPECT_EQ(check(other), "400");
+    ASSERT_TRUE(account->orderPaid(other));
+    EXPECT_EQ(check(other), "200");
+    EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "86");
 }
 
 // One phone number is bound to one account: a phone login with a bound number opens that
