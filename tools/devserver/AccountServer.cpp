@@ -154,7 +154,7 @@ struct AccountServerStandIn::Impl {
 
     bool takePayment(const std::string& orderId) {
         std::lock_guard<std::mutex> lock(paymentMutex);
-        if (!memory.orderPaid(orderId)) return false;
+        if (!memory.orderPaid(orderId, mallData())) return false;
         taken.insert(orderId);
         return true;
     }

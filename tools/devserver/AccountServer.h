@@ -82,7 +82,7 @@ public:
     // The server took the payment of the publisher's order (its "order_id"), through the
     // channel or its own pay page: its money counts toward the player's recharge, the mall
     // offer it pays for is bought and its check answers paid. False when the order is
-    // unknown or was paid already.
+    // unknown or was paid already, or its offer can no longer be bought (MallMemory.h).
     bool orderPaid(const std::string& orderId);
     // An order the server created: its money ("money" of /order/index) in cents, the
     // channel user whose login made its account ("" when no login did), the mall order it
