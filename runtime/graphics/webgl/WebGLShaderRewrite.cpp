@@ -385,6 +385,7 @@ private:
                     kind.size = 1;
                 }
             } else if (is(k, ".")) {
+                if (k + 1 >= end) return {};
                 const std::string field(spell(k + 1));
                 k += 2;
                 if (kind.array) return {};
