@@ -1066,7 +1066,8 @@ void findDivisions(const glslang::TIntermediate& tree, std::vector<DivisionSite>
     };
     std::vector<Item> stack{{tree.getTreeRoot(), nullptr}};
     while (!stack.empty()) {
-        auto [node, function] = stack.back();
+        TIntermNode* node = stack.back().node;
+        Body* function = stack.back().function;
         stack.pop_back();
         if (!node) continue;
         if (glslang::TIntermBinary* b = node->getAsBinaryNode();
