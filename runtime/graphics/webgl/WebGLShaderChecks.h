@@ -30,7 +30,7 @@
 //     depths of the values its chains store summed at most kMaxShaderFolded (the GL folds a
 //     value used once into the expression that uses it: its time and memory grow with the
 //     square of a chain's length and more; a variable an if-else writes holds the GL's choice
-//     between what its ways leave, a link after both and after the condition); at most
+//     between what its ways leave, a few links after both and after the condition); at most
 //     kMaxShaderRun operations run for a vertex or fragment with every loop run in full (one
 //     whose header never ends it runs its index type's whole range); the uniforms it uses
 //     packed into the stage's uniform vectors, its samplers within the stage's texture units
