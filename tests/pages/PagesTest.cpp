@@ -424,30 +424,49 @@ INSTANTIATE_TEST_SUITE_P(
 // One hostile shader a run (tests/fixtures/pages/hostile-shaders.html), each in its own
 // process under the watchdog: the least int divided by -1 where the GL's compiler folds it
 // (the process once died of SIGFPE; a browser draws it), macros doubling through forms a
-// careless count missed (the preprocessor once ran without end; refused), code the GL makes
-// at the first draw.
+// careless count missed or in groups of the GL's own macros (the preprocessor once ran
+// without end; refused), code the GL makes at the first draw (refused), and ordinary shaders
+// that were once refused (drawn).
 #define NIMBO_SHADER_PAGE(name, shape, outcome) \
     Page { name, "/pages/hostile-shaders.html?shape=" shape, "hostile shader", "JS:INFO:hostile shader " shape ": " outcome "\n" }
 INSTANTIATE_TEST_SUITE_P(
     HostileShaders, PagesTest,
-    ::testing::Values(NIMBO_SHADER_PAGE("FpeConstant", "fpe-constant", "drew 128.64.255.255"),
-                      NIMBO_SHADER_PAGE("FpeGlobals", "fpe-globals", "drew 128.64.255.255"),
-                      NIMBO_SHADER_PAGE("FpeLocals", "fpe-locals", "drew 128.64.255.255"),
-                      NIMBO_SHADER_PAGE("FpeVector", "fpe-vector", "drew 128.64.255.255"),
-                      NIMBO_SHADER_PAGE("FpeArraySize", "fpe-array-size", "drew 128.64.255.255"),
-                      NIMBO_SHADER_PAGE("MacroSwizzle", "macro-swizzle", "refused"),
-                      NIMBO_SHADER_PAGE("MacroIfdef", "macro-ifdef", "refused"),
-                      NIMBO_SHADER_PAGE("MacroUndef", "macro-undef", "refused"),
-                      NIMBO_SHADER_PAGE("MacroComment", "macro-comment", "refused"),
-                      NIMBO_SHADER_PAGE("DrawIndirectArray", "draw-indirect-array", "refused"),
-                      NIMBO_SHADER_PAGE("DrawDerivatives", "draw-derivatives", "refused"),
-                      NIMBO_SHADER_PAGE("DrawSamplerLoop", "draw-sampler-loop", "refused"),
-                      NIMBO_SHADER_PAGE("DrawTextureLoops", "draw-texture-loops", "refused"),
-                      NIMBO_SHADER_PAGE("DrawDependentTextures", "draw-dependent-textures", "refused"),
-                      // pixi.js 7's tiling program links (its texture LOD branch is left out,
-                      // as a browser leaves it) and draws red and blue tiles.
-                      Page{"PixiTiling", "/engines/pixi-tiling.html", "pixi tiling drew",
-                           "JS:INFO:pixi tiling drew 30x20: 255.0.0.255 0.0.255.255 255.0.0.255 0.0.255.255\n"}),
+    ::testing::Values(
+        NIMBO_SHADER_PAGE("FpeConstant", "fpe-constant", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeGlobals", "fpe-globals", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeLocals", "fpe-locals", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeVector", "fpe-vector", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeArraySize", "fpe-array-size", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeStructLocal", "fpe-struct-local", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeStructGlobal", "fpe-struct-global", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeStructFields", "fpe-struct-fields", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeStructVertex", "fpe-struct-vertex", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpePureCall", "fpe-pure-call", "drew 255.64.255.255"),
+        NIMBO_SHADER_PAGE("MacroSwizzle", "macro-swizzle", "refused"),
+        NIMBO_SHADER_PAGE("MacroIfdef", "macro-ifdef", "refused"),
+        NIMBO_SHADER_PAGE("MacroUndef", "macro-undef", "refused"),
+        NIMBO_SHADER_PAGE("MacroComment", "macro-comment", "refused"),
+        NIMBO_SHADER_PAGE("MacroGlEs", "macro-gles", "refused"),
+        NIMBO_SHADER_PAGE("MacroVersion", "macro-version", "refused"),
+        NIMBO_SHADER_PAGE("MacroPrecision", "macro-precision", "refused"),
+        NIMBO_SHADER_PAGE("MacroDerivatives", "macro-derivatives", "refused"),
+        NIMBO_SHADER_PAGE("MacroGroups", "macro-groups", "drew 255.255.255.255"),
+        NIMBO_SHADER_PAGE("DrawIndirectArray", "draw-indirect-array", "refused"),
+        NIMBO_SHADER_PAGE("DrawDerivatives", "draw-derivatives", "refused"),
+        NIMBO_SHADER_PAGE("DrawSamplerLoop", "draw-sampler-loop", "refused"),
+        NIMBO_SHADER_PAGE("DrawTextureLoops", "draw-texture-loops", "refused"),
+        NIMBO_SHADER_PAGE("DrawDependentTextures", "draw-dependent-textures", "refused"),
+        NIMBO_SHADER_PAGE("DrawUniformArray", "draw-uniform-array", "refused"),
+        NIMBO_SHADER_PAGE("DrawUniformVectors", "draw-uniform-vectors", "refused"),
+        NIMBO_SHADER_PAGE("DrawIfElse", "draw-if-else", "refused"),
+        NIMBO_SHADER_PAGE("LinkArrayLoop", "link-array-loop", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("LinkMatrixLoop", "link-matrix-loop", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("LinkStructArrays", "link-struct-arrays", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("LinkIfElse", "link-if-else", "drew 64.64.255.255"),
+        // pixi.js 7's tiling program links (its texture LOD branch is left out,
+        // as a browser leaves it) and draws red and blue tiles.
+        Page{"PixiTiling", "/engines/pixi-tiling.html", "pixi tiling drew",
+             "JS:INFO:pixi tiling drew 30x20: 255.0.0.255 0.0.255.255 255.0.0.255 0.0.255.255\n"}),
     [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
 #undef NIMBO_SHADER_PAGE
 
