@@ -121,14 +121,19 @@ TEST_F(ScenarioTouchTest, ATapWaitsForItsViewToBeFree) {
     ASSERT_TRUE(play("tap Go\n"));
     EXPECT_GE(tappedAt, start + 2);
 
-    // A clear cover over the whole screen.
+    // A clear cover over the whole screen holds the tap of a view; a tap at a point is
+    // held by a HUD only (a tap beside a popup closes it).
     tappedAt = -1;
     start = clock->now();
     auto cover = ui::make<ui::Button>(ui::Rect{0, 0, window->bounds().width(), window->bounds().height()});
+    double coverTappedAt = -1;
+    cover->addTarget([&](ui::Control&) { coverTappedAt = clock->now(); }, ui::ControlEventTouchUpInside);
     window->addSubview(cover);
     after(2, [cover] { cover->removeFromSuperview(); });
     ASSERT_TRUE(play("tap-near Go | 0,0\ntap Go\n"));
-    EXPECT_GE(tappedAt, start + 2) << "only a HUD holds a tap at a point; a cover holds the tap of a view";
+    EXPECT_GE(coverTappedAt, 0);
+    EXPECT_LT(coverTappedAt, start + 2);
+    EXPECT_GE(tappedAt, start + 2);
 
     // A request under way: its server answers once the clock has moved on two seconds.
     devserver::DevServer server;
