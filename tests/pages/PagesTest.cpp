@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -468,5 +469,37 @@ INSTANTIATE_TEST_SUITE_P(
                       NIMBO_VIEWS_PAGE(nrAddCustomImageData, "id -1"), NIMBO_VIEWS_PAGE(nativeFlushCmd, "flushed")),
     [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
 #undef NIMBO_VIEWS_PAGE
+
+// A shader the GL's compiler died on although WebGL's checks let it through
+// (tests/fixtures/pages/watched-shaders.html), each in its own process: a helper process met
+// it first, so the runner lives, and the shader is refused with the helper's log or drawn as
+// a browser draws it; a plain program links and draws after it.
+class WatchedShaderTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WatchedShaderTest, IsRefusedOrDrawnAndThePageGoesOn) {
+    const std::string shape = GetParam();
+    serve();
+    const WatchedRun watched = runWatched("/pages/watched-shaders.html?shape=" + shape, "watched shader");
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_EQ(watched.run.status, 0) << output;
+    const std::string line = "JS:INFO:watched shader " + shape + ": ";
+    const std::string after = "; then a plain program drew 128.64.255.255\n";
+    const bool refused =
+        output.find(line + "refused (ERROR: the GL's compiler died on this shader (signal 8, Floating point exception))" +
+                    after) != std::string::npos;
+    const bool drew = output.find(line + "drew 128.64.255.255" + after) != std::string::npos;
+    EXPECT_TRUE(refused || drew) << output;
+    for (const char* forbidden : kForbidden)
+        EXPECT_EQ(output.find(forbidden), std::string::npos) << forbidden << "\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(StructDivisors, WatchedShaderTest,
+                         ::testing::Values("struct-local", "struct-global", "struct-fields", "struct-vertex"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 }  // namespace
