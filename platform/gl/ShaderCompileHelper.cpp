@@ -191,7 +191,7 @@ int run(int argc, char** argv) {
     } else {
         hello[0] = 1;
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        hello += renderer ? renderer : "";
+        hello += "EGL " + platform + ", " + (renderer ? renderer : "");
     }
     if (!writeAll(kSocketFd, frame(kHello, hello)) || hello[0] == 0) return 1;
 

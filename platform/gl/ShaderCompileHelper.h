@@ -9,7 +9,8 @@
 // the first names the message.
 //   compile  'c', the stage (32 bits: GL_VERTEX_SHADER or GL_FRAGMENT_SHADER), the text
 //   link     'l', the vertex text's length (32 bits), the vertex text, the fragment text
-//   hello    'h', 1 when the helper has its GL context (else 0), the GL's renderer or why not
+//   hello    'h', 1 when the helper has its GL context (else 0), its display and renderer or
+//            why not
 //   result   'r', the GL's compile or link status (1 or 0), the helper's peak resident
 //            bytes so far (64 bits), the GL's info log
 #include <cstdint>
