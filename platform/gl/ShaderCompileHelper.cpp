@@ -54,23 +54,15 @@ bool readFrame(int fd, std::string& body) {
     return readAll(fd, body.data(), length);
 }
 
-std::string shaderLog(GLuint shader) {
+// A shader's or a program's info log, through the GL's calls for its kind.
+std::string infoLog(GLuint object, void (*parameter)(GLuint, GLenum, GLint*),
+                    void (*read)(GLuint, GLsizei, GLsizei*, GLchar*)) {
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    parameter(object, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<std::size_t>(std::clamp<GLint>(length, 0, kMaxLog)), '\0');
     GLsizei written = 0;
-    if (!log.empty()) glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), &written, log.data());
-    log.resize(static_cast<std::size_t>(std::max<GLsizei>(written, 0)));
-    return log;
-}
-
-std::string programLog(GLuint program) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::clamp<GLint>(length, 0, kMaxLog)), '\0');
-    GLsizei written = 0;
-    if (!log.empty()) glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), &written, log.data());
-    log.resize(static_cast<std::size_t>(std::max<GLsizei>(written, 0)));
+    if (!log.empty()) read(object, static_cast<GLsizei>(log.size()), &written, log.data());
+    log.resize(static_cast<std::size_t>(std::clamp<GLsizei>(written, 0, static_cast<GLsizei>(log.size()))));
     return log;
 }
 
@@ -107,7 +99,7 @@ std::string compile(std::string_view body) {
     GLint status = 0;
     const GLuint shader = compiledShader(readWord(body, 0), body.substr(4), status);
     if (!shader) return result(0, "no shader of that stage");
-    const std::string log = shaderLog(shader);
+    const std::string log = infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
     glDeleteShader(shader);
     return result(status, log);
 }
@@ -126,7 +118,7 @@ std::string link(std::string_view body) {
         glAttachShader(program, fragment);
         glLinkProgram(program);
         glGetProgramiv(program, GL_LINK_STATUS, &status);
-        log = programLog(program);
+        log = infoLog(program, glGetProgramiv, glGetProgramInfoLog);
     }
     if (program) glDeleteProgram(program);
     if (vertex) glDeleteShader(vertex);
@@ -163,7 +155,8 @@ void appendWord64(std::string& out, std::uint64_t value) {
 
 std::uint32_t readWord(std::string_view bytes, std::size_t at) {
     std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
     return value;
 }
 
@@ -176,6 +169,7 @@ int run(int argc, char** argv) {
     // parent, whatever it was doing then.
     prctl(PR_SET_DUMPABLE, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    prctl(PR_SET_NAME, "nimbo-shaders");
     const std::string parent = argument(argc, argv, "--parent=");
     if (parent.empty() || getppid() != static_cast<pid_t>(std::atoll(parent.c_str()))) return 0;
 

@@ -89,9 +89,10 @@ Usage usageOf(pid_t pid) {
     if (close != std::string::npos) {
         // After the name: state, then utime and stime as the 12th and 13th fields.
         unsigned long long user = 0, system = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user,
-                        &system) == 2) {
-            usage.processorSeconds = static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        if (std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
+                        &user, &system) == 2) {
+            usage.processorSeconds =
+                static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
         }
     }
     long long size = 0, resident = 0;
@@ -158,7 +159,7 @@ struct ShaderCompileWatch::Impl {
     std::atomic<pid_t> pid{0};  // the helper's, 0 when none runs
     std::atomic<int> started{0};
     std::atomic<int> jobs{0};
-    int fd = -1;    // its socket
+    int fd = -1;  // its socket
     bool greeted = false;
     std::string received;
     // Why no helper can judge a text, once one could not start.
@@ -170,6 +171,7 @@ struct ShaderCompileWatch::Impl {
 
     bool spawn(std::string& error);
     bool ready(std::string& error);
+    bool greet(std::string& error);
     End exchange(const std::string& request, std::string& answer, bool start, int& status);
     int reap(bool kill);
     void stop() { reap(true); }
@@ -219,8 +221,8 @@ bool ShaderCompileWatch::Impl::spawn(std::string& error) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
     const int spawned = sockets[1] < 0 ? EMFILE
-                                       : posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(),
-                                                     envp.data());
+                                       : posix_spawn(&child, program.c_str(), &actions, &attributes,
+                                                     argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (sockets[1] >= 0) close(sockets[1]);
@@ -251,8 +253,17 @@ bool ShaderCompileWatch::Impl::ready(std::string& error) {
             stop();
         }
     }
-    if (pid == 0 && !spawn(error)) return false;
     if (greeted) return true;
+    // A helper started ahead (prepare) may have met its end before it was needed: it gets
+    // one fresh successor.
+    const bool startedAhead = pid != 0;
+    if (pid == 0 && !spawn(error)) return false;
+    if (greet(error)) return true;
+    return startedAhead && spawn(error) && greet(error);
+}
+
+// Waits for a new helper's hello; false (and the helper stopped) when it gives none.
+bool ShaderCompileWatch::Impl::greet(std::string& error) {
     std::string hello;
     int status = 0;
     const End end = exchange({}, hello, true, status);
@@ -268,16 +279,17 @@ bool ShaderCompileWatch::Impl::ready(std::string& error) {
         return false;
     }
     greeted = true;
-    foundation::logf(foundation::LogLevel::Info, kTag, "shader compile helper %d runs on %s", static_cast<int>(pid),
-                     hello.substr(2).c_str());
+    foundation::logf(foundation::LogLevel::Info, kTag, "shader compile helper %d runs on %s",
+                     static_cast<int>(pid), hello.substr(2).c_str());
     return true;
 }
 
 // Sends the request (none for a hello) and waits for the helper's next frame, watching its
 // processor time (not for a start), its memory and the clock. `status` gets how a helper that
 // ended, ended.
-ShaderCompileWatch::Impl::End ShaderCompileWatch::Impl::exchange(const std::string& request, std::string& answer,
-                                                                 bool start, int& status) {
+ShaderCompileWatch::Impl::End ShaderCompileWatch::Impl::exchange(const std::string& request,
+                                                                 std::string& answer, bool start,
+                                                                 int& status) {
     const Clock::time_point began = Clock::now();
     const double processorAtStart = usageOf(pid).processorSeconds;
     std::size_t sent = 0;
@@ -349,8 +361,10 @@ int ShaderCompileWatch::Impl::reap(bool kill) {
             // It closed its socket as it ended: give it a moment to be gone.
             for (int i = 0; i < 400 && !reaped; ++i) {
                 const pid_t r = waitpid(pid, &status, WNOHANG);
-                if (r == pid || (r < 0 && errno != EINTR)) reaped = true;
-                else poll(nullptr, 0, 5);
+                if (r == pid || (r < 0 && errno != EINTR))
+                    reaped = true;
+                else
+                    poll(nullptr, 0, 5);
             }
         }
         if (!reaped) {
@@ -380,7 +394,9 @@ ShaderCompileWatch& ShaderCompileWatch::shared() {
 
 ShaderCompileWatch::ShaderCompileWatch() : impl_(std::make_unique<Impl>()) {}
 
-ShaderCompileWatch::~ShaderCompileWatch() { impl_->stop(); }
+ShaderCompileWatch::~ShaderCompileWatch() {
+    impl_->stop();
+}
 
 void ShaderCompileWatch::prepare() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -390,30 +406,29 @@ void ShaderCompileWatch::prepare() {
 }
 
 ShaderCompileWatch::Verdict ShaderCompileWatch::compile(unsigned stage, std::string_view text) {
-    std::string request(1, static_cast<char>(compilehelper::kCompile));
-    compilehelper::appendWord(request, stage);
-    request += text;
-    return judge('c', digest(static_cast<char>(stage == GL_VERTEX_SHADER ? 'v' : 'f'), text), request, "shader");
+    return judge(compilehelper::kCompile, stage, text, {});
 }
 
-ShaderCompileWatch::Verdict ShaderCompileWatch::link(std::string_view vertexText, std::string_view fragmentText) {
-    std::string request(1, static_cast<char>(compilehelper::kLink));
-    compilehelper::appendWord(request, static_cast<std::uint32_t>(vertexText.size()));
-    request += vertexText;
-    request += fragmentText;
-    return judge('l', digest('l', vertexText, fragmentText), request, "program");
+ShaderCompileWatch::Verdict ShaderCompileWatch::link(std::string_view vertexText,
+                                                     std::string_view fragmentText) {
+    return judge(compilehelper::kLink, static_cast<std::uint32_t>(vertexText.size()), vertexText, fragmentText);
 }
 
-ShaderCompileWatch::Verdict ShaderCompileWatch::judge(char kind, const std::string& key, const std::string& body,
-                                                     const char* what) {
+// A compile (`word` its stage, `first` its text) or a link (`word` the length of `first`, the
+// vertex text, before the fragment text), judged.
+ShaderCompileWatch::Verdict ShaderCompileWatch::judge(char kind, std::uint32_t word, std::string_view first,
+                                                      std::string_view second) {
+    const char tag = kind == compilehelper::kLink ? 'l' : word == GL_VERTEX_SHADER ? 'v' : 'f';
+    const std::string key = digest(tag, first, second);
     std::lock_guard<std::mutex> lock(mutex_);
     Impl& impl = *impl_;
     if (!impl.watching) return {};
     if (auto it = impl.verdicts.find(key); it != impl.verdicts.end()) return it->second;
-    const char* who = kind == 'c' ? "compiler" : "linker";
+    const char* what = kind == compilehelper::kLink ? "program" : "shader";
+    const char* who = kind == compilehelper::kLink ? "linker" : "compiler";
     char text[512];
-    if (body.size() + 4 > compilehelper::kMaxFrame) {
-        std::snprintf(text, sizeof text, "ERROR: this %s is too large for the GL's %s", what, who);
+    if (first.size() + second.size() + 9 > compilehelper::kMaxFrame) {
+        std::snprintf(text, sizeof text, "this %s is too large for the GL's %s", what, who);
         return {true, text};
     }
     std::string error;
@@ -423,56 +438,67 @@ ShaderCompileWatch::Verdict ShaderCompileWatch::judge(char kind, const std::stri
                          "shader compile helper: %s; every shader is refused from now on", error.c_str());
     }
     if (!impl.unavailable.empty()) {
-        std::snprintf(text, sizeof text, "ERROR: no helper can judge this %s safely (%s)", what,
+        std::snprintf(text, sizeof text, "no helper can judge this %s safely (%s)", what,
                       impl.unavailable.c_str());
         return {true, text};
     }
     ++impl.jobs;
     std::string answer;
     int status = 0;
-    const std::string request = compilehelper::frame(static_cast<compilehelper::Message>(body[0]),
-                                                     std::string_view(body).substr(1));
+    std::string body;
+    compilehelper::appendWord(body, word);
+    body.append(first).append(second);
+    const std::string request = compilehelper::frame(static_cast<compilehelper::Message>(kind), body);
     Impl::End end = impl.exchange(request, answer, false, status);
     if (end == Impl::End::Answered &&
         (answer.size() < 10 || answer[0] != compilehelper::kResult ||
          static_cast<std::int64_t>(compilehelper::readWord64(answer, 2)) > impl.limits.residentBytes)) {
         // The peak of its memory passed the limit between two looks: it is spent.
-        end = answer.size() >= 10 && answer[0] == compilehelper::kResult ? Impl::End::OverMemory : Impl::End::Died;
+        end = answer.size() >= 10 && answer[0] == compilehelper::kResult ? Impl::End::OverMemory
+                                                                         : Impl::End::Died;
         impl.stop();
     }
     Verdict verdict;
     switch (end) {
-        case Impl::End::Answered: break;
+        case Impl::End::Answered:
+            break;
         case Impl::End::Died:
-            std::snprintf(text, sizeof text, "ERROR: the GL's %s died on this %s (%s)", who, what,
+            std::snprintf(text, sizeof text, "the GL's %s died on this %s (%s)", who, what,
                           endText(status).c_str());
             verdict = {true, text};
             break;
         case Impl::End::OverProcessor:
-            std::snprintf(text, sizeof text, "ERROR: the GL's %s ran past %g s of processor time on this %s", who,
+            std::snprintf(text, sizeof text, "the GL's %s ran past %g s of processor time on this %s", who,
                           impl.limits.processorSeconds, what);
             verdict = {true, text};
             break;
         case Impl::End::OverTime:
-            std::snprintf(text, sizeof text, "ERROR: the GL's %s gave no answer within %g s on this %s", who,
+            std::snprintf(text, sizeof text, "the GL's %s gave no answer within %g s on this %s", who,
                           impl.limits.seconds, what);
             verdict = {true, text};
             break;
         case Impl::End::OverMemory:
-            std::snprintf(text, sizeof text, "ERROR: the GL's %s took more than %lld MiB on this %s", who,
+            std::snprintf(text, sizeof text, "the GL's %s took more than %lld MiB on this %s", who,
                           static_cast<long long>(impl.limits.residentBytes >> 20), what);
             verdict = {true, text};
             break;
     }
-    if (verdict.refused) foundation::logf(foundation::LogLevel::Warning, kTag, "%s; it is refused", verdict.log.c_str());
+    if (verdict.refused)
+        foundation::logf(foundation::LogLevel::Warning, kTag, "%s; it is refused", verdict.log.c_str());
     if (impl.verdicts.size() >= kMaxVerdicts) impl.verdicts.clear();
     impl.verdicts.emplace(key, verdict);
     return verdict;
 }
 
-int ShaderCompileWatch::helperProcess() const { return impl_->pid.load(); }
-int ShaderCompileWatch::helpersStarted() const { return impl_->started.load(); }
-int ShaderCompileWatch::jobsSent() const { return impl_->jobs.load(); }
+int ShaderCompileWatch::helperProcess() const {
+    return impl_->pid.load();
+}
+int ShaderCompileWatch::helpersStarted() const {
+    return impl_->started.load();
+}
+int ShaderCompileWatch::jobsSent() const {
+    return impl_->jobs.load();
+}
 
 void ShaderCompileWatch::setLimits(const Limits& limits) {
     std::lock_guard<std::mutex> lock(mutex_);

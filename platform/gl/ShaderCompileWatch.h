@@ -31,8 +31,8 @@ public:
     };
 
     // What became of a text or a program in the helper: refused when the GL's compiler or
-    // linker died or ran over on it, or when no helper could judge it; `log` says why, as a
-    // shader's or a program's info log.
+    // linker died or ran over on it, or when no helper could judge it; `log` says why (a
+    // line without its end).
     struct Verdict {
         bool refused = false;
         std::string log;
@@ -73,7 +73,7 @@ public:
 
 private:
     struct Impl;
-    Verdict judge(char kind, const std::string& key, const std::string& request, const char* what);
+    Verdict judge(char kind, std::uint32_t word, std::string_view first, std::string_view second);
 
     mutable std::mutex mutex_;
     std::unique_ptr<Impl> impl_;

@@ -485,9 +485,8 @@ TEST_P(WatchedShaderTest, IsRefusedOrDrawnAndThePageGoesOn) {
     EXPECT_EQ(watched.run.status, 0) << output;
     const std::string line = "JS:INFO:watched shader " + shape + ": ";
     const std::string after = "; then a plain program drew 128.64.255.255\n";
-    const bool refused =
-        output.find(line + "refused (ERROR: the GL's compiler died on this shader (signal 8, Floating point exception))" +
-                    after) != std::string::npos;
+    const std::string died = "the GL's compiler died on this shader (signal 8, Floating point exception)";
+    const bool refused = output.find(line + "refused (ERROR: 0:0: " + died + ")" + after) != std::string::npos;
     const bool drew = output.find(line + "drew 128.64.255.255" + after) != std::string::npos;
     EXPECT_TRUE(refused || drew) << output;
     for (const char* forbidden : kForbidden)

@@ -251,7 +251,7 @@ void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
             gl::ShaderCompileWatch::shared().compile(shader->type(), summary.glSource);
         if (verdict.refused) {
             passed = false;
-            log = std::move(verdict.log);
+            log = "ERROR: 0:0: " + verdict.log + "\n";
             summary = {};
         }
     }
@@ -458,7 +458,7 @@ void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
         gl::ShaderCompileWatch::Verdict verdict =
             gl::ShaderCompileWatch::shared().link(vertexSummary.glSource, fragmentSummary.glSource);
         refused = verdict.refused;
-        log = std::move(verdict.log);
+        log = "ERROR: " + verdict.log + "\n";
     }
     if (refused) {
         GLuint attached[8] = {};

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +26,8 @@ namespace {
 using gl::ShaderCompileWatch;
 
 const char* const kPlainVertex = "attribute vec4 p; void main() { gl_Position = p; }";
-const char* const kPlainFragment = "precision mediump float; uniform vec4 c; void main() { gl_FragColor = c; }";
+const char* const kPlainFragment =
+    "precision mediump float; uniform vec4 c; void main() { gl_FragColor = c; }";
 
 // The least int divided by -1 where the GL's compiler folds it: a trap.
 const char* const kTrapFragment =
@@ -38,7 +41,8 @@ const char* const kTrapVertex =
 std::string doublingMacros() {
     std::string text = "precision mediump float; uniform float u;\n#define A0 u\n";
     for (int i = 1; i <= 40; ++i)
-        text += "#define A" + std::to_string(i) + " (A" + std::to_string(i - 1) + "+A" + std::to_string(i - 1) + ")\n";
+        text += "#define A" + std::to_string(i) + " (A" + std::to_string(i - 1) + "+A" +
+                std::to_string(i - 1) + ")\n";
     return text + "void main() { gl_FragColor = vec4(A40); }\n";
 }
 
@@ -59,7 +63,8 @@ double processorSeconds(int pid) {
 class ShaderCompileWatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!gl::EAGLContext::create(gl::kEAGLRenderingAPIOpenGLES2)) GTEST_SKIP() << "no EGL OpenGL ES 2 context here";
+        if (!gl::EAGLContext::create(gl::kEAGLRenderingAPIOpenGLES2))
+            GTEST_SKIP() << "no EGL OpenGL ES 2 context here";
         ShaderCompileWatch::Limits limits;
         limits.processorSeconds = 1.0;
         watch.setLimits(limits);
@@ -92,9 +97,10 @@ TEST_F(ShaderCompileWatchTest, TextsTheCompilerCannotSurviveAreRefused) {
         const char* log;
     };
     const Case cases[] = {
-        {GL_FRAGMENT_SHADER, kTrapFragment, "ERROR: the GL's compiler died on this shader (signal 8"},
-        {GL_VERTEX_SHADER, kTrapVertex, "ERROR: the GL's compiler died on this shader (signal 8"},
-        {GL_FRAGMENT_SHADER, doublingMacros(), "ERROR: the GL's compiler ran past 1 s of processor time on this shader"},
+        {GL_FRAGMENT_SHADER, kTrapFragment, "the GL's compiler died on this shader (signal 8"},
+        {GL_VERTEX_SHADER, kTrapVertex, "the GL's compiler died on this shader (signal 8"},
+        {GL_FRAGMENT_SHADER, doublingMacros(),
+         "the GL's compiler ran past 1 s of processor time on this shader"},
     };
     int helpers = 0;
     for (const Case& c : cases) {
@@ -118,7 +124,7 @@ TEST_F(ShaderCompileWatchTest, TextsTheCompilerCannotSurviveAreRefused) {
 TEST_F(ShaderCompileWatchTest, AProgramTheLinkerCannotSurviveIsRefused) {
     const ShaderCompileWatch::Verdict verdict = watch.link(kTrapVertex, kPlainFragment);
     EXPECT_TRUE(verdict.refused);
-    EXPECT_EQ(verdict.log.rfind("ERROR: the GL's linker died on this program (signal 8", 0), 0u) << verdict.log;
+    EXPECT_EQ(verdict.log.rfind("the GL's linker died on this program (signal 8", 0), 0u) << verdict.log;
     EXPECT_FALSE(watch.link(kPlainVertex, kPlainFragment).refused);
 }
 
@@ -140,10 +146,33 @@ TEST_F(ShaderCompileWatchTest, AHelperKilledInTheMiddleOfACompileRefusesThatText
     kill(helper, SIGKILL);
     compile.join();
     EXPECT_TRUE(verdict.refused);
-    EXPECT_EQ(verdict.log, "ERROR: the GL's compiler died on this shader (signal 9, Killed)");
+    EXPECT_EQ(verdict.log, "the GL's compiler died on this shader (signal 9, Killed)");
     EXPECT_FALSE(watch.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
     EXPECT_NE(watch.helperProcess(), helper);
     EXPECT_EQ(watch.helpersStarted(), 2);
+}
+
+// A helper that ends while it waits (started ahead of the first text, or between two texts)
+// costs no text: the next one goes to a fresh helper.
+TEST_F(ShaderCompileWatchTest, AHelperThatEndsWhileIdleIsReplaced) {
+    // Kills the helper and waits until it has ended (it stays for the watch to wait for).
+    auto end = [](int pid) {
+        kill(pid, SIGKILL);
+        siginfo_t info{};
+        while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+    };
+    watch.prepare();
+    const int ahead = watch.helperProcess();
+    ASSERT_NE(ahead, 0);
+    end(ahead);
+    EXPECT_FALSE(watch.compile(GL_VERTEX_SHADER, kPlainVertex).refused);
+    const int between = watch.helperProcess();
+    EXPECT_NE(between, ahead);
+    end(between);
+    EXPECT_FALSE(watch.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
+    EXPECT_NE(watch.helperProcess(), between);
+    EXPECT_EQ(watch.helpersStarted(), 3);
 }
 
 TEST_F(ShaderCompileWatchTest, AHelperThatTakesTooMuchMemoryIsStopped) {
@@ -158,7 +187,7 @@ TEST_F(ShaderCompileWatchTest, AHelperThatTakesTooMuchMemoryIsStopped) {
     watch.setLimits(limits);
     const ShaderCompileWatch::Verdict verdict = watch.compile(GL_FRAGMENT_SHADER, doublingMacros());
     EXPECT_TRUE(verdict.refused);
-    EXPECT_EQ(verdict.log.rfind("ERROR: the GL's compiler took more than ", 0), 0u) << verdict.log;
+    EXPECT_EQ(verdict.log.rfind("the GL's compiler took more than ", 0), 0u) << verdict.log;
 }
 
 // A helper that cannot run, ends at once or never says hello refuses every text, in time.
@@ -176,9 +205,10 @@ TEST_F(ShaderCompileWatchTest, AMissingOrBrokenHelperRefusesEveryText) {
         const char* log;
     };
     const Case cases[] = {
-        {folder + "/missing", "ERROR: no helper can judge this shader safely (cannot run "},
-        {script("ends", "exit 3"), "ERROR: no helper can judge this shader safely (it ended (exit status 3))"},
-        {script("silent", "exec sleep 60"), "ERROR: no helper can judge this shader safely (it did not start within"},
+        {folder + "/missing", "no helper can judge this shader safely (cannot run "},
+        {script("ends", "exit 3"), "no helper can judge this shader safely (it ended (exit status 3))"},
+        {script("silent", "exec sleep 60"),
+         "no helper can judge this shader safely (it did not start within"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);

@@ -284,15 +284,17 @@ void compileEngineShaders(benchmark::State& state, Watch watch) {
     helper.setWatching(watch != Watch::Off);
     withContext(state, [&](WebGLRenderingContext& gl) {
         const auto programs = enginePrograms();
-        linkProgram(gl, kVertexShader, "precision mediump float; void main() { gl_FragColor = vec4(1.0); }", "");
+        linkProgram(gl, kVertexShader, "void main() { gl_FragColor = vec4(1.0); }", "");
         bool linked = true;
         int run = 0;
         if (watch == Watch::Judged) {
-            for (const auto& [vertex, fragment] : programs) linked = linkProgram(gl, vertex, fragment, "") && linked;
+            for (const auto& [vertex, fragment] : programs)
+                linked = linkProgram(gl, vertex, fragment, "") && linked;
         }
         for (auto _ : state) {
             const std::string tail = watch == Watch::Judged ? "" : "// run " + num(++run) + "\n";
-            for (const auto& [vertex, fragment] : programs) linked = linkProgram(gl, vertex, fragment, tail) && linked;
+            for (const auto& [vertex, fragment] : programs)
+                linked = linkProgram(gl, vertex, fragment, tail) && linked;
         }
         if (!linked) state.SkipWithError("a program engines ship did not link");
     });
