@@ -21,11 +21,13 @@ namespace gl {
 class ShaderCompileWatch {
 public:
     struct Limits {
-        // The helper's processor time for one compile or link, of all its threads.
-        double processorSeconds = 4.0;
+        // The helper's processor time for one compile or link, of all its threads: well
+        // beyond what the largest shaders WebGL's checks accept take here (up to about 4 s to
+        // link on a busy machine), so that a slower machine refuses none of them.
+        double processorSeconds = 10.0;
         // Time on the clock for one compile or link, and for a helper's start (a busy
         // machine stretches it; processor time, which it does not, is the tighter bound).
-        double seconds = 30.0;
+        double seconds = 60.0;
         // The helper's resident memory, its GL context's included.
         std::int64_t residentBytes = std::int64_t{1} << 30;
     };
