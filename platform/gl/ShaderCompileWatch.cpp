@@ -418,11 +418,11 @@ ShaderCompileWatch::Verdict ShaderCompileWatch::link(std::string_view vertexText
 // vertex text, before the fragment text), judged.
 ShaderCompileWatch::Verdict ShaderCompileWatch::judge(char kind, std::uint32_t word, std::string_view first,
                                                       std::string_view second) {
-    const char tag = kind == compilehelper::kLink ? 'l' : word == GL_VERTEX_SHADER ? 'v' : 'f';
-    const std::string key = digest(tag, first, second);
     std::lock_guard<std::mutex> lock(mutex_);
     Impl& impl = *impl_;
     if (!impl.watching) return {};
+    const char tag = kind == compilehelper::kLink ? 'l' : word == GL_VERTEX_SHADER ? 'v' : 'f';
+    const std::string key = digest(tag, first, second);
     if (auto it = impl.verdicts.find(key); it != impl.verdicts.end()) return it->second;
     const char* what = kind == compilehelper::kLink ? "program" : "shader";
     const char* who = kind == compilehelper::kLink ? "linker" : "compiler";
