@@ -193,9 +193,9 @@ void withContext(benchmark::State& state, const Body& body) {
 
 // Compiles and links a program of the two sources, each with `tail` added (a source of its
 // own for each run, whatever cache the GL keeps), and draws it once over the canvas (the GL
-// makes its machine code then); true when it links.
+// makes its machine code then) unless asked not to; true when it links.
 bool linkProgram(WebGLRenderingContext& gl, const std::string& vertex, const std::string& fragment,
-                 const std::string& tail) {
+                 const std::string& tail, bool draw = true) {
     auto program = ObjectRef<WebGLProgram>::adopt(gl.createProgram());
     for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, &vertex}, std::pair{GL_FRAGMENT_SHADER, &fragment}}) {
         auto shader = ObjectRef<WebGLShader>::adopt(gl.createShader(type));
@@ -207,7 +207,7 @@ bool linkProgram(WebGLRenderingContext& gl, const std::string& vertex, const std
     gl.bindAttribLocation(program.get(), 0, "p");
     gl.linkProgram(program.get());
     const bool linked = gl.getProgramParameter(program.get(), GL_LINK_STATUS) == 1;
-    if (linked) {
+    if (linked && draw) {
         gl.useProgram(program.get());
         gl.drawArrays(GL_TRIANGLES, 0, 6);
         std::uint8_t pixel[4];
@@ -277,9 +277,11 @@ enum class Watch {
     Judged,  // every text judged before: the verdicts come from memory
 };
 
-// The engines' programs compiled and linked through the WebGL context, checks included. The
-// helper is running before the clock starts (a page's first WebGL context starts it).
+// The engines' programs compiled and linked through the WebGL context, checks included, and
+// drawn once each (the argument "draw" 1) or not. The helper is running before the clock
+// starts (a page's first WebGL context starts it).
 void compileEngineShaders(benchmark::State& state, Watch watch) {
+    const bool draw = state.range(0) != 0;
     gl::ShaderCompileWatch& helper = gl::ShaderCompileWatch::shared();
     helper.setWatching(watch != Watch::Off);
     withContext(state, [&](WebGLRenderingContext& gl) {
@@ -289,12 +291,12 @@ void compileEngineShaders(benchmark::State& state, Watch watch) {
         int run = 0;
         if (watch == Watch::Judged) {
             for (const auto& [vertex, fragment] : programs)
-                linked = linkProgram(gl, vertex, fragment, "") && linked;
+                linked = linkProgram(gl, vertex, fragment, "", draw) && linked;
         }
         for (auto _ : state) {
             const std::string tail = watch == Watch::Judged ? "" : "// run " + num(++run) + "\n";
             for (const auto& [vertex, fragment] : programs)
-                linked = linkProgram(gl, vertex, fragment, tail) && linked;
+                linked = linkProgram(gl, vertex, fragment, tail, draw) && linked;
         }
         if (!linked) state.SkipWithError("a program engines ship did not link");
     });
@@ -303,9 +305,9 @@ void compileEngineShaders(benchmark::State& state, Watch watch) {
 void BM_CompileEngineShaders(benchmark::State& state) { compileEngineShaders(state, Watch::New); }
 void BM_CompileEngineShadersUnwatched(benchmark::State& state) { compileEngineShaders(state, Watch::Off); }
 void BM_CompileEngineShadersJudged(benchmark::State& state) { compileEngineShaders(state, Watch::Judged); }
-BENCHMARK(BM_CompileEngineShaders)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CompileEngineShadersUnwatched)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CompileEngineShadersJudged)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CompileEngineShaders)->ArgName("draw")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CompileEngineShadersUnwatched)->ArgName("draw")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CompileEngineShadersJudged)->ArgName("draw")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What a run pays once: a helper started (its GL context made) and its first text judged.
 void BM_StartShaderCompileHelper(benchmark::State& state) {
