@@ -56,6 +56,8 @@ constexpr double kPageSeconds = 60;
 // toast, for the rest to end while the toast still shows whole.
 constexpr double kTransientSeconds = 8;
 constexpr double kBesideToastSeconds = 0.3;
+// The scheme through which the app hands a payment to WeChat.
+constexpr const char* kWeChatScheme = "weixin";
 
 // A step's words without the spaces, tabs and carriage returns around them.
 std::string trim(std::string_view text) { return foundation::trimmed(text, " \t\r"); }
@@ -259,6 +261,8 @@ struct ScenarioRunner::Impl {
 
     void install() {
         logWatch.emplace([this](std::string_view text) { keep(text); });
+        // WeChat stands beside the app: what the app hands it waits for payment-app.
+        device::UrlOpener::shared().registerSchemeHandler(kWeChatScheme, [](const std::string&) {});
         // The exit is held so the run can check it and end in order.
         previousExit = device::setExitHook([this](int status) {
             std::printf("scenario: the app asked to exit with status %d\n", status);
@@ -268,6 +272,7 @@ struct ScenarioRunner::Impl {
     }
 
     void uninstall() {
+        device::UrlOpener::shared().registerSchemeHandler(kWeChatScheme, nullptr);
         device::setExitHook(std::move(previousExit));
         logWatch.reset();
     }
@@ -640,10 +645,20 @@ struct ScenarioRunner::Impl {
     // opens it again with the result.
     void playPaymentApp(const Step& step, std::string& error) {
         std::string order, scheme;
+        bool weChat = false;
         const bool opened = waitUntil([&] {
             const auto urls = device::UrlOpener::shared().opened();
-            while (paymentsPlayed < urls.size())
-                if (device::PaymentClient::parsePayURL(urls[paymentsPlayed++], &order, &scheme)) return true;
+            while (paymentsPlayed < urls.size()) {
+                const std::string& url = urls[paymentsPlayed++];
+                if (device::PaymentClient::parsePayURL(url, &order, &scheme)) return true;
+                // A WeChat payment names its order's notice in its own query.
+                if (device::UrlOpener::schemeOf(url) == kWeChatScheme) {
+                    const std::size_t query = url.find('?');
+                    order = query == std::string::npos ? std::string() : url.substr(query + 1);
+                    weChat = true;
+                    return true;
+                }
+            }
             return false;
         });
         if (!opened) {
@@ -653,8 +668,10 @@ struct ScenarioRunner::Impl {
         if (step.first == "9000" && !tellPaymentServer(order, error)) return;
         ui::Application::shared().enterBackground();
         frame();
-        device::UrlOpener::shared().deliverIncoming(
-            device::PaymentClient::makeResultURL(scheme, step.first, ""));
+        // WeChat returns the player to the app without a result address.
+        if (!weChat)
+            device::UrlOpener::shared().deliverIncoming(
+                device::PaymentClient::makeResultURL(scheme, step.first, ""));
         frame();
         ui::Application::shared().enterForeground();
     }

@@ -25,12 +25,14 @@
 //   foreground             and comes back
 //   open-url URL           another app opens the app with URL (a payment app returning)
 //   payment-app RESULT     the payment app ends the payment the app last handed it (an
-//                          order opened by URL) with RESULT ("9000" paid, "6001"
+//                          order opened by URL, or a "weixin://" address: WeChat stands
+//                          beside the app, and its address's query names what an order
+//                          string names) with RESULT ("9000" paid, "6001"
 //                          cancelled): when paid, the payment company first tells the
 //                          server the order names (its notify_url) of the order and the
 //                          amount paid (its out_trade_no and total_amount) and waits for
 //                          its "success"; then the app goes to the background and is
-//                          opened again with the result
+//                          opened again with the result (WeChat only brings it back)
 //   shot NAME | TITLE      once the screen's data and pictures have come (no request
 //                          and no picture load under way; it fails when they never come),
 //                          the web views on screen have shown their pages (the web

@@ -14,7 +14,10 @@
 // DIR/index.html over the tour's orientation folders, TourIndex.h, and exits). A headless
 // run that writes its frames (--gl-frames, no scenario) prints at its end from which frame
 // on the game showed ("nimbo-app: the game shows from frame N": the first frame after the
-// launch screen went), or "nimbo-app: the launch screen never went".
+// launch screen went), or "nimbo-app: the launch screen never went"; and, once it showed,
+// whether the game itself drew: "nimbo-app: the game draws from frame N" (the first frame
+// from then on whose game's own picture, without the screens over it, holds more than one
+// colour), or "nimbo-app: the game's own picture is one colour in every frame".
 // Closing the window ends the app: the game stops, its storage is written and the status
 // is 0.
 #include <atomic>
@@ -96,6 +99,13 @@ bool runUntilSeen(foundation::RunLoop& loop, const std::string& logText, const s
     }
     loop.runFor(linger);
     return true;
+}
+
+// Whether RGBA pixels hold more than one colour (their alpha aside).
+bool holdsMoreThanOneColour(const std::vector<std::uint8_t>& rgba) {
+    for (std::size_t at = 4; at + 4 <= rgba.size(); at += 4)
+        if (std::memcmp(rgba.data(), rgba.data() + at, 3) != 0) return true;
+    return false;
 }
 
 }  // namespace
@@ -192,6 +202,22 @@ int main(int argc, char** argv) {
         launchWatch.emplace([&gameFrom, frames](std::string_view text) {
             if (gameFrom == 0 && text == app::NimboController::kLaunchScreenGoneLog) gameFrom = frames->frameCount() + 1;
         });
+    // The game draws when its own picture (the GL view's layer, under the SDKs' windows
+    // that show over it) holds more than one colour in a frame after the launch screen
+    // went: the composed frames always do once a window shows.
+    std::atomic<std::uint64_t> drawnFrom{0};
+    if (frames) {
+        frames->setLayerPixels(true);
+        frames->setObserver(
+            [&gameFrom, &drawnFrom, sink = frames.get()](const gl::Frame& frame, std::uint64_t number) {
+                const std::uint64_t from = gameFrom;
+                if (from == 0 || number < from || drawnFrom != 0) return;
+                if (!holdsMoreThanOneColour(frame.layerRgba.empty() ? frame.rgba : frame.layerRgba)) return;
+                drawnFrom = number;
+                // Judged: later presents read the composed picture alone.
+                sink->setLayerPixels(false);
+            });
+    }
     {
         app::WindowHost host(display, loop);
         // A scenario's runner comes first, so its layout check hears of every picture the
@@ -219,10 +245,17 @@ int main(int argc, char** argv) {
 
     launchWatch.reset();
     if (frames) {
-        if (gameFrom > 0)
+        frames->setObserver(nullptr);
+        if (gameFrom > 0) {
             std::printf("nimbo-app: the game shows from frame %llu\n", static_cast<unsigned long long>(gameFrom.load()));
-        else
+            if (drawnFrom > 0)
+                std::printf("nimbo-app: the game draws from frame %llu\n",
+                            static_cast<unsigned long long>(drawnFrom.load()));
+            else
+                std::printf("nimbo-app: the game's own picture is one colour in every frame\n");
+        } else {
             std::printf("nimbo-app: the launch screen never went\n");
+        }
         std::fflush(stdout);
     }
 

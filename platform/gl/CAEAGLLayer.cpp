@@ -28,6 +28,7 @@ void CAEAGLLayer::showFrame(Frame& frame) {
     frame.index = ++presents_;
     if (opaque_) {
         for (std::size_t i = 3; i < frame.rgba.size(); i += 4) frame.rgba[i] = 255;
+        for (std::size_t i = 3; i < frame.layerRgba.size(); i += 4) frame.layerRgba[i] = 255;
     }
     if (auto sink = frameSink()) sink->presentFrame(frame);
 }

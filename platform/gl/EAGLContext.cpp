@@ -184,6 +184,22 @@ EGLConfig windowConfig(const Display& d, unsigned long window) {
 
 thread_local std::shared_ptr<EAGLContext> tCurrent;
 
+// Reads the bound framebuffer's width x height pixels into `out`, top row first (GL's rows
+// run bottom up; frames run top down). The pack alignment must be 1.
+void readRowsTopDown(int width, int height, std::vector<std::uint8_t>& out) {
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    out.resize(row * height);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    std::vector<std::uint8_t> swap(row);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* top = out.data() + row * y;
+        std::uint8_t* bottom = out.data() + row * (height - 1 - y);
+        std::memcpy(swap.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, swap.data(), row);
+    }
+}
+
 }  // namespace
 
 struct EAGLSharegroup::Impl {
@@ -391,10 +407,12 @@ bool EAGLContext::presentRenderbuffer(unsigned target) {
         frame.width = width;
         frame.height = height;
         frame.rgba.clear();
+        frame.layerRgba.clear();
         layer->showFrame(frame);
         return true;
     }
-    if (!readBack(static_cast<GLuint>(bound), width, height, *layer, frame)) return false;
+    if (!readBack(static_cast<GLuint>(bound), width, height, *layer, frame, sink->wantsLayerPixels()))
+        return false;
     layer->showFrame(frame);
     return true;
 }
@@ -462,13 +480,22 @@ bool EAGLContext::presentToWindow(unsigned renderbuffer, int width, int height, 
     return ok;
 }
 
-bool EAGLContext::readBack(unsigned renderbuffer, int width, int height, CAEAGLLayer& layer, Frame& frame) {
+bool EAGLContext::bindRenderbufferForReading(unsigned renderbuffer) {
+    if (readFramebuffer_ == 0) glGenFramebuffers(1, &readFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+bool EAGLContext::readBack(unsigned renderbuffer, int width, int height, CAEAGLLayer& layer, Frame& frame,
+                           bool layerPixels) {
     // Reads through a framebuffer of this context's own, leaving the caller's framebuffer
     // binding and pack alignment as they were.
     GLint previousFramebuffer = 0, previousAlignment = 4;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
     glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
     bool ok = false;
+    frame.layerRgba.clear();
     const auto& overlay = layer.overlay();
     if (overlay && overlay->visible()) {
         // The overlay goes over a copy: the renderbuffer keeps the layer's own picture.
@@ -494,30 +521,20 @@ bool EAGLContext::readBack(unsigned renderbuffer, int width, int height, CAEAGLL
              compose(renderbuffer, width, height, layer, target);
         glBindFramebuffer(GL_FRAMEBUFFER, composeFramebuffer_);
     }
-    if (!ok) {
-        if (readFramebuffer_ == 0) glGenFramebuffers(1, &readFramebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
+    // The picture the sink shows, read from the bound framebuffer: the composition, or the
+    // renderbuffer itself when nothing went over it.
+    const bool composed = ok;
+    if (!ok) ok = bindRenderbufferForReading(renderbuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (ok) {
-        std::size_t row = static_cast<std::size_t>(width) * 4;
         frame.width = width;
         frame.height = height;
-        frame.rgba.resize(row * height);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame.rgba.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
-        // GL's rows run bottom up; frames run top down.
-        std::vector<std::uint8_t> swap(row);
-        for (GLint y = 0; y < height / 2; ++y) {
-            std::uint8_t* top = frame.rgba.data() + row * y;
-            std::uint8_t* bottom = frame.rgba.data() + row * (height - 1 - y);
-            std::memcpy(swap.data(), top, row);
-            std::memcpy(top, bottom, row);
-            std::memcpy(bottom, swap.data(), row);
-        }
+        readRowsTopDown(width, height, frame.rgba);
     }
+    // Asked for, the layer's own picture under what went over it.
+    if (ok && composed && layerPixels && bindRenderbufferForReading(renderbuffer))
+        readRowsTopDown(width, height, frame.layerRgba);
+    glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
     if (readFramebuffer_) {
         glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);

@@ -127,7 +127,11 @@ private:
     // The steps of a present: into a window surface, or read back for a sink.
     bool presentToWindow(unsigned renderbuffer, int width, int height, CAEAGLLayer& layer,
                          EAGLWindowSurface& surface);
-    bool readBack(unsigned renderbuffer, int width, int height, CAEAGLLayer& layer, Frame& frame);
+    // `layerPixels`: the layer's own picture too, when its overlay went over the frame.
+    bool readBack(unsigned renderbuffer, int width, int height, CAEAGLLayer& layer, Frame& frame,
+                  bool layerPixels);
+    // Binds the read framebuffer with the renderbuffer attached; false when incomplete.
+    bool bindRenderbufferForReading(unsigned renderbuffer);
     // Copies the renderbuffer into the framebuffer `target` (scaled to its size) and draws
     // the layer's overlay over it.
     bool compose(unsigned renderbuffer, int width, int height, CAEAGLLayer& layer, const PresentTarget& target);

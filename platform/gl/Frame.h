@@ -13,6 +13,11 @@ struct Frame {
     std::vector<std::uint8_t> rgba;
     // Counts the presents of the layer that produced the frame, from 1.
     std::uint64_t index = 0;
+    // The layer's own picture (as `rgba`) when something was drawn over it on its way to the
+    // sink (the platform's screens over the game) and the sink asked for it
+    // (FrameSink::wantsLayerPixels); empty otherwise, when `rgba` is the layer's own picture
+    // or nobody asked.
+    std::vector<std::uint8_t> layerRgba;
 
     bool empty() const { return width <= 0 || height <= 0; }
     // The pixel at (x, y) from the top left as 0xRRGGBBAA; 0 outside the frame.
@@ -30,6 +35,9 @@ public:
     // Whether the next present needs the frame's pixels. When not, the present reads
     // nothing back and the sink gets the frame's size and index with no pixels.
     virtual bool wantsPixels() const { return true; }
+    // Whether a present that draws something over the layer also reads the layer's own
+    // picture back (Frame::layerRgba): what the game drew, without the screens over it.
+    virtual bool wantsLayerPixels() const { return false; }
     // The window surface this sink shows, when it has one: presents then go into it on the
     // GPU and are swapped, and presentFrame is not called.
     virtual EAGLWindowSurface* windowSurface() { return nullptr; }

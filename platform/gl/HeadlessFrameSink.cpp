@@ -32,12 +32,14 @@ void HeadlessFrameSink::presentFrame(const Frame& frame) {
         last_.rgba.assign(frame.rgba.begin(), frame.rgba.end());
         count = ++count_;
     }
-    if (pngFolder_.empty() || !hasPixels) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(count));
-    std::error_code ec;
-    std::filesystem::create_directories(pngFolder_, ec);
-    writePNG((std::filesystem::path(pngFolder_) / name).string(), frame);
+    if (!pngFolder_.empty() && hasPixels) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(count));
+        std::error_code ec;
+        std::filesystem::create_directories(pngFolder_, ec);
+        writePNG((std::filesystem::path(pngFolder_) / name).string(), frame);
+    }
+    if (observer_) observer_(frame, count);
 }
 
 Frame HeadlessFrameSink::lastFrame() const {

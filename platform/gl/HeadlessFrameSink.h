@@ -5,7 +5,9 @@
 // A sink made to keep pixels (a test's capture, the default) has every frame read back. The
 // screen of a headless run asks for pixels only while something needs them: a folder of
 // frames, or a capture asked for; its other presents read nothing back and cost no copy.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -23,6 +25,16 @@ public:
 
     void presentFrame(const Frame& frame) override;
     bool wantsPixels() const override;
+    bool wantsLayerPixels() const override { return layerPixels_; }
+
+    // Whether presents with something over the layer read the layer's own picture too
+    // (Frame::layerRgba, for an observer); off by default.
+    void setLayerPixels(bool on) { layerPixels_ = on; }
+    // Called on the presenting thread after each present was kept (and written), with the
+    // frame and its number (frameCount() then). The observer may change the sink's
+    // settings; it must not be set while frames are presented.
+    using Observer = std::function<void(const Frame& frame, std::uint64_t number)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
 
     // Asks for the pixels of the next `frames` presents (a screenshot); their last one is
     // then lastFrame().
@@ -39,6 +51,8 @@ public:
 private:
     std::string pngFolder_;
     Pixels pixels_ = Pixels::EveryFrame;
+    std::atomic<bool> layerPixels_{false};
+    Observer observer_;
     mutable std::mutex mutex_;
     int captures_ = 0;
     Frame last_;

@@ -1,5 +1,8 @@
 #include "sdk/publisher/PlatformIns.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/device/AppExit.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -45,6 +48,10 @@ bool takeBillNo(std::deque<std::string>& list, const std::string& billNo) {
         return true;
     }
     return false;
+}
+
+bool holdsBillNo(const std::deque<std::string>& list, const std::string& billNo) {
+    return std::find(list.begin(), list.end(), billNo) != list.end();
 }
 
 // Copies the game's members into the facade's keys; a missing member stays absent.
@@ -97,11 +104,15 @@ void PlatformIns::nimboExtendEvent() {
     auto host = host_.lock();
     if (!host) return;
     std::weak_ptr<PlatformIns> weak = weak_from_this();
-    auto on = [&host, weak](const char* event, std::function<void(PlatformIns&, const std::string&)> handler) {
-        host->addGameEvent(event, [weak, handler = std::move(handler)](int, const std::string& value) {
+    auto on = [&host, weak](const char* event,
+                            std::function<void(PlatformIns&, const std::string&)> handler) {
+        // A logout is no game ready to hear: it restarts the game again, and what is held
+        // waits for the game that then speaks.
+        const bool ready = std::string_view(event) != "__logout";
+        host->addGameEvent(event, [weak, ready, handler = std::move(handler)](int, const std::string& value) {
             auto self = weak.lock();
             if (!self) return;
-            self->gameSpoke();
+            if (ready) self->gameSpoke();
             handler(*self, value);
         });
     };
@@ -262,18 +273,40 @@ void PlatformIns::pay(const std::string& value) {
 }
 
 // A game order out when a login or logout came is answered through the handle it was
-// placed with, once; every other result (the game's orders of this login, the mall's
-// purchases) through the handle of the game's latest __pay.
+// placed with, once; a game order the game heard fail only when it is paid after all;
+// every other result (the game's orders of this login, the mall's purchases) through the
+// handle of the game's latest __pay.
 void PlatformIns::answerPay(const Value& order, int code) {
     const std::string billNo = order["cpOrder"].stringValue();
     if (carriedPayCallback_ && takeBillNo(carriedPays_, billNo)) {
         const ReplyHandle handle = carriedPayCallback_;
         if (carriedPays_.empty()) carriedPayCallback_ = nullptr;
+        if (code != 0) answeredFailed(billNo);
         handle(code, "");
         return;
     }
-    takeBillNo(unansweredPays_, billNo);
-    if (sdkPayCallback_) sdkPayCallback_(code, "");
+    const bool gamesOrder = takeBillNo(unansweredPays_, billNo);
+    if (!gamesOrder && !billNo.empty() && holdsBillNo(failedPays_, billNo)) {
+        // An order the game heard fail: a second failure tells it nothing (and would read
+        // as its newer order's); a payment confirmed since reaches it whatever the login
+        // did meanwhile, held while the game restarts.
+        if (code != 0) {
+            bridgeLog("the game heard this order fail already; not told again");
+            return;
+        }
+        takeBillNo(failedPays_, billNo);
+        runNimboEvent("__pay", jsonText(Value::dictionary({{"code", code}})));
+        return;
+    }
+    if (!sdkPayCallback_) return;
+    if (gamesOrder && code != 0) answeredFailed(billNo);
+    sdkPayCallback_(code, "");
+}
+
+void PlatformIns::answeredFailed(const std::string& billNo) {
+    if (billNo.empty() || holdsBillNo(failedPays_, billNo)) return;
+    if (failedPays_.size() >= kUnansweredPaysKept) failedPays_.pop_front();
+    failedPays_.push_back(billNo);
 }
 
 void PlatformIns::getPaySuccessCallBack(const Value& order) {

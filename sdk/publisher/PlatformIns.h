@@ -11,9 +11,12 @@
 // kind until then. The game's own orders are the exception: each __pay gets exactly one
 // answer with what became of its order, so a login or logout that comes while the order
 // is out keeps its handle for that order's result alone (the game, restarted meanwhile,
-// hears it then). A restarted game has no handlers until its page has run: what the bridge
-// sends it after a logout's restart is held until the restarted game's first bridge
-// message, and sent then, once, in order. Main thread only.
+// hears it then). A game's order it heard fail may still be paid (the server confirms a
+// payment later): the game hears that too, once, whatever the logins did meanwhile, but no
+// second failure. A restarted game has no handlers until its page has run: what the bridge
+// sends it after a logout's restart is held until the restarted game's first bridge message
+// other than a logout (which restarts it again), and sent then, once, in order. Main thread
+// only.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -94,6 +97,8 @@ private:
     ReplyHandle replyWith(const std::string& event, std::function<std::string(int code)> message);
     // A pay result for the order the ids name ({"order_id", "cpOrder"}).
     void answerPay(const foundation::Value& order, int code);
+    // The game heard its order of the bill number fail.
+    void answeredFailed(const std::string& billNo);
 
     std::weak_ptr<GameHost> host_;
     foundation::Value sdkLoginTokens_;
@@ -108,6 +113,8 @@ private:
     // Across a login or logout: the pay handle of the orders that were still out then.
     ReplyHandle carriedPayCallback_;
     std::deque<std::string> carriedPays_;
+    // The game's orders it heard fail, the latest last, a few only, across logins.
+    std::deque<std::string> failedPays_;
     // From a logout's restart to the restarted game's first bridge message: the messages
     // for the game, held (event, message), the oldest first.
     bool gameRestarting_ = false;

@@ -12,16 +12,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <latch>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/foundation/PercentEncoding.h"
 #include "tools/devserver/AccountServer.h"
 #include "tools/devserver/ChannelServer.h"
 #include "tools/devserver/DemoData.h"
@@ -789,6 +794,69 @@ TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo
     EXPECT_EQ(poll("new01"), "0");
 }
 
+// The publisher's order check answers paid only for an order whose payment the server
+// took: not for an unknown order, one placed, one whose WeChat page was opened, or one the
+// payment company told of for another amount. The WeChat page hands the order to WeChat
+// with the notice its company sends; told twice, the server counts the payment once.
+TEST_F(DemoDataTest, TheAccountServerChecksAnOrderPaidOnlyOnceItTookThePayment) {
+    std::string error;
+    ASSERT_TRUE(load(dataSetText(), error)) << error;
+    ASSERT_TRUE(server->start());
+    httplib::Client client(server->baseUrl());
+    const auto check = [&](const std::string& id) {
+        auto res = client.Get(("/publisher/checkorder/index?order_id=" + id).c_str(), headers());
+        return res ? numberOrText(res->body, "/code") : std::string("no answer");
+    };
+    const auto payPage = [&](const std::string& id, const std::string& type) {
+        const std::string sign =
+            devserver::AccountServerStandIn::expectedSign(id + type, "23456", "publisher-key");
+        const std::string path =
+            "/publisher/pay/index?order_id=" + id + "&pay_type=" + type + "&random=23456&sign=" + sign;
+        return client.Get(path.c_str());
+    };
+    const auto notice = [&](const std::string& id, const std::string& amount) {
+        auto res = client.Post("/publisher/pay/notify",
+                               httplib::Params{{"out_trade_no", id}, {"trade_status", "TRADE_SUCCESS"},
+                                               {"total_amount", amount}});
+        return res ? std::to_string(res->status) + " " + res->body : std::string("no answer");
+    };
+    const std::string id = publisherOrder("GAME-1", "12");
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(check("SO-NONE"), "400");
+    EXPECT_EQ(check(id), "400");
+
+    auto page = payPage(id, "2");
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 302);
+    const std::string weChat = page->get_header_value("Location");
+    ASSERT_EQ(weChat.rfind("weixin://wap/pay?", 0), 0u) << weChat;
+    std::map<std::string, std::string> named;
+    for (const auto& [key, value] : foundation::parseQuery(weChat.substr(weChat.find('?') + 1)))
+        named[key] = value;
+    EXPECT_EQ(named["out_trade_no"], id);
+    EXPECT_EQ(named["total_amount"], "12");
+    EXPECT_EQ(named["notify_url"], server->baseUrl() + "/publisher/pay/notify");
+    EXPECT_EQ(check(id), "400") << "opening the page pays nothing";
+
+    EXPECT_EQ(notice(id, "1.2"), "400 fail");
+    EXPECT_EQ(notice("SO-NONE", "12"), "400 fail");
+    EXPECT_EQ(check(id), "400");
+    EXPECT_EQ(notice(id, "12"), "200 success");
+    EXPECT_EQ(check(id), "200");
+    EXPECT_EQ(notice(id, "12.00"), "200 success") << "told again, answered the same";
+    page = payPage(id, "2");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200) << "a paid order's page goes nowhere";
+    EXPECT_NE(page->body.find("订单已支付"), std::string::npos);
+
+    // An order the channel paid checks paid as well; each payment counted once: 68 + 12 + 6.
+    const std::string other = publisherOrder("GAME-2", "6");
+    EXPECT_EQ(check(other), "400");
+    ASSERT_TRUE(account->orderPaid(other));
+    EXPECT_EQ(check(other), "200");
+    EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "86");
+}
+
 // One phone number is bound to one account: a phone login with a bound number opens that
 // account, an unbound number opens the phone's own, and another account cannot bind the
 // number until it is unbound.
@@ -820,6 +888,42 @@ TEST_F(DemoDataTest, APhoneNumberIsBoundToOneAccountAndItsLoginOpensIt) {
               "1");
     EXPECT_EQ(numberOrText(bind("new01", "13900139000"), "/a"), "1");
     EXPECT_EQ(numberOrText(phoneLogin("13900139000"), "/b"), "new01");
+}
+
+// Every accepted login carries the account's password ("c"), which the app keeps for its
+// next automatic login: the password given, the one the account has for a login by phone
+// or by token, or, for an account that has none, one the server makes and then accepts.
+TEST_F(DemoDataTest, ALoginCarriesThePasswordTheNextLoginTakes) {
+    std::string error;
+    channel->setAccountStandIn(true);
+    ASSERT_TRUE(load(dataSetText(), error)) << error;
+    ASSERT_TRUE(server->start());
+    const auto passwordLogin = [&](const std::string& name, const std::string& password) {
+        return channelPost("login/dologin", R"({"z":")" + name + R"(","b":")" + password +
+                                                R"(","c":"1","d":"1","e":"device-1","f":"1","x":"1"})");
+    };
+    const auto phoneLogin = [&](const std::string& phone) {
+        return channelPost(
+            "Login/telregister",
+            R"({"z":")" + phone + R"(","c":"1","d":"1","e":"device-1","f":"1","x":"1","h":"17","i":"2468"})");
+    };
+    const auto tokenLogin = [&](const std::string& name, const std::string& token) {
+        return channelPost("Login/auto_login", R"({"z":")" + name +
+                                                   R"(","b":"","c":"1","d":"1","e":"device-1","f":"1",)"
+                                                   R"("x":"1","tk":")" +
+                                                   token + R"("})");
+    };
+    EXPECT_EQ(numberOrText(passwordLogin("demo01", "demo123"), "/c"), "demo123");
+    EXPECT_EQ(numberOrText(tokenLogin("demo01", "token-demo01"), "/c"), "demo123");
+    EXPECT_EQ(numberOrText(passwordLogin("demo01", "wrong"), "/x"), "用户名或密码错误");
+
+    const std::string byPhone = phoneLogin("13700137000");
+    const std::string made = numberOrText(byPhone, "/c");
+    ASSERT_EQ(numberOrText(byPhone, "/b"), "tel13700137000");
+    ASSERT_FALSE(made.empty()) << byPhone;
+    EXPECT_EQ(numberOrText(phoneLogin("13700137000"), "/c"), made);
+    EXPECT_EQ(numberOrText(passwordLogin("tel13700137000", made), "/z"), "1");
+    EXPECT_EQ(numberOrText(passwordLogin("tel13700137000", ""), "/x"), "用户名或密码错误");
 }
 
 // The rows of an account's bill of platform coins spent that the run's payments made
@@ -858,6 +962,28 @@ protected:
     // A mall order of the player for the menu's offer: its id.
     std::string mallOrder(const std::string& menuId, const std::string& goodId) {
         return numberOrText(mallPost("/neworder/index", menuId, goodId, goodId), "/data/order_id");
+    }
+    // Platform-coin payments of the account, one for each order, sent at the same moment:
+    // how many were paid and how many refused as paid already; every reply in `replies`.
+    std::pair<int, int> payCoinsAtOnce(const std::string& user, const std::vector<std::string>& orders,
+                                       const std::string& coins, const std::string& due, std::string& replies) {
+        std::vector<std::string> answers(orders.size());
+        std::latch start(static_cast<std::ptrdiff_t>(orders.size()));
+        std::vector<std::thread> payers;
+        for (std::size_t i = 0; i < orders.size(); ++i)
+            payers.emplace_back([&, i] {
+                start.arrive_and_wait();
+                answers[i] = payCoins(user, orders[i], coins, due);
+            });
+        for (auto& payer : payers) payer.join();
+        int paid = 0, refused = 0;
+        replies.clear();
+        for (const std::string& reply : answers) {
+            paid += numberOrText(reply, "/z") == "1";
+            refused += numberOrText(reply, "/c") == "订单已支付";
+            replies += reply;
+        }
+        return {paid, refused};
     }
 };
 
@@ -1028,39 +1154,88 @@ TEST_F(DemoPaymentTest, PaymentsAtOnceChargeOnce) {
     int mallTrials = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE(trial);
-        std::string orders[kPayers];
+        std::vector<std::string> orders(kPayers);
         if (trial % 10 != 9) {
             // 0.1 x 0.95 due: one coin.
             const std::string order = publisherOrder("MO-RACE-" + std::to_string(trial), "0.1");
-            std::fill(std::begin(orders), std::end(orders), order);
+            std::fill(orders.begin(), orders.end(), order);
         } else {
             // An offer of 1 (10 coins) bought as often as wanted; an order of it per payer.
             const std::string tokens = mallOrder("19", "lf1");
             for (std::string& order : orders) order = publisherOrder(tokens, "1");
             ++mallTrials;
         }
-        ASSERT_TRUE(std::none_of(std::begin(orders), std::end(orders), [](const std::string& o) { return o.empty(); }));
+        ASSERT_TRUE(std::none_of(orders.begin(), orders.end(), [](const std::string& o) { return o.empty(); }));
         const std::string due = trial % 10 != 9 ? "1" : "10";
-        std::string replies[kPayers];
-        std::latch start(kPayers);
-        std::vector<std::thread> payers;
-        for (int i = 0; i < kPayers; ++i)
-            payers.emplace_back([&, i] {
-                start.arrive_and_wait();
-                replies[i] = payCoins("demo01", orders[i], due, due);
-            });
-        for (auto& payer : payers) payer.join();
-        int paid = 0, refused = 0;
-        for (const std::string& reply : replies) {
-            paid += numberOrText(reply, "/z") == "1";
-            refused += numberOrText(reply, "/c") == "订单已支付";
-        }
-        ASSERT_EQ(paid, 1) << replies[0] << replies[1] << replies[2] << replies[3];
-        ASSERT_EQ(refused, kPayers - 1);
+        std::string replies;
+        const auto [paid, refused] = payCoinsAtOnce("demo01", orders, due, due, replies);
+        ASSERT_EQ(paid, 1) << replies;
+        ASSERT_EQ(refused, kPayers - 1) << replies;
     }
     const int coins = (kTrials - mallTrials) * 1 + mallTrials * 10;
     EXPECT_EQ(payWays("device-1", "/ttb"), std::to_string(500 - coins));
     EXPECT_EQ(runBills(bills("demo01")).size(), static_cast<std::size_t>(kTrials));
+}
+
+// Mall orders of one once-only offer, each with its publisher's order, paid with platform
+// coins at the same moment: the offer is bought once, the purse pays once and the recharge
+// counts it once. The game's server here hears of a payment only once every payment of the
+// trial has reached the channel: none of them may be charged before it has heard. Played
+// many times, each time by a new account.
+TEST_F(DemoPaymentTest, OrdersOfOneOnceOnlyOfferPaidAtOnceBuyItOnce) {
+    constexpr int kTrials = 20, kPayers = 2;
+    constexpr const char* kPath = "TtbpayBillion/ttbnew";
+    std::atomic<int> payments{0};
+    channel->setPaymentListener([&](const std::string& orderId) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (channel->count(kPath) < payments && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        account->orderPaid(orderId);
+    });
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE(trial);
+        const std::string user = "race" + std::to_string(trial),
+                          device = "device-race-" + std::to_string(trial);
+        ASSERT_EQ(numberOrText(channelPost("login/register", R"({"z":")" + user +
+                                                                 R"(","b":"pw123456","c":"1",)"
+                                                                 R"("d":"1","e":")" +
+                                                                 device + R"(","f":"1","x":"1","h":"17"})"),
+                               "/z"),
+                  "1");
+        ASSERT_EQ(login(user, "pw123456", device), "1");
+        player = publisherLogin(user);
+        ASSERT_FALSE(player.empty());
+        std::vector<std::string> orders(kPayers);
+        for (std::string& order : orders) order = publisherOrder(mallOrder("2", "tl1"), "6");  // 6, once only
+        ASSERT_TRUE(std::none_of(orders.begin(), orders.end(), [](const std::string& o) { return o.empty(); }));
+        payments += kPayers;
+        std::string replies;
+        const auto [paid, refused] = payCoinsAtOnce(user, orders, "60", "57", replies);
+        ASSERT_EQ(paid, 1) << replies;
+        ASSERT_EQ(refused, kPayers - 1) << replies;
+        ASSERT_EQ(payWays(device, "/ttb"), "443");
+        ASSERT_EQ(runBills(bills(user)), std::vector<std::string>{"57"});
+        ASSERT_EQ(menu("3", "/data/menu_info/total_money"), "74");
+        ASSERT_EQ(menu("2", "/data/menu_info/list/0/is_buy"), "1");
+    }
+}
+
+// An order of a fen costs what the pay centre asks: one platform coin (1 yuan is 10 coins,
+// rounded up to a whole coin; the discount would leave less than a fen), and a fen through
+// the payment company; either way the recharge counts the fen. Paying nothing is refused.
+TEST_F(DemoPaymentTest, AnOrderOfAFenCostsItsSmallestUnit) {
+    const std::string byCoins = publisherOrder("MO-FEN", "0.01");
+    EXPECT_EQ(numberOrText(payCoins("demo01", byCoins, "1", "0"), "/c"), "支付金额错误");
+    EXPECT_EQ(numberOrText(payCoins("demo01", byCoins, "1", "1"), "/z"), "1");
+    EXPECT_EQ(payWays("device-1", "/ttb"), "499");
+    EXPECT_EQ(runBills(bills("demo01")), std::vector<std::string>{"1"});
+    EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "68.01");
+
+    const std::string byAlipay = publisherOrder("MO-FEN-2", "0.01");
+    EXPECT_EQ(alipayOrder("demo01", byAlipay, "0.01", "0.01"), "1");
+    EXPECT_EQ(alipayNotice(byAlipay, "0"), "400 fail");
+    EXPECT_EQ(alipayNotice(byAlipay, "0.01"), "200 success");
+    EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "68.02");
 }
 
 }  // namespace

@@ -150,11 +150,16 @@ protected:
         std::filesystem::remove_all(work, ec);
     }
 
-    RunResult play() {
+    RunResult play(const std::string& scenario = NIMBO_SOURCE_DIR "/tools/devserver/sdk-road.scenario") {
         return runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + work +
-                          "/home' --service-root '" + server->baseUrl() + "' --scenario '" NIMBO_SOURCE_DIR
-                          "/tools/devserver/sdk-road.scenario' --shots '" +
-                          work + "/shots'");
+                          "/home' --service-root '" + server->baseUrl() + "' --scenario '" + scenario +
+                          "' --shots '" + work + "/shots'");
+    }
+    // A scenario of the steps in the work folder: its path.
+    std::string scenario(const std::string& name, const std::string& steps) {
+        const std::string path = work + "/" + name + ".scenario";
+        std::ofstream(path, std::ios::binary) << steps;
+        return path;
     }
     std::vector<std::string> requests() {
         std::lock_guard<std::mutex> lock(recordMutex);
@@ -269,6 +274,36 @@ TEST_F(SdkScenarioTest, ConsentLoginRolePayGiftCentreAndLogoutThroughTheRealScre
     EXPECT_GT(countPixels(work + "/shots/game.png",
                           [](int r, int g, int b) { return r > 230 && g > 190 && g < 235 && b > 40 && b < 110; }),
               1000);
+}
+
+// The app's next start logs in by itself, with the account and the password the channel's
+// login kept: its login window goes on to the real-name form and the game with no typing.
+TEST_F(SdkScenarioTest, TheNextStartLogsInByItselfWithTheKeptPassword) {
+    const std::string afterLogin =
+        "wait 稍后认证\ntap 稍后认证\nwait 我知道了\ntap 我知道了\nwait 小号1\ntap 小号1\n"
+        "wait-log bridge reply __login\n";
+    const std::string notice = "wait 开服公告*\ntap [ZelFUNSDK.bundle/portrait/bg_sure]\n";
+    RunResult first = play(scenario("first-start", notice +
+                                                       "wait 用户协议与隐私政策\ntap 同意\n"
+                                                       "wait 账号登录\nadvance 1\ntap 账号登录\nadvance 0.5\n"
+                                                       "type VTPwdLoginView > 请输入用户名 | demo01\n"
+                                                       "type VTPwdLoginView > 请输入密码 | demo123\n"
+                                                       "tap-near VTPwdLoginView > 我已阅读并同意 | -48,0\n"
+                                                       "tap VTPwdLoginView > 登录\n" +
+                                                       afterLogin));
+    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_EQ(channel->count("login/dologin"), 1);
+
+    RunResult next = play(scenario("next-start", notice + afterLogin));
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_FALSE(contains(next.output, "用户名或密码错误")) << next.output;
+    const auto logins = channel->requests("login/dologin");
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_EQ(logins[1].field("z"), "demo01");
+    EXPECT_EQ(logins[1].field("b"), "demo123");
+    EXPECT_TRUE(contains(next.output, "bridge reply __login: {\"code\":0,")) << next.output;
+    // The kept password is not logged.
+    EXPECT_FALSE(contains(next.output, "demo123"));
 }
 
 }  // namespace

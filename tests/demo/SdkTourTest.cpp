@@ -307,6 +307,12 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
         EXPECT_NE(wechat->field("n"), alipay->field("n"));
         EXPECT_EQ(occurrences(out, "JS:INFO:sample pay result: paid Pay 6"), 2u);
         EXPECT_EQ(occurrences(out, "JS:INFO:sample pay result: paid Sheet 12"), 1u);
+        // The sheet's order was paid in WeChat, which told the account server, once.
+        auto sheetNotice = stand.account->requests("/pay/notify");
+        ASSERT_EQ(sheetNotice.size(), 1u);
+        EXPECT_TRUE(sheetNotice[0].accepted) << sheetNotice[0].refusal;
+        EXPECT_EQ(sheetNotice[0].field("out_trade_no"), "SO-SHEET-1");
+        EXPECT_EQ(sheetNotice[0].field("total_amount"), "12");
         // The lucky-card draw and the infinite recharge's round went out signed.
         for (const char* path : {"/getprop/luckflop", "/infinitebrush/start", "/infinitebrush/end"}) {
             auto asked = stand.account->lastRequest(path);

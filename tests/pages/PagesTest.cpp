@@ -16,7 +16,8 @@
 // sprite batches, a raymarcher, a blur, skinning): a browser links them all, and so must the
 // runtime. The web results page gives small WebGL results that a browser gives (the table
 // below holds the browser's). The views page makes each call that views a typed array's
-// bytes while page script takes the bytes away.
+// bytes while page script takes the bytes away. The clip results page reads the pixels of
+// 2D canvas clips across reads and frames, beside a browser's.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, PagesTest,
     ::testing::Values(
         Page{"Hostile", "/pages/hostile.html", "hostile page done",
-             "JS:INFO:hostile page done: 16 steps ran, 0 threw"},
+             "JS:INFO:hostile page done: 17 steps ran, 0 threw"},
         Page{"HostileGL", "/pages/hostile-gl.html", "hostile gl page done",
              "JS:INFO:hostile gl page done: buffers 4096x4096 4096x4096; off-screen copy blue flipped red;"
              " on-screen copy 0 0 outside, errors 0 0; shaders refused 25 of 25"},
@@ -315,6 +316,55 @@ INSTANTIATE_TEST_SUITE_P(ContextResults, ContextResultsTest, ::testing::Values("
                              return std::string(info.index == 0 ? "Calls" : "Batch");
                          });
 
+// The pixels of tests/fixtures/pages/canvas-clip-results.html beside a browser's for the
+// same page: a clip stays in force across getImageData, toDataURL, drawing the canvas
+// elsewhere, a WebGL upload, putImageData and display frames until its restore; clearRect
+// under a clip clears inside it; putImageData ignores it. One call at a time and through
+// the command batch.
+class ClipResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClipResultsTest, ClipsLastAsTheWebKeepsThem) {
+    struct Row {
+        const char* name;
+        const char* browser;
+    };
+    const Row rows[] = {
+        {"a clip across getImageData", "255 0 0 255, 0 0 0 0"},
+        {"a clip across toDataURL", "255 0 0 255, 0 0 0 0"},
+        {"a clip across drawing the canvas elsewhere", "255 0 0 255, 0 0 0 0"},
+        {"a clip across a WebGL upload", "255 0 0 255, 0 0 0 0"},
+        {"a clip across putImageData", "255 0 0 255, 0 0 0 0"},
+        {"a clip across two reads and drawing between them", "255 0 0 255, 0 0 255 255, 0 0 0 0, 0 0 0 0"},
+        {"a clip restored after a read", "255 0 0 255, 255 0 0 255"},
+        {"nested clips across a read, the inner restored", "255 0 0 255, 0 0 0 0, 0 0 255 255, 0 0 0 0"},
+        {"clearRect under a clip", "0 0 0 0, 0 0 255 255, 0 0 255 255, 0 0 255 255"},
+        {"clearRect under a circle clip after a read", "0 0 0 0, 0 0 0 0, 0 0 255 255, 0 0 255 255, 0 0 255 255"},
+        {"drawing, clearRect and drawing again under a clip",
+         "0 0 0 0, 0 255 0 128, 127 128 0 255, 255 0 0 255, 0 0 255 255"},
+        {"putImageData ignores the clip", "255 0 0 255, 0 0 255 255, 0 0 0 0"},
+        {"the game canvas clipped in one frame and drawn in the next", "255 0 0 255, 0 0 0 0, 0 0 0 0, 0 0 0 0"},
+        {"the game canvas restored in the frame after", "0 0 255 255, 0 0 0 0"},
+        {"a circle mask kept for twelve frames",
+         "0 0 0 0, 255 0 0 255, 0 0 0 0; drawn 0 0 0 0, 255 0 0 255, 0 0 0 0"},
+    };
+    serve();
+    const WatchedRun watched =
+        runWatched("/pages/canvas-clip-results.html", "clip results done", {std::string("--option=") + GetParam()});
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find("clip results done: 15 rows"), std::string::npos) << output;
+    for (const Row& row : rows) {
+        const std::string line = std::string("clip result ") + row.name + ": " + row.browser + "\n";
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    }
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(ClipResults, ClipResultsTest, ::testing::Values("nativeGLBatch=NO", "nativeGLBatch=YES"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "Calls" : "Batch");
+                         });
+
 // A game that makes a new WebGL canvas (with a texture and a buffer) for every scene: 200 of
 // them in four rounds, the collector called after each. The runtime keeps 16 contexts live, as
 // browsers do: the least recently used is lost, its canvas hears webglcontextlost, it answers
@@ -375,30 +425,49 @@ INSTANTIATE_TEST_SUITE_P(
 // One hostile shader a run (tests/fixtures/pages/hostile-shaders.html), each in its own
 // process under the watchdog: the least int divided by -1 where the GL's compiler folds it
 // (the process once died of SIGFPE; a browser draws it), macros doubling through forms a
-// careless count missed (the preprocessor once ran without end; refused), code the GL makes
-// at the first draw.
+// careless count missed or in groups of the GL's own macros (the preprocessor once ran
+// without end; refused), code the GL makes at the first draw (refused), and ordinary shaders
+// that were once refused (drawn).
 #define NIMBO_SHADER_PAGE(name, shape, outcome) \
     Page { name, "/pages/hostile-shaders.html?shape=" shape, "hostile shader", "JS:INFO:hostile shader " shape ": " outcome "\n" }
 INSTANTIATE_TEST_SUITE_P(
     HostileShaders, PagesTest,
-    ::testing::Values(NIMBO_SHADER_PAGE("FpeConstant", "fpe-constant", "drew 128.64.255.255"),
-                      NIMBO_SHADER_PAGE("FpeGlobals", "fpe-globals", "drew 128.64.255.255"),
-                      NIMBO_SHADER_PAGE("FpeLocals", "fpe-locals", "drew 128.64.255.255"),
-                      NIMBO_SHADER_PAGE("FpeVector", "fpe-vector", "drew 128.64.255.255"),
-                      NIMBO_SHADER_PAGE("FpeArraySize", "fpe-array-size", "drew 128.64.255.255"),
-                      NIMBO_SHADER_PAGE("MacroSwizzle", "macro-swizzle", "refused"),
-                      NIMBO_SHADER_PAGE("MacroIfdef", "macro-ifdef", "refused"),
-                      NIMBO_SHADER_PAGE("MacroUndef", "macro-undef", "refused"),
-                      NIMBO_SHADER_PAGE("MacroComment", "macro-comment", "refused"),
-                      NIMBO_SHADER_PAGE("DrawIndirectArray", "draw-indirect-array", "refused"),
-                      NIMBO_SHADER_PAGE("DrawDerivatives", "draw-derivatives", "refused"),
-                      NIMBO_SHADER_PAGE("DrawSamplerLoop", "draw-sampler-loop", "refused"),
-                      NIMBO_SHADER_PAGE("DrawTextureLoops", "draw-texture-loops", "refused"),
-                      NIMBO_SHADER_PAGE("DrawDependentTextures", "draw-dependent-textures", "refused"),
-                      // pixi.js 7's tiling program links (its texture LOD branch is left out,
-                      // as a browser leaves it) and draws red and blue tiles.
-                      Page{"PixiTiling", "/engines/pixi-tiling.html", "pixi tiling drew",
-                           "JS:INFO:pixi tiling drew 30x20: 255.0.0.255 0.0.255.255 255.0.0.255 0.0.255.255\n"}),
+    ::testing::Values(
+        NIMBO_SHADER_PAGE("FpeConstant", "fpe-constant", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeGlobals", "fpe-globals", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeLocals", "fpe-locals", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeVector", "fpe-vector", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeArraySize", "fpe-array-size", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeStructLocal", "fpe-struct-local", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeStructGlobal", "fpe-struct-global", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeStructFields", "fpe-struct-fields", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpeStructVertex", "fpe-struct-vertex", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("FpePureCall", "fpe-pure-call", "drew 255.64.255.255"),
+        NIMBO_SHADER_PAGE("MacroSwizzle", "macro-swizzle", "refused"),
+        NIMBO_SHADER_PAGE("MacroIfdef", "macro-ifdef", "refused"),
+        NIMBO_SHADER_PAGE("MacroUndef", "macro-undef", "refused"),
+        NIMBO_SHADER_PAGE("MacroComment", "macro-comment", "refused"),
+        NIMBO_SHADER_PAGE("MacroGlEs", "macro-gles", "refused"),
+        NIMBO_SHADER_PAGE("MacroVersion", "macro-version", "refused"),
+        NIMBO_SHADER_PAGE("MacroPrecision", "macro-precision", "refused"),
+        NIMBO_SHADER_PAGE("MacroDerivatives", "macro-derivatives", "refused"),
+        NIMBO_SHADER_PAGE("MacroGroups", "macro-groups", "drew 255.255.255.255"),
+        NIMBO_SHADER_PAGE("DrawIndirectArray", "draw-indirect-array", "refused"),
+        NIMBO_SHADER_PAGE("DrawDerivatives", "draw-derivatives", "refused"),
+        NIMBO_SHADER_PAGE("DrawSamplerLoop", "draw-sampler-loop", "refused"),
+        NIMBO_SHADER_PAGE("DrawTextureLoops", "draw-texture-loops", "refused"),
+        NIMBO_SHADER_PAGE("DrawDependentTextures", "draw-dependent-textures", "refused"),
+        NIMBO_SHADER_PAGE("DrawUniformArray", "draw-uniform-array", "refused"),
+        NIMBO_SHADER_PAGE("DrawUniformVectors", "draw-uniform-vectors", "refused"),
+        NIMBO_SHADER_PAGE("DrawIfElse", "draw-if-else", "refused"),
+        NIMBO_SHADER_PAGE("LinkArrayLoop", "link-array-loop", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("LinkMatrixLoop", "link-matrix-loop", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("LinkStructArrays", "link-struct-arrays", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("LinkIfElse", "link-if-else", "drew 64.64.255.255"),
+        // pixi.js 7's tiling program links (its texture LOD branch is left out,
+        // as a browser leaves it) and draws red and blue tiles.
+        Page{"PixiTiling", "/engines/pixi-tiling.html", "pixi tiling drew",
+             "JS:INFO:pixi tiling drew 30x20: 255.0.0.255 0.0.255.255 255.0.0.255 0.0.255.255\n"}),
     [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
 #undef NIMBO_SHADER_PAGE
 
@@ -469,6 +538,134 @@ INSTANTIATE_TEST_SUITE_P(
                       NIMBO_VIEWS_PAGE(nrAddCustomImageData, "id -1"), NIMBO_VIEWS_PAGE(nativeFlushCmd, "flushed")),
     [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
 #undef NIMBO_VIEWS_PAGE
+
+// Results of tests/fixtures/pages/canvas-web-results.html beside a browser's (Chromium,
+// headless on this machine) for the same page: colour texts in both syntaxes, drawImage's
+// rectangles cut to the picture (images and canvases), the pictures drawImage refuses, and a
+// translucent picture read back; one call at a time and through the command batch. Numbers
+// may differ by one, as two rasterisers round.
+class CanvasResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
+    struct Row {
+        const char* name;
+        const char* browser;
+    };
+    const Row rows[] = {
+        {"colour rgb(1 2 3)", "1 2 3 255"},
+        {"colour rgb(10%,20%,30%)", "26 51 77 255"},
+        {"colour rgb(1 2 3 / 50%)", "2 2 4 128"},
+        {"colour hsl(120deg 100% 25%)", "0 128 0 255"},
+        {"colour rgb(1,2)", "254 13 252 255"},
+        {"colour rgb(1,2,3,4,5)", "254 13 252 255"},
+        {"colour rgb(10% 20 30%)", "26 20 77 255"},
+        {"colour rgb(10%, 20, 30%)", "254 13 252 255"},
+        {"colour rgb(1.5, 2.5, 127.5)", "2 3 128 255"},
+        {"colour rgb(none 2 3)", "0 2 3 255"},
+        {"colour rgb(none, 2, 3)", "254 13 252 255"},
+        {"colour rgb(1 2 3 / 150%)", "1 2 3 255"},
+        {"colour rgba(1,2,3,50%)", "2 2 4 128"},
+        {"colour rgb(1 2 3 4)", "254 13 252 255"},
+        {"colour rgb(1px 2 3)", "254 13 252 255"},
+        {"colour rgb(1 2 3", "1 2 3 255"},
+        {"colour rgb(1 2 3 / 0.25)", "0 4 4 64"},
+        {"colour hsl(0, 0%, 50%)", "128 128 128 255"},
+        {"colour hsl(400, 100%, 25%)", "128 85 0 255"},
+        {"colour hsl(-0.25turn 100% 50%)", "128 0 255 255"},
+        {"colour hsl(200grad 100% 50%)", "0 255 255 255"},
+        {"colour hsl(0 100 50)", "255 0 0 255"},
+        {"colour hsl(120, 100%, 50)", "254 13 252 255"},
+        {"colour hsl(120 none 50%)", "128 128 128 255"},
+        {"colour hsl(210, 60%, 70%)", "133 179 224 255"},
+        {"colour hsl(185deg 102.5 20.7%)", "0 98 107 255"},
+        {"colour hsl(120, 100%, 50%, 25%)", "0 255 0 64"},
+        {"drawImage image source around the picture", "5,5 14,14 .....RRRRRBBBBB....."},
+        {"drawImage canvas source around the picture", "5,5 14,14 .....RRRRRBBBBB....."},
+        {"drawImage image source over the right edge", "0,0 9,19 BBBBBBBBBB.........."},
+        {"drawImage canvas source over the right edge", "0,0 9,19 BBBBBBBBBB.........."},
+        {"drawImage image source from a fraction", "0,0 14,19 RRRRRBBBBBBBBBB....."},
+        {"drawImage canvas source from a fraction", "0,0 14,19 RRRRRBBBBBBBBBB....."},
+        {"drawImage image source over two edges", "2,10 5,17 ..BBBB.............."},
+        {"drawImage canvas source over two edges", "2,10 5,17 ..BBBB.............."},
+        {"drawImage image source wholly outside", "nothing"},
+        {"drawImage canvas source wholly outside", "nothing"},
+        {"drawImage image source beside the picture", "nothing"},
+        {"drawImage canvas source beside the picture", "nothing"},
+        {"drawImage image NaN", "nothing"},
+        {"drawImage canvas NaN", "nothing"},
+        {"drawImage image Infinity", "nothing"},
+        {"drawImage canvas Infinity", "nothing"},
+        {"drawImage image negative sizes", "0,0 19,19 RRRRRRRRRRBBBBBBBBBB"},
+        {"drawImage canvas negative sizes", "0,0 19,19 RRRRRRRRRRBBBBBBBBBB"},
+        {"drawImage image negative destination", "0,0 3,3 RRBB................"},
+        {"drawImage canvas negative destination", "0,0 3,3 RRBB................"},
+        {"drawImage image empty source", "nothing"},
+        {"drawImage canvas empty source", "nothing"},
+        {"drawImage image negative size of 5 arguments", "0,0 19,19 RRRRRRRRRRBBBBBBBBBB"},
+        {"drawImage canvas negative size of 5 arguments", "0,0 19,19 RRRRRRRRRRBBBBBBBBBB"},
+        {"drawImage of a canvas 0 wide", "threw InvalidStateError"},
+        {"drawImage of an image still loading", "drew"},
+        {"drawImage of a broken image", "threw InvalidStateError"},
+        {"drawImage of a broken image at NaN", "drew"},
+        // Alpha 128 down to 1: a colour premultiplied a step off reads back 255 / alpha off.
+        {"translucent picture read back",
+         "199 100 50 128 255 255 255 7 182 146 109 7 0 170 85 3 255 0 128 2 100 178 23 33 255 128 64 200 "
+         "10 248 129 77 0 0 0 1 187 68 238 15 4 249 8 129 129 128 255 254"},
+    };
+    serve();
+    const WatchedRun watched =
+        runWatched("/pages/canvas-web-results.html", "canvas results done", {std::string("--option=") + GetParam()});
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find("canvas results done: 56 rows"), std::string::npos) << output;
+    for (const Row& row : rows) {
+        const std::string label = std::string("canvas result ") + row.name + ": ";
+        const std::size_t at = output.find(label);
+        ASSERT_NE(at, std::string::npos) << label << output;
+        const std::size_t start = at + label.size();
+        const std::string value = output.substr(start, output.find('\n', start) - start);
+        std::istringstream got(value), want(row.browser);
+        std::vector<int> gotNumbers, wantNumbers;
+        for (int n; want >> n;) wantNumbers.push_back(n);
+        if (wantNumbers.empty() || !want.eof()) {
+            EXPECT_EQ(value, row.browser) << row.name;
+            continue;
+        }
+        for (int n; got >> n;) gotNumbers.push_back(n);
+        ASSERT_EQ(gotNumbers.size(), wantNumbers.size()) << row.name << ": " << value;
+        for (std::size_t i = 0; i < wantNumbers.size(); ++i)
+            EXPECT_NEAR(gotNumbers[i], wantNumbers[i], 1) << row.name << ", number " << i << ": " << value;
+    }
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(CanvasResults, CanvasResultsTest, ::testing::Values("nativeGLBatch=NO", "nativeGLBatch=YES"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "Calls" : "Batch");
+                         });
+
+// A WebGL game drawing textures loaded from image files, with drawArrays and drawElements,
+// through three memory warnings the runner posts as a phone does: each texture shows its
+// picture whenever it is drawn. Before, a texture drawn only with drawArrays was never in
+// use, so a warning left it one clear texel for good; one shrunk and then drawn with
+// drawElements stayed clear until the next warning; and one filled with the script's own
+// pixels was shrunk and reloaded from its old file.
+TEST_F(WatchedPageTest, TexturesShowTheirPicturesThroughMemoryWarnings) {
+    serve();
+    const WatchedRun watched =
+        runWatched("/pages/webgl-memory-warning.html", "webgl memory warning done",
+                   {"--memory-warning", "memory warning one", "--memory-warning", "memory warning two",
+                    "--memory-warning", "memory warning three"});
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    for (const char* line : {"memory warning 1\n", "memory warning 2\n", "memory warning 3\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    EXPECT_NE(output.find("webgl memory warning done: A red in 21 of 21 frames; D white, B green, C yellow, D white,"
+                          " B green\n"),
+              std::string::npos)
+        << output;
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
 
 // A shader the GL's compiler died on although WebGL's checks let it through
 // (tests/fixtures/pages/watched-shaders.html), each in its own process: a helper process met

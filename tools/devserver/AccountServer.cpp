@@ -11,12 +11,17 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
+#include "tools/devserver/JsonEdits.h"
 #include "tools/devserver/MallMemory.h"
 
 namespace devserver {
 namespace {
+
+// Where the payment company tells the account server of a paid order.
+constexpr const char* kPayNotice = "/pay/notify";
 
 const char* const kCommonHeaders[] = {"gameId",     "platformId", "packageName", "osType",
                                       "deviceName", "sdkVersion", "devicesInfo"};
@@ -68,6 +73,9 @@ struct AccountServerStandIn::Impl {
     std::map<std::string, std::string> accounts;  // the publisher's account ids by channel user
     // What the mall remembers of the run, with the publisher's orders that pay its offers.
     MallMemory memory;
+    // The orders whose payment the server took.
+    std::mutex paymentMutex;
+    std::set<std::string> taken;
     // The last text sent with the server's address in it, and the text it was made from
     // (held, so that its address is not taken by another): a script's reply asked again is
     // not rewritten again.
@@ -137,8 +145,65 @@ struct AccountServerStandIn::Impl {
         }
         if (endpoint == "/notice/index")
             return R"({"code":200,"msg":"success","data":{"title":"适龄提示","content":"本游戏适合12岁以上的玩家进入。"}})";
-        if (endpoint == "/pay/index") return "<html><body>pay page</body></html>";
+        // An order is paid once the server has taken its payment, not before.
+        if (endpoint == "/checkorder/index")
+            return tookPayment(request.field("order_id")) ? R"({"code":200,"msg":"success","data":[]})"
+                                                          : R"({"code":400,"msg":"订单未支付","data":[]})";
         return R"({"code":200,"msg":"success","data":[]})";
+    }
+
+    bool takePayment(const std::string& orderId) {
+        std::lock_guard<std::mutex> lock(paymentMutex);
+        if (!memory.orderPaid(orderId, mallData())) return false;
+        taken.insert(orderId);
+        return true;
+    }
+    bool tookPayment(const std::string& orderId) {
+        std::lock_guard<std::mutex> lock(paymentMutex);
+        return taken.count(orderId) > 0;
+    }
+
+    static void page(Response& res, int status, const std::string& text) {
+        res.status = status;
+        res.contentType = "text/html; charset=utf-8";
+        res.body =
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + text + "</body></html>";
+    }
+
+    // The pay page of an order the server made. WeChat Pay ("2") sends the page on to the
+    // WeChat app, with what its payment company needs to tell the server of the payment:
+    // the order, its money and the server's notice address (the stand-in's payment app
+    // sends that notice when it pays). Alipay's page is a plain page.
+    void payPage(const RecordedRequest& rec, Response& res) {
+        const std::string orderId = rec.field("order_id");
+        const auto made = memory.order(orderId, mallData());
+        if (!made) return page(res, 404, "订单不存在");
+        if (made->paid) return page(res, 200, tookPayment(orderId) ? "订单已支付" : "订单已关闭");
+        if (rec.field("pay_type") != "2") return page(res, 200, "pay page");
+        const std::string notice = server->baseUrl() + options.accountPrefix + kPayNotice;
+        res.status = 302;
+        res.setHeader("Location", "weixin://wap/pay?prepayid=" + encodeQueryValue(orderId) +
+                                      "&out_trade_no=" + encodeQueryValue(orderId) +
+                                      "&total_amount=" + json::yuan(made->money) +
+                                      "&notify_url=" + encodeQueryValue(notice));
+    }
+
+    // The payment company's notice of a paid order: "success" once the server took the
+    // payment of the order's own money (told again of it, it answers the same), else "fail".
+    void payNotice(const Request& req, Response& res) {
+        RecordedRequest rec;
+        static_cast<devserver::RecordedRequest&>(rec) = devserver::RecordedRequest::of(req, kPayNotice);
+        const std::string orderId = rec.field("out_trade_no");
+        const auto made = memory.order(orderId, mallData());
+        if (rec.field("trade_status") != "TRADE_SUCCESS") rec.refusal = "not a payment";
+        else if (!made) rec.refusal = "no such order";
+        else if (!rec.hasField("total_amount") || json::cents(rec.field("total_amount")) != made->money)
+            rec.refusal = "not the order's money";
+        else if (!takePayment(orderId) && !tookPayment(orderId)) rec.refusal = "the order cannot be paid";
+        rec.accepted = rec.refusal.empty();
+        script.record(rec);
+        res.status = rec.accepted ? 200 : 400;
+        res.body = rec.accepted ? "success" : "fail";
     }
 
     static std::string defaultMallReply(const std::string& endpoint) {
@@ -190,6 +255,7 @@ struct AccountServerStandIn::Impl {
             }
         static const auto kUnscripted = std::make_shared<const ScriptedReply>();
         auto reply = script.replyFor(rec);
+        if (!reply && !mall && endpoint == "/pay/index") return payPage(rec, res);
         if (!reply) reply = kUnscripted;
         // The script's text is sent as it stands unless it has to change: a reply of a long
         // list is neither copied nor rewritten more than once per request.
@@ -226,6 +292,8 @@ AccountServerStandIn::AccountServerStandIn(DevServer& server, Options options) :
                       [impl = impl_, endpoint](const Request& req, Response& res) { impl->serve(req, res, endpoint); });
     };
     for (const auto& [method, endpoint] : account) add(method, impl_->options.accountPrefix, endpoint);
+    server.handle("POST", impl_->options.accountPrefix + kPayNotice,
+                  [impl = impl_](const Request& req, Response& res) { impl->payNotice(req, res); });
     for (const char* endpoint : mall) add("GET", impl_->options.mallPrefix, endpoint);
     // Every other path below the mall root is a mall endpoint.
     for (const char* method : {"GET", "POST"})
@@ -285,11 +353,15 @@ void AccountServerStandIn::setReplyWhen(const std::string& endpoint, const std::
 void AccountServerStandIn::reset() {
     impl_->script.reset();
     impl_->memory.reset();
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    impl_->accounts.clear();
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->accounts.clear();
+    }
+    std::lock_guard<std::mutex> lock(impl_->paymentMutex);
+    impl_->taken.clear();
 }
 
-bool AccountServerStandIn::orderPaid(const std::string& orderId) { return impl_->memory.orderPaid(orderId); }
+bool AccountServerStandIn::orderPaid(const std::string& orderId) { return impl_->takePayment(orderId); }
 
 std::optional<AccountServerStandIn::Order> AccountServerStandIn::order(const std::string& orderId) const {
     const auto made = impl_->memory.order(orderId, impl_->mallData());

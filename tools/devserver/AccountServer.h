@@ -17,6 +17,13 @@
 // request's endpoint is its path below the mall root. Remembering the run, /order/index
 // makes no order of another price than the mall offer's it names, nor of no amount, nor for
 // a mall order that is paid (MallMemory::orderRefusal).
+// An order is paid only once the server took its payment (orderPaid, or the payment
+// company's notice, a form POST to /pay/notify with out_trade_no, trade_status
+// "TRADE_SUCCESS" and the order's own money as total_amount, answered "success"): the
+// order check /checkorder/index answers code 200 for such an order alone. The pay page of
+// an unpaid order sends WeChat Pay ("pay_type" 2) on to the WeChat app by a redirect to
+// "weixin://wap/pay?..." that names the order, its money and the notice's address
+// (notify_url), which the demo's payment app tells.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,9 +79,10 @@ public:
     void setRemembersRun(bool on);
     // Forgets every script and record, and what the mall remembers.
     void reset();
-    // The channel paid the publisher's order (its "order_id"): its money counts toward the
-    // player's recharge and the mall offer it pays for is bought. False when the order is
-    // unknown or was paid already.
+    // The server took the payment of the publisher's order (its "order_id"), through the
+    // channel or its own pay page: its money counts toward the player's recharge, the mall
+    // offer it pays for is bought and its check answers paid. False when the order is
+    // unknown or was paid already, or its offer can no longer be bought (MallMemory.h).
     bool orderPaid(const std::string& orderId);
     // An order the server created: its money ("money" of /order/index) in cents, the
     // channel user whose login made its account ("" when no login did), the mall order it

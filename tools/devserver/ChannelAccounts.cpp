@@ -114,11 +114,18 @@ void writeSubAccounts(rapidjson::Writer<rapidjson::StringBuffer>& w, const std::
     w.EndArray();
 }
 
-// A login reply accepting the account.
-std::string acceptedLogin(const std::string& userName, bool withToken) {
+// A login reply accepting the account, with its password (the app logs in with it at its
+// next start; the run's memory fills in the password of a login that gave none).
+std::string acceptedLogin(const std::string& userName, const std::string& password, bool withToken) {
     Json j;
-    j.number("z", 1).text("x", "登录成功").text("b", userName).text("sid", "sid-" + userName).number("isck", 1).number(
-        "frz", 0).number("nrz", 1);
+    j.number("z", 1)
+        .text("x", "登录成功")
+        .text("b", userName)
+        .text("c", password)
+        .text("sid", "sid-" + userName)
+        .number("isck", 1)
+        .number("frz", 0)
+        .number("nrz", 1);
     j.text("url", "http://127.0.0.1/box/" + userName);
     if (withToken) j.text("tk", "token-" + userName);
     return j.str();
@@ -175,11 +182,11 @@ std::optional<ChannelServer::Reply> defaultReply(const Request& request) {
     namespace e = channel::endpoint;
     const std::string& path = request.path;
     if (!knows(path)) return std::nullopt;
-    if (path == e::loginDologin) return ok(acceptedLogin(request.field("z"), false));
-    if (path == e::loginTelregister) return ok(acceptedLogin("tel" + request.field("z"), true));
+    if (path == e::loginDologin) return ok(acceptedLogin(request.field("z"), request.field("b"), false));
+    if (path == e::loginTelregister) return ok(acceptedLogin("tel" + request.field("z"), "", true));
     if (path == e::loginAutoLogin) {
         if (!request.hasField("tk")) return ok(Json().number("z", 0).text("x", "请重新登录").str());
-        return ok(acceptedLogin(request.field("z"), true));
+        return ok(acceptedLogin(request.field("z"), "", true));
     }
     if (path == e::loginRegister)
         return ok(Json().number("z", 1).text("b", request.field("z")).text("c", "").text("d", "注册成功").str());

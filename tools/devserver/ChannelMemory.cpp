@@ -9,6 +9,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -225,6 +226,7 @@ struct ChannelMemory::Impl {
     // The pay ways' terms, read from the server's pay-way list when first needed.
     mutable std::optional<PayTerms> terms;
     OrderLookup orderLookup;
+    PaymentListener paymentListener;
     bool checkingLogins = false;
     std::map<std::string, std::string> passwords;
     std::set<std::string> realNames;
@@ -379,6 +381,12 @@ struct ChannelMemory::Impl {
         auto it = deviceUsers.find(device);
         return it != deviceUsers.end() ? it->second : lastUser;
     }
+    // The order is paid: the game's server hears of it while the lock is held, so that no
+    // payment checked after this one finds the game's order (or its once-only offer) open.
+    void orderPaid(const std::string& order) {
+        paid.insert(order);
+        if (paymentListener) paymentListener(order);
+    }
     void useVoucher(const std::string& user, const std::string& cid) {
         if (cid.empty() || cid == "0") return;
         Purse& p = purse(user);
@@ -425,9 +433,10 @@ struct ChannelMemory::Impl {
     // What the server charges for a payment of the game's order: the order's money (the
     // game's server tells it; the request's own "p" when no game's server is asked), less
     // the voucher, times the discount in force (the subsidy's with "sb" 1), rounded down to
-    // the cent; in the unit the payment is made in (cents of platform coins, of whole yuan
-    // for the voucher and star-coin balances, of yuan for a pay page), as the pay centre
-    // rounds it. Or why the payment is refused.
+    // the cent (a discount that leaves less than a cent of a price above nothing is not
+    // applied); in the unit the payment is made in, rounded up as the pay centre rounds it
+    // (cents of whole platform coins, 1 yuan being 10 coins; of whole yuan for the voucher
+    // and star-coin balances; of yuan for a pay page). Or why the payment is refused.
     struct Due {
         long amount = 0;
         std::string refusal;
@@ -464,7 +473,11 @@ struct ChannelMemory::Impl {
             coupon = json::cents(v->money);
         }
         const double factor = request.field("sb") == "1" ? t.billionDiscount : t.discount;
-        const long due = static_cast<long>(std::floor(std::max(0L, money - coupon) * factor + 1e-6));
+        const long price = std::max(0L, money - coupon);
+        long due = static_cast<long>(std::floor(price * factor + 1e-6));
+        // A discount does not bring a price above nothing under the smallest unit (a fen):
+        // the pay centre does not apply it then, and the order is charged in full.
+        if (price > 0 && due < 1) due = price;
         if (balance == kPlatformCoins) return {(due + 9) / 10 * 100, "", mallOrder};  // 1 yuan is 10 coins
         if (balance >= 0) return {(due + 99) / 100 * 100, "", mallOrder};
         return {due, "", mallOrder};
@@ -624,6 +637,16 @@ struct ChannelMemory::Impl {
         }
     }
 
+    // The password of an account that logged in: the one given or registered; else the
+    // one a password login gave; else (a phone or token login of an account that has none)
+    // one the server makes for it now and accepts from then on.
+    std::string passwordOf(const std::string& user, const Recorded& login) {
+        if (auto known = passwords.find(user); known != passwords.end()) return known->second;
+        if (login.path == e::loginDologin) return login.field("b");
+        std::random_device random;
+        return passwords[user] = "pw" + std::to_string(100000 + random() % 900000);
+    }
+
     // A phone login with a number bound to an account opens that account.
     void loginBoundPhone(const Recorded& request, Value& doc, json::Allocator& a) {
         const std::string phone = request.field("z");
@@ -644,6 +667,11 @@ ChannelMemory::~ChannelMemory() = default;
 void ChannelMemory::setOrderLookup(OrderLookup lookup) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->orderLookup = std::move(lookup);
+}
+
+void ChannelMemory::setPaymentListener(PaymentListener listener) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->paymentListener = std::move(listener);
 }
 
 void ChannelMemory::addAccount(const std::string& name, const std::string& password) {
@@ -700,7 +728,7 @@ std::optional<ChannelServer::Reply> ChannelMemory::refusal(const Recorded& reque
     return std::nullopt;
 }
 
-std::string ChannelMemory::answer(const Recorded& request, std::string text, std::string& paidOrder) {
+std::string ChannelMemory::answer(const Recorded& request, std::string text) {
     Impl& d = *impl_;
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
@@ -729,11 +757,13 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
                 name->SetString(("vt" + std::to_string(802462 + d.generated++)).c_str(), a);
     }
     if (path == e::loginTelregister && ok) d.loginBoundPhone(request, doc, a);
-    // The account logged in on the device ("e" names it).
+    // The account logged in on the device ("e" names it), and its password, which the
+    // reply carries ("c") for the app's next automatic login.
     if (isLogin(path) && ok)
         if (Value* name = json::member(doc, "b"); name && !json::text(*name).empty()) {
             d.lastUser = json::text(*name);
             d.deviceUsers[request.field("e")] = d.lastUser;
+            setText(doc, "c", d.passwordOf(d.lastUser, request), a);
         }
     if (path == e::loginIdcheck && ok) d.realNames.insert(request.field("i"));
     if (path == e::sdkhomeBdtel && ok) d.phones[request.field("username")] = request.field("tel");
@@ -751,9 +781,9 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text, std
         const std::string product = request.field("k");
         purse.bills[balance].push_back({billTime(), json::yuan(due.amount), product.empty() ? "游戏充值" : product});
         d.useVoucher(user, request.field("cid"));
-        paidOrder = request.field("y");
-        if (!paidOrder.empty()) d.paid.insert(paidOrder);
+        const std::string paidOrder = request.field("y");
         if (!due.mallOrder.empty()) d.paidMallOrders.insert(due.mallOrder);
+        if (!paidOrder.empty()) d.orderPaid(paidOrder);
     }
     // An Alipay or WeChat order is placed, not paid: the payment company tells of its
     // payment. The Alipay order's string names where it does, and the amount.
@@ -871,9 +901,9 @@ bool ChannelMemory::pay(const std::string& orderId, const std::optional<std::str
         if (const auto known = d.orderLookup(orderId); known && known->paid) return false;
     if (amount && json::cents(*amount) != it->second.amount) return false;
     it->second.paid = true;
-    d.paid.insert(orderId);
     if (!mallOrder.empty()) d.paidMallOrders.insert(mallOrder);
     d.useVoucher(it->second.user, it->second.voucher);
+    d.orderPaid(orderId);
     return true;
 }
 

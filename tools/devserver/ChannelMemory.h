@@ -15,7 +15,8 @@
 // order paid already or another account's, a payment whose amount is not the server's, a
 // balance that does not cover it, a voucher another open order holds, a pack claimed
 // twice). A payment is checked again when it is answered, under the same lock that spends
-// it: of two payments of one order at once, one is paid.
+// it, and the game's server hears of it under that lock too: of two payments of one order
+// at once, or of two orders of one once-only offer, one is paid.
 //
 // The server charges its own price of an order: the game's order's money (the game's
 // server tells it, OrderLookup), less the voucher used (the account's, whose threshold the
@@ -59,6 +60,11 @@ public:
     // ("p") is the order's.
     using OrderLookup = ChannelServer::OrderLookup;
     void setOrderLookup(OrderLookup lookup);
+    // Told of each order paid (ChannelServer.h), under the lock that pays it: a payment
+    // checked after it finds the game's server told (the order, or the mall's once-only
+    // offer it bought, closed). The listener must not call the memory.
+    using PaymentListener = ChannelServer::PaymentListener;
+    void setPaymentListener(PaymentListener listener);
 
     // An account of the run. Once one is given, the password login accepts only the
     // accounts given or registered.
@@ -68,9 +74,9 @@ public:
 
     // The refusal of a request in the run's state, or nothing.
     std::optional<ChannelServer::Reply> refusal(const ChannelServer::RecordedRequest& request) const;
-    // Remembers what the request, answered with `json`, changed; the reply's JSON with
-    // the run's figures. `paidOrder` is set to the order a payment paid.
-    std::string answer(const ChannelServer::RecordedRequest& request, std::string json, std::string& paidOrder);
+    // Remembers what the request, answered with `json`, changed (a payment paid tells the
+    // payment listener); the reply's JSON with the run's figures.
+    std::string answer(const ChannelServer::RecordedRequest& request, std::string json);
 
     // An order placed by an Alipay or WeChat order, as the pay desk shows it.
     struct PlacedOrder {
@@ -79,7 +85,8 @@ public:
     };
     std::optional<PlacedOrder> placedOrder(const std::string& orderId) const;
     // The payment company paid the placed order (the amount it names, in yuan, when it
-    // names one): its voucher is used and the result poll reads paid. False when the order
+    // names one): its voucher is used, the result poll reads paid and the payment listener
+    // is told. False when the order
     // is unknown or was paid already (it, or the mall order it pays for, by any way), or
     // the amount is not the order's.
     bool pay(const std::string& orderId, const std::optional<std::string>& amount = std::nullopt);

@@ -152,8 +152,7 @@ struct ChannelServer::Impl {
     channelusercentre::Lists lists;
     ChannelMemory memory{ChannelMemory::Sources{&lists, [this] { return payWays(); },
                                                 [this](const std::string& user) { return subAccounts(user); }}};
-    mutable std::mutex listenerMutex;  // also guards pictures
-    PaymentListener paymentListener;
+    mutable std::mutex picturesMutex;
     std::string pictures;
 
     void record(const RecordedRequest& request) { script.record(request); }
@@ -187,7 +186,7 @@ struct ChannelServer::Impl {
         static const std::string kToken = "{pictures}/";
         std::string folder;
         {
-            std::lock_guard<std::mutex> lock(listenerMutex);
+            std::lock_guard<std::mutex> lock(picturesMutex);
             folder = pictures;
         }
         for (std::size_t at = text.find(kToken); at != std::string::npos; at = text.find(kToken, at)) {
@@ -201,15 +200,6 @@ struct ChannelServer::Impl {
             }
         }
         return text;
-    }
-
-    void paid(const std::string& orderId) {
-        PaymentListener listener;
-        {
-            std::lock_guard<std::mutex> lock(listenerMutex);
-            listener = paymentListener;
-        }
-        if (listener) listener(orderId);
     }
 
     // The pay desk's record of a request: its path below the server's root
@@ -226,10 +216,7 @@ struct ChannelServer::Impl {
     // no such order or the amount is not the order's.
     bool payOrder(const std::string& order, const std::optional<std::string>& amount = std::nullopt) {
         if (!(accountStandIn && remembers)) return true;
-        if (memory.pay(order, amount)) {
-            paid(order);
-            return true;
-        }
+        if (memory.pay(order, amount)) return true;
         // A notice told again of an order paid already is answered as before.
         const auto placed = memory.placedOrder(order);
         return placed && placed->paid && (!amount || json::cents(*amount) == json::cents(placed->amount));
@@ -313,12 +300,10 @@ struct ChannelServer::Impl {
         }
         // The server remembers what the answered request changed; a reply that fails on
         // the wire changes nothing.
-        if (accountStandIn && remembers && rec.keyProblem.empty() && reply->status == 200 && !reply->garbage &&
-            !reply->closeConnection && rec.transport != channel::Transport::WebPage) {
-            std::string paidOrder;
+        if (accountStandIn && remembers && rec.keyProblem.empty() && reply->status == 200 &&
+            !reply->garbage && !reply->closeConnection && rec.transport != channel::Transport::WebPage) {
             auto changed = std::make_shared<Reply>(*reply);
-            changed->json = memory.answer(rec, std::move(changed->json), paidOrder);
-            if (!paidOrder.empty()) paid(paidOrder);
+            changed->json = memory.answer(rec, std::move(changed->json));
             reply = std::move(changed);
         }
         // Replies may name the server's own address (the data set's pictures and pages) and
@@ -398,13 +383,12 @@ void ChannelServer::addAccount(const std::string& name, const std::string& passw
 bool ChannelServer::realNameChecked(const std::string& name) const { return impl_->memory.realNameChecked(name); }
 
 void ChannelServer::setPictures(const std::string& folder) {
-    std::lock_guard<std::mutex> lock(impl_->listenerMutex);
+    std::lock_guard<std::mutex> lock(impl_->picturesMutex);
     impl_->pictures = folder;
 }
 
 void ChannelServer::setPaymentListener(PaymentListener listener) {
-    std::lock_guard<std::mutex> lock(impl_->listenerMutex);
-    impl_->paymentListener = std::move(listener);
+    impl_->memory.setPaymentListener(std::move(listener));
 }
 
 bool ChannelServer::loadReplies(const std::string& file) {

@@ -98,7 +98,10 @@ public:
     void setPictures(const std::string& folder);
     // Called on a server thread with the order's id ("n" of an app or H5 payment, "y" of
     // a balance payment) each time an order not yet paid is paid: a balance payment when
-    // it is accepted, an app or H5 order when the pay desk hears of its payment.
+    // it is accepted, an app or H5 order when the pay desk hears of its payment. It is
+    // called under the lock that pays the order, so a payment checked after it finds what
+    // it changed (the game's order, or the once-only offer it bought, closed); it must not
+    // call the server.
     using PaymentListener = std::function<void(const std::string& orderId)>;
     void setPaymentListener(PaymentListener listener);
     // The game's order a payment names, as the game's server knows it: its money in cents,

@@ -633,14 +633,15 @@ std::optional<MallMemory::Order> MallMemory::order(const std::string& orderId, c
     return out;
 }
 
-bool MallMemory::orderPaid(const std::string& orderId) {
+bool MallMemory::orderPaid(const std::string& orderId, const ScriptData& scriptData) {
     Impl& d = *impl_;
     std::lock_guard<std::mutex> lock(d.mutex);
     auto it = d.orders.find(orderId);
     if (it == d.orders.end() || it->second.paid) return false;
     auto mall = d.mallOrders.find(it->second.gameOrder);
-    // A mall order is paid once, whichever of its orders pays it.
-    if (mall != d.mallOrders.end() && mall->second.paid) return false;
+    // A mall order is paid once, whichever of its orders pays it, and a once-only offer is
+    // bought once, whichever of its mall orders pays it.
+    if (mall != d.mallOrders.end() && d.closed(mall->second, scriptData)) return false;
     it->second.paid = true;
     MallPlayer& player = d.players[it->second.player];
     player.recharged += it->second.money;

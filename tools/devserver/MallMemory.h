@@ -59,8 +59,9 @@ public:
     std::optional<Order> order(const std::string& orderId, const ScriptData& scriptData);
     // The channel paid the publisher's order: its money counts toward its player's
     // recharge and a mall order's offer is bought for that player. False when the order is
-    // unknown or was paid already, or its mall order was paid through another order.
-    bool orderPaid(const std::string& orderId);
+    // unknown or was paid already, or its mall order was paid through another order, or the
+    // player bought its once-only offer through another mall order.
+    bool orderPaid(const std::string& orderId, const ScriptData& scriptData);
     // Remember the whole run, not only the claims.
     void setRemembersRun(bool on);
     // Forgets everything.

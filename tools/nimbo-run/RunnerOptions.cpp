@@ -77,6 +77,12 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& out, s
             }
             tap.after = end + 1;
             out.taps.push_back(tap);
+        } else if (const char* v = valueOf("--memory-warning", argc, argv, i, missing)) {
+            if (*v == '\0') {
+                error = "--memory-warning needs a text";
+                return false;
+            }
+            out.memoryWarnings.emplace_back(v);
         } else if (const char* v = valueOf("--audio", argc, argv, i, missing)) {
             if (std::strncmp(v, "wave:", 5) == 0 && v[5] != '\0') {
                 out.audioDriver = "wave";
@@ -109,8 +115,8 @@ bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& out, s
 const char* runnerUsage() {
     return "usage: nimbo-run [--home DIR] [--resources DIR] [--entry URL] [--frames N] [--manual-clock]\n"
            "                 [--option key=value ...] [--frames-dir DIR] [--screenshot N:PATH|last:PATH ...]\n"
-           "                 [--until TEXT] [--tap X,Y:TEXT ...] [--audio system|null|wave:PATH]\n"
-           "                 [--frame-times]\n";
+           "                 [--until TEXT] [--tap X,Y:TEXT ...] [--memory-warning TEXT ...]\n"
+           "                 [--audio system|null|wave:PATH] [--frame-times]\n";
 }
 
 }  // namespace nimborun

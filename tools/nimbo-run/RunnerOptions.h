@@ -28,6 +28,9 @@ struct RunnerOptions {
         std::string after;
     };
     std::vector<Tap> taps;
+    // --memory-warning TEXT, repeated: the system's memory warning, posted as a phone posts
+    // it, once a log line holds TEXT (each warning waits for its text, in order).
+    std::vector<std::string> memoryWarnings;
     // --audio system|null|wave:PATH: the sound output (the wave writer mixes into PATH).
     std::string audioDriver;
     std::string audioWaveFile;
@@ -41,7 +44,8 @@ struct RunnerOptions {
 // Reads the runner's arguments (after AppHome took --home and --resources). False with a
 // message in `error` for an unknown argument, a missing value, a frame count that is not a
 // positive number, an option without '=', a screenshot without a frame number (or "last")
-// and path, a tap without its point and text, or an unknown audio output.
+// and path, a tap without its point and text, a memory warning without its text, or an
+// unknown audio output.
 bool parseRunnerOptions(int argc, const char* const* argv, RunnerOptions& out, std::string& error);
 
 const char* runnerUsage();

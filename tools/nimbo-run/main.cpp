@@ -140,22 +140,27 @@ int main(int argc, char** argv) {
     player->start();
     player->startMainLoop();
 
-    // --until and --tap watch the log: every line still goes to standard error; the
-    // --until text ends the run, each tap's text lets that tap go.
+    // --until, --tap and --memory-warning watch the log: every line still goes to standard
+    // error; the --until text ends the run, each tap's or warning's text lets it go.
     std::atomic<bool> untilSeen{false};
     std::atomic<std::size_t> tapsReady{0};
-    bool watchLog = !options.until.empty() || !options.taps.empty();
+    std::atomic<std::size_t> warningsReady{0};
+    bool watchLog = !options.until.empty() || !options.taps.empty() || !options.memoryWarnings.empty();
     if (watchLog) {
-        nimbo::Log::setSystemLogSink([&untilSeen, &tapsReady, &options](int thread, std::string_view name,
-                                                                        std::string_view text) {
+        nimbo::Log::setSystemLogSink([&untilSeen, &tapsReady, &warningsReady, &options](
+                                         int thread, std::string_view name, std::string_view text) {
             std::fprintf(stderr, ":%d:%.*s:%.*s\n", thread, static_cast<int>(name.size()), name.data(),
                          static_cast<int>(text.size()), text.data());
             if (!options.until.empty() && text.find(options.until) != std::string_view::npos) untilSeen = true;
             std::size_t next = tapsReady;
             if (next < options.taps.size() && text.find(options.taps[next].after) != std::string_view::npos)
                 tapsReady = next + 1;
+            next = warningsReady;
+            const std::vector<std::string>& warnings = options.memoryWarnings;
+            if (next < warnings.size() && text.find(warnings[next]) != std::string_view::npos) warningsReady = next + 1;
         });
     }
+    std::size_t warningsSent = 0;
     // A tap goes down in one frame and lifts in the next, through the window's touch
     // delivery as a finger's would. Its point is in the game view's points, as the page
     // sees touches.
@@ -186,6 +191,10 @@ int main(int argc, char** argv) {
             std::printf("tap %g,%g\n", tap.x, tap.y);
             sendTap(ui::TouchPhase::Began);
             tapDown = true;
+        }
+        if (warningsSent < warningsReady) {
+            std::printf("memory warning %zu\n", ++warningsSent);
+            ui::Application::shared().receiveMemoryWarning();
         }
         if (clock) {
             clock->advance(kRefresh);

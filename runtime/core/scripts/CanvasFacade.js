@@ -309,19 +309,40 @@
             return context && (context instanceof Canvas || (WebGL && context instanceof WebGL)) ? context : null;
         }
 
+        // The web's DOMException, or an Error of its name where the script has none.
+        function invalidStateError(message) {
+            message = "Failed to execute 'drawImage' on 'CanvasRenderingContext2D': " + message;
+            if (typeof global.DOMException === 'function') return new global.DOMException(message, 'InvalidStateError');
+            var error = new Error(message);
+            error.name = 'InvalidStateError';
+            return error;
+        }
+        // drawImage as the web checks it: a number that is not finite draws nothing; then a
+        // picture that failed to load, or a canvas with a side of 0, is an InvalidStateError,
+        // and a picture still loading draws nothing. The rectangles are cut to the picture
+        // natively.
         proto.drawImage = function (image) {
             if (!image) throw new Error('INVALID_STATE_ERR');
             // An element carries its native image; the native Image class is its own; a canvas
             // draws its current picture.
-            var source = image.nativeImage || (native.Image && image instanceof native.Image ? image : null) ||
-                canvasContextOf(image);
-            if (!source) return;
+            var picture = image.nativeImage || (native.Image && image instanceof native.Image ? image : null);
+            var source = picture || canvasContextOf(image);
+            var canvas = !picture && (source !== null || image.tagName === 'CANVAS');
+            if (!source && !canvas) return;
             var a = arguments;
+            if (a.length !== 3 && a.length !== 5 && a.length !== 9) throw new Error('ARGUMENTS_NUMBER_ERR');
+            for (var i = 1; i < a.length; i++) {
+                if (!isFinite(a[i])) return;
+            }
+            if (picture && image.$broken === true)
+                throw invalidStateError("The HTMLImageElement provided is in the 'broken' state.");
+            if (canvas && (Number(image.width) === 0 || Number(image.height) === 0))
+                throw invalidStateError('The image argument is a canvas element with a width or height of 0.');
+            if (!source) return;
             switch (a.length) {
                 case 3: this.nativeDrawImage(source, a[1], a[2]); break;
                 case 5: this.nativeDrawImage(source, a[1], a[2], a[3], a[4]); break;
-                case 9: this.nativeDrawImage(source, a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]); break;
-                default: throw new Error('ARGUMENTS_NUMBER_ERR');
+                default: this.nativeDrawImage(source, a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]); break;
             }
         };
 

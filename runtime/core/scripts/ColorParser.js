@@ -2,13 +2,13 @@
      * byte, alpha in the lowest), for the canvas 2D styles and the element styles alike. The
      * page script and the mini-game script include it inside their own function.
      *
-     * Forms: "#" with 3, 4, 6 or 8 hex digits; rgb() and rgba() (channels clamped to 0..255,
-     * alpha 0..1); hsl() and hsla() (hue clamped to 0..360, saturation and lightness must end
-     * in "%" and are clamped to 0..100); the 148 CSS colour words and "transparent", in any
-     * letter case. Channels are cut to 8 bits. A malformed functional form logs
-     * "parseColorString error: "; every value that gives no colour logs "parseColorString
-     * failed: (value)". parseColour gives undefined for it (a canvas style keeps the one it
-     * had, as on the web); parseColorString reads it as opaque white (element styles). */
+     * Forms: "#" with 3, 4, 6 or 8 hex digits; rgb() and hsl() with their aliases rgba() and
+     * hsla(), in the comma syntax and the space syntax with an alpha after "/" (below); the
+     * 148 CSS colour words and "transparent", in any letter case. A malformed functional form
+     * logs "parseColorString error: "; every value that gives no colour logs
+     * "parseColorString failed: (value)". parseColour gives undefined for it (a canvas style
+     * keeps the one it had, as on the web); parseColorString reads it as opaque white
+     * (element styles). */
     var NAMED_COLOUR_TEXT =
         'aliceblue:f0f8ff antiquewhite:faebd7 aqua:00ffff aquamarine:7fffd4 azure:f0ffff beige:f5f5dc ' +
         'bisque:ffe4c4 black:000000 blanchedalmond:ffebcd blue:0000ff blueviolet:8a2be2 brown:a52a2a ' +
@@ -47,8 +47,8 @@
 
     function clampColour(value, low, high) { return value < low ? low : (value > high ? high : value); }
     function packRgba(r, g, b, a) { return (((r & 0xFF) << 24) | ((g & 0xFF) << 16) | ((b & 0xFF) << 8) | (a & 0xFF)) >>> 0; }
-    // Alpha to the nearest of 256 steps, as the HTML canvas keeps it (0.5 is 128).
-    function alphaOf(text) { return Math.round(255 * clampColour(Number(text), 0, 1)) & 0xFF; }
+    // A fraction 0..1 to the nearest of 256 steps, as browsers keep a colour (0.5 is 128).
+    function byteOf(fraction) { return Math.round(255 * clampColour(fraction, 0, 1)); }
 
     function parseHexColour(digits) {
         if (!/^[0-9a-f]+$/.test(digits)) return undefined;
@@ -62,42 +62,116 @@
         return undefined;
     }
 
-    // The parts inside the parentheses, blanks removed.
-    function colourParts(text) {
-        text = text.replace(/\s+/g, '');
-        return text.substring(text.indexOf('(') + 1).replace(')', '').split(',');
+    /* rgb() and hsl() as CSS Color 4 reads them. The arguments are CSS tokens: numbers, with
+     * "%" or a unit, the word "none" and the delimiters "," and "/". Two syntaxes:
+     *   comma: rgb(r, g, b[, a]) with all three channels numbers or all percentages;
+     *          hsl(h, s%, l%[, a]); no "none";
+     *   space: rgb(r g b[ / a]) with numbers, percentages and "none" mixed freely;
+     *          hsl(h s l[ / a]) with s and l numbers or percentages; "none" reads as 0.
+     * A hue is a number of degrees or an angle (deg, grad, rad, turn), taken around the
+     * circle; channels and alpha (a number 0..1 or a percentage) are clamped to their ranges.
+     * Anything else is malformed and changes no style. */
+    // One token after optional blanks: a delimiter (1), a number (2) with "%" or a unit (3),
+    // a word (4), or the closing parenthesis (5) or the end of the text, which a missing
+    // parenthesis ends as in CSS.
+    var COLOUR_NUMBER = '([+-]?(?:\\d*\\.\\d+|\\d+)(?:e[+-]?\\d+)?)';
+    var COLOUR_WORD = '(?:-?[a-z_]|--)[a-z0-9_-]*';
+    var COLOUR_TOKEN = new RegExp('[ \\t\\n\\r\\f]*(?:([,/])|' + COLOUR_NUMBER + '(%|' + COLOUR_WORD + ')?|(' +
+                                  COLOUR_WORD + ')|(\\))|$)', 'y');
+    var ANGLE_DEGREES = { deg: 1, grad: 0.9, rad: 180 / Math.PI, turn: 360 };
+
+    function wrongColourFormat() { return new Error('wrong format'); }
+
+    function colourTokens(text) {
+        var tokens = [];
+        COLOUR_TOKEN.lastIndex = text.indexOf('(') + 1;
+        for (;;) {
+            var m = COLOUR_TOKEN.exec(text);
+            if (!m) throw wrongColourFormat();
+            if (m[1]) tokens.push({ kind: m[1] });
+            else if (m[2]) tokens.push({ kind: 'number', value: Number(m[2]), unit: m[3] || '' });
+            else if (m[4]) tokens.push({ kind: 'word', value: m[4] });
+            else if (m[5] && COLOUR_TOKEN.lastIndex !== text.length) throw wrongColourFormat();
+            else return tokens;
+        }
     }
+
+    // The arguments of either syntax: { legacy, values: [3 values], alpha: value or null }.
+    function colourArguments(text) {
+        var tokens = colourTokens(text), values = [], alpha = null, i;
+        var legacy = tokens.some(function (t) { return t.kind === ','; });
+        if (legacy) {
+            // value , value , value [, value]
+            if (tokens.length !== 5 && tokens.length !== 7) throw wrongColourFormat();
+            for (i = 0; i < tokens.length; i++) {
+                if (tokens[i].kind !== (i % 2 === 1 ? ',' : 'number')) throw wrongColourFormat();
+                if (i % 2 === 0) values.push(tokens[i]);
+            }
+            if (values.length === 4) alpha = values.pop();
+        } else {
+            // value value value [/ value]
+            if (tokens.length !== 3 && tokens.length !== 5) throw wrongColourFormat();
+            if (tokens.length === 5 && tokens[3].kind !== '/') throw wrongColourFormat();
+            for (i = 0; i < tokens.length; i++) {
+                if (i === 3) continue;
+                if (tokens[i].kind !== 'number' && !(tokens[i].kind === 'word' && tokens[i].value === 'none'))
+                    throw wrongColourFormat();
+                if (i < 3) values.push(tokens[i]);
+                else alpha = tokens[i];
+            }
+        }
+        return { legacy: legacy, values: values, alpha: alpha };
+    }
+
+    function isNone(token) { return token.kind === 'word'; }
+    function isPercentage(token) { return token.kind === 'number' && token.unit === '%'; }
+    function isPlainNumber(token) { return token.kind === 'number' && token.unit === ''; }
+
+    // A number, or a percentage of `whole`, on the scale 0..whole; none is 0.
+    function amountOf(token, whole) {
+        if (isNone(token)) return 0;
+        if (isPercentage(token)) return token.value * whole / 100;
+        if (isPlainNumber(token)) return token.value;
+        throw wrongColourFormat();
+    }
+
+    function alphaByte(token) { return token ? byteOf(amountOf(token, 1)) : 0xFF; }
 
     function parseRgbColour(text) {
-        var parts = colourParts(text);
-        function channel(i) { return clampColour(Number(parts[i]), 0, 255) | 0; }
-        return packRgba(channel(0), channel(1), channel(2), parts.length > 3 ? alphaOf(parts[3]) : 0xFF);
+        var args = colourArguments(text), v = args.values;
+        // The comma syntax takes channels of one kind.
+        if (args.legacy && !(v.every(isPlainNumber) || v.every(isPercentage))) throw wrongColourFormat();
+        function channel(token) { return Math.round(clampColour(amountOf(token, 255), 0, 255)); }
+        return packRgba(channel(v[0]), channel(v[1]), channel(v[2]), alphaByte(args.alpha));
     }
 
-    function hueToChannel(p, q, t) {
-        if (t < 0) t += 1;
-        if (t > 1) t -= 1;
-        if (t < 1 / 6) return p + (q - p) * 6 * t;
-        if (t < 1 / 2) return q;
-        if (t < 2 / 3) return p + (q - p) * (2 / 3 - t) * 6;
-        return p;
+    // A hue in degrees, 0 up to 360.
+    function hueOf(token) {
+        if (isNone(token)) return 0;
+        var unit = token.unit === '' ? 1 : Object.prototype.hasOwnProperty.call(ANGLE_DEGREES, token.unit) &&
+            ANGLE_DEGREES[token.unit];
+        if (!unit) throw wrongColourFormat();
+        var degrees = (token.value * unit) % 360;
+        if (degrees !== degrees) return 0;  // an infinite angle
+        return degrees < 0 ? degrees + 360 : degrees;
     }
 
+    // CSS Color 4's conversion: each channel from its place on the hue circle.
     function parseHslColour(text) {
-        var parts = colourParts(text);
-        function percent(i) {
-            var part = parts[i] || '';
-            if (part.charAt(part.length - 1) !== '%') throw new Error('wrong format');
-            return clampColour(parseFloat(part), 0, 100) / 100;
+        var args = colourArguments(text), v = args.values;
+        // The comma syntax takes percentages for saturation and lightness.
+        if (args.legacy && !(isPercentage(v[1]) && isPercentage(v[2]))) throw wrongColourFormat();
+        var hue = hueOf(v[0]);
+        // A saturation below 0 is 0, and in the comma syntax one above 100% is 100%; what lies
+        // out of range beyond that is clipped channel by channel.
+        var s = Math.max(amountOf(v[1], 100) / 100, 0), l = amountOf(v[2], 100) / 100;
+        if (args.legacy) s = Math.min(s, 1);
+        var a = s * Math.min(l, 1 - l);
+        function channel(n) {
+            var k = (n + hue / 30) % 12;
+            return byteOf(l - a * Math.max(-1, Math.min(k - 3, 9 - k, 1)));
         }
-        var h = clampColour(Number(parts[0]), 0, 360) / 360;
-        var s = percent(1), l = percent(2);
-        var q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-        var p = 2 * l - q;
-        var r = (hueToChannel(p, q, h + 1 / 3) * 255) | 0;
-        var g = (hueToChannel(p, q, h) * 255) | 0;
-        var b = (hueToChannel(p, q, h - 1 / 3) * 255) | 0;
-        return packRgba(r, g, b, parts.length > 3 ? alphaOf(parts[3]) : 0xFF);
+        return packRgba(channel(0), channel(8), channel(4), alphaByte(args.alpha));
     }
 
     // The forms games set most, "#rgb" and "#rrggbb", read digit by digit: no trimming, case

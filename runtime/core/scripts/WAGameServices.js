@@ -447,6 +447,7 @@
         }
         GameImage.prototype.failed = function () {
             this.complete = false;
+            this.loadFailed = true;
             if (isFunction(this.onerror)) this.onerror({ type: 'error', target: this });
         };
         Object.defineProperties(GameImage.prototype, {
@@ -456,6 +457,7 @@
                     var image = this, player = this.native;
                     this.srcText = String(value === undefined || value === null ? '' : value);
                     this.complete = false;
+                    this.loadFailed = false;
                     if (this.srcText === '') return;
                     if (!player || !fs) {
                         a.later(function () { image.failed(); });
@@ -476,7 +478,9 @@
             height: { get: function () { return this.native ? this.native.height : 0; }, enumerable: true },
             naturalWidth: { get: function () { return this.native ? this.native.width : 0; } },
             naturalHeight: { get: function () { return this.native ? this.native.height : 0; } },
-            nativeImage: { get: function () { return this.native; } }
+            nativeImage: { get: function () { return this.native; } },
+            // The last load failed: drawing the image is an error (CanvasFacade.js).
+            $broken: { get: function () { return !!this.loadFailed; } }
         });
         GameImage.prototype.addEventListener = function (type, listener) {
             if (type === 'load') this.onload = listener;

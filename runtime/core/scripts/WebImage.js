@@ -10,12 +10,17 @@
             state.native = createNativeImage(function () {
                 state.complete = true;
                 deliver(image, 'load');
-            }, function () { deliver(image, 'error'); });
+            }, function () {
+                state.broken = true;
+                deliver(image, 'error');
+            });
         }
         return state;
     }
     function imageFailed(image) {
-        imageState(image).complete = false;
+        var state = imageState(image);
+        state.complete = false;
+        state.broken = true;
         deliver(image, 'error');
     }
     function loadImageUrl(image, url) {
@@ -79,6 +84,7 @@
     function setImageSource(image, value, writesAttribute) {
         var state = imageState(image);
         state.complete = false;
+        state.broken = false;
         state.sourceRound = (state.sourceRound || 0) + 1;
         if (value instanceof Blob) value = blobDataUrl(value);
         var text = String(value === undefined || value === null ? '' : value);
@@ -131,6 +137,8 @@
         naturalWidth: { get: function () { var n = privateOf(this).native; return n ? n.width : 0; } },
         naturalHeight: { get: function () { var n = privateOf(this).native; return n ? n.height : 0; } },
         nativeImage: { get: function () { return privateOf(this).native || null; } },
+        // The last load failed: drawing the image is an error (CanvasFacade.js).
+        $broken: { get: function () { return !!privateOf(this).broken; } },
         $nrImageId: { get: function () { var n = privateOf(this).native; return n ? n.imageId : 0; } },
         tagName: { value: 'IMG' },
         nodeName: { value: 'IMG' }

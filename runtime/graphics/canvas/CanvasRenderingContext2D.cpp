@@ -7,6 +7,7 @@
 
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
+#include "runtime/graphics/gl/DrawingBuffer.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/gl/PixelRect.h"
@@ -232,11 +233,11 @@ void CanvasRenderingContext2D::flushOnScreen() {
     if (!onScreen_ || !(frameOpen_ || pictureChanged_)) return;
     if (!ensureContext()) return;
     if (!glContext_->isMain()) {
-        // Shown through the on-screen context's drawing buffer: the frame's picture, rows
-        // bottom-up like every texture the drawing buffer shows. The next frame that draws
+        // Shown through the on-screen context's drawing buffer, which draws the frame's
+        // picture onto the screen itself, scaled in the same pass. The next frame that draws
         // starts a new picture.
         renderSnapshot();
-        if (shown_) blitSnapshot(shown_->texture(), true);
+        showSnapshot();
         pictureChanged_ = false;
         freshPicture_ = true;
         frameBegun_ = false;
@@ -282,6 +283,7 @@ void CanvasRenderingContext2D::applyState() {
     pathRenderer_->setGlobalAlpha(s.globalAlpha);
     const float* t = s.transform;
     pathRenderer_->setTransform(t[0], t[1], t[2], t[3], t[4], t[5]);
+    pathRenderer_->context().setClips(s.clips);
 }
 
 bool CanvasRenderingContext2D::unpackFlipY() {
@@ -310,7 +312,9 @@ void CanvasRenderingContext2D::renderSnapshot() {
         if (!blank) GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old, 0);
         allocateTexture(snapshotTexture_);
         if (!blank) GLCalls::glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
-    } else if (blank) {
+    } else if (resized) {
+        // A new picture of the size the old one had is its storage cleared (below): new
+        // storage would cost the GL an allocation and a fill of every byte, every frame.
         allocateTexture(snapshotTexture_);
     }
     // The picture so far stays: the recording draws over it.
@@ -466,11 +470,17 @@ void CanvasRenderingContext2D::drawAtOwnSize() {
     const CanvasTextStyle textStyle = state_.textStyle;
     attach(nullptr);
     state_.textStyle = textStyle;
-    if (!shown_) shown_ = ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(GLCalls::glGenTextures()));
     pictureChanged_ = true;
     main->owner = this;
-    main->useDrawingBuffer(shown_->texture());
+    main->useDrawingBuffer(snapshotTexture_, true);
     ensureContext();
+}
+
+void CanvasRenderingContext2D::showSnapshot() {
+    GLContext* main = WebGLHost::mainContext();
+    // The canvas may have gone on in a new texture (a draw of the picture still to be made
+    // keeps the old one): the screen shows the current one.
+    if (main && main->owner == this && main->drawingBuffer()) main->drawingBuffer()->setTexture(snapshotTexture_, true);
 }
 
 void CanvasRenderingContext2D::drawToDrawingBuffer() {
@@ -484,11 +494,10 @@ void CanvasRenderingContext2D::drawToDrawingBuffer() {
     if (main->owner == this) return;
     ensureContext();
     // The on-screen context keeps an owner (its end of frame does nothing without one):
-    // this canvas, whose picture the drawing buffer shows from a copy.
-    if (!shown_) shown_ = ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(GLCalls::glGenTextures()));
+    // this canvas, whose picture the drawing buffer shows.
     pictureChanged_ = true;
     main->owner = this;
-    main->useDrawingBuffer(shown_->texture());
+    main->useDrawingBuffer(snapshotTexture_, true);
 }
 
 // ---- transform and state ----
@@ -651,7 +660,10 @@ void CanvasRenderingContext2D::stroke() {
 
 void CanvasRenderingContext2D::clip() {
     touch();
-    if (pathRenderer_) pathRenderer_->clip();
+    if (!pathRenderer_) return;
+    pathRenderer_->clip();
+    // The clip is the state's until a restore ends it: later renderer frames begin with it.
+    changeState().clips = pathRenderer_->context().clips();
 }
 
 void CanvasRenderingContext2D::rect(float x, float y, float w, float h) {
@@ -708,6 +720,38 @@ void CanvasRenderingContext2D::nativeArc(float x, float y, float radius, float s
     if (pathRenderer_) pathRenderer_->arc(anticlockwise, x, y, radius, startAngle, endAngle);
 }
 
+namespace {
+
+// drawImage's rectangles as the web takes them, in place (sx, sy, sw, sh, dx, dy, dw, dh)
+// for a picture of width x height: negative sizes turned positive (not mirrored), the source
+// cut to the picture and the destination cut in the same proportion. False when nothing is
+// drawn: a number that is not finite, an empty rectangle, a source wholly off the picture.
+bool clipImageRects(float width, float height, float r[8]) {
+    for (int i = 0; i < 8; ++i)
+        if (!std::isfinite(r[i])) return false;
+    for (int i : {0, 4}) {
+        if (r[i + 2] < 0) r[i] += r[i + 2], r[i + 2] = -r[i + 2];
+        if (r[i + 3] < 0) r[i + 1] += r[i + 3], r[i + 3] = -r[i + 3];
+    }
+    if (!(width > 0) || !(height > 0) || r[2] == 0 || r[3] == 0 || r[6] == 0 || r[7] == 0) return false;
+    const double scaleX = static_cast<double>(r[6]) / r[2], scaleY = static_cast<double>(r[7]) / r[3];
+    const double left = std::max<double>(r[0], 0), top = std::max<double>(r[1], 0);
+    const double right = std::min<double>(static_cast<double>(r[0]) + r[2], width);
+    const double bottom = std::min<double>(static_cast<double>(r[1]) + r[3], height);
+    if (!(right > left) || !(bottom > top)) return false;
+    r[4] = static_cast<float>(r[4] + (left - r[0]) * scaleX);
+    r[5] = static_cast<float>(r[5] + (top - r[1]) * scaleY);
+    r[6] = static_cast<float>((right - left) * scaleX);
+    r[7] = static_cast<float>((bottom - top) * scaleY);
+    r[0] = static_cast<float>(left);
+    r[1] = static_cast<float>(top);
+    r[2] = static_cast<float>(right - left);
+    r[3] = static_cast<float>(bottom - top);
+    return true;
+}
+
+}  // namespace
+
 void CanvasRenderingContext2D::nativeDrawImage(Image* image, float dx, float dy) {
     if (!image) {
         Log::print(Log::Error, "nativeDrawImage: image is null");
@@ -734,17 +778,17 @@ void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy,
         Log::print(Log::Error, "nativeDrawImage: image is null");
         return;
     }
-    if (sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
     const float w = static_cast<float>(image->width()), h = static_cast<float>(image->height());
-    if (w <= 0 || h <= 0 || !pathRenderer_) return;
+    float r[8] = {sx, sy, sw, sh, dx, dy, dw, dh};
+    if (!clipImageRects(w, h, r) || !pathRenderer_) return;
     auto* command = new CanvasImageCommand(image);
-    command->s0 = sx / w;
-    command->t0 = sy / h;
-    command->ds = sw / w;
-    command->dt = sh / h;
+    command->s0 = r[0] / w;
+    command->t0 = r[1] / h;
+    command->ds = r[2] / w;
+    command->dt = r[3] / h;
     command->textureWidth = image->width();
     command->textureHeight = image->height();
-    placeImage(command, state_.transform, dx, dy, dw, dh);
+    placeImage(command, state_.transform, r[4], r[5], r[6], r[7]);
     pathRenderer_->image(command);
 }
 
@@ -849,23 +893,22 @@ void CanvasRenderingContext2D::drawPicture(const Picture& picture, const float* 
     command->picture = picture.texture;
     std::unique_ptr<CanvasImageCommand> owned(command);
     const float w = static_cast<float>(picture.width), h = static_cast<float>(picture.height);
-    float sx = 0, sy = 0, sw = w, sh = h, dx = numbers[0], dy = numbers[1], dw = w, dh = h;
+    float r[8] = {0, 0, w, h, numbers[0], numbers[1], w, h};
     if (count == 4) {
-        dw = numbers[2];
-        dh = numbers[3];
+        r[6] = numbers[2];
+        r[7] = numbers[3];
     } else if (count == 8) {
-        sx = numbers[0], sy = numbers[1], sw = numbers[2], sh = numbers[3];
-        dx = numbers[4], dy = numbers[5], dw = numbers[6], dh = numbers[7];
+        std::copy(numbers, numbers + 8, r);
     }
-    if (!picture.texture || !(w > 0) || !(h > 0) || sw == 0 || sh == 0 || dw == 0 || dh == 0) return;
+    if (!picture.texture || !clipImageRects(w, h, r)) return;
     if (!ensureContext()) return;
     touch();
     if (!pathRenderer_) return;
-    command->s0 = sx / w;
-    command->ds = sw / w;
-    command->t0 = picture.bottomFirst ? 1 - sy / h : sy / h;
-    command->dt = picture.bottomFirst ? -sh / h : sh / h;
-    placeImage(command, state_.transform, dx, dy, dw, dh);
+    command->s0 = r[0] / w;
+    command->ds = r[2] / w;
+    command->t0 = picture.bottomFirst ? 1 - r[1] / h : r[1] / h;
+    command->dt = picture.bottomFirst ? -r[3] / h : r[3] / h;
+    placeImage(command, state_.transform, r[4], r[5], r[6], r[7]);
     pathRenderer_->image(owned.release());
 }
 

@@ -14,12 +14,12 @@
 // a kept snapshot texture, only when something reads their pixels or draws them elsewhere.
 // The picture keeps what was drawn before until the canvas is resized. An off-screen canvas
 // shown on the screen (drawToDrawingBuffer) keeps its picture the same way, each display
-// frame that draws starting a new one, and hands the screen's drawing buffer an upside-down
-// copy of it.
+// frame that draws starting a new one; the screen's drawing buffer draws that picture onto
+// the screen, scaled, in one pass.
 //
 // Frames: the first style, path or drawing operation after a flush begins a renderer frame
-// at the canvas size, into which the canvas carries its own state (transform, styles and
-// alpha), so that nothing set earlier is lost across frames. Main thread only, inside the
+// at the canvas size, into which the canvas carries its own state (transform, clips, styles
+// and alpha), so that nothing set earlier is lost across frames. Main thread only, inside the
 // engine's GL scope.
 #include <cstdint>
 #include <memory>
@@ -32,6 +32,7 @@
 
 namespace nimbo {
 
+struct ClipShape;
 class Image;
 class PathRenderer;
 class SharedGLContext;
@@ -54,9 +55,11 @@ public:
     virtual ~CanvasBatchTarget() = default;
 };
 
-// What save and restore keep of a canvas: its transform, styles and text settings.
+// What save and restore keep of a canvas: its transform, clips, styles and text settings.
 struct CanvasState {
     float transform[6] = {1, 0, 0, 1, 0, 0};
+    // The clips in force, the first made first, as the path renderer keeps them.
+    std::vector<std::shared_ptr<const ClipShape>> clips;
     std::uint32_t fillColour = 0x000000FF;  // the last solid fill colour (texts use it)
     int gradientKind = 0;
     std::vector<std::uint32_t> gradient;    // the fill's gradient words; empty for a colour
@@ -277,6 +280,8 @@ private:
     void renderSnapshot();
     // Draws the picture into the texture (fresh storage), turned upside down on request.
     void blitSnapshot(GLuint texture, bool flipY);
+    // Points the screen's drawing buffer at the picture, when it shows this canvas.
+    void showSnapshot();
     // Clears the screen's colour buffer to transparent (nothing when it is clear still).
     void clearScreen();
     // Whether the on-screen context's WebGL unpack flip is set.
@@ -330,10 +335,9 @@ private:
     // The size of the picture in the snapshot texture; 0 × 0 when there is none.
     int snapshotWidth_ = 0;
     int snapshotHeight_ = 0;
-    // Shown through the screen's drawing buffer: the upside-down copy of the picture that it
-    // shows; whether the picture changed since it was copied; whether the next drawing
-    // starts a new picture (a display frame showed the last one).
-    ObjectRef<CanvasTextureHolder> shown_;
+    // Shown through the screen's drawing buffer: whether the picture changed since the
+    // screen showed it; whether the next drawing starts a new picture (a display frame
+    // showed the last one).
     bool pictureChanged_ = false;
     bool freshPicture_ = false;
     bool frameBegun_ = false;

@@ -23,9 +23,11 @@ const char* const kFragmentShader =
     "precision mediump float; varying vec2 v_coord; uniform sampler2D texture; void main() { gl_FragColor = "
     "texture2D(texture, v_coord); }";
 
-// x, y, u, v for a triangle strip: the first vertex puts texture row v = 1 at the top left,
-// so a texture whose first row is its bottom row shows upright.
-const GLfloat kQuad[16] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0};
+// x, y, u, v for two triangle strips. The first puts texture row v = 1 at the top left, so a
+// texture whose first row is its bottom row shows upright; the second shows a texture whose
+// first row is its top row upright.
+const GLfloat kQuad[32] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0,
+                           -1, 1, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1};
 constexpr GLsizei kStride = 4 * sizeof(GLfloat);
 
 }  // namespace
@@ -107,8 +109,9 @@ bool DrawingBuffer::init() {
     return true;
 }
 
-void DrawingBuffer::setTexture(GLuint texture) {
+void DrawingBuffer::setTexture(GLuint texture, bool topRowFirst) {
     texture_ = texture;
+    topRowFirst_ = topRowFirst;
 }
 
 namespace {
@@ -228,8 +231,12 @@ void DrawingBuffer::draw() {
     pointAttributes();
     kept.enableAttribs();
     GLCalls::glClearColor(0, 0, 0, 0);
-    GLCalls::glClear(GL_COLOR_BUFFER_BIT);
-    GLCalls::glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // A picture over the whole drawable replaces every pixel (blending is off): a clear
+    // first would only cost the GL a pass over them.
+    const bool covers = shown.x <= 0 && shown.y <= 0 && shown.x + shown.width >= CanvasLayout::drawableWidth() &&
+                        shown.y + shown.height >= CanvasLayout::drawableHeight();
+    if (!covers) GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+    GLCalls::glDrawArrays(GL_TRIANGLE_STRIP, topRowFirst_ ? 4 : 0, 4);
 }
 
 }  // namespace nimbo

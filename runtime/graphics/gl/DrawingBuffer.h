@@ -24,13 +24,13 @@ public:
     bool init();
     // Compiles one shader; 0 on failure (logged with the compiler's log).
     static GLuint createShader(GLenum type, const char* source);
-    // The texture the blit shows.
-    void setTexture(GLuint texture);
+    // The texture the blit shows, its first row its bottom row unless `topRowFirst`.
+    void setTexture(GLuint texture, bool topRowFirst = false);
     // The blit into the default framebuffer: the whole framebuffer cleared to transparent
-    // black, the texture drawn over the canvas's place, with no blending, culling, depth,
-    // stencil or scissor test. Every state it sets is put back as the GL had it, so a WebGL
-    // context that still draws in this GL context (into a buffer of its own) finds its state
-    // as it left it.
+    // black (unless the canvas's place covers it), the texture drawn over the canvas's place,
+    // with no blending, culling, depth, stencil or scissor test. Every state it sets is put
+    // back as the GL had it, so a WebGL context that still draws in this GL context (into a
+    // buffer of its own) finds its state as it left it.
     void draw();
 
     GLContext* context() const { return context_; }
@@ -45,6 +45,7 @@ private:
 
     GLContext* context_;
     GLuint texture_ = 0;
+    bool topRowFirst_ = false;
     GLuint program_ = 0;
     GLuint vertexShader_ = 0;
     GLuint fragmentShader_ = 0;

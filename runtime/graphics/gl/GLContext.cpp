@@ -148,6 +148,8 @@ GLuint GLContext::stencilRenderbuffer() {
         GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, stencilRenderbuffer_);
         GLCalls::glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, CanvasLayout::drawableWidth(),
                                        CanvasLayout::drawableHeight());
+        stencilStorageWidth_ = CanvasLayout::drawableWidth();
+        stencilStorageHeight_ = CanvasLayout::drawableHeight();
         GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, bound);
     }
     return stencilRenderbuffer_;
@@ -168,7 +170,12 @@ void GLContext::attachStencil(GLint width, GLint height) {
     const GLuint bound = stateCache_->renderbuffer;
     GLuint stencil = stencilRenderbuffer();
     GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, stencil);
-    GLCalls::glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
+    // New storage costs the GL an allocation: the storage of the size stays.
+    if (width != stencilStorageWidth_ || height != stencilStorageHeight_) {
+        GLCalls::glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
+        stencilStorageWidth_ = width;
+        stencilStorageHeight_ = height;
+    }
     GLCalls::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
     GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, bound);
 }
@@ -224,11 +231,11 @@ void GLContext::followLayout() {
     applyViewportAndScissor(true);
 }
 
-void GLContext::useDrawingBuffer(GLuint texture) {
+void GLContext::useDrawingBuffer(GLuint texture, bool topRowFirst) {
     // The replaced buffer deletes its program and quad (not the texture it showed).
     drawingBuffer_.reset();
     drawingBuffer_ = std::make_unique<DrawingBuffer>(this);
-    drawingBuffer_->setTexture(texture);
+    drawingBuffer_->setTexture(texture, topRowFirst);
 }
 
 void GLContext::stopDrawingBuffer() { drawingBuffer_.reset(); }

@@ -100,8 +100,9 @@ public:
     // sent only when the destination switched between screen and off-screen.
     void applyViewportAndScissor(bool force);
 
-    // Shows the texture through a new drawing buffer, replacing any earlier one.
-    void useDrawingBuffer(GLuint texture);
+    // Shows the texture through a new drawing buffer, replacing any earlier one; its first
+    // row is its bottom row unless `topRowFirst`.
+    void useDrawingBuffer(GLuint texture, bool topRowFirst = false);
     // Shows no drawing buffer any more: the owner draws on the default framebuffer itself.
     void stopDrawingBuffer();
     // End of the frame: the 2D owner's flush; when the frame drew, the drawing buffer's blit
@@ -172,6 +173,9 @@ private:
     GLint stencilWidth_ = 0;
     GLint stencilHeight_ = 0;
     bool stencilSizeChanged_ = false;
+    // The size of the stencil renderbuffer's storage.
+    GLint stencilStorageWidth_ = 0;
+    GLint stencilStorageHeight_ = 0;
     std::unique_ptr<DrawingBuffer> drawingBuffer_;
     GLContextOwner* stateUser_ = nullptr;
     // Framebuffer names of this context whose objects went away while another was current.

@@ -28,8 +28,7 @@ void ImageCache::addTexture(CachedTexture* texture) { textures_.push_back(textur
 void ImageCache::removeTexture(CachedTexture* texture) {
     auto it = std::find(textures_.begin(), textures_.end(), texture);
     if (it != textures_.end()) textures_.erase(it);
-    auto pending = std::find(pending_.begin(), pending_.end(), texture);
-    if (pending != pending_.end()) pending_.erase(pending);
+    dequeue(texture);
     if (boundTexture_ == texture) boundTexture_ = nullptr;
 }
 
@@ -37,6 +36,12 @@ void ImageCache::queue(CachedTexture* texture) {
     if (texture->cacheEntry.queued) return;
     pending_.push_back(texture);
     texture->cacheEntry.queued = true;
+}
+
+void ImageCache::dequeue(CachedTexture* texture) {
+    auto pending = std::find(pending_.begin(), pending_.end(), texture);
+    if (pending != pending_.end()) pending_.erase(pending);
+    texture->cacheEntry.queued = false;
 }
 
 void ImageCache::uploadTexImage(GLContext* context, unsigned target, int level, int internalFormat, int width,
@@ -83,6 +88,11 @@ void ImageCache::texImage2D(unsigned target, int level, int internalFormat, unsi
     CachedTexture* texture = boundTexture_;
     if (!texture) return;  // no texture bound: nothing to upload into
     ImageCacheEntry& e = texture->cacheEntry;
+    // A file rebuilds level 0 of a 2D texture. An upload anywhere else leaves level 0 as it
+    // is: a shrunk one is whole first, and the texture is then no longer rebuilt.
+    const bool wholeTexture = target == GL_TEXTURE_2D && level == 0;
+    if (!wholeTexture) makeWhole(texture);
+    dequeue(texture);
     e.target = target;
     e.level = level;
     e.internalFormat = internalFormat;
@@ -91,20 +101,23 @@ void ImageCache::texImage2D(unsigned target, int level, int internalFormat, unsi
     e.type = type;
     e.premultiplyAlpha = premultiply;
     e.flipY = flip;
-    e.used = e.queued = e.evicted = e.shrunk = false;
+    e.used = e.evicted = e.shrunk = false;
+    e.sourcePath.clear();
+    e.restorable = false;
     const auto format = static_cast<unsigned>(internalFormat);
     int w = 0, h = 0;
     std::uint8_t* pixels = nullptr;
     if (image.kind() == Image::FromPath) {
-        e.sourcePath = image.path();
-        if (!e.sourcePath.empty()) e.restorable = true;
-        pixels = decodeTexelsFromFile(e.sourcePath, &w, &h, format, type, premultiply, flip);
+        pixels = decodeTexelsFromFile(image.path(), &w, &h, format, type, premultiply, flip);
         uploadDecoded(target, level, internalFormat, type, image, pixels, w, h);
-        if (glApi().glGetError() == GL_OUT_OF_MEMORY) {
-            uploadOneTexel(texture);
-            e.used = true;
-            e.evicted = false;
-            e.shrunk = true;
+        if (wholeTexture) {
+            e.sourcePath = image.path();
+            e.restorable = !e.sourcePath.empty();
+            if (glApi().glGetError() == GL_OUT_OF_MEMORY) {
+                uploadOneTexel(texture);
+                e.used = true;
+                e.shrunk = true;
+            }
         }
     } else if (image.kind() == Image::FromBytes) {
         const ByteBuffer& bytes = image.encodedData();
@@ -114,16 +127,51 @@ void ImageCache::texImage2D(unsigned target, int level, int internalFormat, unsi
     freeImageData(pixels);
 }
 
+void ImageCache::drawArrays(unsigned mode, int first, int count) {
+    prepareDraw();
+    GLCalls::glDrawArrays(mode, first, count);
+}
+
 void ImageCache::drawElements(unsigned mode, int count, unsigned type, long offset) {
-    if (boundTexture_) {
-        ImageCacheEntry& e = boundTexture_->cacheEntry;
-        if (e.evicted || e.shrunk) {
-            e.evicted = false;
-            queue(boundTexture_);
-        }
-        e.used = true;
-    }
+    prepareDraw();
     GLCalls::glDrawElements(mode, count, type, reinterpret_cast<const void*>(offset));
+}
+
+void ImageCache::prepareDraw() {
+    auto use = [this](CachedTexture* texture) {
+        if (!texture) return;
+        makeWhole(texture);
+        texture->cacheEntry.used = true;
+    };
+    use(boundTexture_);
+    if (const GLStateCache* state = GLStateCache::current) {
+        for (const TextureUnitRecord& unit : state->textureUnits) {
+            if (ScriptObject* bound = unit.textures[TextureUnitRecord::Texture2D])
+                use(dynamic_cast<CachedTexture*>(bound));
+        }
+    }
+}
+
+void ImageCache::makeWhole(CachedTexture* texture) {
+    if (!texture) return;
+    ImageCacheEntry& e = texture->cacheEntry;
+    e.evicted = false;  // needed now: not shrunk by the next pass
+    if (!e.shrunk) return;
+    GLContext* context = GLContext::current ? GLContext::current : mainContext_;
+    // A file that cannot be reloaded now is tried again by the next pass.
+    if (reload(texture, context)) dequeue(texture);
+    else queue(texture);
+    rebindTexture2D(context);
+}
+
+void ImageCache::contentWritten(CachedTexture* texture) {
+    if (!texture) return;
+    makeWhole(texture);
+    dequeue(texture);
+    ImageCacheEntry& e = texture->cacheEntry;
+    e.sourcePath.clear();
+    e.restorable = false;
+    e.shrunk = false;
 }
 
 void ImageCache::setLowMemory(bool low) {
@@ -164,34 +212,41 @@ void ImageCache::restore() {
             uploadOneTexel(texture);
             e.shrunk = true;
         } else {
-            int w = 0, h = 0;
-            std::uint8_t* pixels =
-                decodeTexelsFromFile(e.sourcePath, &w, &h, static_cast<unsigned>(e.internalFormat), e.type,
-                                     e.premultiplyAlpha, e.flipY);
-            if (pixels) {
-                GLCalls::glBindTexture(GL_TEXTURE_2D, texture->textureName());
-                uploadTexImage(mainContext_, GL_TEXTURE_2D, e.level, e.internalFormat, w, h, 0,
-                               static_cast<unsigned>(e.internalFormat), e.type, pixels);
-                if (glApi().glGetError() == GL_OUT_OF_MEMORY) {
-                    Log::print(Log::Warning, "restore  still out of memory %s", e.sourcePath.c_str());
-                    uploadOneTexel(texture);
-                    e.evicted = false;
-                    e.shrunk = true;
-                } else {
-                    e.shrunk = false;
-                }
-                freeImageData(pixels);
-            }
+            reload(texture, mainContext_);
         }
         if (clock.now() - lastPassTime_ > kPassBudgetSeconds) break;
     }
-    // Give WebGL its own GL_TEXTURE_2D binding back.
-    if (mainContext_ && mainContext_->stateCache()) {
-        GLStateCache* cache = mainContext_->stateCache();
-        auto* bound = dynamic_cast<CachedTexture*>(cache->boundTexture(cache->activeTexture, GL_TEXTURE_2D));
-        GLCalls::glBindTexture(GL_TEXTURE_2D, bound ? bound->textureName() : 0);
-    }
+    rebindTexture2D(mainContext_);
     lastPassTime_ = clock.now();
+}
+
+bool ImageCache::reload(CachedTexture* texture, GLContext* context) {
+    ImageCacheEntry& e = texture->cacheEntry;
+    int w = 0, h = 0;
+    std::uint8_t* pixels = decodeTexelsFromFile(e.sourcePath, &w, &h, static_cast<unsigned>(e.internalFormat), e.type,
+                                                e.premultiplyAlpha, e.flipY);
+    if (!pixels) return false;  // the texel stays
+    GLCalls::glBindTexture(GL_TEXTURE_2D, texture->textureName());
+    uploadTexImage(context, GL_TEXTURE_2D, e.level, e.internalFormat, w, h, 0, static_cast<unsigned>(e.internalFormat),
+                   e.type, pixels);
+    freeImageData(pixels);
+    if (glApi().glGetError() == GL_OUT_OF_MEMORY) {
+        Log::print(Log::Warning, "restore  still out of memory %s", e.sourcePath.c_str());
+        uploadOneTexel(texture);
+        e.evicted = false;
+        e.shrunk = true;
+        return false;
+    }
+    e.shrunk = false;
+    return true;
+}
+
+// Gives WebGL its own GL_TEXTURE_2D binding back.
+void ImageCache::rebindTexture2D(GLContext* context) {
+    GLStateCache* cache = context ? context->stateCache() : nullptr;
+    if (!cache) return;
+    auto* bound = dynamic_cast<CachedTexture*>(cache->boundTexture(cache->activeTexture, GL_TEXTURE_2D));
+    GLCalls::glBindTexture(GL_TEXTURE_2D, bound ? bound->textureName() : 0);
 }
 
 }  // namespace nimbo

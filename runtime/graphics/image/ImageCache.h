@@ -1,8 +1,9 @@
 #pragma once
 // ImageCache: the memory of WebGL textures whose content came from `Image` objects. It
 // uploads an image into the bound texture, remembers how to rebuild each texture from
-// its image file, and under low memory shrinks textures not in use to one texel and
-// reloads shrunk ones that are drawn again, a bounded amount per pass. Main thread only.
+// its image file, and under low memory shrinks textures not in use to one texel, a bounded
+// amount per pass. A shrunk texture is whole again before anything draws with it or writes
+// into part of it; one the script fills by other means forgets its file. Main thread only.
 //
 // WebGL texture objects take part by deriving from `CachedTexture`: the cache keeps its
 // per-texture record there and asks for the GL name.
@@ -55,7 +56,16 @@ public:
                     bool premultiply, bool flip);
     void uploadTexImage(GLContext* context, unsigned target, int level, int internalFormat, int width, int height,
                         int border, unsigned format, unsigned type, const void* pixels);
+    // The draws: every texture they may sample (bound on any unit of the current context,
+    // and the last one bound) is in use, and whole before the GL draws.
+    void drawArrays(unsigned mode, int first, int count);
     void drawElements(unsigned mode, int count, unsigned type, long offset);
+    // The script writes into the texture otherwise than from an image file (pixels, a
+    // canvas, a copy, part of it, rendering): it is whole first, and no longer rebuilt from
+    // its file.
+    void contentWritten(CachedTexture* texture);
+    // Reloads a shrunk texture from its file now (before a mipmap is made of it, say).
+    void makeWhole(CachedTexture* texture);
 
     // Called every frame with the platform's low-memory state.
     void setLowMemory(bool low);
@@ -70,9 +80,16 @@ private:
     void uploadDecoded(unsigned target, int level, int internalFormat, unsigned type, const Image& image,
                        const std::uint8_t* pixels, int width, int height);
     void queue(CachedTexture* texture);
+    void dequeue(CachedTexture* texture);
+    void prepareDraw();
     void evict();
     void restore();
+    // Uploads the picture of a shrunk texture's file on `context`; false (still shrunk) when
+    // the file does not decode or the GL is out of memory.
+    bool reload(CachedTexture* texture, GLContext* context);
     void uploadOneTexel(CachedTexture* texture);
+    // Binds GL_TEXTURE_2D of the active unit back to what the state cache of `context` holds.
+    static void rebindTexture2D(GLContext* context);
 
     GLContext* mainContext_;
     CachedTexture* boundTexture_ = nullptr;

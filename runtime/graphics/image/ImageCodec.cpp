@@ -267,10 +267,12 @@ void premultiplyAlpha(int components, std::uint8_t* pixels, int width, int heigh
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < count; ++i) {
         std::uint8_t* p = pixels + i * 4;
-        unsigned a = p[3] + 1u;
-        p[0] = static_cast<std::uint8_t>((p[0] * a) >> 8);
-        p[1] = static_cast<std::uint8_t>((p[1] * a) >> 8);
-        p[2] = static_cast<std::uint8_t>((p[2] * a) >> 8);
+        // Rounded to the nearest step, as browsers premultiply: a cut-off step is magnified
+        // by 255 / alpha when the colour is read back straight.
+        const unsigned a = p[3];
+        p[0] = static_cast<std::uint8_t>((p[0] * a + 127) / 255);
+        p[1] = static_cast<std::uint8_t>((p[1] * a + 127) / 255);
+        p[2] = static_cast<std::uint8_t>((p[2] * a + 127) / 255);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/native/RenderTarget.h"
 #include "runtime/graphics/native/Renderer.h"
+#include "runtime/graphics/native/RendererLimits.h"
 #include "runtime/graphics/webgl/WebGLObject.h"
 
 namespace nimbo {
@@ -325,27 +326,104 @@ void GraphicsNode::measureContent(RectF& out) {
 
 WebGLTexture* GraphicsNode::readyTexture() { return textureReady ? texture_.get() : nullptr; }
 
+namespace {
+
+// The canvas scale of a picture of the area: the screen's pixels per canvas unit, or 1 for an
+// area less than a pixel across.
+void areaScale(const RectF& area, float& sx, float& sy) {
+    sx = CanvasLayout::canvasScaleX(), sy = CanvasLayout::canvasScaleY();
+    if (area.width * sx < 1 || area.height * sy < 1) sx = sy = 1;
+}
+
+// The largest side of the node's texture: the device's and the renderer's limit.
+int textureLimit(CanvasRenderingContext2D* canvas) {
+    int limit = RendererLimits::current().maxTextureSize;
+    if (canvas && canvas->maxTextureSize() > 0) limit = std::min(limit, canvas->maxTextureSize());
+    return std::max(limit, 1);
+}
+
+bool contains(const RectF& outer, const RectF& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+bool sameRect(const RectF& a, const RectF& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// The part of `r` inside `bounds`, in whole units; false when none.
+bool intersect(const RectF& r, const RectF& bounds, RectF& out) {
+    const double left = std::max<double>(std::floor(r.x), bounds.x);
+    const double top = std::max<double>(std::floor(r.y), bounds.y);
+    const double right = std::min<double>(std::ceil(static_cast<double>(r.x) + r.width),
+                                          static_cast<double>(bounds.x) + bounds.width);
+    const double bottom = std::min<double>(std::ceil(static_cast<double>(r.y) + r.height),
+                                           static_cast<double>(bounds.y) + bounds.height);
+    if (!(right > left) || !(bottom > top)) return false;
+    out = RectF{static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
+                static_cast<float>(bottom - top)};
+    return true;
+}
+
+}  // namespace
+
+bool GraphicsNode::seenArea(const Renderer& r, RectF& seen, RectF& drawn) const {
+    const RenderTarget* target = r.currentRenderTarget;
+    if (!target) return false;
+    const Matrix2D& m = target->matrix;
+    const double det = static_cast<double>(m.a) * m.d - static_cast<double>(m.b) * m.c;
+    if (!(std::fabs(det) > 1e-12)) return false;  // flattened: nothing shows
+    // The target's corners in the node's space (the quad is placed at the renderer offset).
+    const double corners[4][2] = {{0, 0}, {target->width, 0}, {0, target->height}, {target->width, target->height}};
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (const auto& corner : corners) {
+        const double x = corner[0] - m.tx, y = corner[1] - m.ty;
+        const double lx = (m.d * x - m.c * y) / det - r.offsetX, ly = (m.a * y - m.b * x) / det - r.offsetY;
+        left = std::min(left, lx), right = std::max(right, lx);
+        top = std::min(top, ly), bottom = std::max(bottom, ly);
+    }
+    auto box = [&](double margin) {
+        const double mx = (right - left) * margin, my = (bottom - top) * margin;
+        return RectF{static_cast<float>(left - mx), static_cast<float>(top - my),
+                     static_cast<float>(right - left + 2 * mx), static_cast<float>(bottom - top + 2 * my)};
+    };
+    // What is drawn takes a quarter of the view more on every side, so that a small move
+    // draws nothing again.
+    return intersect(box(0), extent, seen) && intersect(box(0.25), extent, drawn);
+}
+
 std::int32_t GraphicsNode::drawContent(Renderer& r, float, float) {
     if (!(extent.width > 0) || !(extent.height > 0) || paths.empty()) return 0;
-    const float w = extent.width, h = extent.height;
-    r.addQuad(false, 0, 0, w, h, extent.x, extent.y, w, h, w, h);
+    CanvasRenderingContext2D* canvas = r.getTextContext();
+    const int limit = textureLimit(canvas);
+    float sx = 1, sy = 1;
+    areaScale(extent, sx, sy);
+    RectF area = extent;
+    if (!(std::ceil(extent.width * sx) <= limit) || !(std::ceil(extent.height * sy) <= limit)) {
+        // Larger than a texture: only what the target shows, with a margin.
+        RectF seen, drawn;
+        if (!seenArea(r, seen, drawn)) return 0;
+        area = needsRedraw || !contains(drawnArea_, seen) ? drawn : drawnArea_;
+    }
+    if (!sameRect(area, drawnArea_)) needsRedraw = true;
+    r.addQuad(false, 0, 0, area.width, area.height, area.x, area.y, area.width, area.height, area.width, area.height);
     if (FilterData* filter = r.currentRenderTarget ? r.currentRenderTarget->filter : nullptr) {
         r.commands.writeFilteredGraphicsNode(ownerId(), filter->id);
     } else {
         r.commands.writeGraphicsNode(ownerId());
     }
-    if (needsRedraw) textureReady = redraw(r.getTextContext());
+    if (needsRedraw) textureReady = redraw(canvas, area);
     return 1;
 }
 
-bool GraphicsNode::redraw(CanvasRenderingContext2D* canvas) {
-    if (!canvas || !(extent.width > 0) || !(extent.height > 0) || paths.empty()) return false;
-    float sx = CanvasLayout::canvasScaleX(), sy = CanvasLayout::canvasScaleY();
-    if (extent.width * sx < 1 || extent.height * sy < 1) sx = sy = 1;
-    // Within the device's texture limit (the picture is then scaled down to fit), which also
-    // keeps the sizes' conversion to int defined for huge extents.
-    const int limit = std::max(canvas->maxTextureSize(), 1);
-    float fw = std::ceil(extent.width * sx), fh = std::ceil(extent.height * sy);
+bool GraphicsNode::redraw(CanvasRenderingContext2D* canvas, const RectF& area) {
+    if (!canvas || !(area.width > 0) || !(area.height > 0) || paths.empty()) return false;
+    float sx = 1, sy = 1;
+    areaScale(area, sx, sy);
+    // Within the texture limit (the picture is then scaled down to fit), which also keeps
+    // the sizes' conversion to int defined.
+    const int limit = textureLimit(canvas);
+    float fw = std::ceil(area.width * sx), fh = std::ceil(area.height * sy);
     int tw = !(fw < static_cast<float>(limit)) ? limit : std::max(static_cast<int>(fw), 1);
     int th = !(fh < static_cast<float>(limit)) ? limit : std::max(static_cast<int>(fh), 1);
     CanvasTextureHolder* holder = canvas->prepareTexture(holder_.get(), tw, th);
@@ -354,11 +432,12 @@ bool GraphicsNode::redraw(CanvasRenderingContext2D* canvas) {
         holder_ = ObjectRef<CanvasTextureHolder>::adopt(holder);
         texture_ = ObjectRef<WebGLTexture>::adopt(WebGLTexture::wrapExisting(holder->texture()));
     }
-    canvas->setTransform(tw / extent.width, 0, 0, th / extent.height, 0, 0);
-    canvas->translate(-extent.x, -extent.y);
+    canvas->setTransform(tw / area.width, 0, 0, th / area.height, 0, 0);
+    canvas->translate(-area.x, -area.y);
     replay(*canvas);
-    canvas->translate(extent.x, extent.y);
+    canvas->translate(area.x, area.y);
     canvas->drawIntoTexture(holder_.get());
+    drawnArea_ = area;
     needsRedraw = false;
     return true;
 }

@@ -3,7 +3,9 @@
 // script's graphics commands (fills, gradient fills and strokes over lines, curves,
 // rectangles, rounded rectangles, circles, ellipses and arcs) and the extent they cover.
 // When it is drawn after a change, the renderer's canvas rasterises the paths into a
-// texture of the extent's size, and the node is drawn as one textured quad over it.
+// texture of the extent's size, and the node is drawn as one textured quad over it. An
+// extent larger than a texture may be (the renderer's limit) is rasterised only around the
+// part of it the target shows, and again when that part moves out of what was drawn.
 // A SpriteNode is a container that owns one GraphicsNode, drawn below its children.
 #include <cstdint>
 #include <memory>
@@ -87,9 +89,9 @@ public:
     // Drops the drawn texture and asks for a redraw.
     void dispose();
 
-    // Rasterises the paths into the node's texture with the canvas; false (nothing drawn)
-    // without a canvas, an empty extent or paths.
-    bool redraw(CanvasRenderingContext2D* canvas);
+    // Rasterises the paths of `area` (a part of the extent) into the node's texture with the
+    // canvas; false (nothing drawn) without a canvas, an empty area or paths.
+    bool redraw(CanvasRenderingContext2D* canvas, const RectF& area);
     // Replays the paths on the canvas in list order.
     void replay(CanvasRenderingContext2D& canvas) const;
 
@@ -120,6 +122,12 @@ private:
         if (currentFill) f(*currentFill);
         if (currentStroke) f(*currentStroke);
     }
+
+    // The part of the extent the texture holds.
+    RectF drawnArea_;
+    // The part of the extent the renderer's target shows, and the part to draw for it (with
+    // a margin); false when the target shows none.
+    bool seenArea(const Renderer& renderer, RectF& seen, RectF& drawn) const;
 
     DisplayNode* ownerNode_;
     ObjectRef<CanvasTextureHolder> holder_;

@@ -57,6 +57,10 @@ struct Colour {
 };
 constexpr Colour kWhite = {1, 1, 1, 1};
 
+// Premultiplied source over the target: the blending of every call but those that erase
+// (clearRect) or replace (put pixels).
+constexpr GLenum kSourceOver[4] = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+
 struct Call {
     int type = 0;
     int fillRule = kFillNonZero;
@@ -64,7 +68,7 @@ struct Call {
     int pathOffset = 0, pathCount = 0;
     int triangleOffset = 0, triangleCount = 0;
     int uniformOffset = 0;  // index of the first uniform block
-    GLenum blend[4] = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    GLenum blend[4] = {kSourceOver[0], kSourceOver[1], kSourceOver[2], kSourceOver[3]};
     int fillIndexOffset = 0, fillIndexCount = 0;
     int strokeIndexOffset = 0, strokeIndexCount = 0;
     int indexBudget = 0;
@@ -236,8 +240,14 @@ private:
     // uploads between draws make the GL wait), and joins consecutive quads that draw alike.
     void prepareQuads();
     void drawQuadRun(const Call& call);
-    void applyClip();
+    // The layer onto the target through the clips, with the blending given (the clip's own
+    // when none), when anything was drawn on it since it was cleared.
+    void applyClip(const GLenum* blend = nullptr);
     void clearLayer();
+    // A call under a clip that does not draw over the target. Pixels put in place go
+    // straight onto the target, as the clip does not apply to them; an erasing call draws
+    // its coverage on a fresh layer, which then erases the target through the clips.
+    void drawUnderClip(const Call& call);
     void ensureClipTarget();
     // The steps of a flush that has calls to draw, in their order.
     void setUpFlushState(int flipY);
@@ -247,6 +257,7 @@ private:
     void placeLayerQuad(int flipY);
     void uploadGeometry();
     void drawCall(const Call& call);
+    void drawCallWith(const Call& call, const GLenum* blend);
     void restoreFlushState();
     void markDirty() {
         if (m_clip && m_clip->active) m_clip->dirty = true;

@@ -175,7 +175,7 @@ void Backend::stencilClips() {
     setStencilFunc(GL_EQUAL, 0x80, 0xff);
 }
 
-void Backend::applyClip() {
+void Backend::applyClip(const GLenum* blend) {
     if (!m_clip || !m_clip->active || !m_clip->dirty || m_clipStack.empty()) return;
     const Call& clip = m_clipStack.back();
     G::glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
@@ -190,13 +190,33 @@ void Backend::applyClip() {
     G::glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
     // The layer holds premultiplied colour: it goes over the target with the clip's own
     // blending, whatever the last call inside the clip used.
-    setBlend(clip.blend);
+    setBlend(blend ? blend : clip.blend);
     setUniforms(clip.uniformOffset + 1, 0, false);
     G::glDisable(GL_CULL_FACE);
     bindTexture(m_clip->texture);
     drawArrays(GL_TRIANGLES, m_clip->quadOffset, 6);
     G::glDisable(GL_STENCIL_TEST);
     m_clip->dirty = false;
+}
+
+void Backend::drawUnderClip(const Call& call) {
+    // What the layer holds goes onto the target first, in its order.
+    if (m_clip->dirty) {
+        applyClip();
+        clearLayer();
+    }
+    const bool puts = call.type == kCallImage && call.image >= 0 && call.image < static_cast<int>(m_commands.size()) &&
+                      m_commands[call.image].image && m_commands[call.image].image->replace;
+    if (puts) {
+        G::glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        drawCallWith(call, call.blend);
+        G::glBindFramebuffer(GL_FRAMEBUFFER, m_clip->framebuffer);
+        m_clip->dirty = false;
+        return;
+    }
+    drawCallWith(call, kSourceOver);
+    applyClip(call.blend);
+    clearLayer();
 }
 
 void Backend::drawClipCall(const Call& call) {

@@ -277,9 +277,18 @@ void Backend::uploadGeometry() {
 }
 
 void Backend::drawCall(const Call& call) {
+    if (m_clip && m_clip->active && call.type != kCallClip && call.type != kCallRestoreClip &&
+        !std::equal(call.blend, call.blend + 4, kSourceOver)) {
+        drawUnderClip(call);
+        return;
+    }
+    drawCallWith(call, call.blend);
+}
+
+void Backend::drawCallWith(const Call& call, const GLenum* blend) {
     if (call.type != kCallRestoreClip) {
         setBlendEnabled(!call.opaque);
-        setBlend(call.blend);
+        setBlend(blend);
     }
     switch (call.type) {
     case kCallFill:

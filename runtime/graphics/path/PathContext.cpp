@@ -353,8 +353,12 @@ void PathContext::setTolerances(float ratio) {
 }
 
 void PathContext::beginFrame(int width, int height, float ratio) {
-    m_viewArea = static_cast<double>(std::max(width, 0)) * static_cast<double>(std::max(height, 0));
+    m_viewWidth = std::max(width, 0), m_viewHeight = std::max(height, 0);
+    m_viewArea = m_viewWidth * m_viewHeight;
     m_refusalLogged = false;
+    // The frame starts from the default state, without clips.
+    endRecordedClips(0);
+    m_clips.clear();
     m_nstates = 0;
     save();
     reset();
@@ -374,6 +378,9 @@ void PathContext::finishFrame(bool draw, bool flipY) {
     // A backend that cannot forget its calls draws them.
     if (!draw && m_params.discard) m_params.discard(m_params.user);
     else if (m_params.flush) m_params.flush(m_params.user, flipY ? 1 : 0);
+    // The backend forgot the clips with the flush; they stay in force and it is given them
+    // again before its next drawing.
+    m_clipsRecorded = 0;
     if (m_params.deleteTexture)
         for (int id : m_retiredTextures) m_params.deleteTexture(m_params.user, id);
     m_retiredTextures.clear();
@@ -392,10 +399,34 @@ void PathContext::restore() {
     // Only the clips made since the save end here; those of the saved state stay.
     PathState& top = state();
     int below = m_nstates > 1 ? m_states[m_nstates - 2].clipSet : 0;
-    if (m_params.restoreClip)
-        for (int i = below; i < top.clipSet; ++i) m_params.restoreClip(m_params.user);
+    endRecordedClips(static_cast<std::size_t>(below));
+    if (m_clips.size() > static_cast<std::size_t>(below)) m_clips.resize(below);
     top.clipSet = below;
     if (m_nstates > 1) --m_nstates;
+}
+
+void PathContext::setClips(const ClipList& clips) {
+    std::size_t same = 0;
+    while (same < m_clips.size() && same < clips.size() && m_clips[same] == clips[same]) ++same;
+    endRecordedClips(same);
+    m_clips = clips;
+    state().clipSet = static_cast<int>(m_clips.size());
+}
+
+void PathContext::recordClips() {
+    if (m_params.clip) {
+        for (std::size_t i = m_clipsRecorded; i < m_clips.size(); ++i) {
+            const ClipShape& shape = *m_clips[i];
+            m_params.clip(m_params.user, shape.composite, shape.paths.data(), static_cast<int>(shape.paths.size()));
+        }
+    }
+    m_clipsRecorded = m_clips.size();
+}
+
+void PathContext::endRecordedClips(std::size_t keep) {
+    if (m_params.restoreClip)
+        for (std::size_t i = keep; i < m_clipsRecorded; ++i) m_params.restoreClip(m_params.user);
+    m_clipsRecorded = std::min(m_clipsRecorded, keep);
 }
 
 void PathContext::reset() {
@@ -662,7 +693,12 @@ void PathContext::setLastPathWinding(int winding) {
 
 void PathContext::tesselateBezier(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                                   int level, int type) {
-    if (level > 10) return;
+    // Ten halvings deep, the piece goes in as its chord: a curve too large to be flat by then
+    // (a radius of millions of units) is a coarse polygon rather than a path without points.
+    if (level > 10) {
+        addPoint(x4, y4, type);
+        return;
+    }
     float x12 = (x1 + x2) * 0.5f, y12 = (y1 + y2) * 0.5f;
     float x23 = (x2 + x3) * 0.5f, y23 = (y2 + y3) * 0.5f;
     float x34 = (x3 + x4) * 0.5f, y34 = (y3 + y4) * 0.5f;
@@ -1119,6 +1155,7 @@ bool PathContext::expandClip() {
 // ---- drawing ----
 
 void PathContext::fill(int fillRule) {
+    recordClips();
     const PathState& s = state();
     Paint paint = s.fill;
     transformMultiply(paint.transform, s.transform);
@@ -1146,6 +1183,7 @@ bool PathContext::strokeCircle(const Paint& paint, float width) {
 }
 
 void PathContext::stroke() {
+    recordClips();
     const PathState& s = state();
     const float* t = s.transform;
     float scale = (std::sqrt(t[0] * t[0] + t[2] * t[2]) + std::sqrt(t[1] * t[1] + t[3] * t[3])) * 0.5f;
@@ -1173,33 +1211,103 @@ void PathContext::stroke() {
                         static_cast<int>(m_cache->paths.size()));
 }
 
+namespace {
+
+bool sameClip(const ClipShape& a, const ClipShape& b) {
+    if (std::memcmp(&a.composite, &b.composite, sizeof a.composite) != 0 || a.paths.size() != b.paths.size() ||
+        a.vertices.size() != b.vertices.size())
+        return false;
+    for (std::size_t i = 0; i < a.paths.size(); ++i)
+        if (a.paths[i].nclip != b.paths[i].nclip) return false;
+    return a.vertices.empty() ||
+           std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Vertex)) == 0;
+}
+
+}  // namespace
+
 void PathContext::clip() {
     PathState& s = state();
     flattenPaths();
-    if (m_cache->paths.empty()) {
-        // An empty path clips everything away; the call keeps the clips and restores paired.
-        if (m_params.clip) m_params.clip(m_params.user, s.composite, nullptr, 0);
-        ++s.clipSet;
+    // An empty path clips everything away, and so does a refused one: the clip then has no
+    // paths, and keeps the clips and restores paired.
+    if (!m_cache->paths.empty() && !expandClip()) return;
+    try {
+        auto shape = std::make_shared<ClipShape>();
+        shape->composite = s.composite;
+        if (!m_cache->paths.empty() && coverageFits("clip", false)) {
+            std::size_t count = 0;
+            for (const FlatPath& path : m_cache->paths) count += static_cast<std::size_t>(path.nclip);
+            shape->vertices.reserve(count);
+            shape->paths.reserve(m_cache->paths.size());
+            for (const FlatPath& path : m_cache->paths) {
+                FlatPath kept;
+                kept.clip = shape->vertices.data() + shape->vertices.size();
+                kept.nclip = path.nclip;
+                shape->vertices.insert(shape->vertices.end(), path.clip, path.clip + path.nclip);
+                shape->paths.push_back(kept);
+            }
+        }
+        // The clip it narrows already is that outline (a game that clips alike every frame
+        // and never restores): it narrows nothing, and is not kept, so that clips in force
+        // do not pile up from frame to frame.
+        if (!m_clips.empty() && sameClip(*m_clips.back(), *shape)) return;
+        recordClips();
+        m_clips.push_back(std::move(shape));
+    } catch (const std::bad_alloc&) {
         return;
     }
-    if (!expandClip()) return;
     ++s.clipSet;
-    if (!coverageFits("clip", false)) {
-        // Refused, the clip takes everything away, as an empty path does.
-        if (m_params.clip) m_params.clip(m_params.user, s.composite, nullptr, 0);
-        return;
-    }
-    if (m_params.clip)
-        m_params.clip(m_params.user, s.composite, m_cache->paths.data(), static_cast<int>(m_cache->paths.size()));
+    recordClips();
 }
 
 namespace {
 
-// The area of triangle (a, b, c).
-double triangleArea(const Vertex& a, const Vertex& b, const Vertex& c) {
-    return std::fabs((static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
-                     (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y)) /
-           2;
+// The area of triangle (a, b, c) inside the view (0, 0)-(width, height), the part the GL
+// rasterises: the triangle cut by the view's four edges in turn. Corners that are no numbers
+// cover nothing.
+double areaInView(const Vertex& a, const Vertex& b, const Vertex& c, double width, double height) {
+    struct Point {
+        double x, y;
+    };
+    Point polygon[9] = {{a.x, a.y}, {b.x, b.y}, {c.x, c.y}}, cut[9];
+    int count = 3;
+    bool inside = true;
+    for (const Point& p : {polygon[0], polygon[1], polygon[2]}) {
+        if (!(p.x == p.x) || !(p.y == p.y)) return 0;
+        inside = inside && p.x >= 0 && p.x <= width && p.y >= 0 && p.y <= height;
+    }
+    if (inside) {
+        return std::fabs((polygon[1].x - polygon[0].x) * (polygon[2].y - polygon[0].y) -
+                         (polygon[2].x - polygon[0].x) * (polygon[1].y - polygon[0].y)) /
+               2;
+    }
+    // Edge k keeps the side where side(p) >= 0.
+    auto side = [&](int edge, const Point& p) {
+        return edge == 0 ? p.x : edge == 1 ? width - p.x : edge == 2 ? p.y : height - p.y;
+    };
+    for (int edge = 0; edge < 4 && count > 0; ++edge) {
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            const Point& p = polygon[i];
+            const Point& q = polygon[(i + 1) % count];
+            const double sp = side(edge, p), sq = side(edge, q);
+            if (sp >= 0) cut[kept++] = p;
+            if ((sp >= 0) != (sq >= 0)) {
+                const double t = sp / (sp - sq);
+                cut[kept++] = {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+            }
+        }
+        count = kept;
+        std::copy(cut, cut + count, polygon);
+    }
+    double twice = 0;
+    for (int i = 0; i < count; ++i) {
+        const Point& p = polygon[i];
+        const Point& q = polygon[(i + 1) % count];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    const double area = std::fabs(twice) / 2;
+    return area == area ? area : 0;
 }
 
 }  // namespace
@@ -1208,9 +1316,8 @@ bool PathContext::coverageFits(const char* call, bool strips) {
     if (m_viewArea <= 0) return true;
     const double limit = std::max(kMaxCoverage * m_viewArea, kCoverageFloor);
     double covered = 0;
-    auto add = [&covered](const Vertex& a, const Vertex& b, const Vertex& c) {
-        const double area = triangleArea(a, b, c);
-        if (area == area) covered += area;  // corners that are no numbers cover nothing
+    auto add = [&](const Vertex& a, const Vertex& b, const Vertex& c) {
+        covered += areaInView(a, b, c, m_viewWidth, m_viewHeight);
     };
     for (const FlatPath& path : m_cache->paths) {
         if (strips) {
@@ -1245,6 +1352,7 @@ bool onWholePixels(const float p[8]) {
 }  // namespace
 
 void PathContext::drawRect(float x, float y, float w, float h, bool clear) {
+    recordClips();
     const PathState& s = state();
     const float corners[8] = {x, y, x + w, y, x + w, y + h, x, y + h};
     float p[8];
@@ -1321,6 +1429,7 @@ Paint PathContext::commandPaint(float alpha) {
 
 void PathContext::text(TextCommand* command) {
     if (!command) return;
+    recordClips();
     if (m_params.text)
         m_params.text(m_params.user, command, commandPaint(command->alpha * state().alpha), state().scissor);
     else
@@ -1329,6 +1438,7 @@ void PathContext::text(TextCommand* command) {
 
 void PathContext::image(ImageCommand* command) {
     if (!command) return;
+    recordClips();
     if (m_params.image)
         // Pixels that replace the target are not faded by the global alpha.
         m_params.image(m_params.user, command, commandPaint(command->replace ? 1.0f : state().alpha), state().scissor);

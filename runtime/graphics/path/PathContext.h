@@ -37,6 +37,21 @@ struct PathCache {
     }
 };
 
+// A clip's outline as the backend is given it: the paths' points in target units, one fan
+// each, and the blending of the state that made it. A state holds its clips for as long as
+// they are in force, across the flushes of the frame, so that the backend can be given them
+// again after each flush.
+struct ClipShape {
+    CompositeState composite;
+    std::vector<Vertex> vertices;
+    std::vector<FlatPath> paths;  // each path's `clip` points into `vertices`
+    ClipShape() = default;
+    ClipShape(const ClipShape&) = delete;
+    ClipShape& operator=(const ClipShape&) = delete;
+};
+// The clips in force, the first made first.
+using ClipList = std::vector<std::shared_ptr<const ClipShape>>;
+
 enum PathCommand : int { kCmdMove = 0, kCmdLine = 1, kCmdBezier = 2, kCmdClose = 3, kCmdWinding = 4 };
 
 class PathContext {
@@ -87,7 +102,13 @@ public:
 
     void fill(int fillRule = kFillNonZero);
     void stroke();
+    // Narrows the clip to the path. The clip stays in force, through any flush, until a
+    // restore ends the state it was made in or a new frame begins.
     void clip();
+    const ClipList& clips() const { return m_clips; }
+    // Puts exactly these clips in force in the current state (a state made before this
+    // frame began, whose clips the frame does not hold).
+    void setClips(const ClipList& clips);
     void fillRect(float x, float y, float w, float h);
     // Whether one unit is one pixel of the target (no scale between them). Rectangles whose
     // edges then lie on whole pixels draw without their antialiased fringe, which would
@@ -151,6 +172,11 @@ private:
     bool expandFill(float w, int lineJoin, float miterLimit);
     bool expandStroke(float w, float fringe, int lineCap, int lineJoin, float miterLimit);
     bool expandClip();
+    // Gives the backend the clips in force that it was not given since its last flush,
+    // before it records a drawing.
+    void recordClips();
+    // Ends the clips the backend was given beyond the first `keep`.
+    void endRecordedClips(std::size_t keep);
     Vertex* allocVertices(int count);
     // Hands a path that is one whole circle to the backend's circle stroke; false when the
     // path, the paint or the backend does not allow it.
@@ -162,8 +188,9 @@ private:
     bool fillWholePixelRect(const float p[8], const Paint& paint, const CompositeState& composite);
     int createRampTexture(const float* offsets, const std::uint32_t* colours, int count);
     // Whether the triangles the GL is to cover for the expanded paths (the fans of a fill or
-    // clip from each path's first point, the strips of a stroke), each counted whole however
-    // they overlap, stay within kMaxCoverage times the view's area (and at least within
+    // clip from each path's first point, the strips of a stroke), each counted for its part
+    // inside the view however they overlap, stay within kMaxCoverage times the view's area
+    // (a shape far larger than the view costs what the view shows of it) (and at least within
     // kCoverageFloor, so that small views keep room for detailed shapes). One call could
     // otherwise make the frame cover the view thousands of times over (a path of many points
     // across it, each adding a triangle or a segment as large as the view): such a call is
@@ -189,13 +216,17 @@ private:
     std::size_t m_flattenedTo = 0;
     static constexpr double kMaxCoverage = 64;
     static constexpr double kCoverageFloor = 16777216;  // 4096 x 4096
-    double m_viewArea = 0;
+    double m_viewWidth = 0, m_viewHeight = 0, m_viewArea = 0;
     bool m_refusalLogged = false;
     // When the commands are one whole circle (an arc of a full turn, alone or after a move
     // to its start, perhaps closed): their count after the arc, 0 otherwise; and the circle
     // in target units (centre and radius). Commands only grow until they are cleared.
     std::size_t m_circleEnd = 0;
     float m_circle[3] = {0, 0, 0};
+    // The clips in force (as many as the state's clipSet), and how many of them the backend
+    // holds since its last flush.
+    ClipList m_clips;
+    std::size_t m_clipsRecorded = 0;
 };
 
 // Transform helpers (row vectors: a point p maps to p·T).

@@ -14,7 +14,10 @@
 #include <deque>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/graphics/webgl/WebGLShaderRewrite.h"
@@ -37,7 +40,7 @@ int bracketNesting(const std::string& source) {
     for (std::size_t i = 0; i < source.size(); ++i) {
         const char c = source[i];
         if (c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
-            while (i < source.size() && source[i] != '\n') ++i;
+            while (i < source.size() && source[i] != '\n' && source[i] != '\r') ++i;
         } else if (c == '/' && i + 1 < source.size() && source[i + 1] == '*') {
             std::size_t end = source.find("*/", i + 2);
             i = end == std::string::npos ? source.size() : end + 1;
@@ -53,43 +56,76 @@ int bracketNesting(const std::string& source) {
 bool isIdentifierStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool isIdentifierPart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-// The source as the preprocessor reads its lines: a comment is one space (a comment that
-// runs over the end of a line does not end the line: a directive goes on after it), and a
-// backslash at the end of a line joins the next one to it.
-std::string withoutComments(const std::string& source) {
+// A line of text as the preprocessor reads it, by the lines of the source (counted from 1 by
+// their line feeds, as the preprocessor counts them) where it starts and where it ends.
+struct LineSpan {
+    long first = 1;
+    long last = 1;
+};
+
+// The source as the preprocessor reads its lines: a line ends at a line feed, a carriage
+// return or both; a comment is one space (a comment that runs over the end of a line does not
+// end the line: a directive goes on after it), and a backslash at the end of a line joins the
+// next one to it. The lines of the result end with line feeds; `spans`, when given, receives
+// where each lies in the source.
+std::string withoutComments(const std::string& source, std::vector<LineSpan>* spans = nullptr) {
     std::string out;
     out.reserve(source.size());
+    long line = 1;
+    LineSpan span;
+    if (spans) spans->clear();
+    auto isBreak = [&](std::size_t at) {
+        return at < source.size() && (source[at] == '\n' || source[at] == '\r');
+    };
+    // The length of the line break at `at`: 2 for a carriage return and a line feed.
+    auto breakLength = [&](std::size_t at) -> std::size_t {
+        return source[at] == '\r' && at + 1 < source.size() && source[at + 1] == '\n' ? 2 : 1;
+    };
     for (std::size_t i = 0; i < source.size(); ++i) {
         if (source[i] == '/' && i + 1 < source.size() && source[i + 1] == '/') {
-            while (i + 1 < source.size() && source[i + 1] != '\n') ++i;
+            while (i + 1 < source.size() && !isBreak(i + 1)) ++i;
             out += ' ';
         } else if (source[i] == '/' && i + 1 < source.size() && source[i + 1] == '*') {
             const std::size_t end = source.find("*/", i + 2);
+            const std::size_t stop = end == std::string::npos ? source.size() : end;
+            line += std::count(source.begin() + static_cast<std::ptrdiff_t>(i),
+                               source.begin() + static_cast<std::ptrdiff_t>(stop), '\n');
             i = end == std::string::npos ? source.size() : end + 1;
             out += ' ';
-        } else if (source[i] == '\\' && i + 1 < source.size() && source[i + 1] == '\n') {
-            ++i;
-        } else if (source[i] == '\\' && i + 2 < source.size() && source[i + 1] == '\r' && source[i + 2] == '\n') {
-            i += 2;
+        } else if (source[i] == '\\' && isBreak(i + 1)) {
+            const std::size_t length = breakLength(i + 1);
+            if (source[i + length] == '\n') ++line;
+            i += length;
+        } else if (isBreak(i)) {
+            const std::size_t length = breakLength(i);
+            span.last = line;
+            if (spans) spans->push_back(span);
+            if (source[i + length - 1] == '\n') ++line;
+            span.first = line;
+            i += length - 1;
+            out += '\n';
         } else {
             out += source[i];
         }
     }
+    span.last = line;
+    if (spans) spans->push_back(span);
     return out;
 }
 
 // The tokens of a line of text as the preprocessor reads them: identifiers, numbers (a
 // digit, or a dot before one, and what follows of letters, digits, dots and exponent signs)
-// and single punctuation characters. A dot after a name is a token of its own: in `A.x` the
-// macro A is expanded.
+// and single other characters, apart by spaces and tabs. A dot after a name is a token of
+// its own: in `A.x` the macro A is expanded.
 std::vector<std::string> tokensOf(const std::string& line) {
     std::vector<std::string> tokens;
     for (std::size_t i = 0; i < line.size();) {
         const char c = line[i];
         const bool digit = std::isdigit(static_cast<unsigned char>(c));
-        if (std::isspace(static_cast<unsigned char>(c))) {
+        if (c == ' ' || c == '\t') {  // any other control character is a token of its own
             ++i;
-        } else if (digit || (c == '.' && i + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])))) {
+        } else if (digit || (c == '.' && i + 1 < line.size() &&
+                             std::isdigit(static_cast<unsigned char>(line[i + 1])))) {
             const std::size_t start = i;
             while (i < line.size() && (isIdentifierPart(line[i]) || line[i] == '.' ||
                                        ((line[i] == '+' || line[i] == '-') && (line[i - 1] == 'e' || line[i - 1] == 'E'))))
@@ -114,10 +150,12 @@ class ConditionValue {
 public:
     explicit ConditionValue(const std::vector<std::string>& tokens) : t_(tokens) {}
 
-    bool evaluate(std::int32_t& value) {
-        if (!binary(0, value) || at_ != t_.size()) return false;
-        return true;
-    }
+    bool evaluate(std::int32_t& value) { return next(value) && done(); }
+
+    // The next expression of the tokens (a #line directive holds two); false when there is
+    // none.
+    bool next(std::int32_t& value) { return binary(0, value); }
+    bool done() const { return at_ == t_.size(); }
 
 private:
     // The binary operators by precedence, loosest first.
@@ -226,28 +264,42 @@ private:
 // good. The source's own tokens are not counted: its length is bounded apart. The
 // expansion is the usual one (a macro's tokens replace its name and are scanned again with
 // what follows, a macro is not expanded inside itself, arguments are substituted and scanned
-// with the result), so what it counts is what the preprocessor would make.
+// with the result), so what it counts is what the preprocessor would make. The macros the
+// preprocessor defines before the source are defined here too: the names given, each 1, and
+// __VERSION__ (100), __LINE__ (the line, as #line sets it) and __FILE__ (the source string, 0
+// unless #line sets it), which are expanded but not defined for #ifdef and defined(), as the
+// front end's preprocessor has them.
 class ExpansionCounter {
 public:
-    explicit ExpansionCounter(std::size_t budget) : budget_(budget) {}
+    ExpansionCounter(std::size_t budget, const std::vector<std::string>& predefined) : budget_(budget) {
+        for (const std::string& name : predefined) {
+            auto macro = std::make_unique<Macro>();
+            macro->body = {"1"};
+            macros_[name] = std::move(macro);
+        }
+    }
 
     // False once the expansion passes the budget, or at a #if whose expression it cannot
-    // evaluate (the preprocessor refuses those too). Lines in a group that a conditional
-    // leaves out are skipped, their #define and #undef too.
+    // evaluate (the preprocessor refuses those too), with the reason in `reason()`. Lines in a
+    // group that a conditional leaves out are skipped, their #define and #undef too.
     bool run(const std::string& source) {
-        std::string text = withoutComments(source);
+        std::vector<LineSpan> spans;
+        const std::string text = withoutComments(source, &spans);
         std::vector<std::string> pending;
         std::size_t start = 0;
-        while (start <= text.size()) {
+        for (std::size_t k = 0; k < spans.size(); ++k) {
             std::size_t end = text.find('\n', start);
             if (end == std::string::npos) end = text.size();
-            std::string line = text.substr(start, end - start);
+            const std::string line = text.substr(start, end - start);
             start = end + 1;
-            std::size_t first = line.find_first_not_of(" \t\r\f\v");
+            const std::size_t first = line.find_first_not_of(" \t");
             if (first != std::string::npos && line[first] == '#') {
                 if (!expand(pending)) return false;
                 pending.clear();
-                if (!directive(line.substr(first + 1))) return false;
+                span_ = spans[k];
+                if (!directive(line.substr(first + 1),
+                               k + 1 < spans.size() ? spans[k + 1].first : span_.last + 1))
+                    return false;
                 continue;
             }
             if (!active()) continue;
@@ -255,6 +307,8 @@ public:
         }
         return expand(pending);
     }
+
+    const std::string& reason() const { return reason_; }
 
 private:
     struct Macro {
@@ -291,25 +345,78 @@ private:
                 work.push_back(Token{raw[k], {}});
             }
         }
-        std::vector<Token> expanded;
-        if (!expand(work, &expanded)) return false;
         std::vector<std::string> tokens;
-        for (Token& t : expanded) tokens.push_back(std::move(t.text));
+        if (!expandExpression(work, tokens)) return false;
         std::int32_t result = 0;
         if (!ConditionValue(tokens).evaluate(result)) return false;
         value = result != 0;
         return true;
     }
 
-    // Reads a directive; false where a conditional cannot be evaluated or the expansion of
-    // its condition passes the budget.
-    bool directive(const std::string& text) {
+    // The tokens of a directive's expression with its macros expanded; false past the budget,
+    // or where __LINE__ is expanded in a directive that runs over several lines of the source
+    // (a comment in it spans lines): its value there is not followed.
+    bool expandExpression(std::deque<Token>& work, std::vector<std::string>& tokens) {
+        std::vector<Token> expanded;
+        inExpression_ = true;
+        const bool expandedAll = expand(work, &expanded);
+        inExpression_ = false;
+        if (!expandedAll) return false;
+        for (Token& t : expanded) tokens.push_back(std::move(t.text));
+        return true;
+    }
+
+    // `#line line [source]`: the next line of the source is numbered `line` and the source
+    // string is `source`.
+    bool lineDirective(const std::vector<std::string>& raw, long nextLine) {
+        std::deque<Token> work;
+        for (const std::string& t : raw) work.push_back(Token{t, {}});
+        std::vector<std::string> tokens;
+        if (!expandExpression(work, tokens)) return false;
+        ConditionValue value(tokens);
+        std::int32_t line = 0, file = file_;
+        if (!value.next(line) || (!value.done() && (!value.next(file) || !value.done()))) {
+            reason_ = "'#line' : the line cannot be evaluated";
+            return false;
+        }
+        lineShift_ = line - nextLine;
+        file_ = file;
+        return true;
+    }
+
+    // The preprocessor's own macros that take no definition: their value, as a token.
+    bool builtInValue(const std::string& name, std::string& value) {
+        if (name == "__VERSION__") {
+            value = "100";
+        } else if (name == "__FILE__") {
+            value = std::to_string(file_);
+        } else if (name == "__LINE__") {
+            if (inExpression_ && span_.first != span_.last) {
+                reason_ = "'__LINE__' : in a directive that runs over several lines";
+                lineUnknown_ = true;
+            }
+            value = std::to_string(span_.first + lineShift_);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // Reads a directive, the line after it starting at the source's line `nextLine`; false
+    // where a conditional or #line cannot be evaluated, the expansion of its expression passes
+    // the budget, or a #version names another language than GLSL ES 1.00 (the preprocessor
+    // would define other macros for it).
+    bool directive(const std::string& text, long nextLine) {
         std::size_t i = 0;
-        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
         std::size_t wordEnd = i;
         while (wordEnd < text.size() && isIdentifierPart(text[wordEnd])) ++wordEnd;
         const std::string word = text.substr(i, wordEnd - i);
         const std::vector<std::string> rest = tokensOf(text.substr(wordEnd));
+        if (word == "version" && (rest.size() != 1 || rest[0] != "100")) {
+            reason_ = "'#version' : WebGL 1 takes GLSL ES 1.00 shaders only (#version 100)";
+            return false;
+        }
         if (word == "if" || word == "ifdef" || word == "ifndef") {
             Group group;
             group.outer = active();
@@ -340,9 +447,10 @@ private:
             return true;
         }
         if (!active()) return true;
+        if (word == "line") return lineDirective(rest, nextLine);
         if (word != "define" && word != "undef") return true;
         i = wordEnd;
-        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
         std::size_t nameEnd = i;
         while (nameEnd < text.size() && isIdentifierPart(text[nameEnd])) ++nameEnd;
         const std::string name = text.substr(i, nameEnd - i);
@@ -386,6 +494,12 @@ private:
             work.pop_front();
             auto found = macros_.find(token.text);
             const Macro* m = found == macros_.end() ? nullptr : found->second.get();
+            if (std::string value; !m && builtInValue(token.text, value)) {
+                if (lineUnknown_) return false;
+                if (++made_ > budget_) return false;
+                if (out) out->push_back(Token{std::move(value), {}});
+                continue;
+            }
             if (!m || hides(token, m) || (m->function && (work.empty() || work.front().text != "("))) {
                 // A token passed on as it is: counted when a macro made it, not again.
                 if (out) out->push_back(std::move(token));
@@ -434,6 +548,12 @@ private:
     std::size_t made_ = 0;
     std::unordered_map<std::string, std::unique_ptr<Macro>> macros_;
     std::vector<Group> groups_;
+    LineSpan span_;              // where the directive being read lies
+    long lineShift_ = 0;         // what #line added to the source's line numbers
+    std::int32_t file_ = 0;      // the source string, as #line sets it
+    bool inExpression_ = false;  // expanding a directive's expression
+    bool lineUnknown_ = false;
+    std::string reason_ = "macros expand to more than " + std::to_string(kMaxExpandedTokens) + " tokens";
 };
 
 // The checks on the text after macro expansion: token lengths, reserved names, and an upper
@@ -587,24 +707,107 @@ std::unique_ptr<glslang::TShader> parsed(EShLanguage stage, const std::string& t
     return shader;
 }
 
-// The macros of WebGL extensions that the front end defines for every shader, as a browser
-// defines them: only once the page enabled the extension. The name of one not enabled is
-// spelt otherwise in the source, so that #ifdef finds no macro and #extension names an
+// The source's names that start "GL_", each once, in the order it first names them.
+std::vector<std::string> reservedNames(const std::string& source) {
+    std::vector<std::string> names;
+    std::unordered_set<std::string_view> seen;
+    for (std::size_t i = 0; i < source.size();) {
+        if (!isIdentifierPart(source[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < source.size() && isIdentifierPart(source[i])) ++i;
+        const std::string_view name(source.data() + start, i - start);
+        if (name.substr(0, 3) == "GL_" && seen.insert(name).second) names.emplace_back(name);
+    }
+    return names;
+}
+
+// Which of the names the front end's preprocessor defines (each as 1) before a GLSL ES 1.00
+// shader of the stage: the text of the names, a line each, comes out with 1 for each such
+// name. Answers are kept for the names most asked. False when the front end cannot tell.
+bool definedByFrontEnd(EShLanguage stage, const std::vector<std::string>& names, std::vector<bool>& defined) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, bool> known[2];
+    constexpr std::size_t kMaxKnown = 4096;
+    std::unordered_map<std::string, bool>& cache = known[stage == EShLangVertex ? 0 : 1];
+    std::lock_guard<std::mutex> lock(mutex);
+    std::string probe;
+    std::vector<std::size_t> asked;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (cache.count(names[k])) continue;
+        probe += names[k] + "\n";
+        asked.push_back(k);
+    }
+    std::vector<std::string> answers;
+    if (!asked.empty()) {
+        glslang::TShader shader(stage);
+        const char* chars = probe.c_str();
+        const int length = static_cast<int>(probe.size());
+        shader.setStringsWithLengths(&chars, &length, 1);
+        glslang::TShader::ForbidIncluder includer;
+        std::string out;
+        if (!shader.preprocess(&webglResources(), 100, EEsProfile, false, false, EShMsgDefault, &out,
+                               includer))
+            return false;
+        answers = tokensOf(withoutComments(out));
+        std::erase(answers, "\n");
+    }
+    defined.assign(names.size(), false);
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (auto found = cache.find(names[k]); found != cache.end()) {
+            defined[k] = found->second;
+            continue;
+        }
+        if (next >= answers.size()) return false;
+        defined[k] = answers[next++] == "1";
+        if (cache.size() < kMaxKnown) cache.emplace(names[k], defined[k]);
+    }
+    return next == answers.size();
+}
+
+// The source as the front end's preprocessor should read it, and the macros it then defines
+// before the source, as a browser defines them: GL_ES, GL_FRAGMENT_PRECISION_HIGH, and a
+// WebGL extension's macro once the page enabled it. The front end defines many more (other
+// extensions of GLSL ES, WebGL extensions the page did not enable): each of those the source
+// names is spelt otherwise in it, so that #ifdef finds no macro and #extension names an
 // extension the front end does not know (a warning for "enable", an error for "require").
-std::string withExtensionMacros(const std::string& source, const ShaderLimits& limits) {
-    static constexpr const char* kNotEnabled = "_not_enabled";
-    std::vector<std::string> off{"GL_EXT_shader_texture_lod", "GL_EXT_frag_depth"};
-    if (!limits.standardDerivatives) off.emplace_back("GL_OES_standard_derivatives");
-    std::string text = source;
-    for (const std::string& name : off) {
-        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + name.size())) {
-            const std::size_t end = at + name.size();
-            if ((at > 0 && isIdentifierPart(text[at - 1])) || (end < text.size() && isIdentifierPart(text[end])))
-                continue;
-            text.insert(end, kNotEnabled);
+// False when the front end cannot tell what it defines.
+bool withWebGLMacros(EShLanguage stage, const std::string& source, const ShaderLimits& limits,
+                     std::string& text, std::vector<std::string>& predefined) {
+    std::vector<std::string> names = reservedNames(source);
+    std::vector<std::string> offered{"GL_ES", "GL_FRAGMENT_PRECISION_HIGH"};
+    if (limits.standardDerivatives) offered.emplace_back("GL_OES_standard_derivatives");
+    for (const std::string& name : offered)
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    std::vector<bool> defined;
+    if (!definedByFrontEnd(stage, names, defined)) return false;
+    std::unordered_set<std::string_view> hidden;
+    predefined.clear();
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (!defined[k]) continue;
+        if (std::find(offered.begin(), offered.end(), names[k]) != offered.end()) {
+            predefined.push_back(names[k]);
+        } else {
+            hidden.insert(names[k]);
         }
     }
-    return text;
+    text.clear();
+    text.reserve(source.size());
+    for (std::size_t i = 0; i < source.size();) {
+        if (!isIdentifierPart(source[i])) {
+            text += source[i++];
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < source.size() && isIdentifierPart(source[i])) ++i;
+        const std::string_view name(source.data() + start, i - start);
+        text += name;
+        if (hidden.count(name)) text += "_not_enabled";
+    }
+    return true;
 }
 
 // The expanded text without its #line directives: the checks' messages and the GL's count
@@ -650,16 +853,21 @@ bool checkShaderSource(GLenum type, const std::string& source, const ShaderLimit
         fail(log, "brackets are nested more than " + std::to_string(kMaxShaderNesting) + " levels deep");
         return false;
     }
-    const std::string text = withExtensionMacros(source, limits);
-    if (!ExpansionCounter(kMaxExpandedTokens).run(text)) {
-        fail(log, "macros expand to more than " + std::to_string(kMaxExpandedTokens) + " tokens");
-        return false;
-    }
     if (!frontEndReady()) {
         fail(log, "the shader front end could not start");
         return false;
     }
     const EShLanguage stage = type == GL_VERTEX_SHADER ? EShLangVertex : EShLangFragment;
+    std::string text;
+    std::vector<std::string> predefined;
+    if (!withWebGLMacros(stage, source, limits, text, predefined)) {
+        fail(log, "the shader front end could not start");
+        return false;
+    }
+    if (ExpansionCounter counter(kMaxExpandedTokens, predefined); !counter.run(text)) {
+        fail(log, counter.reason());
+        return false;
+    }
     const TBuiltInResource& resources = webglResources();
     std::string expanded;
     {
@@ -689,7 +897,7 @@ bool checkShaderSource(GLenum type, const std::string& source, const ShaderLimit
         return false;
     }
     std::vector<DivisionSite> divisions;
-    std::vector<std::string> functions;
+    std::vector<ShaderFunction> functions;
     findDivisions(*tree, divisions, functions);
     std::string glSource, reason;
     if (!rewriteIntegerDivisions(expanded, divisions, functions, glSource, reason)) {

@@ -6,9 +6,9 @@
 // WebGL 1 takes it:
 //   - at most kMaxShaderSourceLength bytes, brackets nested at most kMaxShaderNesting deep,
 //     and macros that expand to at most kMaxExpandedTokens tokens (counted before the
-//     preprocessor runs, by its own rules: conditionals, #undef, comments, tokens; a few
-//     doubling macros would hold it for good), their expansion at most
-//     kMaxShaderSourceLength bytes of tokens;
+//     preprocessor runs, by its own rules: conditionals, #undef, comments, line ends, tokens,
+//     the macros it defines itself; a few doubling macros would hold it for good), their
+//     expansion at most kMaxShaderSourceLength bytes of tokens;
 //   - no #version other than 100, and valid GLSL ES 1.00 with no while or do-while loops
 //     (as browsers refuse them in WebGL 1), as the reference GLSL front end (glslang, from
 //     Debian's glslang-dev) parses it; every for loop of the one form of GLSL ES 1.00's
@@ -29,19 +29,23 @@
 //     more than kMaxShaderChain operations each on the result of the one before, and the
 //     depths of the values its chains store summed at most kMaxShaderFolded (the GL folds a
 //     value used once into the expression that uses it: its time and memory grow with the
-//     square of a chain's length and more); at most kMaxShaderRun operations run for a
-//     vertex or fragment with every loop run in full (one whose header never ends it runs its
-//     index type's whole range); the uniforms it uses packed into the stage's uniform
-//     vectors, its samplers within the stage's texture units and its arrays within as many
-//     vectors as its uniforms. The GL's compiler expands all of these: a few hundred bytes
-//     of source could otherwise hold it for minutes or take all memory, and the largest
-//     shader each bound lets through compiles here in under a second (bench_shader_compile).
+//     square of a chain's length and more; a variable an if-else writes holds the GL's choice
+//     between what its ways leave, a few links after both and after the condition); at most
+//     kMaxShaderRun operations run for a vertex or fragment with every loop run in full (one
+//     whose header never ends it runs its index type's whole range); the uniforms it uses
+//     packed into the stage's uniform vectors, its samplers within the stage's texture units
+//     and its arrays within as many vectors as its uniforms. The GL's compiler expands all of
+//     these: a few hundred bytes of source could otherwise hold it for minutes or take all
+//     memory, and the largest shader each bound lets through compiles here in under a second
+//     (bench_shader_compile).
 // The GL then compiles the expanded text the checks read (ShaderSummary::glSource): its own
 // preprocessor has nothing left to expand, and integer divisions in it are rewritten so that
 // its constant folding never traps (WebGLShaderRewrite.h). A texture read or a derivative
 // weighs tens of operations in the size and the run (this GL makes their code at the first
-// draw), an index into a local array that is not constant its length, and a loop that
-// indexes samplers is counted unrolled.
+// draw), so does each vector read from a uniform array at an index that is not known; each
+// component of the uniforms the shader reads weighs a few, an index into a local array that
+// is not constant its length (counted once when the indices of unrolled loops give it), and a
+// loop that indexes samplers is counted unrolled.
 // A program links only when the varyings its shaders use pack into the context's varying
 // vectors (the GL's linker trusts that they do).
 //
@@ -75,9 +79,10 @@ inline constexpr int kMaxCallDepth = 256;
 
 // The most uniform and varying vectors a context offers, whatever more its GL has: a GL
 // compiles a shader that reads a thousand separate uniform vectors into code that takes it
-// minutes to build.
+// minutes to build, and this one takes as long for a fragment shader that reads 128 as for the
+// largest lit materials engines ship.
 inline constexpr long kMaxVertexUniformVectors = 256;
-inline constexpr long kMaxFragmentUniformVectors = 224;
+inline constexpr long kMaxFragmentUniformVectors = 128;
 inline constexpr long kMaxVaryingVectors = 32;
 // The texture units a shader may use when the GL does not say.
 inline constexpr long kDefaultTextureUnits = 16;

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "runtime/graphics/webgl/WebGLShaderChecks.h"
 
@@ -68,16 +67,25 @@ std::vector<Token> tokenize(const std::string& text) {
     return tokens;
 }
 
-// A type as far as the rewrite needs it: integer or not, and its components.
+// A type as far as the rewrite needs it: integer or not, its components, whether it is an
+// array, and the structure it is (family Other) when it is one.
 struct Kind {
     enum Family { Int, Float, Other, Unknown } family = Unknown;
     int size = 1;
+    bool array = false;
+    std::string structure;
+
+    bool operator==(const Kind& other) const {
+        return family == other.family && size == other.size && array == other.array &&
+               structure == other.structure;
+    }
 };
 
 class DivisionRewriter {
 public:
-    DivisionRewriter(const std::string& text, const std::vector<std::string>& functions)
-        : text_(text), tokens_(tokenize(text)), functions_(functions.begin(), functions.end()) {
+    DivisionRewriter(const std::string& text, const std::vector<ShaderFunction>& functions)
+        : text_(text), tokens_(tokenize(text)) {
+        for (const ShaderFunction& f : functions) functions_.emplace(f.name, f.pure);
         matchBrackets();
         readDeclarations();
     }
@@ -118,7 +126,8 @@ private:
         }
     }
 
-    static Kind kindOfTypeName(std::string_view s) {
+    // The type a type name names: a basic type or a structure the text declares.
+    Kind kindOfTypeName(std::string_view s) const {
         if (s == "int") return {Kind::Int, 1};
         if (s == "float") return {Kind::Float, 1};
         if (s == "bool") return {Kind::Other, 1};
@@ -126,26 +135,92 @@ private:
         if (s.size() == 4 && s.substr(0, 3) == "vec" && s[3] >= '2' && s[3] <= '4') return {Kind::Float, s[3] - '0'};
         if (s.size() == 4 && s.substr(0, 3) == "mat" && s[3] >= '2' && s[3] <= '4') return {Kind::Float, s[3] - '0'};
         if (s.size() == 5 && s.substr(0, 4) == "bvec" && s[4] >= '2' && s[4] <= '4') return {Kind::Other, s[4] - '0'};
-        return {Kind::Unknown, 1};
+        if (structures_.count(std::string(s))) return structureKind(std::string(s));
+        return {};
+    }
+    static Kind structureKind(std::string name) {
+        Kind kind{Kind::Other, 1};
+        kind.structure = std::move(name);
+        return kind;
     }
 
-    // The declared type of every name declared with a basic type; a name declared with two
-    // different types stays unknown.
-    void readDeclarations() {
-        for (std::size_t i = 0; i + 1 < tokens_.size(); ++i) {
-            const Kind type = kindOfTypeName(spell(i));
-            if (type.family == Kind::Unknown || is(i + 1, "(")) continue;
-            std::size_t k = i + 1;
-            while (k < tokens_.size() && tokens_[k].kind == Token::Name && !is(k + 1, "(")) {
-                auto [entry, added] = declared_.emplace(std::string(spell(k)), type);
-                if (!added && (entry->second.family != type.family || entry->second.size != type.size))
-                    entry->second = Kind{};
-                ++k;
-                if (is(k, "[") && match_[k] != SIZE_MAX) k = match_[k] + 1;
-                if (is(k, "=")) k = expressionEnd(k + 1);
-                if (!is(k, ",")) break;
+    // Records a name declared with a type; a name declared with two different types stays
+    // unknown.
+    static void declare(std::unordered_map<std::string, Kind>& names, std::string_view name,
+                        const Kind& kind) {
+        auto [entry, added] = names.emplace(std::string(name), kind);
+        if (!added && !(entry->second == kind)) entry->second = Kind{};
+    }
+
+    // The declarators from `k` on (names, each with its array size and initialiser, apart by
+    // commas) of a declaration of type `type`, into `names`; the index after them.
+    std::size_t readDeclarators(std::size_t k, const Kind& type,
+                                std::unordered_map<std::string, Kind>& names) {
+        while (k < tokens_.size() && tokens_[k].kind == Token::Name && !is(k + 1, "(") &&
+               kindOfTypeName(spell(k)).family == Kind::Unknown) {
+            Kind kind = type;
+            const std::size_t name = k++;
+            if (is(k, "[") && match_[k] != SIZE_MAX) {
+                kind.array = true;
+                k = match_[k] + 1;
+            }
+            declare(names, spell(name), kind);
+            if (is(k, "=")) k = expressionEnd(k + 1);
+            if (!is(k, ",")) break;
+            ++k;
+        }
+        return k;
+    }
+
+    // The structure declared at `at` (the token `struct`): its fields, each structure declared
+    // inside it too; the index after its closing brace, SIZE_MAX when it has none.
+    std::size_t readStructure(std::size_t at, std::string& name) {
+        std::size_t k = at + 1;
+        name = "#";  // a structure without a name of its own: named by where it stands
+        name += std::to_string(at);
+        if (k < tokens_.size() && tokens_[k].kind == Token::Name) name = std::string(spell(k++));
+        if (!is(k, "{") || match_[k] == SIZE_MAX) return SIZE_MAX;
+        const std::size_t close = match_[k];
+        std::unordered_map<std::string, Kind> fields;
+        for (k = k + 1; k < close;) {
+            while (k < close && (is(k, "lowp") || is(k, "mediump") || is(k, "highp"))) ++k;
+            Kind type;
+            if (is(k, "struct")) {
+                std::string inner;
+                const std::size_t after = readStructure(k, inner);
+                if (after == SIZE_MAX || after > close) break;
+                type = structureKind(inner);
+                k = after;
+            } else {
+                type = kindOfTypeName(spell(k));
                 ++k;
             }
+            k = readDeclarators(k, type, fields);
+            if (k >= close) break;
+            ++k;  // the field declaration's ;
+        }
+        structures_[name] = std::move(fields);
+        return close + 1;
+    }
+
+    // The declared type of every name declared with a basic type or a structure, the fields of
+    // every structure, and the type each function the shader defines returns.
+    void readDeclarations() {
+        for (std::size_t i = 0; i + 1 < tokens_.size(); ++i) {
+            if (is(i, "struct")) {
+                std::string name;
+                const std::size_t after = readStructure(i, name);
+                if (after == SIZE_MAX) continue;
+                i = readDeclarators(after, structureKind(name), declared_) - 1;
+                continue;
+            }
+            const Kind type = kindOfTypeName(spell(i));
+            if (type.family == Kind::Unknown || is(i + 1, "(")) continue;
+            if (tokens_[i + 1].kind == Token::Name && is(i + 2, "(")) {
+                declare(returns_, spell(i + 1), type);
+                continue;
+            }
+            readDeclarators(i + 1, type, declared_);
         }
     }
 
@@ -227,17 +302,33 @@ private:
     }
 
     // Whether the tokens repeat an effect when written twice: a step, an assignment or a
-    // call of a function the shader defines.
+    // call of a function of the shader's own that is not pure.
     bool hasEffects(std::size_t from, std::size_t to) const {
         for (std::size_t k = from; k < to; ++k) {
             const std::string_view s = spell(k);
             if (s == "++" || s == "--" || s == "=" || s == "+=" || s == "-=" || s == "*=" || s == "/=") return true;
-            if (tokens_[k].kind == Token::Name && is(k + 1, "(") && functions_.count(std::string(s))) return true;
+            if (tokens_[k].kind == Token::Name && is(k + 1, "(")) {
+                auto function = functions_.find(std::string(s));
+                if (function != functions_.end() && !function->second) return true;
+            }
         }
         return false;
     }
 
-    // The type of the unary expression [j, end) as the text tells it.
+    // The type a built-in function returns: none of GLSL ES 1.00's returns an integer.
+    static Kind kindOfBuiltIn(std::string_view name) {
+        static constexpr std::string_view kBoolean[] = {"any",           "all",         "not",
+                                                        "equal",         "notEqual",    "lessThan",
+                                                        "lessThanEqual", "greaterThan", "greaterThanEqual"};
+        for (std::string_view b : kBoolean)
+            if (name == b) return {Kind::Other, 1};
+        return {Kind::Float, 1};
+    }
+
+    // The type of the unary expression [j, end) as the text tells it: a call by what it
+    // returns (a constructor its type, a function of the shader's own its declared type, a
+    // built-in function float or boolean), an element or a field by what the array, vector or
+    // structure holds.
     Kind kindOfUnary(std::size_t j, std::size_t end) const {
         std::size_t k = j;
         bool negated = false;
@@ -258,17 +349,21 @@ private:
             kind = {real ? Kind::Float : Kind::Int, 1};
             ++k;
         } else if (tokens_[k].kind == Token::Name) {
-            const std::string_view s = spell(k);
+            const std::string name(spell(k));
             if (is(k + 1, "(")) {
-                kind = kindOfTypeName(s);
-                // A built-in function: none of GLSL ES 1.00's returns an integer. A function
-                // the shader defines may.
-                if (kind.family == Kind::Unknown && !functions_.count(std::string(s))) kind = {Kind::Float, 1};
+                kind = kindOfTypeName(name);
+                if (kind.family == Kind::Unknown) {
+                    if (auto returned = returns_.find(name); returned != returns_.end()) {
+                        kind = returned->second;
+                    } else if (!functions_.count(name)) {
+                        kind = kindOfBuiltIn(name);
+                    }
+                }
                 k = match_[k + 1] + 1;
             } else {
-                if (s == "true" || s == "false") {
+                if (name == "true" || name == "false") {
                     kind = {Kind::Other, 1};
-                } else if (auto found = declared_.find(std::string(s)); found != declared_.end()) {
+                } else if (auto found = declared_.find(name); found != declared_.end()) {
                     kind = found->second;
                 }
                 ++k;
@@ -278,16 +373,32 @@ private:
         }
         while (k < end && kind.family != Kind::Unknown) {
             if (is(k, "[")) {
-                // An element of a vector is a scalar; of a matrix, a column; of an array, an
-                // element (the declared type is the element's).
+                // An element of an array is of the array's type; of a vector, a scalar; of a
+                // matrix, a column.
                 if (match_[k] == SIZE_MAX) return {};
                 k = match_[k] + 1;
-                if (kind.family == Kind::Int) kind.size = 1;
+                if (kind.array) {
+                    kind.array = false;
+                } else if (!kind.structure.empty()) {
+                    return {};
+                } else if (kind.family == Kind::Int) {
+                    kind.size = 1;
+                }
             } else if (is(k, ".")) {
-                const std::string_view field = spell(k + 1);
-                if (field.find_first_not_of("xyzwrgbastpq") != std::string_view::npos) return {};
-                kind.size = static_cast<int>(field.size());
+                if (k + 1 >= end) return {};
+                const std::string field(spell(k + 1));
                 k += 2;
+                if (kind.array) return {};
+                if (!kind.structure.empty()) {
+                    auto structure = structures_.find(kind.structure);
+                    if (structure == structures_.end()) return {};
+                    auto found = structure->second.find(field);
+                    if (found == structure->second.end()) return {};
+                    kind = found->second;
+                    continue;
+                }
+                if (field.find_first_not_of("xyzwrgbastpq") != std::string::npos) return {};
+                kind.size = static_cast<int>(field.size());
             } else {
                 ++k;
             }
@@ -422,15 +533,18 @@ private:
     std::vector<Token> tokens_;
     std::vector<std::size_t> match_;
     std::unordered_map<std::string, Kind> declared_;
+    std::unordered_map<std::string, Kind> returns_;                                      // by function
+    std::unordered_map<std::string, std::unordered_map<std::string, Kind>> structures_;  // their fields
     std::unordered_map<std::size_t, DivisionSite> sites_;
-    std::unordered_set<std::string> functions_;
+    std::unordered_map<std::string, bool> functions_;  // whether each is pure
     std::string reason_;
 };
 
 }  // namespace
 
 bool rewriteIntegerDivisions(const std::string& text, const std::vector<DivisionSite>& sites,
-                             const std::vector<std::string>& functions, std::string& out, std::string& reason) {
+                             const std::vector<ShaderFunction>& functions, std::string& out,
+                             std::string& reason) {
     return DivisionRewriter(text, functions).run(sites, out, reason);
 }
 

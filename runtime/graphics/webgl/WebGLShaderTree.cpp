@@ -430,6 +430,15 @@ constexpr Cost kDerivativeWeight = 32;
 // What each component of a local array costs in the code the GL makes for a read of it at an
 // index it cannot know (a read of 16 vectors takes it about 15 ms at the first draw).
 constexpr Cost kIndirectComponentWeight = 8;
+// A read of a uniform array at an index the GL cannot know, for each vector read: the GL
+// gathers it for each fragment in code of its own, whatever the array's length (at the first
+// draw one such read whose index the read before gave costs it twice a texture read).
+constexpr Cost kUniformGatherWeight = 128;
+// Each component of a uniform the shader reads (a uniform itself, or an element of a uniform
+// array at a known index): the code the GL makes at the first draw grows with the uniform
+// values it loads far faster than with the operations on them (a hundred vectors read once
+// each cost it as much as a thousand vector operations).
+constexpr Cost kUniformComponentWeight = 16;
 
 // What an operation costs the GL's compiler, in the units of the size limit: 1, or for an
 // operation on matrices 2 for each multiplication it makes, 4 for a product of two matrices
@@ -461,11 +470,48 @@ Cost operationWeight(const glslang::TIntermOperator& op) {
     return (matrixProduct ? 4 : 2) * components;
 }
 
-// The loops around a node: their indices, innermost first.
+// The loops around a node, innermost first: each one's index, whether the GL unrolls it (its
+// index is a constant in each copy of the body then), and how often the code around it runs.
 struct LoopScope {
     long long index;
+    bool unrolled;
+    Cost trips;
+    Costs outside;
     const LoopScope* outer;
 };
+
+// Whether an index is known once the GL unrolls the loops around it: made of constants and the
+// indices of unrolled loops alone (in a few dozen nodes). `outermost` receives the outermost of
+// the loops it names, none for a constant; `named`, when given, each loop it names.
+bool knownWhenUnrolled(TIntermNode* index, const LoopScope* loops, const LoopScope*& outermost,
+                       std::vector<const LoopScope*>* named = nullptr) {
+    outermost = nullptr;
+    int outermostDepth = -1;
+    int budget = 64;
+    std::vector<TIntermNode*> stack{index};
+    while (!stack.empty()) {
+        TIntermNode* node = stack.back();
+        stack.pop_back();
+        if (!node) continue;
+        if (--budget < 0 || userCall(node)) return false;
+        if (const TIntermSymbol* s = node->getAsSymbolNode()) {
+            int depth = 0;
+            const LoopScope* l = loops;
+            while (l && l->index != s->getId()) l = l->outer, ++depth;
+            if (!l || !l->unrolled) return false;
+            if (depth > outermostDepth) outermost = l, outermostDepth = depth;
+            if (named && std::find(named->begin(), named->end(), l) == named->end()) named->push_back(l);
+            continue;
+        }
+        forEachChild(node, [&](TIntermNode* child) { stack.push_back(child); });
+    }
+    return true;
+}
+
+bool isAccess(glslang::TOperator op) {
+    return op == glslang::EOpIndexDirect || op == glslang::EOpIndexIndirect ||
+           op == glslang::EOpIndexDirectStruct || op == glslang::EOpVectorSwizzle;
+}
 
 // The variable an assignment or a call's out argument writes: the symbol at the base of its
 // indexing and swizzles.
@@ -597,6 +643,7 @@ private:
         });
         samplerLoops_ = loopsIndexingSamplers(code);
         walk(code, f);
+        uniformElements_.clear();
     }
 
     // A walked function's total: its own cost and each call's callee inlined.
@@ -646,11 +693,53 @@ private:
         return types_.components(type);
     }
 
+    // What a read of a uniform through indices, fields and swizzles costs (`top` is the
+    // outermost of them), the code around it running `times`: a gather for each vector read
+    // when an index is not known; else, for an element of a uniform array, its components,
+    // once in the function for each element (an element an unrolled loop's index picks is
+    // another one in each trip). A uniform that is no array is weighed once for the whole
+    // shader.
+    Costs uniformReadCost(const glslang::TIntermBinary& top, const LoopScope* loops, Costs times) {
+        bool known = true;
+        Cost trips = 1;       // the elements the read reaches, one a trip of the loops it names
+        std::string element;  // which element, in the function: its indices and fields
+        TIntermNode* base = top.getLeft();
+        for (const glslang::TIntermBinary* b = &top; b && isAccess(b->getOp()); b = base->getAsBinaryNode()) {
+            if (b->getOp() == glslang::EOpIndexIndirect) {
+                const LoopScope* outermost = nullptr;
+                std::vector<const LoopScope*> named;
+                known = known && knownWhenUnrolled(b->getRight(), loops, outermost, &named);
+                for (const LoopScope* l : named) trips = mulCost(trips, l->trips);
+                // An index that is a loop's index names the same element wherever it stands.
+                const TIntermSymbol* index = b->getRight()->getAsSymbolNode();
+                element += "[" +
+                           (index ? "i" + std::to_string(index->getId())
+                                  : std::to_string(reinterpret_cast<std::uintptr_t>(b->getRight()))) +
+                           "]";
+            } else if (b->getOp() != glslang::EOpVectorSwizzle) {
+                double index = 0;
+                constantValue(b->getRight(), index);
+                element += "." + std::to_string(static_cast<long long>(index));
+            }
+            base = b->getLeft();
+        }
+        const TIntermSymbol* symbol = base->getAsSymbolNode();
+        if (!symbol || symbol->getQualifier().storage != glslang::EvqUniform) return {};
+        const Cost rows = std::max<Cost>(types_.rows(top.getType()), 1);
+        if (!known)
+            return mulCosts(times,
+                            {mulCost(rows, kUniformGatherWeight), mulCost(rows, kUniformGatherWeight)});
+        if (!symbol->getType().isArray()) return {};
+        if (!uniformElements_.insert(std::to_string(symbol->getId()) + element).second) return {};
+        return {mulCost(trips, mulCost(types_.components(top.getType()), kUniformComponentWeight)), 0};
+    }
+
     struct Item {
         TIntermNode* node;
         Costs times;
         TIntermNode* before;  // the statement before it in its sequence (a for loop's start)
         const LoopScope* loops;
+        bool inAccess = false;  // the value an index, field or swizzle reads from
     };
 
     void walk(TIntermNode* start, FunctionCost& f) {
@@ -676,12 +765,21 @@ private:
                 if (b->modifiesState()) checkWrite(b->getLeft(), loops, line);
                 // The GL reads every element of a local array for an index it cannot know:
                 // the code it makes holds a read and a choice of each component, and a run
-                // reads them all.
+                // reads them all. An index an unrolled loop gives is a constant in each copy of
+                // its body: the code for an unknown one is counted once, as if the GL kept the
+                // loop.
                 if (b->getOp() == glslang::EOpIndexIndirect) {
                     const Cost all = indirectCost(*b->getLeft());
-                    f.own = addCosts(f.own, mulCosts(times, {mulCost(all, kIndirectComponentWeight), all}));
+                    const LoopScope* outermost = nullptr;
+                    const Costs code = knownWhenUnrolled(b->getRight(), loops, outermost) && outermost
+                                           ? outermost->outside
+                                           : times;
+                    f.own = addCosts(f.own, mulCosts(code, {mulCost(all, kIndirectComponentWeight), 0}));
+                    f.own = addCosts(f.own, mulCosts(times, {0, all}));
                 }
-                stack.push_back({b->getLeft(), times, nullptr, loops});
+                if (isAccess(b->getOp()) && !item.inAccess)
+                    f.own = addCosts(f.own, uniformReadCost(*b, loops, times));
+                stack.push_back({b->getLeft(), times, nullptr, loops, isAccess(b->getOp())});
                 stack.push_back({b->getRight(), times, nullptr, loops});
             } else if (glslang::TIntermSelection* s = node->getAsSelectionNode()) {
                 stack.push_back({s->getCondition(), times, nullptr, loops});
@@ -691,10 +789,9 @@ private:
                 LoopForm form;
                 std::string reason;
                 Cost trips = 1;
-                if (readLoopForm(*loop, item.before, form, reason)) {
+                const bool counted = readLoopForm(*loop, item.before, form, reason);
+                if (counted) {
                     trips = tripCount(form);
-                    scopes_.push_back(std::make_unique<LoopScope>(LoopScope{form.index, loops}));
-                    loops = scopes_.back().get();
                 } else {
                     refuseLoop(line, "'for' : " + reason);
                 }
@@ -706,6 +803,11 @@ private:
                                       (trips <= kUnrolledTrips && size != loopSizes_.end() &&
                                        mulCost(trips, size->second) <= kUnrolledNodes);
                 if (unrolled) unrolledTrips_[loop] = trips;
+                if (counted) {
+                    scopes_.push_back(
+                        std::make_unique<LoopScope>(LoopScope{form.index, unrolled, trips, times, loops}));
+                    loops = scopes_.back().get();
+                }
                 const Costs inner = mulCosts(times, {unrolled ? trips : 1, trips});
                 stack.push_back({loop->getBody(), inner, nullptr, loops});
                 stack.push_back({loop->getTest(), inner, nullptr, loops});
@@ -737,6 +839,7 @@ private:
     std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes_;
     std::unordered_set<const glslang::TIntermLoop*> samplerLoops_;
     std::unordered_map<const glslang::TIntermLoop*, Cost> unrolledTrips_;
+    std::unordered_set<std::string> uniformElements_;  // the elements of uniform arrays weighed
 };
 
 // The longest chain of dependent operations in a function's code: each operation one link
@@ -755,6 +858,8 @@ public:
     // tree is nested deeper than kMaxTreeDepth.
     bool measure(TIntermNode* code, FunctionCost& f) {
         values_.clear();
+        choices_.clear();
+        mask_ = 0;
         longest_ = 0;
         folded_ = f.folded;
         stores_ = f.stores;
@@ -782,7 +887,37 @@ private:
         const TIntermSymbol* s = writtenSymbol(target);
         if (!s) return;
         Cost& value = values_[s->getId()];
+        if (!choices_.empty()) choices_.back().before.emplace(s->getId(), value);
         value = target->getAsSymbolNode() ? d : std::max(value, d);
+    }
+
+    // An if-else statement: each variable either way writes holds the GL's choice, on the
+    // condition, between what the two ways leave in it (what it held before, for a way that
+    // does not write it all).
+    Cost choice(const glslang::TIntermSelection& sel) {
+        const Cost condition = value(sel.getCondition());
+        choices_.push_back(
+            Choice{std::max(condition, choices_.empty() ? Cost{0} : choices_.back().condition), {}, {}});
+        Cost d = std::max(condition, value(sel.getTrueBlock()));
+        for (const auto& [id, before] : choices_.back().before) {
+            Cost& now = values_[id];
+            choices_.back().afterTrue.emplace(id, now);
+            now = before;
+        }
+        d = std::max(d, value(sel.getFalseBlock()));
+        Choice done = std::move(choices_.back());
+        choices_.pop_back();
+        for (const auto& [id, before] : done.before) {
+            auto afterTrue = done.afterTrue.find(id);
+            Cost& now = values_[id];
+            now = addCost(std::max({afterTrue == done.afterTrue.end() ? before : afterTrue->second, now,
+                                    done.condition}),
+                          kChoiceDepth);
+            folded_ = addCost(folded_, now);
+            longest_ = std::max(longest_, now);
+            if (!choices_.empty()) choices_.back().before.emplace(id, before);
+        }
+        return d;
     }
 
     // The depth of the value the node gives (0 for a statement).
@@ -810,8 +945,13 @@ private:
                 if (b->modifiesState()) store(b->getLeft(), d);
             }
         } else if (glslang::TIntermSelection* sel = node->getAsSelectionNode()) {
-            d = std::max({value(sel->getCondition()), value(sel->getTrueBlock()), value(sel->getFalseBlock())});
-            if (sel->getBasicType() != glslang::EbtVoid) d = addCost(d, 1);
+            if (sel->getBasicType() == glslang::EbtVoid) {
+                d = choice(*sel);
+            } else {
+                d = addCost(std::max({value(sel->getCondition()), value(sel->getTrueBlock()),
+                                      value(sel->getFalseBlock())}),
+                            1);
+            }
         } else if (glslang::TIntermLoop* loop = node->getAsLoopNode()) {
             const Cost trips = std::max<Cost>(walk_.unrolledTrips(loop), 1);
             for (Cost t = 0; t < trips && !tooDeep_; ++t) {
@@ -821,6 +961,13 @@ private:
             }
         } else if (glslang::TIntermBranch* branch = node->getAsBranchNode()) {
             d = value(branch->getExpression());
+            // A discard, return, break or continue under a condition leaves the fragments that
+            // take it out of what follows: the GL chains a mask through every such one.
+            if (!choices_.empty()) {
+                mask_ = addCost(std::max(mask_, choices_.back().condition), kChoiceDepth);
+                folded_ = addCost(folded_, mask_);
+                longest_ = std::max(longest_, mask_);
+            }
         } else if (glslang::TIntermSwitch* sw = node->getAsSwitchNode()) {
             value(sw->getCondition());
             value(sw->getBody());
@@ -867,9 +1014,22 @@ private:
                storage == glslang::EvqFragDepth;
     }
 
+    // The links a choice adds to a chain: the GL's choice on a condition computed for each
+    // fragment costs it as much to fold as several operations.
+    static constexpr Cost kChoiceDepth = 4;
+
     const TreeWalk& walk_;
     std::vector<long long>* globals_ = nullptr;
     std::unordered_map<long long, Cost> values_;
+    // An if-else statement being measured: the depth of its condition (and of those around it),
+    // what the variables it writes held before it, and after its true way.
+    struct Choice {
+        Cost condition;
+        std::unordered_map<long long, Cost> before;
+        std::unordered_map<long long, Cost> afterTrue;
+    };
+    std::vector<Choice> choices_;
+    Cost mask_ = 0;  // the depth of the mask of the fragments still running
     Cost longest_ = 0;
     Cost folded_ = 0;
     Cost stores_ = 0;
@@ -884,10 +1044,30 @@ bool builtIn(const TIntermSymbol& s) {
 }  // namespace
 
 void findDivisions(const glslang::TIntermediate& tree, std::vector<DivisionSite>& divisions,
-                   std::vector<std::string>& functions) {
-    std::vector<TIntermNode*> stack{tree.getTreeRoot()};
+                   std::vector<ShaderFunction>& functions) {
+    // Each defined function (by its full name, overloads apart): whether it writes outside
+    // itself, and whom it calls.
+    struct Body {
+        bool writesOutside = false;
+        std::vector<std::string> callees;
+    };
+    std::unordered_map<std::string, Body> bodies;
+    std::vector<std::string> order;
+    // A write the function keeps to itself: to a local variable or a copy of an in parameter.
+    auto writesOutside = [](TIntermNode* target) {
+        const TIntermSymbol* s = writtenSymbol(target);
+        if (!s) return true;
+        const glslang::TStorageQualifier storage = s->getQualifier().storage;
+        return storage != glslang::EvqTemporary && storage != glslang::EvqIn;
+    };
+    struct Item {
+        TIntermNode* node;
+        Body* function;  // the function the node lies in, none in the global code
+    };
+    std::vector<Item> stack{{tree.getTreeRoot(), nullptr}};
     while (!stack.empty()) {
-        TIntermNode* node = stack.back();
+        TIntermNode* node = stack.back().node;
+        Body* function = stack.back().function;
         stack.pop_back();
         if (!node) continue;
         if (glslang::TIntermBinary* b = node->getAsBinaryNode();
@@ -897,10 +1077,67 @@ void findDivisions(const glslang::TIntermediate& tree, std::vector<DivisionSite>
             divisions.push_back({b->getLoc().line, b->getLoc().column,
                                  basic == glslang::EbtInt || basic == glslang::EbtUint,
                                  std::max(divisor.getVectorSize(), 1)});
-        } else if (glslang::TIntermAggregate* a = node->getAsAggregate(); a && a->getOp() == glslang::EOpFunction) {
-            functions.push_back(functionName(plain(a->getName())));
         }
-        forEachChild(node, [&](TIntermNode* child) { stack.push_back(child); });
+        glslang::TIntermAggregate* a = node->getAsAggregate();
+        if (a && a->getOp() == glslang::EOpFunction) {
+            const std::string name = plain(a->getName());
+            if (bodies.count(name) == 0) order.push_back(name);
+            function = &bodies[name];
+        } else if (function) {
+            if (a && a->getOp() == glslang::EOpParameters) {
+                for (TIntermNode* p : a->getSequence()) {
+                    const TIntermSymbol* param = p ? p->getAsSymbolNode() : nullptr;
+                    const glslang::TStorageQualifier storage =
+                        param ? param->getQualifier().storage : glslang::EvqTemporary;
+                    if (storage == glslang::EvqOut || storage == glslang::EvqInOut)
+                        function->writesOutside = true;
+                }
+            } else if (glslang::TIntermAggregate* call = userCall(node)) {
+                function->callees.push_back(plain(call->getName()));
+                const glslang::TQualifierList& qualifiers = call->getQualifierList();
+                const glslang::TIntermSequence& args = call->getSequence();
+                for (std::size_t i = 0; i < args.size() && i < qualifiers.size(); ++i) {
+                    if ((qualifiers[i] == glslang::EvqOut || qualifiers[i] == glslang::EvqInOut) &&
+                        writesOutside(args[i]))
+                        function->writesOutside = true;
+                }
+            } else if (glslang::TIntermUnary* u = node->getAsUnaryNode(); u && u->modifiesState()) {
+                function->writesOutside = function->writesOutside || writesOutside(u->getOperand());
+            } else if (glslang::TIntermBinary* w = node->getAsBinaryNode(); w && w->modifiesState()) {
+                function->writesOutside = function->writesOutside || writesOutside(w->getLeft());
+            }
+        }
+        forEachChild(node, [&](TIntermNode* child) { stack.push_back({child, function}); });
+    }
+    // A function is pure when it writes nothing outside itself and calls only pure functions
+    // (one declared and never defined is not): impurity passes from each callee to its
+    // callers.
+    std::unordered_map<std::string, std::vector<std::string>> callers;
+    std::vector<std::string> impure;
+    std::unordered_set<std::string> marked;
+    for (const auto& [name, body] : bodies) {
+        if (body.writesOutside && marked.insert(name).second) impure.push_back(name);
+        for (const std::string& callee : body.callees) {
+            callers[callee].push_back(name);
+            if (bodies.count(callee) == 0 && marked.insert(callee).second) impure.push_back(callee);
+        }
+    }
+    while (!impure.empty()) {
+        const std::string callee = std::move(impure.back());
+        impure.pop_back();
+        for (const std::string& caller : callers[callee])
+            if (marked.insert(caller).second) impure.push_back(caller);
+    }
+    std::unordered_map<std::string, std::size_t> byName;
+    for (const std::string& name : order) {
+        std::string spelt = functionName(name);
+        const bool pure = marked.count(name) == 0;
+        auto [at, added] = byName.emplace(spelt, functions.size());
+        if (added) {
+            functions.push_back({std::move(spelt), pure});
+        } else {
+            functions[at->second].pure = functions[at->second].pure && pure;
+        }
     }
 }
 
@@ -1007,6 +1244,12 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
     }
     if (auto main = walk.functions.find("main("); main != walk.functions.end())
         cost = addCosts(cost, main->second.total);
+    // The uniforms that are no arrays, each loaded once (elements of arrays count where they
+    // are read).
+    for (const TIntermSymbol* s : uniforms) {
+        if (!s->getType().isArray())
+            compiled = addCost(compiled, mulCost(types.components(s->getType()), kUniformComponentWeight));
+    }
     cost.size = compiled;
     if (cost.size > kMaxShaderSize) {
         failAt(log, 0,

@@ -31,8 +31,16 @@ struct DivisionSite {
     int divisorSize = 1;
 };
 
-// The divisions of the tree (/ and /=), and the names of the functions the shader defines.
+// A function the shader defines: its name as the source spells it, and whether a call of it
+// may be written twice for once (it writes no variable outside itself, has no out or inout
+// parameter and calls only such functions). Overloads share a name: pure when all are.
+struct ShaderFunction {
+    std::string name;
+    bool pure = false;
+};
+
+// The divisions of the tree (/ and /=), and the functions the shader defines.
 void findDivisions(const glslang::TIntermediate& tree, std::vector<DivisionSite>& divisions,
-                   std::vector<std::string>& functions);
+                   std::vector<ShaderFunction>& functions);
 
 }  // namespace nimbo::webgl1

@@ -310,9 +310,12 @@ void WebGLRenderingContextBase::drawArrays(GLenum mode, GLint first, GLsizei cou
     // The canvas may have moved past the screen's edges, or back within them.
     chooseDrawingBuffer();
     glContext_->followLayout();
-    glApi().glDrawArrays(mode, first, count);
-    ++drawCallCount;
-    ++framebufferWrites;
+    // Through the image cache, which marks the textures drawn in use.
+    if (ImageCache* cache = WebGLHost::imageCache()) {
+        cache->drawArrays(mode, first, count);
+    } else {
+        GLCalls::glDrawArrays(mode, first, count);
+    }
     markDrawn();
 }
 
@@ -399,6 +402,8 @@ void WebGLRenderingContextBase::framebufferTexture2D(GLenum target, GLenum attac
     if (refused(framebuffer_ ? GL_NO_ERROR : GL_INVALID_OPERATION)) return;
     if (refused(texture && texture->name() == 0 ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
     if (GLStateCache::current->framebuffer == 0) return;
+    // What is drawn into the texture from now on is no longer its image file's.
+    if (ImageCache* cache = WebGLHost::imageCache(); cache && texture) cache->contentWritten(texture);
     // No texture detaches what the point held.
     GLCalls::glFramebufferTexture2D(target, attachment, textarget, texture ? texture->name() : 0, level);
     framebuffer_->attach(attachment, texture, texture ? GL_TEXTURE : 0, texture ? level : 0, texture ? textarget : 0);

@@ -38,6 +38,11 @@ using webgl1::Enums;
 
 GLenum enumError(Enums kind, GLenum value) { return webgl1::accepts(kind, value) ? GL_NO_ERROR : GL_INVALID_ENUM; }
 
+// The script writes into the texture otherwise than from an image file (ImageCache).
+void contentWritten(WebGLTexture* texture) {
+    if (ImageCache* cache = WebGLHost::imageCache(); cache && texture) cache->contentWritten(texture);
+}
+
 bool isPowerOfTwo(GLsizei n) { return n > 0 && (n & (n - 1)) == 0; }
 
 // A level above 0 needs power-of-two sides.
@@ -81,9 +86,9 @@ void flipRowsWithStride(std::uint8_t* pixels, GLsizei height, std::size_t rowByt
 // A 4-bit component times a 4-bit alpha, rounded.
 unsigned scaledByAlpha4(unsigned c, unsigned a) { return (c * a * 2 + 15) / 30; }
 
-// Premultiplies rows of texels with alpha in place: 8-bit components become
-// (c * (a + 1)) >> 8 (RGBA and luminance-alpha), the 16-bit RGBA types and floats scale each
-// colour component by their alpha.
+// Premultiplies rows of texels with alpha in place: 8-bit components become c * a / 255
+// rounded (RGBA and luminance-alpha), as browsers premultiply; the 16-bit RGBA types and
+// floats scale each colour component by their alpha.
 void premultiplyRows(std::uint8_t* pixels, GLsizei width, GLsizei height, GLenum format, GLenum type,
                      std::size_t stride) {
     for (GLsizei y = 0; y < height; ++y) {
@@ -95,7 +100,7 @@ void premultiplyRows(std::uint8_t* pixels, GLsizei width, GLsizei height, GLenum
         for (GLsizei x = 0; x < width; ++x) {
             if (type == GL_UNSIGNED_BYTE) {
                 std::uint8_t* p = row + 2 * x;
-                p[0] = static_cast<std::uint8_t>((p[0] * (p[1] + 1)) >> 8);
+                p[0] = static_cast<std::uint8_t>((p[0] * p[1] + 127) / 255);
             } else if (type == GL_FLOAT) {
                 const std::size_t components = format == GL_RGBA ? 4 : 2;
                 float p[4];
@@ -260,6 +265,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
         if (refused(checkPixels(width, height, format, type, *pixels, &needed))) return;
         data = unpackPixels(*pixels, width, height, format, type, needed, copy);
     }
+    contentWritten(boundTexture(target));
     GLCalls::glTexImage2D(target, level, static_cast<GLint>(internalformat), width, height, border, format, type,
                           data);
     recordImage(target, level, width, height, format, type);
@@ -279,6 +285,7 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
     if (refused(checkPixels(width, height, format, type, *pixels, &needed)) || needed == 0) return;
     std::vector<std::uint8_t> copy;
     const void* data = unpackPixels(*pixels, width, height, format, type, needed, copy);
+    contentWritten(boundTexture(target));
     GLCalls::glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, data);
 }
 
@@ -291,14 +298,6 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
 // settings, the format and the type say.
 
 namespace {
-
-// Colour times alpha, rounded to the nearest byte, as browsers premultiply an upload.
-void premultiplyRounded(std::uint8_t* rgba, std::size_t bytes) {
-    for (std::size_t i = 0; i + 3 < bytes; i += 4) {
-        const unsigned a = rgba[i + 3];
-        for (int c = 0; c < 3; ++c) rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * a + 127) / 255);
-    }
-}
 
 // Whether the drawing buffer of `source` can go into texels of the format and type unchanged.
 bool drawingBufferAsIs(const WebGLRenderingContextBase& source, GLenum format, GLenum type, bool premultiply) {
@@ -330,6 +329,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
     if (!source.ensureCurrent() || !ensureCurrent()) return;
     const GLsizei width = source.width(), height = source.height();
     if (refused(checkPictureImage(target, level, internalformat, format, type, width, height))) return;
+    contentWritten(boundTexture(target));
     if (drawingBufferAsIs(source, format, type, unpackPremultiplyAlpha_) && internalformat == format) {
         GLCalls::glTexImage2D(target, level, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         recordImage(target, level, width, height, format, type);
@@ -346,6 +346,7 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
     if (!source.ensureCurrent() || !ensureCurrent()) return;
     const GLsizei width = source.width(), height = source.height();
     if (refused(checkPictureSubImage(target, level, xoffset, yoffset, format, type, width, height))) return;
+    contentWritten(boundTexture(target));
     if (drawingBufferAsIs(source, format, type, unpackPremultiplyAlpha_) &&
         copyDrawingBuffer(source, target, level, xoffset, yoffset)) {
         return;
@@ -375,6 +376,7 @@ void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture(GLenum target, GL
     WebGLTexture* texture = screenTexture(target);
     GLContext* main = WebGLHost::mainContext();
     if (!texture || level < 0 || level > 31 || !ensureCurrent()) return;
+    contentWritten(texture);
     const bool flip = main->stateCache()->unpackFlipY;
     main->makeCurrent();
     GLCalls::glTexImage2D(target, level, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -401,6 +403,7 @@ void WebGLRenderingContextBase::copyTexSubImage2DToCurrentTexture(GLenum target,
     if (!image || image->format != GL_RGBA || image->type != GL_UNSIGNED_BYTE || !ensureCurrent()) return;
     const PixelRect inside = PixelRect::clip(xoffset, yoffset, width_, height_, image->width, image->height);
     if (inside.width != width_ || inside.height != height_) return;
+    contentWritten(texture);
     const bool flip = main->stateCache()->unpackFlipY;
     if (blitDrawingBuffer(main, target, level, texture->name(), xoffset, yoffset, flip)) return;
     std::vector<std::uint8_t> pixels;
@@ -432,6 +435,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
     if (!image->loaded()) {
         // One texel of zeros; large enough for any format and type.
         static const std::uint8_t zeros[16] = {};
+        contentWritten(boundTexture(target));
         GLCalls::glTexImage2D(target, level, static_cast<GLint>(internalformat), 1, 1, 0, format, type, zeros);
         recordImage(target, level, 1, 1, format, type);
         return;
@@ -482,6 +486,7 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
     if (!pixels) return;
     // The decoded picture must fit in the level from the offset on.
     if (!refused(checkSubImage(target, level, xoffset, yoffset, width, height, format, type))) {
+        contentWritten(boundTexture(target));
         withTightRows([&] {
             GLCalls::glTexSubImage2D(target, level, xoffset, yoffset, width, height, format, type, pixels);
         });
@@ -540,7 +545,8 @@ std::uint8_t* WebGLRenderingContextBase::pictureTexels(const TexturePicture& pic
     if (picture.rgba) {
         rgba.assign(picture.rgba, picture.rgba + bytes);
         if (picture.premultiplied && !unpackPremultiplyAlpha_) unpremultiplyAlpha(rgba.data(), bytes);
-        if (!picture.premultiplied && unpackPremultiplyAlpha_) premultiplyRounded(rgba.data(), bytes);
+        if (!picture.premultiplied && unpackPremultiplyAlpha_)
+            premultiplyAlpha(4, rgba.data(), picture.width, picture.height);
     }
     if (GLStateCache::current->unpackFlipY) flipRows(rgba.data(), picture.width, picture.height, 4);
     return packTexels(rgba.data(), picture.width, picture.height, format, type);
@@ -554,6 +560,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
         return;
     }
     PictureTexels texels{pictureTexels(picture, format, type)};
+    contentWritten(boundTexture(target));
     withTightRows([&] {
         GLCalls::glTexImage2D(target, level, static_cast<GLint>(format), picture.width, picture.height, 0, format,
                               type, texels.bytes);
@@ -570,6 +577,7 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
     }
     PictureTexels texels{pictureTexels(picture, format, type)};
     if (!texels.bytes) return;
+    contentWritten(boundTexture(target));
     withTightRows([&] {
         GLCalls::glTexSubImage2D(target, level, xoffset, yoffset, picture.width, picture.height, format, type,
                                  texels.bytes);
@@ -588,6 +596,7 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
     const bool flip = GLStateCache::current->unpackFlipY;
     if (target == GL_TEXTURE_2D && level == 0 && format == GL_RGBA && type == GL_UNSIGNED_BYTE &&
         unpackPremultiplyAlpha_) {
+        contentWritten(boundTexture(target));
         const GLuint name = boundTexture(target)->name();
         canvas.drawPictureInto(name, flip);
         ensureCurrent();
@@ -610,6 +619,7 @@ void WebGLRenderingContextBase::texSubImage2D(GLenum target, GLint level, GLint 
         return;
     }
     if (format == GL_RGBA && type == GL_UNSIGNED_BYTE && unpackPremultiplyAlpha_) {
+        contentWritten(boundTexture(target));
         const GLuint name = boundTexture(target)->name();
         const bool copied =
             canvas.copyPictureInto(name, target, level, xoffset, yoffset, GLStateCache::current->unpackFlipY);
@@ -650,6 +660,7 @@ void WebGLRenderingContextBase::compressedTexImage2D(GLenum target, GLint level,
         refused(levelSizeError(level, width, height)) || refused(noTextureError(target))) {
         return;
     }
+    contentWritten(boundTexture(target));
     glApi().glCompressedTexImage2D(target, level, internalformat, width, height, border,
                                    static_cast<GLsizei>(data.byteLength), data.data);
     recordImage(target, level, width, height, internalformat, 0);
@@ -671,6 +682,7 @@ void WebGLRenderingContextBase::compressedTexSubImage2D(GLenum target, GLint lev
                                                                                            : GL_NO_ERROR)) {
         return;
     }
+    contentWritten(boundTexture(target));
     glApi().glCompressedTexSubImage2D(target, level, xoffset, yoffset, width, height, format,
                                       static_cast<GLsizei>(data.byteLength), data.data);
 }
@@ -728,6 +740,7 @@ void WebGLRenderingContextBase::copyTexImage2D(GLenum target, GLint level, GLenu
         refused(noTextureError(target)) || refused(checkCopySource(target, level, internalformat, source))) {
         return;
     }
+    contentWritten(boundTexture(target));
     // The screen shows the canvas scaled: the texture gets the canvas pixels at the size asked.
     if (mapsToScreen()) return copyScreenTexImage(target, level, internalformat, x, y, width, height);
     const bool inside = x >= 0 && y >= 0 && static_cast<std::int64_t>(x) + width <= source.width &&
@@ -763,6 +776,7 @@ void WebGLRenderingContextBase::copyTexSubImage2D(GLenum target, GLint level, GL
         refused(checkCopySource(target, level, l->format, source))) {
         return;
     }
+    contentWritten(boundTexture(target));
     if (mapsToScreen() && copyScreenTexSubImage(target, level, xoffset, yoffset, x, y, width, height)) return;
     copyInside(target, level, xoffset, yoffset, x, y, width, height, source);
 }
@@ -831,6 +845,8 @@ void WebGLRenderingContextBase::generateMipmap(GLenum target) {
                       l->type == base->type && (target == GL_TEXTURE_2D || l->width == l->height);
     }
     if (refused(mipmappable ? GL_NO_ERROR : GL_INVALID_OPERATION)) return;
+    // The levels are made from level 0 as the image shows it, not from a texel standing in.
+    if (ImageCache* cache = WebGLHost::imageCache()) cache->makeWhole(texture);
     GLCalls::glGenerateMipmap(target);
     texture->setMipmapChain();
     texture->applySampling();

@@ -1,5 +1,7 @@
 #include "sdk/channel/pay/PayCentreOrder.h"
 
+#include <vector>
+
 #include "platform/foundation/Log.h"
 #include "sdk/channel/pay/PayResultPoll.h"
 #include "sdk/channel/pay/VTPayAPI.h"
@@ -58,21 +60,34 @@ bool PayCentreOrder::open(std::string roleid_, std::string serviceID, std::strin
     return true;
 }
 
-void PayCentreOrder::handOver(foundation::Value userName, std::string paidStatus) {
+void PayCentreOrder::handOver(foundation::Value userName, std::string paidStatus, HandedTo to) {
     if (reported_ || !open_) return;
     handedOver_ = true;
     payingUser_ = std::move(userName);
     paidStatus_ = std::move(paidStatus);
+    const unsigned long payment = PayResultPoll::latestPaymentOf(payingUser_);
     if (HandedOver* kept = handedOverOrder(serial_)) {
+        // Another try of the order: the server's answers are about it now. Once with the
+        // payment app, the order stays one its "paid" may be for.
         kept->user = payingUser_;
         kept->paidStatus = paidStatus_;
+        kept->payment = payment;
+        if (to == HandedTo::PaymentApp) kept->to = to;
         return;
     }
     if (handedOverOrders_.size() >= kHandedOverKept) {
         if (auto& poll = handedOverOrders_.front().recheck) poll->stop();
         handedOverOrders_.pop_front();
     }
-    handedOverOrders_.push_back({serial_, success_, aliPayMoney, payingUser_, paidStatus_, false, nullptr});
+    HandedOver kept{serial_, success_, failed_, aliPayMoney, payingUser_, paidStatus_};
+    kept.payment = payment;
+    kept.to = to;
+    handedOverOrders_.push_back(std::move(kept));
+}
+
+void PayCentreOrder::awaitServer() {
+    if (reported_ || !open_ || paidStatus_.empty()) return;
+    handedOver_ = true;
 }
 
 PayCentreOrder::HandedOver* PayCentreOrder::handedOverOrder(unsigned long serial) {
@@ -82,7 +97,14 @@ PayCentreOrder::HandedOver* PayCentreOrder::handedOverOrder(unsigned long serial
 }
 
 void PayCentreOrder::reportedPaid(unsigned long serial) {
-    if (HandedOver* kept = handedOverOrder(serial)) kept->reportedPaid = true;
+    if (HandedOver* kept = handedOverOrder(serial)) kept->told = Told::Paid;
+}
+
+void PayCentreOrder::reportedFailure(unsigned long serial, const foundation::Value& message) {
+    HandedOver* kept = handedOverOrder(serial);
+    if (!kept) return;
+    const bool unknown = message.isString() && message.asString() == kNotConfirmed;
+    kept->told = unknown ? Told::Unknown : Told::Failure;
 }
 
 std::size_t PayCentreOrder::rechecks() const {
@@ -160,6 +182,7 @@ void PayCentreOrder::close(std::shared_ptr<PayResultPoll> asking) {
         auto block = success_;
         if (block) block(message, money);
     } else {
+        reportedFailure(serial_, message);
         auto block = failed_;
         if (block) block(message, code, money);
     }
@@ -185,49 +208,90 @@ void PayCentreOrder::askServer(Awaiting& order, std::shared_ptr<PayResultPoll> a
 }
 
 void PayCentreOrder::paymentAppReturned(unsigned long serial, bool paid, const std::string& message) {
-    for (auto& order : awaiting_) {
-        if (order.serial != serial || !order.poll) continue;
-        if (paid) {
+    if (paid) {
+        paymentAppSaysPaid();
+        return;
+    }
+    // The word may be forged or another payment's, and the player may still pay.
+    for (const auto& order : awaiting_)
+        if (order.serial == serial && order.poll) {
+            payLog("the payment app says " + message +
+                   " for a payment it may still hold; the server keeps the word");
+            return;
+        }
+    payLog("the payment app says " + message + " for an order already reported; nothing changes");
+}
+
+void PayCentreOrder::paymentAppSaysPaid() {
+    // Taken out first, then told: a block may open a new order.
+    struct Unknown {
+        Failed failed;
+        std::string money;
+    };
+    std::vector<Unknown> unknown;
+    std::vector<unsigned long> asked;
+    for (auto& order : handedOverOrders_) {
+        if (order.to != HandedTo::PaymentApp || order.told == Told::Paid) continue;
+        if (order.payment == PayResultPoll::latestPaymentOf(order.user)) {
+            asked.push_back(order.serial);
+        } else if (order.told == Told::Failure) {
+            // A later payment of the user was placed: the server's answers are not about
+            // this order, and nothing can confirm it.
+            order.told = Told::Unknown;
+            unknown.push_back({order.failed, order.money});
+        }
+    }
+    if (asked.empty() && unknown.empty())
+        payLog("the payment app says paid for no order it may be for; ignored");
+    if (!unknown.empty())
+        payLog("the payment app says paid, naming no order; the orders it may be for are not known");
+    for (const unsigned long serial : asked) {
+        if (open_ && serial == serial_) continue;  // its pay centre asks the server itself
+        bool awaiting = false;
+        for (auto& order : awaiting_) {
+            if (order.serial != serial || !order.poll) continue;
             payLog("the payment app says paid for an order whose screen went; the server is asked again");
             askServer(order);
-        } else {
-            // The word may be forged or another payment's, and the player may still pay.
-            payLog("the payment app says " + message + " for a payment it may still hold; the server keeps the word");
+            awaiting = true;
         }
-        return;
+        HandedOver* kept = handedOverOrder(serial);
+        if (!awaiting && kept && kept->told != Told::Nothing) recheck(*kept);
     }
-    if (!paid) {
-        payLog("the payment app says " + message + " for an order already reported; nothing changes");
-        return;
-    }
-    HandedOver* kept = handedOverOrder(serial);
-    if (!kept) {
-        payLog("the payment app says paid for an order no longer kept; ignored");
-        return;
-    }
-    if (kept->reportedPaid) {
-        payLog("the payment app says paid for an order already reported paid; nothing changes");
-        return;
-    }
+    for (const Unknown& order : unknown)
+        if (order.failed) order.failed(foundation::Value(kNotConfirmed), foundation::Value("1"), order.money);
+}
+
+void PayCentreOrder::recheck(HandedOver& order) {
     payLog("the payment app says paid for an order already reported not paid; the server is asked again");
-    if (kept->recheck) kept->recheck->stop();
-    kept->recheck = PayResultPoll::start(kept->user, [serial](bool confirmed) { shared().recheckEnded(serial, confirmed); });
+    if (order.recheck) order.recheck->stop();
+    const unsigned long serial = order.serial;
+    order.recheck = PayResultPoll::start(
+        order.user, [serial](bool confirmed) { shared().recheckEnded(serial, confirmed); });
 }
 
 void PayCentreOrder::recheckEnded(unsigned long serial, bool paid) {
     HandedOver* kept = handedOverOrder(serial);
     if (!kept) return;
     kept->recheck.reset();
-    if (!paid || kept->reportedPaid) {
-        payLog("the server did not confirm the payment of an order already reported; it stays as reported");
+    if (kept->told == Told::Paid) return;
+    // Taken out first: a block may open a new order.
+    const std::string money = kept->money, status = kept->paidStatus;
+    if (paid) {
+        kept->told = Told::Paid;
+        payLog("the server confirms the payment of an order reported not paid; it is reported paid now");
+        const Success block = kept->success;
+        if (block) block(foundation::Value(status), money);
         return;
     }
-    kept->reportedPaid = true;
-    payLog("the server confirms the payment of an order reported not paid; it is reported paid now");
-    // Taken out first: the block may open a new order.
-    const Success block = kept->success;
-    const std::string money = kept->money, status = kept->paidStatus;
-    if (block) block(foundation::Value(status), money);
+    if (kept->told != Told::Failure) {
+        payLog("the server did not confirm the payment of an order already reported; it stays not known");
+        return;
+    }
+    // The server never says "not paid": a failure reported before is not known now.
+    kept->told = Told::Unknown;
+    payLog("the server did not confirm the payment of an order reported failed; it is not known now");
+    const Failed block = kept->failed;
+    if (block) block(foundation::Value(kNotConfirmed), foundation::Value("1"), money);
 }
 
 void PayCentreOrder::settleClosed(unsigned long serial, bool paid, const foundation::Value& message,
@@ -242,8 +306,9 @@ void PayCentreOrder::settleClosed(unsigned long serial, bool paid, const foundat
         if (paid) {
             reportedPaid(serial);
             if (order.success) order.success(message, order.money);
-        } else if (order.failed) {
-            order.failed(message, code, order.money);
+        } else {
+            reportedFailure(serial, message);
+            if (order.failed) order.failed(message, code, order.money);
         }
         return;
     }

@@ -14,12 +14,20 @@
 // screen goes while its payment is with the payment app or on the pay page, its outcome
 // not known yet, keeps asking the server (the result poll) and reports what it finds. The
 // payment app's later "not paid" settles nothing (the word may be forged or another
-// payment's, and the player may still pay): the server keeps the word. Its later "paid" has
-// the server asked again, from the start; and for an order that already reported without
-// being paid (a cancel, a poll that gave up, the notice closed), the server is asked once
-// more and a payment it confirms is reported then, as paid. The server never says "not
-// paid": a payment it never confirms is reported as a failure whose result is not known
-// (VTPayAPI::kPaymentUnknownMessage), for the money may still arrive.
+// payment's, and the player may still pay): the server keeps the word. The server never
+// says "not paid": a payment it never confirms is reported as a failure whose result is not
+// known (VTPayAPI::kPaymentUnknownMessage), for the money may still arrive.
+//
+// The payment app's "paid" names no order, and neither do the server's answers, which are
+// about the user's latest payment placed: such an answer confirms that order only, and
+// only while no later payment of the user was placed. So a "paid" has the server asked
+// again about the order it can confirm, if that order was handed to the payment app and
+// is not reported paid (from the start when its poll still asks; once more when it reported
+// without being paid: a cancel, a poll that gave up, the notice closed), and a payment the
+// server confirms is reported then, as paid. Every other order handed to the payment app
+// that the "paid" may be for, and that reported a failure, is reported again, as a
+// failure whose result is not known (the player may have paid it); so is the order asked
+// about when the server does not confirm it.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -64,10 +72,15 @@ public:
     // A payment request went out for the order, and its answer came (or failed).
     void paymentSent() { paymentOut_ = open_; }
     void paymentAnswered() { paymentOut_ = false; }
-    // The order's payment went to the payment app or to the pay page, paid by `userName`:
-    // until an outcome is held or reported, the server has the word on it; `paidStatus`
-    // is the message of a payment it confirms ("充值成功", "支付成功").
-    void handOver(foundation::Value userName, std::string paidStatus);
+    enum class HandedTo { PaymentApp, PayPage };
+    // The order's payment went to the payment app or to the pay page, paid by `userName`
+    // (placed as the user's latest payment): until an outcome is held or reported, the
+    // server has the word on it; `paidStatus` is the message of a payment it confirms
+    // ("充值成功", "支付成功").
+    void handOver(foundation::Value userName, std::string paidStatus, HandedTo to);
+    // The handed-over payment is the server's to settle again, after a refusal the order
+    // holds (a cancel word, which may not have been this payment's, then "paid").
+    void awaitServer();
     // The screen closed: reports the outcome held, if nothing was reported yet, clears what
     // the screen worked out (amounts and voucher), and the order is no longer open. With a
     // payment out, nothing is reported yet: the order waits for the payment's answer. A
@@ -80,9 +93,12 @@ public:
     void settleClosed(unsigned long serial, bool paid, const foundation::Value& message,
                       const foundation::Value& code);
     // The payment app's word on the payment of the order of `serial`, whose screen went:
-    // not paid changes nothing (logged); paid has the server asked again, from the start,
-    // or, for an order that already reported without being paid, once more.
+    // not paid changes nothing (logged); paid is paymentAppSaysPaid.
     void paymentAppReturned(unsigned long serial, bool paid, const std::string& message);
+    // The payment app says "paid", for no order the app can tell: the order the server can
+    // confirm is asked about, unless its pay centre is up (which asks itself); the other
+    // orders the word may be for that reported a failure are reported not known.
+    void paymentAppSaysPaid();
     // Orders closed while their payment was out, still waiting for its answer.
     std::size_t awaitingAnswers() const { return awaiting_.size(); }
     // Orders that reported unpaid whose payment the server is being asked about again.
@@ -119,21 +135,32 @@ private:
     void askServer(Awaiting& order, std::shared_ptr<PayResultPoll> asking = nullptr);
     std::vector<Awaiting> awaiting_;
 
+    // What an order reported last: nothing yet, a failure, a failure whose result is not
+    // known, paid.
+    enum class Told { Nothing, Failure, Unknown, Paid };
     // The last orders whose payment went to the payment app or the pay page, kept after they
     // reported: a "paid" the payment app sends later still reaches them.
     struct HandedOver {
         unsigned long serial;
         Success success;
+        Failed failed;
         std::string money;
         foundation::Value user;
         std::string paidStatus;
-        bool reportedPaid = false;
+        // The user's payment number (PayResultPoll::paymentPlacedFor): the server's answers
+        // are about this order while it is the user's latest.
+        unsigned long payment = 0;
+        HandedTo to = HandedTo::PaymentApp;
+        Told told = Told::Nothing;
         // The server asked again about an order that reported unpaid.
         std::shared_ptr<PayResultPoll> recheck;
     };
-    static constexpr std::size_t kHandedOverKept = 4;
+    // As many as the publisher keeps of its orders in the pay centre.
+    static constexpr std::size_t kHandedOverKept = 8;
     HandedOver* handedOverOrder(unsigned long serial);
     void reportedPaid(unsigned long serial);
+    void reportedFailure(unsigned long serial, const foundation::Value& message);
+    void recheck(HandedOver& order);
     void recheckEnded(unsigned long serial, bool paid);
     std::deque<HandedOver> handedOverOrders_;
 };

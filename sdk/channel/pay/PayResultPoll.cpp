@@ -1,6 +1,7 @@
 #include "sdk/channel/pay/PayResultPoll.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "platform/foundation/Log.h"
@@ -18,6 +19,12 @@ using foundation::Value;
 std::vector<std::weak_ptr<PayResultPoll>>& running() {
     static std::vector<std::weak_ptr<PayResultPoll>> polls;
     return polls;
+}
+
+// Each user's latest payment placed, by its number.
+std::map<std::string, unsigned long>& latestPayments() {
+    static std::map<std::string, unsigned long> latest;
+    return latest;
 }
 
 void forget(const PayResultPoll* poll) {
@@ -53,7 +60,9 @@ std::shared_ptr<PayResultPoll> PayResultPoll::start(Value userName, Done done) {
 }
 
 void PayResultPoll::paymentPlacedFor(const Value& userName) {
+    static unsigned long placed = 0;
     const std::string user = userName.description();
+    latestPayments()[user] = ++placed;
     std::vector<std::shared_ptr<PayResultPoll>> ended;
     for (const auto& weak : running())
         if (auto poll = weak.lock(); poll && poll->running_ && poll->user_.description() == user)
@@ -63,6 +72,11 @@ void PayResultPoll::paymentPlacedFor(const Value& userName) {
                         "a newer payment of the user ends an earlier result poll; its requests out still answer");
         poll->lastRequestSent();
     }
+}
+
+unsigned long PayResultPoll::latestPaymentOf(const Value& userName) {
+    const auto found = latestPayments().find(userName.description());
+    return found == latestPayments().end() ? 0 : found->second;
 }
 
 // No request goes out any more; the answers of those out still count (they were asked

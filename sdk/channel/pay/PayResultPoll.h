@@ -36,8 +36,12 @@ public:
     static std::shared_ptr<PayResultPoll> start(foundation::Value userName, Done done);
     // A payment of the user is placed with the payment app or the pay page: the polls of
     // the user's earlier payments ask no more and end with their requests out (paid when
-    // one of those says so, else unconfirmed).
+    // one of those says so, else unconfirmed). Payments are numbered in the order they are
+    // placed, whoever places them.
     static void paymentPlacedFor(const foundation::Value& userName);
+    // The number of the user's latest payment placed (0 for none): the one the server's
+    // answers are about. An earlier payment's number differs, and no answer is its.
+    static unsigned long latestPaymentOf(const foundation::Value& userName);
 
     PayResultPoll(foundation::Value userName, Done done);
     ~PayResultPoll();

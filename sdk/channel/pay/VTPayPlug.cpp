@@ -3,6 +3,7 @@
 #include "platform/device/PaymentClient.h"
 #include "platform/foundation/Log.h"
 #include "sdk/channel/core/ShareVale.h"
+#include "sdk/channel/pay/PayCentreOrder.h"
 
 namespace channel {
 namespace {
@@ -43,13 +44,21 @@ void VTPayPlug::Alipay() {
 
 void VTPayPlug::setAlipayResultDic(const Value& result) {
     alipayResultDic_ = result;
-    // A result without a payment out is kept and otherwise ignored.
+    const Value& status = result["resultStatus"];
+    const std::string statusText = status.stringValue();
     if (!block_) {
+        // A "paid" with no payment out may still be the word of an order the player left
+        // with the payment app (after its cancel, or after another "paid"): the pay centre's
+        // orders hear of it. Any other result is kept and otherwise ignored.
+        if (statusText == kPaid) {
+            foundation::log(foundation::LogLevel::Warning, "VTPay",
+                            "a paid result with no payment out; for the orders it may be for");
+            PayCentreOrder::shared().paymentAppSaysPaid();
+            return;
+        }
         foundation::log(foundation::LogLevel::Warning, "VTPay", "a payment result with no payment out; ignored");
         return;
     }
-    const Value& status = result["resultStatus"];
-    const std::string statusText = status.stringValue();
     if (statusText == kPaid) {
         // The payment's one "paid": the block is let go before it runs (it may start another
         // payment, whose block it keeps).

@@ -4,12 +4,14 @@
 // facade passes the result dictionary of the return URL to setAlipayResultDic).
 //
 // A result applies to the payment now out: its first result goes to its block; a "paid"
-// lets the block go, so that a result with no payment out (one delivered again, or a
-// return URL another app opened) is kept and otherwise ignored. After a cancel or a
-// failure the block still takes one "paid" (the first word may not have been this
-// payment's: a repeated or forged result while the player still pays), and nothing else.
-// The return URL carries no order and anyone can open it, so a "paid" result is only the
-// payment app's word: the pay centre has the server confirm it before anyone is told.
+// lets the block go. After a cancel or a failure the block still takes one "paid" (the
+// first word may not have been this payment's: a repeated or forged result while the
+// player still pays), and nothing else. A result with no payment out (one delivered again,
+// a return URL another app opened, or the payment app's word on an order the player left
+// with it) is kept; a "paid" among them goes to the pay centre's orders it may be for
+// (PayCentreOrder::paymentAppSaysPaid), any other is ignored. The return URL carries no
+// order and anyone can open it, so a "paid" result is only the payment app's word: the pay
+// centre has the server confirm it before anyone is told paid.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,7 +56,7 @@ public:
     // The payment app's result: "resultStatus" "9000" paid, "6001" cancelled, any other
     // status failed (carried as the error code), "memo" its note. It goes to the block of
     // the payment out: a "paid" lets it go first; after a cancel or failure the block
-    // takes only a "paid".
+    // takes only a "paid". A "paid" with no payment out goes to the pay centre's orders.
     void setAlipayResultDic(const foundation::Value& result);
 
 private:

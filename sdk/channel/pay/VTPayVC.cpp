@@ -128,6 +128,23 @@ std::optional<double> discountFactor(const Value& sent, const std::string& price
 // A row's "c" compared with 1 (the subsidy and voucher buttons).
 bool supportsBillion(const Value& row) { return row["c"].intValue() == 1 && !row["c"].isNothing(); }
 
+// What the pay way charges for an amount, in yuan: whole coins for the coins, whole yuan
+// for the voucher and star-coin balances (both rounded up), the amount itself otherwise.
+double chargedYuan(VTPayVC::PayWay way, const std::string& amount) {
+    switch (way) {
+        case VTPayVC::PayWay::Coins: return static_cast<double>(coinsUp(amount)) / 10;
+        case VTPayVC::PayWay::Voucher:
+        case VTPayVC::PayWay::Stars: return static_cast<double>(roundedUp(moneyValue(amount)));
+        default: return decimalOf(amount).value_or(0);
+    }
+}
+// The share of the amount's charge that the discounted amount is really charged: a
+// discount the rounding up swallows is none.
+double chargedShare(VTPayVC::PayWay way, const std::string& amount, const std::string& discounted) {
+    const double full = chargedYuan(way, amount);
+    return full > 0 ? std::min(1.0, chargedYuan(way, discounted) / full) : 1;
+}
+
 }  // namespace
 
 // ---- opening
@@ -515,7 +532,17 @@ void VTPayVC::setPayViewWithPayStyle(PayWay style, bool isSupprotBillion) {
         l->setAttributedText(text);
     }
     if (auto l = realMoneyL()) l->setText(due);
-    if (auto l = discountL()) l->setText(format("（%.1f折）", finalDiscount_ * 10));
+    showDiscounts();
+}
+
+void VTPayVC::showDiscounts() {
+    const auto& o = order();
+    if (auto l = discountL())
+        l->setText(format("（%.1f折）", chargedShare(payStyle_, o.afterCouponMoney, o.realMoney) * 10));
+    // The subsidy's offer on this pay way, on the amount it applies to.
+    const std::string& base = isBillionSupportCoupon_ ? o.afterCouponMoney : o.aliPayMoney;
+    const double share = chargedShare(payStyle_, base, discounted(base, billionDiscount_, o.aliPayMoney));
+    if (auto l = billionShowL()) l->setText(format("优惠%.f%%", (1 - share) * 100));
 }
 
 // ---- table
@@ -590,6 +617,7 @@ void VTPayVC::chooseCoupon(const std::shared_ptr<VTCouponsModel>& coupon) {
         boundedAmount(URLEncode::calculateMoney(o.aliPayMoney, coupon->coupon_money, "-"), o.aliPayMoney);
     o.realMoney = discounted(o.afterCouponMoney, finalDiscount_, o.aliPayMoney);
     if (auto l = realMoneyL()) l->setText(amountDueText());
+    showDiscounts();
 }
 
 std::string VTPayVC::amountDueText() const {
@@ -838,7 +866,7 @@ void VTPayVC::goToAlipayAppPayWithUrl(const std::string& path) {
         path, &VTPayAPI::doAlipayAppPayWithMoney,
         [](const std::shared_ptr<VTPayVC>& self, const std::shared_ptr<AlipayInfo>& info) {
             // The pay button stays off: the notice ends this payment.
-            order().handOver(self->payingUser_, "充值成功");
+            order().handOver(self->payingUser_, "充值成功", PayCentreOrder::HandedTo::PaymentApp);
             std::weak_ptr<VTPayVC> weak = self;
             const unsigned long serial = self->orderSerial_;
             PayHandOver::shared()->payWithAlipay(
@@ -862,7 +890,7 @@ void VTPayVC::goToGFWxPayWithUrl(const std::string& path) {
                 self->payPageRefused();
                 return;
             }
-            order().handOver(self->payingUser_, "支付成功");
+            order().handOver(self->payingUser_, "支付成功", PayCentreOrder::HandedTo::PayPage);
             PayHandOver::shared()->showWxPayPage(self, url);
         });
 }
@@ -884,6 +912,8 @@ void VTPayVC::alipayReturned(const std::string& message, const std::optional<Pay
         showNoticeWithStatus(message, message, error);
         return;
     }
+    // The word names no order: it may be for an earlier order with the payment app too.
+    order().paymentAppSaysPaid();
     awaitServersWord(message);
 }
 
@@ -891,7 +921,7 @@ void VTPayVC::awaitServersWord(const std::string& paidStatus) {
     pollPaidStatus_ = paidStatus;
     // The server has the word on the order again (a "paid" may follow a cancel that was
     // not this payment's), however the screen then goes.
-    if (ownsOpenOrder()) order().handOver(payingUser_, paidStatus);
+    if (ownsOpenOrder()) order().awaitServer();
     // Closed before the server's word, the notice leaves the order to the poll; the status it
     // holds is what an unconfirmed payment reports.
     showNoticeWithStatus("支付中...", VTPayAPI::kPaymentUnknownMessage, PayError{"支付失败", 1, Value()});

@@ -159,6 +159,8 @@ private:
     // The amount due for the pay way in force, as the payment sends it (whole coins, or whole
     // yuan for the voucher and star-coin balances, rounded up as charged).
     std::string amountDueText() const;
+    // The discount and the subsidy's offer as the selected pay way charges them.
+    void showDiscounts();
     void layoutScene();
 
     // Payments.

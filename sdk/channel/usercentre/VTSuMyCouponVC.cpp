@@ -29,8 +29,10 @@ struct Tab {
 };
 constexpr Tab kTabs[] = {{"可用", "1"}, {"已使用", "2"}, {"不可用", "0"}};
 
-// The player's vouchers and their page numbers lie at the reply's top level.
-const VTRefreshViewController::PageReplyKeys kMyCouponReply{nullptr, "b", "lists", "now_page", "total_page", true};
+// The player's vouchers and their page numbers lie at the reply's top level; a list carries
+// no status, a refusal its "a" and the server's text in "b".
+const VTRefreshViewController::PageReplyKeys kMyCouponReply{"a",          "b",  "lists", "now_page",
+                                                            "total_page", true, true};
 
 ui::ImagePtr background(const char* name) {
     auto image = VTColor::sdkImageNamed(name);

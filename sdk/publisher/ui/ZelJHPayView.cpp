@@ -98,7 +98,7 @@ void ZelJHPayView::didInit() {
     closeBtn_->setTitleColor(ui::Color::black());
     closeBtn_->addTarget(
         [weak = weakSelf<ZelJHPayView>()](ui::Control&) {
-            if (auto self = weak.lock()) self->dissmiss();
+            if (auto self = weak.lock()) self->close();
         },
         ui::ControlEventTouchUpInside);
     contentView_->addSubview(closeBtn_);
@@ -194,6 +194,20 @@ void ZelJHPayView::stopObserving() {
 void ZelJHPayView::dissmiss() {
     stopObserving();
     dismissZelJHPopup({cover_, closeBtn_, sharedSelf()});
+}
+
+void ZelJHPayView::close() {
+    // A check under way answers the order itself when its reply comes; otherwise the
+    // order the player walked away from is answered here, once: not paid.
+    const bool answerNow = !answered_ && !checking_;
+    if (!checking_) settled_ = true;
+    dissmiss();
+    if (answerNow) answer("0");
+}
+
+void ZelJHPayView::answer(const std::string& result) {
+    answered_ = true;
+    if (payBlock_) payBlock_(result);
 }
 
 std::string ZelJHPayView::URLEncodedString(const std::string& text) { return foundation::percentEncode(text); }
@@ -342,13 +356,13 @@ void ZelJHPayView::checkOrderWithOrderID(const std::string& orderId) {
             self->checking_ = false;
             self->settled_ = true;
             self->dissmiss();
-            if (self->payBlock_) self->payBlock_(SZelJHNetworkManager::isSuccess(reply) ? "1" : "0");
+            self->answer(SZelJHNetworkManager::isSuccess(reply) ? "1" : "0");
         },
         // The sheet stays: the player can answer the next question again.
         [self](const std::string& message) {
             self->checking_ = false;
             ui::HUD::showErrorWithStatus(message);
-            if (self->payBlock_) self->payBlock_("0");
+            self->answer("0");
         });
 }
 

@@ -34,6 +34,9 @@ public:
     // Removes the cover and the sheet on the next turn of the main queue and stops
     // watching the returns to the app; the pay block is not called.
     void dissmiss();
+    // The close button: the sheet goes, and an order nothing has answered yet is answered
+    // "0" (the player cancelled); a check under way answers it with its own result.
+    void close();
 
     // WeChat Pay ("2") and Alipay ("1").
     void tapLeftImg();
@@ -78,13 +81,15 @@ private:
     void layoutForDesign();
     void loadPayPage(const std::string& payType);
     void stopObserving();
+    void answer(const std::string& result);
 
     std::string order_id_;
     PayBlock payBlock_;
     foundation::ObserverToken foregroundObserver_ = 0;
     bool observing_ = false;
-    // A check is out; a reply settled the order.
-    bool checking_ = false, settled_ = false;
+    // A check is out; a reply (or the close button) settled the order; the pay block
+    // has been called.
+    bool checking_ = false, settled_ = false, answered_ = false;
     // The last pay page came over https.
     bool startedSecure_ = false;
     std::shared_ptr<ui::Button> cover_;

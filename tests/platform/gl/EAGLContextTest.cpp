@@ -44,6 +44,22 @@ std::uint32_t readTexture(GLuint texture) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
+// An overlay that paints GL's bottom-left 2 x 2 pixels red.
+struct RedCorner : gl::LayerOverlay {
+    bool shown = true;
+    int draws = 0;
+    gl::PresentTarget target;
+    bool visible() const override { return shown; }
+    void drawOver(const gl::PresentTarget& t) override {
+        ++draws;
+        target = t;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 2, 2);
+        gltest::clearTo(1, 0, 0, 1);
+        glDisable(GL_SCISSOR_TEST);
+    }
+};
+
 class EAGLContextTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -101,20 +117,6 @@ TEST_F(EAGLContextTest, PresentLeavesTheCallersBindingsAndReachesOnlyItsLayer) {
 // renderbuffer: a later present without it shows the renderbuffer as drawn. A sink that
 // wants no pixels gets the frame's size alone, with nothing read back or drawn.
 TEST_F(EAGLContextTest, OverlayGoesOverThePresentedPictureOnly) {
-    struct RedCorner : gl::LayerOverlay {
-        bool shown = true;
-        int draws = 0;
-        gl::PresentTarget target;
-        bool visible() const override { return shown; }
-        void drawOver(const gl::PresentTarget& t) override {
-            ++draws;
-            target = t;
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(0, 0, 2, 2);
-            gltest::clearTo(1, 0, 0, 1);
-            glDisable(GL_SCISSOR_TEST);
-        }
-    };
     gltest::ViewTarget view;
     ASSERT_TRUE(view.make(8, 4, 1));
     auto overlay = std::make_shared<RedCorner>();
@@ -145,6 +147,33 @@ TEST_F(EAGLContextTest, OverlayGoesOverThePresentedPictureOnly) {
     EXPECT_TRUE(blind->last.rgba.empty());
     EXPECT_EQ(overlay->draws, 1);
     EXPECT_EQ(view.layer->presentCount(), 3u);
+}
+
+// A sink that asks for the layer's own picture gets it beside the picture with the overlay
+// over it; a frame with nothing over it is the layer's own picture and comes alone.
+TEST_F(EAGLContextTest, ASinkGetsTheLayersOwnPictureUnderItsOverlay) {
+    struct LayerSink : gl::FrameSink {
+        gl::Frame last;
+        void presentFrame(const gl::Frame& f) override { last = f; }
+        bool wantsLayerPixels() const override { return true; }
+    };
+    gltest::ViewTarget view;
+    ASSERT_TRUE(view.make(8, 4, 1));
+    auto overlay = std::make_shared<RedCorner>();
+    auto sink = std::make_shared<LayerSink>();
+    view.layer->setOverlay(overlay);
+    view.layer->setFrameSink(sink);
+    gltest::clearTo(0, 0, 1, 1);
+    ASSERT_TRUE(view.drawable.present(*view.context));
+    gl::Frame own{8, 4, sink->last.layerRgba};
+    EXPECT_TRUE(near(sink->last.pixel(0, 3), 0xff0000ff));
+    EXPECT_TRUE(near(own.pixel(0, 3), 0x0000ffff)) << std::hex << own.pixel(0, 3);
+    EXPECT_TRUE(near(own.pixel(7, 0), 0x0000ffff));
+
+    overlay->shown = false;
+    ASSERT_TRUE(view.drawable.present(*view.context));
+    EXPECT_TRUE(sink->last.layerRgba.empty());
+    EXPECT_TRUE(near(sink->last.pixel(0, 3), 0x0000ffff));
 }
 
 TEST_F(EAGLContextTest, OpaqueLayerShowsFullAlpha) {

@@ -395,4 +395,35 @@ TEST_F(AlipayResultsTest, ARealPaymentAfterACancelOrAGonePayCentreReachesTheGame
     EXPECT_EQ(first.size() + second.size() + third.size(), 5u);
 }
 
+// A cancelled order that the payment app then says is paid: the server is asked again,
+// and none of its answers comes back (each cut on the way). The order no longer reads as
+// failed: its result is not known, for the player may have paid.
+TEST_F(AlipayResultsTest, ARecheckThatHearsNothingLeavesTheOrderNotKnown) {
+    returns = false;
+    std::vector<AlipayOutcome> outcomes;
+    auto pay = payByAlipay(outcomes);
+    ASSERT_TRUE(pay);
+    openWithResult("6001");
+    ASSERT_TRUE(waitFor([&] { return shown(pay) == "取消充值"; }));
+    closeNotice(pay);
+    ASSERT_EQ(outcomes.size(), 1u);
+    ChannelServer::Reply cut;
+    cut.json = R"({"z":1})";
+    cut.closeConnection = true;
+    channelServer->setReply(kResultPoll, cut);
+    openWithResult("9000");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            advance(2);
+            return PayCentreOrder::shared().rechecks() == 0;
+        },
+        30));
+    settle();
+    EXPECT_EQ(channelServer->count(kResultPoll), 31);
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[1].kind, "failure");
+    EXPECT_EQ(outcomes[1].message, kUnknown);
+    EXPECT_EQ(outcomes[1].code, 1);
+}
+
 }  // namespace

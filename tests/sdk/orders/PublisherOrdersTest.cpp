@@ -7,18 +7,27 @@
 // ids of the order it ended, a payment that answers after the game's logout (a coin
 // payment's answer, or the server's word on a payment with the payment app or on the pay
 // page) still answers the game's order, once, and every refused login (a token that is no text among them)
-// answers the game's login once.
+// answers the game's login once. Against a channel server that remembers the run, what the
+// server took beside what the game heard: a "paid" from the payment app, which names no
+// order, is confirmed only for the player's latest order, and leaves the other orders it
+// may be for not known; an answer held while the game restarts waits through a restarted
+// game's logout; a payment confirmed after its order failed and the game logged out
+// reaches the restarted game.
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <httplib.h>
+
 #include "platform/device/PaymentClient.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PercentEncoding.h"
 #include "platform/ui/NavigationController.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/pay/PayCentreOrder.h"
+#include "sdk/channel/pay/VTPayAPI.h"
 #include "sdk/channel/pay/VTPayNoticeView.h"
 #include "sdk/channel/pay/VTPayVC.h"
 #include "sdk/channel/pay/VTWebPayVC.h"
@@ -42,8 +51,26 @@ public:
                                const std::string& attach, std::function<void(const foundation::Value&)> success,
                                std::function<void(const foundation::Value&)> faild) override {
         payCalls.push_back({roleId, money, serverId, productName, productDesc, attach});
-        sdk.loadToPayVCWithroleid(roleId, money, serverId, productName, productDesc, attach, std::move(success),
-                                  std::move(faild));
+        // What the pay centre reports on the order, its message too, before the adapter
+        // passes it on.
+        auto told = results;
+        sdk.loadToPayVCWithroleid(
+            roleId, money, serverId, productName, productDesc, attach,
+            [told, attach, success = std::move(success)](const foundation::Value& result) {
+                told->push_back({attach, "paid: " + result["msg"].description()});
+                if (success) success(result);
+            },
+            [told, attach, faild = std::move(faild)](const foundation::Value& result) {
+                told->push_back({attach, "failed: " + result["msg"].description()});
+                if (faild) faild(result);
+            });
+    }
+    // What the pay centre said of each order (its order id), in order.
+    std::vector<std::string> toldOf(const std::string& orderId) const {
+        std::vector<std::string> out;
+        for (const auto& [order, told] : *results)
+            if (order == orderId) out.push_back(told);
+        return out;
     }
     bool isPayCentreBusy() override { return sdk.isPayCentreBusy(); }
     void LoginOut() override {
@@ -57,6 +84,9 @@ public:
     }
 
     publisher::ZelJHChannelSDK sdk;
+    // (order id, "paid: MESSAGE" or "failed: MESSAGE").
+    std::shared_ptr<std::vector<std::pair<std::string, std::string>>> results =
+        std::make_shared<std::vector<std::pair<std::string, std::string>>>();
 };
 
 class PublisherOrdersTest : public PublisherBridgeTest {
@@ -130,6 +160,7 @@ protected:
         share->setIdfaStr("IDFA-0001");
         share->setUserName("player01");
         auto payCentre = std::make_shared<ChannelWithPayCentre>();
+        payCentre_ = payCentre;
         channel = payCentre;
         publisher::libZelJHLightChannel::setChannelFacade(payCentre);
         ready();
@@ -177,6 +208,7 @@ protected:
     std::vector<std::string> bridgeLines;
     std::unique_ptr<devserver::DevServer> channelHost_;
     std::unique_ptr<devserver::ChannelServer> channelServer_;
+    std::shared_ptr<ChannelWithPayCentre> payCentre_;
 };
 
 TEST_F(PublisherOrdersTest, AnOrderReplyWithoutAnOrderIdPaysNothingAndTellsTheGame) {
@@ -538,6 +570,292 @@ TEST_F(PublisherOrdersTest, EachRefusedLoginAnswersTheGamesLoginOnce) {
         EXPECT_TRUE(JHLCoreEntity::sharedInstance()->super_user_id().empty());
         advance(3.1);  // past the login guard
     }
+}
+
+// ---- What the server took, beside what the game heard
+
+// The channel server remembers the run: an Alipay or WeChat order is paid only when the
+// payment company says so, and the result poll answers for the player's latest order
+// placed. The payment app keeps the orders it is handed and returns to the app only when
+// the test says; the payment company tells the server of the payments the test makes.
+class PaymentRoadsTest : public PublisherOrdersTest {
+protected:
+    void SetUp() override {
+        PublisherOrdersTest::SetUp();
+        channelServer().setRemembersRun(true);
+        channelServer().setPaymentListener([this](const std::string& order) {
+            std::lock_guard<std::mutex> lock(takenMutex);
+            taken.push_back(order);
+        });
+        device::UrlOpener::shared().registerSchemeHandler(
+            device::PaymentClient::kPaymentAppScheme, [this](const std::string& url) {
+                std::string order;
+                if (device::PaymentClient::parsePayURL(url, &order, &returnScheme))
+                    appOrders.push_back(order);
+            });
+    }
+
+    // The game's __pay of 6 paid by Alipay: the pay centre once the payment app has it.
+    std::shared_ptr<::channel::VTPayVC> orderByAlipay(const std::string& billNo, const std::string& orderId) {
+        const std::size_t handed = appOrders.size();
+        auto centre = openPayCentre(billNo, orderId);
+        if (!centre) return nullptr;
+        shownWhole(centre);
+        centre->didSelectRowAtIndexPath(*centre->tableView(), ui::IndexPath{0, kAlipayRow});
+        centre->payBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        EXPECT_TRUE(waitFor([&] { return appOrders.size() == handed + 1; })) << logDump();
+        return centre;
+    }
+    // The game's __pay of 6 by WeChat: the pay page on the pay centre.
+    std::shared_ptr<::channel::VTWebPayVC> orderByWeChat(const std::string& billNo,
+                                                         const std::string& orderId,
+                                                         std::shared_ptr<::channel::VTPayVC>& centre) {
+        centre = openPayCentre(billNo, orderId);
+        if (!centre) return nullptr;
+        shownWhole(centre);
+        centre->didSelectRowAtIndexPath(*centre->tableView(), ui::IndexPath{0, kWeChatRow});
+        centre->payBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        std::shared_ptr<::channel::VTWebPayVC> page;
+        EXPECT_TRUE(waitFor([&] {
+            advance(0.1);
+            page = std::dynamic_pointer_cast<::channel::VTWebPayVC>(
+                centre->navigationController()->topViewController());
+            return page != nullptr;
+        })) << logDump();
+        return page;
+    }
+    // The pay centre's presentation has ended (the game's view is off the window), as it
+    // has long before a player comes back from a payment.
+    void shownWhole(const std::shared_ptr<::channel::VTPayVC>& centre) {
+        EXPECT_TRUE(waitFor([&] {
+            advance(0.1);
+            auto window = ui::Application::shared().keyWindow();
+            auto game =
+                window && window->rootViewController() ? window->rootViewController()->view() : nullptr;
+            return game && !game->window() && centre->view()->window();
+        })) << logDump();
+    }
+    // Back from the WeChat pay page: the page slides away.
+    void backFromPage(const std::shared_ptr<::channel::VTPayVC>& centre,
+                      std::shared_ptr<::channel::VTWebPayVC>& page) {
+        page->popAction();
+        page.reset();
+        EXPECT_TRUE(waitFor([&] {
+            advance(0.1);
+            return centre->navigationController()->viewControllers().size() == 1;
+        })) << logDump();
+    }
+    // The payment app (or any app) opens the app with a result.
+    void appReturns(const std::string& status) {
+        device::UrlOpener::shared().deliverIncoming(
+            device::PaymentClient::makeResultURL(returnScheme, status, ""));
+        settle();
+    }
+    // The notice's 返回游戏 once it says `status`: the pay centre closes.
+    void backToGame(const std::shared_ptr<::channel::VTPayVC>& centre, const std::string& status) {
+        ASSERT_TRUE(waitFor([&] {
+            advance(0.1);
+            return centre->noticeView() && centre->noticeView()->window() &&
+                   centre->noticeView()->statusL()->text() == status;
+        })) << logDump();
+        centre->noticeView()->doCancel();
+        advance(1.1);  // past the facade's one-order guard
+        ASSERT_TRUE(waitFor([&] {
+            advance(0.1);
+            auto window = ui::Application::shared().keyWindow();
+            return window && window->rootViewController() &&
+                   !window->rootViewController()->presentedViewController();
+        })) << "the pay centre went";
+    }
+    // The payment company takes the money of the order the payment app was handed
+    // (`index`: 0 the first), and tells the server.
+    void companyPays(std::size_t index) {
+        ASSERT_LT(index, appOrders.size());
+        std::string trade, amount, notice;
+        for (const auto& [key, value] : foundation::parseQuery(appOrders[index])) {
+            if (key == "notify_url") notice = value;
+            if (key == "out_trade_no") trade = value;
+            if (key == "total_amount") amount = value;
+        }
+        ASSERT_EQ(notice, channelHost_->baseUrl() + "/paydesk/notify");
+        EXPECT_EQ(amount, "5.7");
+        httplib::Client client(channelHost_->baseUrl());
+        auto res = client.Post("/paydesk/notify", httplib::Params{{"out_trade_no", trade},
+                                                                  {"trade_status", "TRADE_SUCCESS"},
+                                                                  {"total_amount", amount}});
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->body, "success");
+    }
+    // The player pays on the WeChat pay page (its button).
+    void payOnPage(const std::string& url) {
+        const std::string base = channelHost_->baseUrl();
+        ASSERT_EQ(url.rfind(base, 0), 0u) << url;
+        httplib::Client client(base);
+        auto res = client.Post(url.substr(base.size()), "", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res) << httplib::to_string(res.error()) << " " << url;
+        EXPECT_EQ(res->status, 200);
+    }
+    std::size_t takenCount() {
+        std::lock_guard<std::mutex> lock(takenMutex);
+        return taken.size();
+    }
+    std::vector<std::string> gameHeard() {
+        std::vector<std::string> codes;
+        for (const Value& reply : replies("__pay")) codes.push_back(reply["code"].description());
+        return codes;
+    }
+    // Clock time passes, 2 s at a time, until no order's payment is asked about.
+    void untilNobodyAsks() {
+        auto& orders = ::channel::PayCentreOrder::shared();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                advance(2);
+                return orders.rechecks() == 0 && orders.awaitingAnswers() == 0;
+            },
+            30))
+            << logDump();
+        settle();
+    }
+
+    static constexpr long kAlipayRow = 2, kWeChatRow = 3;
+    const std::string kUnknownTold = std::string("failed: ") + ::channel::VTPayAPI::kPaymentUnknownMessage;
+    std::vector<std::string> appOrders;
+    std::string returnScheme;
+    std::mutex takenMutex;
+    std::vector<std::string> taken;
+};
+
+// An Alipay order is cancelled; the player then pays a newer order on the WeChat page; then
+// an app opens the Alipay result link with "paid". The server's answers are about the
+// player's latest order (the WeChat one, paid): nothing can confirm the cancelled order, so
+// it reads not known, and the game is told nothing more of it.
+TEST_F(PaymentRoadsTest, APaidWordForAnOlderOrderIsNotConfirmedByTheNewerOnesAnswer) {
+    auto centre = orderByAlipay("B-1", "SO-1");
+    ASSERT_TRUE(centre);
+    appReturns("6001");
+    backToGame(centre, "取消充值");
+    ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 1; })) << logDump();
+
+    auto page = orderByWeChat("B-2", "SO-2", centre);
+    ASSERT_TRUE(page);
+    payOnPage(page->url());
+    backFromPage(centre, page);
+    backToGame(centre, "支付成功");
+    centre.reset();
+    ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 2; })) << logDump();
+    EXPECT_EQ(takenCount(), 1u);
+
+    const int polls = channelServer().count(kResultPoll);
+    appReturns("9000");
+    ASSERT_TRUE(waitFor([&] { return loggedResults("支付失败回调:").size() == 2; })) << logDump();
+    untilNobodyAsks();
+    EXPECT_EQ(channelServer().count(kResultPoll), polls) << "no answer of the server is about SO-1";
+    EXPECT_EQ(gameHeard(), (std::vector<std::string>{"-1", "0"})) << "no second failure";
+    EXPECT_EQ(loggedResults("支付成功回调:"), std::vector<std::string>{"SO-2"});
+    EXPECT_EQ(payCentre_->toldOf("SO-1"), (std::vector<std::string>{"failed: 取消充值", kUnknownTold}));
+    EXPECT_EQ(takenCount(), 1u);
+}
+
+// Five Alipay orders handed to the payment app, each cancelled; then the payment app pays
+// the oldest, and the second. Neither the result link nor the server's answers (about the
+// latest order, unpaid) say which orders were paid: every order reads not known, none is
+// told paid, and the game hears no second failure.
+TEST_F(PaymentRoadsTest, PaidWordsThatNameNoOrderLeaveEveryOrderTheyMayBeForNotKnown) {
+    for (int i = 1; i <= 5; ++i) {
+        auto centre = orderByAlipay("B-" + std::to_string(i), "SO-" + std::to_string(i));
+        ASSERT_TRUE(centre);
+        appReturns("6001");
+        backToGame(centre, "取消充值");
+    }
+    ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 5; })) << logDump();
+
+    companyPays(0);
+    appReturns("9000");
+    ASSERT_TRUE(waitFor([&] { return ::channel::PayCentreOrder::shared().rechecks() == 1; }))
+        << "the latest order, the one the server's answers are about, is asked about";
+    companyPays(1);
+    appReturns("9000");
+    untilNobodyAsks();
+    ASSERT_TRUE(waitFor([&] { return loggedResults("支付失败回调:").size() == 10; })) << logDump();
+    settle();
+    EXPECT_EQ(takenCount(), 2u) << "the server took two payments";
+    EXPECT_TRUE(loggedResults("支付成功回调:").empty()) << "no order can be told paid";
+    EXPECT_EQ(gameHeard(), std::vector<std::string>(5, "-1"));
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(payCentre_->toldOf("SO-" + std::to_string(i)),
+                  (std::vector<std::string>{"failed: 取消充值", kUnknownTold}));
+    }
+}
+
+// A WeChat payment waits for the server when the game logs out; the server confirms it
+// while the game restarts, and the restarted game's first message is a logout again. A
+// logout is no game ready to hear: the answer waits through both restarts and reaches the
+// game that then logs in, once.
+TEST_F(PaymentRoadsTest, AHeldAnswerOutlivesARestartedGamesLogout) {
+    std::shared_ptr<::channel::VTPayVC> centre;
+    auto page = orderByWeChat("B-W", "SO-W", centre);
+    ASSERT_TRUE(page);
+    const std::string url = page->url();
+    const int polls = channelServer().count(kResultPoll);
+    backFromPage(centre, page);
+    ASSERT_TRUE(waitFor([&] { return channelServer().count(kResultPoll) > polls; }));
+    centre.reset();
+    logOutAndRestart();
+
+    // The payment reaches the server now; the poll, asking still, confirms it.
+    payOnPage(url);
+    ASSERT_TRUE(waitFor([&] {
+        advance(2);
+        return loggedResults("支付成功回调:").size() == 1;
+    })) << logDump();
+    EXPECT_TRUE(gameHeard().empty()) << "held while the game restarts";
+
+    logOutAndRestart();
+    settle();
+    EXPECT_TRUE(gameHeard().empty()) << "a logout does not hear it";
+    logIn();
+    ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 1; })) << logDump();
+    EXPECT_EQ(gameHeard()[0], "0");
+    enterServer();
+    settle();
+    EXPECT_EQ(gameHeard().size(), 1u) << "heard once";
+    EXPECT_EQ(takenCount(), 1u);
+}
+
+// An Alipay order is cancelled (the game hears -1); the player pays in the payment app after
+// all, which returns "paid" before the payment company has told the server: the server is
+// asked again, and its first answers read unpaid. The game logs out meanwhile; the server
+// then has the payment and confirms it while the game restarts: the game hears it when it
+// speaks, once.
+TEST_F(PaymentRoadsTest, APaymentConfirmedAfterALogoutReachesTheRestartedGame) {
+    auto centre = orderByAlipay("B-1", "SO-1");
+    ASSERT_TRUE(centre);
+    appReturns("6001");
+    backToGame(centre, "取消充值");
+    centre.reset();
+    ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 1; })) << logDump();
+
+    const int polls = channelServer().count(kResultPoll);
+    appReturns("9000");
+    ASSERT_TRUE(waitFor([&] {
+        advance(2);
+        return channelServer().count(kResultPoll) >= polls + 2;
+    })) << "asked twice, unpaid";
+    logOutAndRestart();
+    companyPays(0);
+    ASSERT_TRUE(waitFor([&] {
+        advance(2);
+        return loggedResults("支付成功回调:").size() == 1;
+    })) << logDump();
+    EXPECT_EQ(loggedResults("支付成功回调:"), std::vector<std::string>{"SO-1"});
+    EXPECT_EQ(gameHeard(), std::vector<std::string>{"-1"}) << "held while the game restarts";
+    logIn();
+    ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 2; })) << logDump();
+    EXPECT_EQ(gameHeard()[1], "0");
+    untilNobodyAsks();
+    EXPECT_EQ(gameHeard().size(), 2u) << "heard once";
+    EXPECT_EQ(takenCount(), 1u);
 }
 
 }  // namespace

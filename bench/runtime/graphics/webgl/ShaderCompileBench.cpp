@@ -96,6 +96,22 @@ std::string indirectReads(int n) {  // of a local array, at an index the GL cann
     return kHead + "void main() { vec4 a[16]; for (int i = 0; i < 16; i++) a[i] = v * float(i); vec4 s = v;\n" +
            repeat(n, [](int i) { return "s += a[k + " + num(i % 7) + "];\n"; }) + "gl_FragColor = s; }\n";
 }
+std::string uniformIndirectReads(int n) {  // of a uniform array, each at an index the one before gave
+    return kHead + "uniform vec4 ua[100];\nvoid main() { vec4 s = v;\n" +
+           repeat(n, [](int i) { return "s += ua[int(s.x) + " + num(i % 7) + "];\n"; }) +
+           "gl_FragColor = s; }\n";
+}
+std::string uniformVectors(int n) {  // separate uniforms, each read once
+    return kHead + repeat(n, [](int i) { return "uniform vec4 w" + num(i) + ";\n"; }) +
+           "void main() { vec4 s = v;\n" +
+           repeat(n, [](int i) { return "s += w" + num(i) + " * " + num(i) + ".0;\n"; }) +
+           "gl_FragColor = s; }\n";
+}
+std::string ifElse(int n) {  // side by side
+    return kHead + "void main() { vec4 s = v;\n" +
+           repeat(n, [](int i) { return "if (v.x > " + num(i) + ".0) s.y += u; else s.z -= u;\n"; }) +
+           "gl_FragColor = s; }\n";
+}
 std::string samplerLoop(int n) {  // a loop over samplers, which the GL unrolls, of n reads each
     return kHead + "void main() { vec4 s = v;\nfor (int i = 0; i < 8; i++) {\n" +
            repeat(n, [](int i) { return "s += texture2D(ts[i], s.xy * " + num(i) + ".0);\n"; }) +
@@ -329,6 +345,9 @@ NIMBO_SHAPE(textureChain)
 NIMBO_SHAPE(textureReads)
 NIMBO_SHAPE(derivativeTerms)
 NIMBO_SHAPE(indirectReads)
+NIMBO_SHAPE(uniformIndirectReads)
+NIMBO_SHAPE(uniformVectors)
+NIMBO_SHAPE(ifElse)
 NIMBO_SHAPE(samplerLoop)
 NIMBO_SHAPE(textureLoop)
 NIMBO_SHAPE(callChain)

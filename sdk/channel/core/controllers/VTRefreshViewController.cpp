@@ -161,7 +161,8 @@ bool isPageNumber(const foundation::Value& value) {
 
 void VTRefreshViewController::applyPage(bool first, std::int32_t requested, const foundation::Value& reply,
                                         const PageReplyKeys& keys, std::vector<std::any>& rows) {
-    if (keys.status && !replyCodeIs(reply.valueForKeyPath(keys.status), 1)) {
+    const foundation::Value* status = keys.status ? &reply.valueForKeyPath(keys.status) : nullptr;
+    if (status && !(keys.statusOnlyRefuses && status->isNothing()) && !replyCodeIs(*status, 1)) {
         if (isViewLoaded()) HOBMessage::showFailure(reply.valueForKeyPath(keys.message), view());
         tableViewDidFinishTriggerHeader(first, false);
         return;

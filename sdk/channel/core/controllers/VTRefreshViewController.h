@@ -87,6 +87,9 @@ public:
         // false: the list comes whole in one reply; no page number is sent and the reply's
         // page numbers are not read (the list is page 1 of 1).
         bool paged = true;
+        // true: a list's reply need not carry the status; one that does and reads other
+        // than 1 is a refusal all the same.
+        bool statusOnlyRefuses = false;
     };
     // One row of the reply's list, or an empty std::any to leave that element out. Without
     // one, each element of the list is a row as it is. It runs off the main thread, while

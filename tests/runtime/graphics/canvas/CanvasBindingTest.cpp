@@ -33,9 +33,10 @@ TEST_F(CanvasScriptTest, ConstructorFunctionsAndTheClass) {
     EXPECT_EQ(evalString("String(C.prototype.toDataURL.call({}))"), "undefined");
 }
 
-// Colour texts as the web reads them: the "#" forms, rgb(a), hsl(a), every CSS colour word
-// and "transparent"; a text that is no colour changes nothing (the style keeps its value,
-// the getter too), with a console line.
+// Colour texts as the web reads them: the "#" forms, rgb(a) and hsl(a) in the comma and the
+// space syntax, every CSS colour word and "transparent"; a text that is no colour changes
+// nothing (the style keeps its value, the getter too), with a console line. The functional
+// forms' words are a browser's (the pages test paints some of them beside its pixels).
 TEST_F(CanvasScriptTest, ColourStringsBecomeRgbaWords) {
     struct Case {
         const char* value;
@@ -54,8 +55,42 @@ TEST_F(CanvasScriptTest, ColourStringsBecomeRgbaWords) {
         {"'RGB( 1, 2, 3 )'", 0x010203FF, nullptr},
         {"'hsl(120, 100%, 50%)'", 0x00FF00FF, nullptr},
         {"'hsla(240, 100%, 50%, 0.5)'", 0x0000FF80, nullptr},
-        {"'hsl(0, 0%, 50%)'", 0x7F7F7FFF, nullptr},
-        {"'hsl(400, 100%, 25%)'", 0x7F0000FF, nullptr},  // hue clamped to 360
+        {"'hsl(0, 0%, 50%)'", 0x808080FF, nullptr},      // channels rounded
+        {"'hsl(400, 100%, 25%)'", 0x805500FF, nullptr},  // the hue goes round the circle
+        {"'hsl(-0.25turn 100% 50%)'", 0x8000FFFF, nullptr},
+        {"'hsl(200grad 100% 50%)'", 0x00FFFFFF, nullptr},
+        {"'hsl(3.14159rad 100% 50%)'", 0x00FFFFFF, nullptr},
+        {"'hsl(120deg 100% 25%)'", 0x008000FF, nullptr},
+        {"'hsl(0 100 50)'", 0xFF0000FF, nullptr},  // numbers for percentages in the space syntax only
+        {"'hsl(120 none 50%)'", 0x808080FF, nullptr},
+        {"'hsl(120, 100%, 50%, 25%)'", 0x00FF0040, nullptr},
+        {"'hsl(210, 60%, 70%)'", 0x85B3E0FF, nullptr},
+        {"'hsl(185deg 102.5 20.7%)'", 0x00626BFF, nullptr},  // saturation over 100 in the space syntax
+        {"'hsl(120, 150%, 50%)'", 0x00FF00FF, nullptr},
+        {"'rgb(1 2 3)'", 0x010203FF, nullptr},
+        {"'rgb(10%,20%,30%)'", 0x1A334DFF, nullptr},
+        {"'rgb(1 2 3 / 50%)'", 0x01020380, nullptr},
+        {"'rgb(1 2 3 / 0.25)'", 0x01020340, nullptr},
+        {"'rgb(10% 20 30%)'", 0x1A144DFF, nullptr},  // mixed in the space syntax only
+        {"'rgb(1.5, 2.5, 127.5)'", 0x020380FF, nullptr},
+        {"'rgb(none 2 3 / none)'", 0x00020300, nullptr},
+        {"'rgb(1 2 3 / 150%)'", 0x010203FF, nullptr},
+        {"'rgba(1,2,3,50%)'", 0x01020380, nullptr},
+        {"'rgb(1e1 2e1 3e-1)'", 0x0A1400FF, nullptr},
+        {"'rgb(1 2 3'", 0x010203FF, nullptr},  // the end closes the parenthesis
+        {"'rgb(1,2)'", -1, "parseColorString error: rgb(1,2) (wrong format)"},
+        {"'rgb(1,2,3,4,5)'", -1, "parseColorString error: rgb(1,2,3,4,5) (wrong format)"},
+        {"'rgb(10%, 20, 30%)'", -1, "parseColorString error: rgb(10%, 20, 30%) (wrong format)"},
+        {"'rgb(none, 2, 3)'", -1, "parseColorString error: rgb(none, 2, 3) (wrong format)"},
+        {"'rgb(1 2 3 4)'", -1, "parseColorString error: rgb(1 2 3 4) (wrong format)"},
+        {"'rgb(1 2, 3)'", -1, "parseColorString error: rgb(1 2, 3) (wrong format)"},
+        {"'rgb(1 2 3 /)'", -1, "parseColorString error: rgb(1 2 3 /) (wrong format)"},
+        {"'rgb(1,2,3 / 0.5)'", -1, "parseColorString error: rgb(1,2,3 / 0.5) (wrong format)"},
+        {"'rgb(1px 2 3)'", -1, "parseColorString error: rgb(1px 2 3) (wrong format)"},
+        {"'rgb(1 2 3) 4'", -1, "parseColorString error: rgb(1 2 3) 4 (wrong format)"},
+        {"'hsl(120, 100%, 50)'", -1, "parseColorString error: hsl(120, 100%, 50) (wrong format)"},
+        {"'hsl(120, none, 50%)'", -1, "parseColorString error: hsl(120, none, 50%) (wrong format)"},
+        {"'hsl(1constructor 50% 50%)'", -1, "parseColorString error: hsl(1constructor 50% 50%) (wrong format)"},
         {"'teal'", 0x008080FF, nullptr},
         {"'Red'", 0xFF0000FF, nullptr},  // names in any letter case
         {"' teal '", 0x008080FF, nullptr},
@@ -389,6 +424,17 @@ TEST_F(CanvasScriptTest, DrawImageChecksItsArguments) {
     eval("c.drawImage(element, 0, 0); c.drawImage(element, 0, 0, 1, 1); c.drawImage(element, 0, 0, 1, 1, 0, 0, 1, 1);"
          "c.drawImage(new N.Image(), 0, 0); c.drawImage({}, 0, 0, 1, 1, 1, 1);");
     EXPECT_EQ(evalString("drawn.join()"), "3,5,9,3");
+    // As the web checks them: a number that is not finite draws nothing, before a picture that
+    // failed to load or a canvas with a side of 0 throws.
+    eval("drawn = []; var broken = { nativeImage: new N.Image(), $broken: true };"
+         "var flat = { tagName: 'CANVAS', width: 0, height: 150 };"
+         "c.drawImage(element, NaN, 0); c.drawImage(element, 0, 0, Infinity, 1); c.drawImage(element, 0, 'x');"
+         "c.drawImage(broken, 0, -Infinity); c.drawImage(flat, NaN, 0);");
+    EXPECT_EQ(evalString("drawn.join()"), "");
+    for (const char* call : {"c.drawImage(broken, 0, 0)", "c.drawImage(flat, 0, 0, 1, 1, 0, 0, 1, 1)"}) {
+        eval(call, &thrown);
+        EXPECT_EQ(thrown.rfind("InvalidStateError: Failed to execute 'drawImage'", 0), 0u) << call << ": " << thrown;
+    }
     // The native function with a count of its own draws nothing (and logs nothing).
     eval("var d = C.create(false); d.nativeDrawImage(element.nativeImage, 0, 0, 4);");
     EXPECT_FALSE(loggedSuffix("nativeDrawImage: image is null"));

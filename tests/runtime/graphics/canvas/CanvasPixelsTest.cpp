@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/core/foundation/Base64.h"
+#include "runtime/graphics/gl/RecordingGL.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/services/files/FileSystem.h"
 #include "runtime/services/files/FileUtils.h"
@@ -178,6 +179,30 @@ TEST_F(CanvasTest, AScaledCanvasReadsBackAtItsOwnSizeExactlyAsDrawn) {
         EXPECT_GT(shown >> 24, 60u) << x << "," << y << " " << std::hex << shown;
         EXPECT_GT(shown & 0xFF, 60u) << x << "," << y << " " << std::hex << shown;
     }
+}
+
+// The game's canvas shown scaled draws each frame's picture at its own size, and the screen
+// shows that picture in one pass: a frame that draws makes its own draw and the screen's,
+// and gives the GL no new storage (no texture, renderbuffer or framebuffer made or sized).
+TEST_F(CanvasTest, AScaledCanvasFrameIsItsDrawingAndOneScreenPassWithNoNewStorage) {
+    nimbo::CanvasLayout::setCanvasWidth(40);
+    nimbo::CanvasLayout::setCanvasHeight(40);
+    CanvasRenderingContext2D* canvas = make(true, 40, 40);
+    auto frame = [&](std::uint32_t colour) {
+        canvas->nativeSetFillStyle(colour);
+        canvas->fillRect(4, 4, 8, 8);
+        main->endFrame();
+    };
+    frame(kRed);  // the picture, the programs and the screen's pass are made
+    frame(kBlue);
+    nimbo::RecordingGL gl(nimbo::RecordingGL::Forward);
+    for (std::uint32_t colour : {kRed, kBlue, kRed}) frame(colour);
+    for (const char* name : {"glTexImage2D", "glRenderbufferStorage", "glGenTextures", "glGenFramebuffers",
+                             "glGenRenderbuffers", "glCopyTexSubImage2D"})
+        EXPECT_EQ(gl.count(name), 0) << name;
+    EXPECT_EQ(gl.count("glDrawElements") + gl.count("glDrawArrays"), 6);
+    EXPECT_TRUE(near(screenPixel(12, 12), kRed)) << std::hex << screenPixel(12, 12);
+    EXPECT_EQ(screenPixel(30, 30), 0u);
 }
 
 // Read within a frame, the screen holds what the frame drew so far, and the frame's end

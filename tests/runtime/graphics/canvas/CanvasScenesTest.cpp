@@ -162,6 +162,25 @@ const std::vector<Scene>& scenes() {
          "c.beginPath(); c.rect(0, 0, 40, 40); c.clip(); c.beginPath(); c.rect(20, 20, 40, 40); c.clip();"
          "c.fillStyle = 'red'; c.fillRect(0, 0, 64, 64);",
          {{30, 30, kRed}, {10, 10, kNone}, {50, 50, kNone}, {50, 30, kNone}}},
+        {"a clip lasts across a read of the canvas", false,
+         "c.beginPath(); c.rect(16, 16, 16, 16); c.clip(); c.getImageData(0, 0, 1, 1);"
+         "c.fillStyle = 'red'; c.fillRect(0, 0, 64, 64);",
+         {{20, 20, kRed}, {40, 40, kNone}, {8, 8, kNone}}},
+        {"a clip lasts into the next display frame, until its restore", true,
+         "c.save(); c.beginPath(); c.rect(16, 16, 16, 16); c.clip(); frame();"
+         "c.fillStyle = 'red'; c.fillRect(0, 0, 64, 64); c.restore(); c.fillStyle = 'blue'; c.fillRect(48, 48, 8, 8);",
+         {{20, 20, kRed}, {40, 40, kNone}, {52, 52, kBlue}}},
+        {"clearRect under a clip clears inside it alone", false,
+         "c.fillStyle = 'blue'; c.fillRect(0, 0, 64, 64); c.save(); c.beginPath(); c.rect(0, 0, 32, 64); c.clip();"
+         "c.clearRect(0, 0, 64, 32); c.restore();",
+         {{8, 8, kNone}, {48, 8, kBlue}, {8, 48, kBlue}, {48, 48, kBlue}}},
+        {"a picture clipped to a circle once stays round, drawn every frame", true,
+         "var a = C.create(false); a.setCanvasWidth(32); a.setCanvasHeight(32);"
+         "a.beginPath(); a.arc(16, 16, 16, 0, 2 * Math.PI); a.clip();"
+         "for (var i = 0; i < 6; i++) { a.fillStyle = i % 2 ? 'red' : 'blue'; a.fillRect(0, 0, 32, 32);"
+         "  c.clearRect(0, 0, 64, 64); c.drawImage({ context: a }, 0, 0); if (i < 5) frame(); }"
+         "c.drawImage({ context: a }, 32, 32);",
+         {{1, 1, kNone}, {16, 16, kRed}, {30, 2, kNone}, {33, 33, kNone}, {48, 48, kRed}}},
         {"a whole circle stroked translucent under a clip", false,
          "c.beginPath(); c.rect(0, 0, 32, 64); c.clip();"
          "c.strokeStyle = 'rgba(255, 0, 0, 0.5)'; c.lineWidth = 6;"

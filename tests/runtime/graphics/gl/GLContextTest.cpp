@@ -206,16 +206,17 @@ TEST_F(GLContextTest, StencilRenderbufferOfTheMainContextHasTheDrawableSize) {
     EXPECT_EQ(gl.texts({"glRenderbufferStorage"}), (Texts{"glRenderbufferStorage(36161, 36168, 64, 32)"}));
     EXPECT_EQ(main.stateCache()->renderbuffer, 77u);
 
-    // A new stencil size resets the viewport once.
+    // A new stencil size resets the viewport once; storage of a size is given once.
     main.setStencilSize(20, 10);
     gl.clear();
     main.attachStencil(20, 10);
     main.attachStencil(20, 10);
     const std::string s = std::to_string(stencil);
-    const Texts attach = {"glBindRenderbuffer(36161, " + s + ")", "glRenderbufferStorage(36161, 36168, 20, 10)",
-                          "glFramebufferRenderbuffer(36160, 36128, 36161, " + s + ")", "glBindRenderbuffer(36161, 77)"};
-    Texts expected = {"glViewport(0, 0, 20, 10)"};
+    const Texts bind = {"glBindRenderbuffer(36161, " + s + ")"};
+    const Texts attach = {"glFramebufferRenderbuffer(36160, 36128, 36161, " + s + ")", "glBindRenderbuffer(36161, 77)"};
+    Texts expected = {"glViewport(0, 0, 20, 10)", bind[0], "glRenderbufferStorage(36161, 36168, 20, 10)"};
     expected.insert(expected.end(), attach.begin(), attach.end());
+    expected.insert(expected.end(), bind.begin(), bind.end());
     expected.insert(expected.end(), attach.begin(), attach.end());
     EXPECT_EQ(gl.texts(), expected);
 }

@@ -4,6 +4,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +34,20 @@ TEST(ImageCodec, PixelConversionTable) {
     std::memcpy(premultiplied, rgba, 4);
     premultiplyAlpha(4, premultiplied, 1, 1);
     EXPECT_EQ(std::vector<int>(premultiplied, premultiplied + 4), (std::vector<int>{100, 50, 25, 128}));
+    // Every colour and alpha to the nearest step, as browsers premultiply: a step cut off
+    // would read back 255 / alpha off (200 at alpha 7 would read 219, not 182).
+    std::vector<std::uint8_t> all;
+    for (int a = 0; a < 256; ++a) {
+        for (int c = 0; c < 256; ++c) {
+            const auto colour = static_cast<std::uint8_t>(c);
+            all.insert(all.end(), {colour, colour, colour, static_cast<std::uint8_t>(a)});
+        }
+    }
+    premultiplyAlpha(4, all.data(), 256, 256);
+    int wrong = 0;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c) wrong += all[(a * 256 + c) * 4] != static_cast<int>(std::lround(c * a / 255.0));
+    EXPECT_EQ(wrong, 0);
     std::uint8_t rgb[3] = {200, 100, 50};
     premultiplyAlpha(3, rgb, 1, 1);
     EXPECT_EQ(rgb[0], 200) << "only 4-component pixels are premultiplied";

@@ -212,16 +212,60 @@ TEST_F(ImageCacheTest, UnusedPathTexturesShrinkAndDrawnOnesReload) {
     cache.setLowMemory(true);
     EXPECT_EQ(gl.count("glTexImage2D"), 1) << "the same state twice runs one pass";
 
-    cache.setBoundTexture(&texture);
-    cache.drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0);
-    EXPECT_TRUE(texture.cacheEntry.queued);
+    // Drawn again: whole before the GL draws, reloaded from its file; in use, it stays so
+    // through later passes.
     gl.clear();
-    clock->advance(1.0);  // the last pass ended long ago: this one stops after one reload
+    cache.setBoundTexture(&texture);
+    cache.drawArrays(GL_TRIANGLES, 0, 6);
+    std::vector<std::string> calls = gl.texts({"glTexImage2D", "glDrawArrays"});
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].rfind("glTexImage2D(3553, 0, 6408, 8, 8, 0", 0), 0u) << calls[0];
+    EXPECT_EQ(calls[1], "glDrawArrays(4, 0, 6)");
+    EXPECT_FALSE(texture.cacheEntry.shrunk);
+    EXPECT_FALSE(texture.cacheEntry.queued);
+    EXPECT_TRUE(texture.cacheEntry.used);
+    gl.clear();
+    clock->advance(1.0);
     cache.setLowMemory(false);
     cache.setLowMemory(true);
+    EXPECT_EQ(gl.count("glTexImage2D"), 0);
+}
+
+// What the script writes into a texture otherwise than from an image file is not rebuilt
+// from the file: the texture forgets it, after being made whole when it was shrunk (a write
+// of part of it keeps the rest). A file upload to another level than 0 keeps level 0 as it
+// is and is not rebuilt either.
+TEST_F(ImageCacheTest, TexturesFilledByTheScriptForgetTheirFile) {
+    Image* image = pathImage(dir / "c.png");
+    RecordingGL gl;
+    ImageCache cache(context.get());
+    FakeTexture refilled(11), partly(12), level1(13);
+    for (FakeTexture* texture : {&refilled, &partly, &level1}) {
+        cache.addTexture(texture);
+        cache.setBoundTexture(texture);
+        cache.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, *image, false, false);
+    }
+    cache.contentWritten(&refilled);
+    EXPECT_FALSE(refilled.cacheEntry.restorable);
+    EXPECT_EQ(refilled.cacheEntry.sourcePath, "");
+    clock->advance(1.0);
+    cache.setLowMemory(true);  // shrinks the first restorable texture: partly
+    EXPECT_FALSE(refilled.cacheEntry.queued);
+    ASSERT_TRUE(partly.cacheEntry.shrunk);
+    gl.clear();
+    cache.contentWritten(&partly);
     ASSERT_EQ(gl.count("glTexImage2D"), 1);
-    EXPECT_EQ(gl.last("glTexImage2D")->arg(3), 8) << "reloaded from its file";
-    EXPECT_FALSE(texture.cacheEntry.shrunk);
+    EXPECT_EQ(gl.last("glTexImage2D")->arg(3), 8) << "whole again before the write";
+    EXPECT_FALSE(partly.cacheEntry.shrunk);
+    EXPECT_FALSE(partly.cacheEntry.queued);
+    EXPECT_FALSE(partly.cacheEntry.restorable);
+    // level1 is still queued to shrink; an upload to level 1 keeps it whole and unqueued.
+    ASSERT_TRUE(level1.cacheEntry.queued);
+    cache.setBoundTexture(&level1);
+    cache.texImage2D(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, *image, false, false);
+    EXPECT_FALSE(level1.cacheEntry.restorable);
+    EXPECT_FALSE(level1.cacheEntry.queued);
+    EXPECT_EQ(cache.pendingCount(), 0u);
 }
 
 TEST_F(ImageCacheTest, AFileReplacedByASmallerPictureUploadsWhatIsDecoded) {

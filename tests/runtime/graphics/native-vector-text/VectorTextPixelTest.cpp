@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/native-backend/BackendFixture.h"
 #include "runtime/graphics/native-vector-text/CommandWords.h"
 #include "runtime/graphics/native/DisplayList.h"
@@ -110,14 +111,49 @@ TEST_F(VectorTextPixelTest, GradientRoundedRectangleRedrawsTheSamePicture) {
     expectGolden(first, "gradient-round-rect");
 }
 
-TEST_F(VectorTextPixelTest, ExtentsBeyondTheTextureLimitAreScaledIntoIt) {
-    auto* g = add<GraphicsNode>(8);
-    g->applyCommand(152, Words().i(0x00FF00).f(1).args());
-    g->applyCommand(156, Words().f(0).f(0).f(1e9f).f(8).args());
-    std::vector<std::uint8_t> pixels = frame();
-    ASSERT_NE(g->readyTexture(), nullptr);
-    EXPECT_EQ(pixel(pixels, 10, 4), 0x00FF00FFu);
-    EXPECT_EQ(pixel(pixels, 10, 20) & 0xFFFFFF00u, 0u);
+// A shape larger than a texture may be is rasterised only around what the screen shows (it
+// made a picture of the GL's largest size, 16384 x 16384, and took the renderer about 50 s),
+// and again when that part moves away.
+TEST_F(VectorTextPixelTest, HugeShapesDrawWhatTheScreenShows) {
+    enum Seen { Empty, Filled, Unknown };
+    struct Case {
+        const char* name;
+        std::int32_t command;
+        std::vector<float> numbers;
+        Seen seen;  // at (10, 4) and (40, 28), or only at (10, 4)
+    } cases[] = {
+        {"a 1e9 x 1e9 rectangle", 156, {0, 0, 1e9f, 1e9f}, Filled},
+        {"a 1e9 x 8 rectangle", 156, {0, 0, 1e9f, 8}, Empty},
+        {"a circle of radius 1e6", 158, {24, 16, 1e6f}, Filled},
+        {"a circle of radius 1e8", 158, {24, 16, 1e8f}, Filled},
+        // Past what the GL's floats keep: what it shows is not looked at, only its cost.
+        {"a circle of radius 1e38", 158, {24, 16, 1e38f}, Unknown},
+    };
+    auto expectPicture = [](const std::vector<std::uint8_t>& pixels, Seen seen) {
+        if (seen == Unknown) return;
+        EXPECT_EQ(pixel(pixels, 10, 4), 0x00FF00FFu);
+        if (seen == Filled) EXPECT_EQ(pixel(pixels, 40, 28), 0x00FF00FFu);
+        else EXPECT_EQ(pixel(pixels, 40, 28) & 0xFFFFFF00u, 0u);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* g = add<GraphicsNode>(8);
+        g->applyCommand(152, Words().i(0x00FF00).f(1).args());
+        Words shape;
+        for (float n : c.numbers) shape.f(n);
+        g->applyCommand(c.command, shape.args());
+        std::vector<std::uint8_t> pixels = frame();
+        ASSERT_NE(g->readyTexture(), nullptr);
+        // The screen and a quarter of it around, within the shape.
+        CanvasRenderingContext2D* canvas = Renderer::current->textContext.get();
+        EXPECT_LE(canvas->width(), kWidth * 3 / 2);
+        EXPECT_LE(canvas->height(), kHeight * 3 / 2);
+        expectPicture(pixels, c.seen);
+        // Moved far along it: drawn again where the screen now shows it.
+        g->x = -5e5f;
+        expectPicture(frame(), c.seen);
+        root->removeChild(g);
+    }
 }
 
 TEST_F(VectorTextPixelTest, BorderedTextFieldWithUnderline) {

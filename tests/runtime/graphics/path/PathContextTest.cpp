@@ -557,6 +557,7 @@ TEST_F(PathContextTest, ClipsAreRestoredWithTheirState) {
     ctx_->restore();  // which stays
     EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"clip"}));
     ctx_->save();
+    ctx_->rect(2, 2, 4, 4);
     ctx_->clip();     // two more clips in the inner state
     ctx_->beginPath();
     ctx_->clip();     // an empty path clips everything
@@ -578,6 +579,70 @@ TEST_F(PathContextTest, ClipsAreRestoredWithTheirState) {
     ctx_->restore();
     ctx_->restore();
     EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"clip", "restoreClip"}));
+}
+
+// A clip outlives the flushes of its frame: the backend, which forgets it with each flush,
+// is given it again before its next drawing (once, with the same outline, and not at all
+// when nothing more is drawn). Its restore ends it, and a backend that no longer holds it
+// hears nothing. A new frame begins without clips; a state carried into it puts its clips
+// back (setClips), and they end with a restore of the frame's bottom state.
+TEST_F(PathContextTest, ClipsOutliveFlushesUntilTheirRestore) {
+    ctx_->save();
+    ctx_->rect(0, 0, 10, 10);
+    ctx_->clip();
+    ctx_->endFrame(false);
+    ctx_->endFrame(false);  // a flush with nothing drawn since: the clip is not given again
+    ctx_->fillRect(0, 0, 20, 20);
+    ctx_->fillRect(0, 0, 5, 5);
+    EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"clip", "flush", "flush", "clip", "fill", "fill"}));
+    const auto& made = rec_.calls[0].paths.at(0).clip;
+    const auto& given = rec_.calls[3].paths.at(0).clip;
+    ASSERT_EQ(given.size(), made.size());
+    for (std::size_t i = 0; i < made.size(); ++i)
+        EXPECT_TRUE(given[i].x == made[i].x && given[i].y == made[i].y) << i;
+
+    ctx_->endFrame(false);
+    rec_.calls.clear();
+    ctx_->restore();  // the backend holds no clip since the flush
+    ctx_->fillRect(0, 0, 5, 5);
+    EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"fill"}));
+    EXPECT_TRUE(ctx_->clips().empty());
+
+    ctx_->rect(0, 0, 10, 10);
+    ctx_->clip();
+    const nimbo::ClipList kept = ctx_->clips();
+    ASSERT_EQ(kept.size(), 1u);
+    ctx_->beginFrame(100, 100, 1.0f);
+    rec_.calls.clear();
+    ctx_->fillRect(0, 0, 5, 5);
+    EXPECT_TRUE(ctx_->clips().empty());
+    ctx_->setClips(kept);
+    ctx_->fillRect(0, 0, 5, 5);
+    ctx_->setClips(kept);  // the same clips: nothing changes
+    ctx_->restore();
+    ctx_->fillRect(0, 0, 5, 5);
+    EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"fill", "clip", "fill", "restoreClip", "fill"}));
+}
+
+// A clip of the outline that the last clip in force already has narrows nothing and is not
+// kept (a game that clips alike every frame and never restores piles up no clips); another
+// outline is.
+TEST_F(PathContextTest, AClipOfTheOutlineInForceAddsNoClip) {
+    for (int frame = 0; frame < 3; ++frame) {
+        ctx_->beginPath();
+        ctx_->rect(0, 0, 10, 10);
+        ctx_->clip();
+        ctx_->fillRect(0, 0, 5, 5);
+        ctx_->endFrame(false);
+    }
+    EXPECT_EQ(ctx_->clips().size(), 1u);
+    EXPECT_EQ(ctx_->state().clipSet, 1);
+    ctx_->beginPath();
+    ctx_->rect(0, 0, 10, 12);
+    ctx_->clip();
+    EXPECT_EQ(ctx_->clips().size(), 2u);
+    EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"clip", "fill", "flush", "clip", "fill", "flush", "clip", "fill",
+                                                      "flush", "clip", "clip"}));
 }
 
 TEST_F(PathContextTest, StateStackAndPaints) {

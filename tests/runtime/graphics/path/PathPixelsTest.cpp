@@ -81,6 +81,17 @@ protected:
         renderer_->closePath();
     }
 
+    // A 1 × 1 texture of opaque green, sampled without filtering.
+    static GLuint greenTexture() {
+        GLuint green;
+        glGenTextures(1, &green);
+        glBindTexture(GL_TEXTURE_2D, green);
+        const unsigned char px[4] = {0, 255, 0, 255};
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return green;
+    }
+
     static bool near(std::uint32_t actual, std::uint32_t expected, int tolerance = 3) {
         for (int shift = 0; shift < 32; shift += 8) {
             int a = (actual >> shift) & 0xff, e = (expected >> shift) & 0xff;
@@ -482,21 +493,78 @@ TEST_F(PathPixelsTest, NestedClipsIntersect) {
     }
 }
 
-TEST_F(PathPixelsTest, ClearRectUnderAClipClearsOnlyTheLayer) {
-    renderer_->setFillColour(kBlue);
-    renderer_->fillRect(0, 0, kSize, kSize);
+// Under a clip, clearRect clears the target where the clip and its rectangle meet: what
+// was drawn before the clip too, under nested clips their intersection alone; drawing
+// after it goes through the clip again. Pixels put in place (a replacing image) ignore the
+// clip.
+TEST_F(PathPixelsTest, ClearsUnderAClipEraseTheTargetInsideItAndPutsIgnoreIt) {
+    for (bool onScreen : {false, true}) {
+        SCOPED_TRACE(onScreen);
+        make(onScreen);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer_->setFillColour(kBlue);
+        renderer_->fillRect(0, 0, kSize, kSize);
+        renderer_->save();
+        renderer_->beginPath();
+        renderer_->rect(0, 0, 32, kSize);
+        renderer_->clip();
+        renderer_->setFillColour(kRed);
+        renderer_->fillRect(0, 0, kSize, 32);
+        renderer_->clearRect(0, 0, 16, 48);
+        renderer_->setFillColour(kGreen);
+        renderer_->fillRect(8, 40, kSize, 4);
+        renderer_->save();
+        renderer_->beginPath();
+        renderer_->rect(0, 52, kSize, 12);
+        renderer_->clip();
+        renderer_->clearRect(0, 48, kSize, kSize);
+        renderer_->restore();
+        auto* put = new nimbo::ImageCommand;
+        const float corners[8] = {40, 8, 40, 4, 44, 8, 44, 4};
+        std::copy(corners, corners + 8, put->corners);
+        put->replace = true;
+        const GLuint green = greenTexture();
+        put->textureName = green;
+        renderer_->image(put);
+        renderer_->restore();
+        renderer_->endFrame(false);
+        expectPixel(8, 8, 0);        // red, then cleared
+        expectPixel(8, 36, 0);       // blue under the clip, cleared
+        expectPixel(24, 8, kRed);
+        expectPixel(48, 8, kBlue);   // outside the clip
+        expectPixel(48, 20, kBlue);
+        expectPixel(12, 41, kGreen);  // drawn after the clear, inside the clip
+        expectPixel(40, 41, kBlue);   // and not outside it
+        expectPixel(8, 50, kBlue);    // inside the outer clip, outside the inner one
+        expectPixel(8, 56, 0);        // inside both
+        expectPixel(48, 56, kBlue);   // inside the inner one alone
+        expectPixel(42, 6, kGreen);   // put outside the clip
+        glDeleteTextures(1, &green);
+    }
+}
+
+// A clip stays in force across the flushes of its frame (a read of the picture between two
+// drawings) until its restore.
+TEST_F(PathPixelsTest, AClipLastsAcrossFlushesUntilItsRestore) {
     renderer_->save();
     renderer_->beginPath();
-    renderer_->rect(0, 0, 32, kSize);
+    renderer_->rect(16, 16, 16, 16);
     renderer_->clip();
+    renderer_->endFrame(false);
     renderer_->setFillColour(kRed);
     renderer_->fillRect(0, 0, kSize, kSize);
-    renderer_->clearRect(0, 0, 16, kSize);
-    renderer_->restore();
     renderer_->endFrame(false);
-    expectPixel(8, 8, kBlue);
-    expectPixel(24, 8, kRed);
-    expectPixel(48, 8, kBlue);
+    renderer_->setFillColour(kBlue);
+    renderer_->fillRect(0, 0, kSize, 24);
+    renderer_->restore();
+    renderer_->setFillColour(kGreen);
+    renderer_->fillRect(48, 48, 8, 8);
+    renderer_->endFrame(false);
+    expectPixel(20, 28, kRed);
+    expectPixel(20, 20, kBlue);
+    expectPixel(8, 8, 0);
+    expectPixel(40, 40, 0);
+    expectPixel(52, 52, kGreen);
 }
 
 TEST_F(PathPixelsTest, FrameEndingInsideAClipLeavesClipMode) {
@@ -627,12 +695,7 @@ struct SquareText : nimbo::TextCommand {
 };
 
 TEST_F(PathPixelsTest, TextAndImagesDrawInOrderAndClip) {
-    GLuint green;
-    glGenTextures(1, &green);
-    glBindTexture(GL_TEXTURE_2D, green);
-    const unsigned char px[4] = {0, 255, 0, 255};
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    const GLuint green = greenTexture();
 
     auto* image = new nimbo::ImageCommand;
     const float corners[8] = {0, 16, 0, 0, 16, 16, 16, 0};

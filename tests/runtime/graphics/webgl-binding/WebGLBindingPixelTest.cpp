@@ -215,10 +215,10 @@ function fragment(body, head) { return tryProgram(VS, FS + (head || '') + 'void 
         {"2000 vec4 uniforms used",
          R"(fragment('vec4 s = vec4(0.0);' + rep(2000, function (i) { return 's += w' + i + ';'; }) +
              'gl_FragColor = s;', rep(2000, function (i) { return 'uniform vec4 w' + i + ';'; })))",
-         "compile: ", "the uniforms the shader uses do not fit in the 224 uniform vectors"},
+         "compile: ", "the uniforms the shader uses do not fit in the 128 uniform vectors"},
         {"a local array of 2000 vectors",
          "fragment('vec4 a[2000]; a[int(u)] = vec4(u); gl_FragColor = a[int(u) + 1];')",
-         "compile: ", "'a' : the arrays of a fragment shader may take at most 224 vectors"},
+         "compile: ", "'a' : the arrays of a fragment shader may take at most 128 vectors"},
     };
     for (const Case& c : cases) {
         const std::string result = evalString(c.script);
@@ -227,7 +227,7 @@ function fragment(body, head) { return tryProgram(VS, FS + (head || '') + 'void 
     }
     // The limits the page is told are the ones the checks hold it to.
     EXPECT_EQ(evalString("[gl.getParameter(36347), gl.getParameter(36349), gl.getParameter(36348)].join()"),
-              "256,224,32");
+              "256,128,32");
     // A program that linked, linked again with varyings that do not pack, is no longer
     // drawable; the one in use before keeps drawing.
     EXPECT_EQ(evalString(R"(

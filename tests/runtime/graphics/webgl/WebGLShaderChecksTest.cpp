@@ -196,25 +196,25 @@ TEST(WebGLShaderChecksTest, ShadersThatWouldHoldTheGLAreRefusedBeforeIt) {
         {"structures nested 5 deep", F, nestedStructs(5),
          "'S5' : structures may be nested at most 4 levels deep"},
         {"structures nested 200 deep", F, nestedStructs(200), "nested at most 4"},
-        {"224 vec4 uniforms used", F, uniforms("vec4", 224, 224), ""},
-        {"225 vec4 uniforms used", F, uniforms("vec4", 225, 225), "224 uniform vectors of a fragment shader"},
-        {"2000 vec4 uniforms used", F, uniforms("vec4", 2000, 2000), "224 uniform vectors"},
+        {"128 vec4 uniforms used", F, uniforms("vec4", 128, 128), ""},
+        {"129 vec4 uniforms used", F, uniforms("vec4", 129, 129), "128 uniform vectors of a fragment shader"},
+        {"2000 vec4 uniforms used", F, uniforms("vec4", 2000, 2000), "128 uniform vectors"},
         {"8000 float uniforms, one used", F, uniforms("float", 8000, 1), ""},
         {"2000 vec4 uniforms, one used", F, uniforms("vec4", 2000, 1), ""},
-        {"896 float uniforms, four to a vector", F, uniforms("float", 896, 896), ""},
-        {"a uniform array of 225 vectors", F,
-         "precision mediump float; uniform vec4 u[225]; uniform int k; void main() { gl_FragColor = u[k]; }",
+        {"512 float uniforms, four to a vector", F, uniforms("float", 512, 512), ""},
+        {"a uniform array of 129 vectors", F,
+         "precision mediump float; uniform vec4 u[129]; uniform int k; void main() { gl_FragColor = u[k]; }",
          "uniform vectors"},
-        {"a uniform float array of 225, one vector an element", F,
-         "precision mediump float; uniform float u[225]; uniform int k; void main() { gl_FragColor = "
+        {"a uniform float array of 129, one vector an element", F,
+         "precision mediump float; uniform float u[129]; uniform int k; void main() { gl_FragColor = "
          "vec4(u[k]); }",
          "uniform vectors"},
         {"a uniform of a billion vectors", F,
          "precision mediump float; uniform vec4 u[1000000000]; uniform int k; void main() { gl_FragColor = "
          "u[k]; }",
          "uniform vectors"},
-        {"16 samplers and 224 vectors", F,
-         "precision mediump float; uniform sampler2D s[16]; uniform vec4 u[223]; uniform int k;"
+        {"16 samplers and 128 vectors", F,
+         "precision mediump float; uniform sampler2D s[16]; uniform vec4 u[127]; uniform int k;"
          " void main() { gl_FragColor = texture2D(s[0], u[k].xy); }",
          ""},
         {"17 samplers", F,
@@ -228,13 +228,13 @@ TEST(WebGLShaderChecksTest, ShadersThatWouldHoldTheGLAreRefusedBeforeIt) {
         {"256 vec4 uniforms in a vertex shader", V, uniforms("vec4", 256, 256, true), ""},
         {"257 vec4 uniforms in a vertex shader", V, uniforms("vec4", 257, 257, true),
          "256 uniform vectors of a vertex shader"},
-        {"an array of 224 vectors", F, array("vec4 a[224];"), ""},
+        {"an array of 128 vectors", F, array("vec4 a[128];"), ""},
         {"an array of 2000 vectors", F, array("vec4 a[2000];"), "'a' : the arrays of a fragment shader"},
-        {"arrays of 200 and 100 vectors, one used", F, array("vec4 a[200]; vec4 b[100];"), ""},
-        {"arrays of 200 and 100 vectors, both used", F,
-         "precision mediump float; uniform int k; vec4 a[200];\n"
-         "void main() { vec4 b[100]; a[k] = vec4(1.0); b[k] = a[k]; gl_FragColor = b[k + 1]; }",
-         "'b' : the arrays of a fragment shader may take at most 224 vectors"},
+        {"arrays of 100 and 60 vectors, one used", F, array("vec4 a[100]; vec4 b[60];"), ""},
+        {"arrays of 100 and 60 vectors, both used", F,
+         "precision mediump float; uniform int k; vec4 a[100];\n"
+         "void main() { vec4 b[60]; a[k] = vec4(1.0); b[k] = a[k]; gl_FragColor = b[k + 1]; }",
+         "'b' : the arrays of a fragment shader may take at most 128 vectors"},
         {"an array of a billion floats, unused", F,
          "precision mediump float; float big[1000000000]; void main() { gl_FragColor = vec4(1.0); }", ""},
     };
@@ -442,53 +442,192 @@ TEST(WebGLShaderChecksTest, CodeTheGLMakesAtTheFirstDrawIsWeighed) {
     for (const Case& c : cases) expectChecked(GL_FRAGMENT_SHADER, c.source, c.logPart, c.what, limits);
 }
 
+// What else the GL's code at the first draw grows with: a read of a uniform array at an
+// index it cannot know is a gather of its own, whatever the array's length; every uniform
+// value it loads is kept apart; an if-else that writes a variable one way only chains the
+// variable through a choice, as a discard under a condition chains the mask of fragments.
+// Arrays filled and read in loops the GL unrolls are read at constant indices.
+TEST(WebGLShaderChecksTest, UniformsChoicesAndUnrolledIndicesAreWeighedAsTheGLBuildsThem) {
+    auto lines = [](const std::string& line, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) {
+            std::string l = line;
+            for (std::size_t at = l.find('$'); at != std::string::npos; at = l.find('$', at + 1))
+                l.replace(at, 1, std::to_string(i));
+            out += l;
+        }
+        return out;
+    };
+    const std::string head = "precision mediump float; uniform float a; uniform vec4 v; uniform int k;\n";
+    auto main = [&](const std::string& declarations, const std::string& body) {
+        return head + declarations + "void main() { vec4 c = v; float x = a; float e[2];\n" + body +
+               " gl_FragColor = c + vec4(x, e[0], e[1], 0.0); }\n";
+    };
+    const std::string lights = "struct A { vec4 v[4]; }; struct B { A a[4]; float f; }; uniform B b[4];\n";
+    struct Case {
+        const char* what;
+        std::string source;
+        const char* logPart;  // "" when the shader passes
+    };
+    const Case cases[] = {
+        {"100 reads of a uniform array, each at an index the one before gave",
+         main("uniform vec4 u[100];\n", lines("c += u[int(c.x) + $ / 50];\n", 100)), ""},
+        {"1015 reads of a uniform array at indices not known",
+         main("uniform vec4 u[100];\n", lines("c += u[k + $ / 200];\n", 1015)), "too large"},
+        {"3000 statements side by side", main("", lines("e[1] = a * a + 1.0;", 3000)), ""},
+        {"the same and 120 uniform vectors read",
+         main(lines("uniform vec4 w$;\n", 120),
+              lines("c += w$;\n", 120) + lines("e[1] = a * a + 1.0;", 3000)),
+         "too large"},
+        {"an array of 32 vectors filled and summed in loops",
+         main("",
+              "vec4 l[32]; for (int i = 0; i < 32; i++) l[i] = v * float(i);"
+              " for (int i = 0; i < 32; i++) c += l[i];"),
+         ""},
+        {"an array of 16 matrices filled and applied in loops",
+         main("uniform mat4 m;\n",
+              "mat4 l[16]; for (int i = 0; i < 16; i++) l[i] = m * float(i);"
+              " for (int i = 0; i < 16; i++) c += l[i] * v;"),
+         ""},
+        {"uniform arrays of structures of arrays read in loops",
+         main(lights,
+              "for (int i = 0; i < 4; i++) for (int j = 0; j < 4; j++) for (int n = 0; n < 4; n++)"
+              " c += b[i].a[j].v[n] * b[i].f;"),
+         ""},
+        {"an array of 32 vectors read 40 times at an index not known",
+         main("",
+              "vec4 l[32]; for (int i = 0; i < 32; i++) l[i] = v * float(i);" + lines(" c += l[k + $];", 40)),
+         "too large"},
+        {"1089 if-else side by side, each writing the variable both ways",
+         main("", lines("if (gl_FragCoord.x > $.0) x = $.0; else x = 2.0;\n", 1089)), ""},
+        {"1089 ifs side by side, each writing a component one way",
+         main("", lines("if (gl_FragCoord.x < -$.0) c.x = $.0;\n", 1089)), "chains of operations"},
+        {"1089 discards side by side", main("", lines("if (gl_FragCoord.x < -$.0) discard;\n", 1089)),
+         "chains of operations"},
+    };
+    for (const Case& c : cases) expectChecked(GL_FRAGMENT_SHADER, c.source, c.logPart, c.what);
+}
+
 // The GL compiles the text the checks read, the source with its macros expanded: the least
 // int divided by -1, which the GL's constant folding would compute in C and trap on, is
-// rewritten in every form (constants, globals, locals, vectors, /=), and the rewrite keeps
-// constant expressions constant; a division whose rewrite would repeat an effect is refused.
+// rewritten in every form (constants, globals, locals, vectors, /=, fields of structures,
+// calls of the shader's own functions), and the rewrite keeps constant expressions constant; a
+// division whose rewrite would repeat an effect is refused.
 TEST(WebGLShaderChecksTest, IntegerDivisionsReachTheGLRewritten) {
     const std::string head = "precision mediump float; uniform int u; uniform float f;\n";
     const std::string out = " gl_FragColor = vec4(float(c)); }\n";
+    const std::string least = "const int m = -2147483647 - 1;\n";
     struct Case {
         const char* what;
         std::string source;
         bool rewritten;       // the GL's text holds the rewrite
         const char* logPart;  // "" when the shader passes
+        GLenum type = GL_FRAGMENT_SHADER;
     };
     const Case cases[] = {
-        {"a constant divided by -1", head + "const int m = -2147483647 - 1;\nvoid main() { int c = m / -1;" + out, true, ""},
-        {"two constant globals", head + "const int m = -2147483647 - 1; const int d = -1;\nvoid main() { int c = m / d;" + out,
-         true, ""},
-        {"literals", head + "void main() { int c = (-2147483647 - 1) / -1;" + out, true, ""},
-        {"locals", head + "void main() { bool b = true; int c = (b ? -2147483647 - 1 : 0) / -1;" + out, true, ""},
-        {"an array size", head + "const int m = -2147483647 - 1;\nfloat a[m / -1 - 2147483647 + 5];\n"
-                                 "void main() { int c = int(a[0]);" + out, true, ""},
-        {"vectors", head + "void main() { ivec2 v = ivec2(-2147483647 - 1, 4) / ivec2(-1, 2); int c = v.x;" + out, true, ""},
-        {"a vector by a scalar", head + "void main() { ivec3 v = ivec3(-2147483647 - 1) / -1; int c = v.y;" + out, true,
+        {"a constant divided by -1",
+         head + "const int m = -2147483647 - 1;\nvoid main() { int c = m / -1;" + out, true, ""},
+        {"two constant globals",
+         head + "const int m = -2147483647 - 1; const int d = -1;\nvoid main() { int c = m / d;" + out, true,
          ""},
-        {"a constant vector by a constant", head + "const ivec2 k = ivec2(-2147483647 - 1);\n"
-                                                   "void main() { int c = (k / -1).x;" + out, true, ""},
+        {"literals", head + "void main() { int c = (-2147483647 - 1) / -1;" + out, true, ""},
+        {"locals", head + "void main() { bool b = true; int c = (b ? -2147483647 - 1 : 0) / -1;" + out, true,
+         ""},
+        {"an array size",
+         head +
+             "const int m = -2147483647 - 1;\nfloat a[m / -1 - 2147483647 + 5];\n"
+             "void main() { int c = int(a[0]);" +
+             out,
+         true, ""},
+        {"vectors",
+         head + "void main() { ivec2 v = ivec2(-2147483647 - 1, 4) / ivec2(-1, 2); int c = v.x;" + out, true,
+         ""},
+        {"a vector by a scalar",
+         head + "void main() { ivec3 v = ivec3(-2147483647 - 1) / -1; int c = v.y;" + out, true, ""},
+        {"a constant vector by a constant",
+         head +
+             "const ivec2 k = ivec2(-2147483647 - 1);\n"
+             "void main() { int c = (k / -1).x;" +
+             out,
+         true, ""},
         {"/=", head + "void main() { int c = -2147483647 - 1; c /= u - 1;" + out, true, ""},
-        {"a division by a macro", head + "#define D -1\nvoid main() { int c = (u - 2147483647 - 1) / D;" + out, true, ""},
-        {"floats are left alone", head + "const float k = 1.0 / 3.0;\nvoid main() { float c = f / k / vec2(2.0).x;" + out,
+        {"a division by a macro",
+         head + "#define D -1\nvoid main() { int c = (u - 2147483647 - 1) / D;" + out, true, ""},
+        {"floats are left alone",
+         head + "const float k = 1.0 / 3.0;\nvoid main() { float c = f / k / vec2(2.0).x;" + out, false, ""},
+        {"a divisor only the front end types",
+         head +
+             "struct S { int x; float y; }; uniform S s;\n"
+             "void main() { int c = u / s.x;" +
+             out,
+         true, ""},
+        {"a float divisor only the front end types",
+         head +
+             "struct S { int x; float y; }; uniform S s;\n"
+             "void main() { float c = f / s.y;" +
+             out,
          false, ""},
-        {"a divisor only the front end types", head + "struct S { int x; float y; }; uniform S s;\n"
-                                                      "void main() { int c = u / s.x;" + out, true, ""},
-        {"a float divisor only the front end types", head + "struct S { int x; float y; }; uniform S s;\n"
-                                                            "void main() { float c = f / s.y;" + out, false, ""},
-        {"a loop bound stays a constant", head + "const int N = 8;\nvoid main() { int c = 0;"
-                                                 " for (int i = 0; i < N / 2; i++) c += i;" + out, true, ""},
+        {"a loop bound stays a constant",
+         head +
+             "const int N = 8;\nvoid main() { int c = 0;"
+             " for (int i = 0; i < N / 2; i++) c += i;" +
+             out,
+         true, ""},
         {"a divisor with a step", head + "void main() { int k = u; int c = u / (k++);" + out, false,
          "side effects"},
-        {"a divisor calling a function of the shader",
-         head + "int g() { return u; }\nvoid main() { int c = u / g();" + out, false, "side effects"},
+        {"a field of a structure's constructor",
+         head + "struct S { int x; };\n" + least + "void main() { int c = m / S(-1).x;" + out, true, ""},
+        {"the same in a global",
+         head + "struct S { int x; };\n" + least +
+             "const int g = m / S(-1).x;\n"
+             "void main() { int c = g;" +
+             out,
+         true, ""},
+        {"fields of two constructors",
+         head + "struct S { int a; int b; };\n" + least + "void main() { int c = S(m, -1).a / S(m, -1).b;" +
+             out,
+         true, ""},
+        {"a field of a structure in a structure",
+         head + "struct T { int x; }; struct S { float f; T t; };\n" + least +
+             "void main() { int c = m / S(1.0, T(-1)).t.x;" + out,
+         true, ""},
+        {"a constant structure's field",
+         head + "struct S { int x; };\n" + least +
+             "const S s = S(-1);\n"
+             "void main() { int c = m / s.x;" +
+             out,
+         true, ""},
+        {"a float field of a structure's constructor",
+         head + "struct S { int x; float y; };\nvoid main() { float c = f / S(1, 2.0).y;" + out, false, ""},
+        {"the same in a vertex shader",
+         "uniform int u; struct S { int x; };\n" + least +
+             "void main() { int c = m / S(-1).x; gl_Position = vec4(float(c)); }\n",
+         true, "", GL_VERTEX_SHADER},
+        {"a function of the shader's own that only computes",
+         head +
+             "int one(int x) { return x; }\nint g() { return one(u); }\nvoid main() { int c = 7 / one(1) + u "
+             "/ g();" +
+             out,
+         true, ""},
+        {"a function that writes a global",
+         head + "int n;\nint g() { n++; return n; }\nvoid main() { int c = u / g();" + out, false,
+         "side effects"},
+        {"a function that calls one that writes a global",
+         head +
+             "int n;\nint g() { n = u; return n; }\nint h() { return g(); }\nvoid main() { int c = u / h();" +
+             out,
+         false, "side effects"},
+        {"a function with an out parameter",
+         head + "int g(out int x) { x = u; return x; }\nvoid main() { int d; int c = u / g(d);" + out, false,
+         "side effects"},
     };
     for (const Case& c : cases) {
         std::string log;
         nimbo::webgl1::ShaderSummary summary;
         const bool passes = *c.logPart == '\0';
-        EXPECT_EQ(checkShaderSource(GL_FRAGMENT_SHADER, c.source, nimbo::webgl1::ShaderLimits(), log, &summary), passes)
-            << c.what << "\n" << log;
+        EXPECT_EQ(checkShaderSource(c.type, c.source, nimbo::webgl1::ShaderLimits(), log, &summary), passes)
+            << c.what << "\n"
+            << log;
         if (!passes) {
             EXPECT_NE(log.find(c.logPart), std::string::npos) << c.what << ": " << log;
             continue;
@@ -496,7 +635,7 @@ TEST(WebGLShaderChecksTest, IntegerDivisionsReachTheGLRewritten) {
         EXPECT_EQ(summary.glSource.find(") + 2 * ") != std::string::npos, c.rewritten) << c.what << "\n" << summary.glSource;
         EXPECT_EQ(summary.glSource.find("#define"), std::string::npos) << c.what;
         // The rewritten text is GLSL ES 1.00 the checks accept as it stands.
-        EXPECT_TRUE(checkShaderSource(GL_FRAGMENT_SHADER, summary.glSource, log)) << c.what << "\n" << log;
+        EXPECT_TRUE(checkShaderSource(c.type, summary.glSource, log)) << c.what << "\n" << log;
     }
 }
 
@@ -539,6 +678,90 @@ TEST(WebGLShaderChecksTest, MacrosAreCountedByThePreprocessorsRules) {
         {"#elif", fragment("B", "#if 0\n#define B x\n#elif 1\n#define B a\n#else\n#define B y\n#endif\n"), ""},
     };
     for (const Case& c : cases) expectChecked(GL_FRAGMENT_SHADER, c.source, c.logPart, c.what);
+}
+
+// The macros the preprocessor defines before the source are counted as it defines them:
+// GL_ES, GL_FRAGMENT_PRECISION_HIGH and an enabled extension's macro defined as 1, __VERSION__
+// 100, __LINE__ and __FILE__ as #line sets them, no other extension's macro; lines that end
+// with a carriage return alone, and control characters that are tokens. Macros that double
+// each other 40 times in the group the preprocessor takes are refused before it runs; the
+// same conditionals pick the groups a browser picks.
+TEST(WebGLShaderChecksTest, PredefinedMacrosAreCountedAsThePreprocessorDefinesThem) {
+    // Doubling macros (A40 makes 2^40 tokens) in the group the condition opens, a plain
+    // definition in the other.
+    auto doublingIn = [](const std::string& condition, const std::string& lineEnd = "\n") {
+        std::string out = condition + lineEnd + "#define A0 a" + lineEnd;
+        for (int i = 1; i <= 40; ++i)
+            out += "#define A" + std::to_string(i) + " (A" + std::to_string(i - 1) + "+A" +
+                   std::to_string(i - 1) + ")" + lineEnd;
+        return out + "#else" + lineEnd + "#define A40 a" + lineEnd + "#endif" + lineEnd;
+    };
+    std::string controls = "#define A0 a\n";
+    for (int i = 1; i <= 16; ++i)
+        controls += "#define A" + std::to_string(i) + " (A" + std::to_string(i - 1) + " \f\f\f\f\f\f\f\f A" +
+                    std::to_string(i - 1) + ")\n";
+    controls += "#define A40 A16\n";
+    struct Case {
+        const char* what;
+        std::string defines;
+        const char* logPart;
+        GLenum type = GL_FRAGMENT_SHADER;
+        bool derivatives = false;
+    };
+    const Case cases[] = {
+        {"#ifdef GL_ES", doublingIn("#ifdef GL_ES"), "262144 tokens"},
+        {"#if __VERSION__ == 100", doublingIn("#if __VERSION__ == 100"), "262144 tokens"},
+        {"#if GL_FRAGMENT_PRECISION_HIGH", doublingIn("#if GL_FRAGMENT_PRECISION_HIGH"), "262144 tokens"},
+        {"#ifdef GL_FRAGMENT_PRECISION_HIGH in a vertex shader",
+         doublingIn("#ifdef GL_FRAGMENT_PRECISION_HIGH"), "262144 tokens", GL_VERTEX_SHADER},
+        {"#if defined(GL_OES_standard_derivatives), enabled",
+         doublingIn("#if defined(GL_OES_standard_derivatives)"), "262144 tokens", GL_FRAGMENT_SHADER, true},
+        {"#ifndef GL_OES_standard_derivatives, not enabled",
+         doublingIn("#ifndef GL_OES_standard_derivatives"), "262144 tokens"},
+        {"#ifndef of an extension WebGL does not offer", doublingIn("#ifndef GL_OES_texture_3D"),
+         "262144 tokens"},
+        {"#if __LINE__", doublingIn("#if __LINE__ == 2"), "262144 tokens"},
+        {"#if __LINE__ after #line", "#line 100\n" + doublingIn("#if __LINE__ == 100 && __FILE__ == 0"),
+         "262144 tokens"},
+        {"#if __FILE__ after #line", "#line 7 3\n" + doublingIn("#if __FILE__ == 3"), "262144 tokens"},
+        {"lines that end with a carriage return", doublingIn("#if 1", "\r"), "262144 tokens"},
+        {"control characters in the macros", controls, "262144 tokens"},
+        {"#version 300 es, whose __VERSION__ is 300",
+         "#version 300 es\n" + doublingIn("#if __VERSION__ == 300"),
+         "'#version' : WebGL 1 takes GLSL ES 1.00 shaders only"},
+        {"__LINE__ in a directive over two lines", doublingIn("#if __LINE__ /* a comment\n */ == 2"),
+         "'__LINE__' : in a directive that runs over several lines"},
+    };
+    for (const Case& c : cases) {
+        nimbo::webgl1::ShaderLimits limits;
+        limits.standardDerivatives = c.derivatives;
+        const std::string body = c.type == GL_VERTEX_SHADER ? "void main() { gl_Position = vec4(A40); }\n"
+                                                            : "void main() { gl_FragColor = vec4(A40); }\n";
+        const std::string head =
+            c.type == GL_VERTEX_SHADER ? "uniform float a;\n" : "precision mediump float; uniform float a;\n";
+        const std::string source =
+            c.defines.rfind("#version", 0) == 0 ? c.defines + head + body : head + c.defines + body;
+        expectChecked(c.type, source, c.logPart, c.what, limits);
+    }
+
+    // The groups a browser takes, in a shader that passes.
+    const std::string picks =
+        "#extension GL_OES_standard_derivatives : enable\nprecision mediump float;\n"
+        "#ifdef GL_ES\n#define R 1.0\n#endif\n"
+        "#if __VERSION__ == 100 && GL_FRAGMENT_PRECISION_HIGH == 1\n#define G 1.0\n#endif\n"
+        "#if defined(GL_OES_standard_derivatives) && !defined(GL_EXT_shader_texture_lod)\n#define B "
+        "1.0\n#endif\n"
+        "#ifdef GL_OES_texture_3D\n#define A 0.0\n#else\n#define A 1.0\n#endif\n"
+        "#line 20\n#if __LINE__ == 20\n#define L 1.0\n#endif\n"
+        "void main() { gl_FragColor = vec4(R, G, B, A) * L; }\n";
+    nimbo::webgl1::ShaderLimits on;
+    on.standardDerivatives = true;
+    std::string log;
+    nimbo::webgl1::ShaderSummary summary;
+    ASSERT_TRUE(checkShaderSource(GL_FRAGMENT_SHADER, picks, on, log, &summary)) << log;
+    std::string text = summary.glSource;
+    std::erase(text, ' ');
+    EXPECT_NE(text.find("vec4(1.0,1.0,1.0,1.0)*1.0"), std::string::npos) << summary.glSource;
 }
 
 // What the text checks bound is what the GL's compiler meets: chains of else-if nest, if-else

@@ -160,13 +160,14 @@ TEST_F(PayCentreTest, AmountsFollowTheDiscountAndThePayWay) {
     EXPECT_EQ(alipay->field("sb"), "0");
     EXPECT_FALSE(alipay->hasField("cid"));
 
-    // The cash-voucher balance: the amount due rounded up to whole yuan.
+    // The cash-voucher balance: the amount due rounded up to whole yuan, which leaves the
+    // discount nothing to take off.
     closeAll();
     pay = openWith("10", payWays("0.95"));
     select(pay, kVoucherBalance);
     EXPECT_EQ(due(pay), "10元");
     EXPECT_EQ(full(pay), "10元");
-    EXPECT_EQ(pay->discountL()->text(), "（9.5折）");
+    EXPECT_EQ(pay->discountL()->text(), "（10.0折）");
     payAndWait(pay, "TtbpayBillion/djqpay");
     EXPECT_EQ(channelServer->lastRequest("TtbpayBillion/djqpay")->field("b"), "10");
     EXPECT_EQ(channelServer->lastRequest("TtbpayBillion/djqpay")->field("p"), "10");
@@ -371,12 +372,50 @@ TEST_F(PayCentreTest, ASubsidyThatTakesNothingOffIsNotOffered) {
         EXPECT_EQ(sent->field("xx"), "0.90");
         EXPECT_EQ(sent->field("b"), "54");
     }
-    // Half a percent off is offered, and reads as such.
+    // Half a percent off is offered, and reads as such where it takes money off; on 60
+    // coins it takes less than a coin, and the coins are charged whole.
     closeAll();
     auto pay = openWith("6", payWays("0.9", true, "0.994", false));
     EXPECT_EQ(pay->billionViewH()->constant(), 42);
-    EXPECT_EQ(pay->billionShowL()->text(), "优惠1%");
     EXPECT_TRUE(pay->billionBtn()->isSelected());
+    EXPECT_EQ(due(pay), "60平台币");
+    EXPECT_EQ(pay->billionShowL()->text(), "优惠0%");
+    select(pay, kAlipay);
+    EXPECT_EQ(due(pay), "5.96元");
+    EXPECT_EQ(pay->billionShowL()->text(), "优惠1%");
+}
+
+// The discount and the subsidy's offer say what the pay way really charges: where the
+// amount due is rounded up to whole coins or whole yuan, a discount the rounding swallows
+// reads as none, and one it trims reads as what is left of it.
+TEST_F(PayCentreTest, TheDiscountTextsSayWhatIsReallyCharged) {
+    const std::string ways =
+        R"({"code":1,"data":[{"z":1,"b":"平台币","c":1},{"z":4,"b":"代金券","c":1},{"z":5,"b":"支付宝","c":1},)"
+        R"({"z":10,"b":"星币","c":1}],"djq":"100","ttb":"500","starcoin":"100","discount":"1",)"
+        R"("billion":true,"b_discount":"0.95","coupon":false})";
+    struct Case {
+        const char* money;
+        int row;
+        const char* due;
+        const char* discount;
+        const char* offer;
+    };
+    const Case cases[] = {
+        {"6", 0, "57平台币", "（9.5折）", "优惠5%"},  {"6", 1, "6元", "（10.0折）", "优惠0%"},
+        {"6", 2, "5.7元", "（9.5折）", "优惠5%"},     {"6", 3, "6元", "（10.0折）", "优惠0%"},
+        {"30", 3, "29元", "（9.7折）", "优惠3%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.money) + " on row " + std::to_string(c.row));
+        closeAll();
+        auto pay = openWith(c.money, ways);
+        ASSERT_TRUE(pay);
+        ASSERT_TRUE(pay->billionBtn()->isSelected());
+        if (c.row != 0) select(pay, c.row);
+        EXPECT_EQ(due(pay), c.due);
+        EXPECT_EQ(pay->discountL()->text(), c.discount);
+        EXPECT_EQ(pay->billionShowL()->text(), c.offer);
+    }
 }
 
 TEST_F(PayCentreTest, SubsidyAndVoucherStates) {
@@ -418,11 +457,14 @@ TEST_F(PayCentreTest, SubsidyAndVoucherStates) {
     EXPECT_EQ(due(pay), "5.7元");
     EXPECT_EQ(pay->couponBtn()->currentTitle(), "不可使用");
 
-    // A pay way without the subsidy turns it off and the plain discount applies.
+    // A pay way without the subsidy turns it off and the plain discount applies (6 x 0.9,
+    // which the voucher balance charges as 6 whole yuan: no discount).
     select(pay, kVoucherBalance);
     EXPECT_EQ(toasts().back(), "该支付不支持百亿补贴");
     EXPECT_FALSE(pay->billionBtn()->isSelected());
-    EXPECT_EQ(pay->discountL()->text(), "（9.0折）");
+    EXPECT_EQ(PayCentreOrder::shared().realMoney, "5.4");
+    EXPECT_EQ(due(pay), "6元");
+    EXPECT_EQ(pay->discountL()->text(), "（10.0折）");
     EXPECT_EQ(pay->couponBtn()->currentTitle(), "选择抵扣券");
     ASSERT_TRUE(driver.tap(pay->billionBtn()));
     EXPECT_EQ(toasts().back(), "当前支付不支持百亿补贴");

@@ -572,6 +572,52 @@ TEST_F(UserCentreListsTest, MyVouchersByStatusTab) {
     EXPECT_EQ(cell->timeL()->text(), "到期");
 }
 
+// A refused voucher list ("a" other than 1) says the server's text, or 服务器错误, and
+// keeps what the page showed: never an empty list that reads as all loaded. A list that
+// carries "a" 1 is a list like one that carries none.
+TEST_F(UserCentreListsTest, ARefusedVoucherListSaysWhyAndKeepsWhatWasShown) {
+    channelServer->setReply(e::sdkhomexiaoMycoupon, R"({"a":0,"b":"登录已过期"})");
+    auto claim = openFromHome<VTSuCouponVC>(&VTSuUserVC::goToCouponVc);
+    ASSERT_TRUE(claim);
+    ui::HUDRecorder::shared().clear();
+    driver.tap(claim->navBtn());
+    advance(1);
+    auto page = std::dynamic_pointer_cast<VTSuMyCouponVC>(homeNav()->topViewController());
+    ASSERT_TRUE(page);
+    landPage(e::sdkhomexiaoMycoupon, 1);
+    settle();
+    EXPECT_EQ(toasts(), std::vector<std::string>{"登录已过期"});
+    EXPECT_TRUE(page->dataSource().empty());
+    EXPECT_NE(footerState(*page), ui::RefreshState::NoMoreData) << "nothing reads as all loaded";
+
+    channelServer->setReply(e::sdkhomexiaoMycoupon,
+                            R"({"a":1,"lists":[{"coupon_money":"10"},{"coupon_money":"5"}],"now_page":1,)"
+                            R"("total_page":2})");
+    page->tableViewDidTriggerHeaderRefresh();
+    landPage(e::sdkhomexiaoMycoupon, 2);
+    ASSERT_EQ(page->dataSource().size(), 2u);
+    const ui::RefreshState footer = footerState(*page);
+
+    int asked = 2;
+    struct Refusal {
+        const char* reply;
+        const char* toast;
+    };
+    for (const Refusal& r : {Refusal{R"({"a":0,"b":"服务器繁忙","lists":[]})", "服务器繁忙"},
+                             Refusal{R"({"a":"0"})", "服务器错误"}, Refusal{R"({"a":-1,"b":{"x":1}})", "服务器错误"}}) {
+        SCOPED_TRACE(r.reply);
+        ui::HUDRecorder::shared().clear();
+        channelServer->setReply(e::sdkhomexiaoMycoupon, r.reply);
+        page->tableViewDidTriggerHeaderRefresh();
+        landPage(e::sdkhomexiaoMycoupon, ++asked);
+        settle();
+        EXPECT_EQ(toasts(), std::vector<std::string>{r.toast});
+        EXPECT_EQ(page->dataSource().size(), 2u);
+        EXPECT_EQ(cellAt<VTSuMyCouponCell>(*page, 1)->moneyL()->attributedText()->string(), "¥5");
+        EXPECT_EQ(footerState(*page), footer);
+    }
+}
+
 // A voucher's amount is read whole on its stub: a long one shrinks (to 13 points at the
 // least), sign and figures alike, and is never cut; a short one keeps the design's sizes.
 TEST(UserCentreRows, AVoucherAmountIsReadWholeOnItsStub) {

@@ -210,14 +210,30 @@ TEST_F(PublisherBridgeTest, AnOrderTheServerPaysItselfOpensThePaySheet) {
     send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-1","pay":6})");
     ASSERT_TRUE(waitFor([&] { return bool(driver.findByClass("ZelJHPayView")); }));
     EXPECT_TRUE(channel->payCalls.empty());
-    accounts->setReply("/checkorder/index", R"({"code":200,"msg":"ok"})");
     auto sheet = driver.find<publisher::ZelJHPayView>("ZelJHPayView");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->order_id(), "SO-H5");
+    // The server took the payment; its check says so.
+    ASSERT_TRUE(accounts->orderPaid("SO-H5"));
     sheet->checkOrderWithOrderID(sheet->order_id());
     ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 1; }));
     EXPECT_EQ(replies("__pay")[0]["code"].description(), "0");
     ASSERT_TRUE(waitFor([&] { return !mall->calls.empty() && mall->calls.back() == "paid"; }));
+
+    // The next order's sheet closed with its x: the game hears it not paid, once.
+    accounts->setReply("/order/index", R"({"code":200,"data":{"order_id":"SO-H6","extend_status":"1"}})");
+    advance(1);
+    send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-2","pay":6})");
+    ASSERT_TRUE(waitFor([&] {
+        auto next = driver.find<publisher::ZelJHPayView>("ZelJHPayView");
+        return next && next->order_id() == "SO-H6";
+    }));
+    driver.tap(driver.find<publisher::ZelJHPayView>("ZelJHPayView")->closeButton());
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 2; }));
+    EXPECT_EQ(replies("__pay")[1]["code"].description(), "-1");
+    settle();
+    EXPECT_EQ(replies("__pay").size(), 2u);
+    EXPECT_FALSE(driver.findByClass("ZelJHPayView"));
 }
 
 TEST_F(PublisherBridgeTest, AChosenAltAccountLogsInOnlyThroughTheLoginExchange) {

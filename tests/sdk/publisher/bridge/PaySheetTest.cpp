@@ -254,20 +254,60 @@ TEST_F(PaySheetTest, AnOrderIsCheckedOnceAtATimeAndReportedOnce) {
     }
 }
 
-TEST_F(PaySheetTest, AnUnpaidOrderReportsZeroAndTheCloseButtonReportsNothing) {
+// The close button answers an order nothing has answered yet, once, as not paid: the
+// player walked away from it. A check under way answers with its own result instead, and
+// an order a failed check answered is not answered again.
+TEST_F(PaySheetTest, TheCloseButtonAnswersAnUnansweredOrderOnceAsNotPaid) {
     standIn().setReply("/checkorder/index", R"({"code":"500","msg":"未支付"})");
     sheet->checkOrderWithOrderID("SO77");
     ASSERT_TRUE(waitFor([&] { return results.size() == 1; }));
-    EXPECT_EQ(results[0], "0");
+    EXPECT_EQ(results[0], "0") << "an unpaid order";
 
-    auto other = ui::make<ZelJHPayView>();
-    bool called = false;
-    other->setPayBlock([&](const std::string&) { called = true; });
-    other->show();
-    driver.tap(other->closeButton());
-    settle(0.05);
-    EXPECT_FALSE(other->window());
-    EXPECT_FALSE(called);
+    enum class Before { Nothing, CheckOut, CheckFailed };
+    struct Case {
+        const char* name;
+        Before before;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"nothing asked", Before::Nothing, {"0"}},
+        {"a check out when closed", Before::CheckOut, {"1"}},
+        {"a check that failed", Before::CheckFailed, {"0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> heard;
+        auto other = ui::make<ZelJHPayView>();
+        other->binGoodname("钻石礼包", "6", "SO79");
+        other->setPayBlock([&](const std::string& result) { heard.push_back(result); });
+        other->show();
+        if (c.before == Before::CheckOut) {
+            devserver::ScriptedReply slow;
+            slow.json = R"({"code":"200","msg":"已支付"})";
+            slow.delayMs = 300;
+            standIn().setReply("/checkorder/index", slow);
+            other->checkOrderWithOrderID("SO79");
+        } else if (c.before == Before::CheckFailed) {
+            devserver::ScriptedReply broken;
+            broken.closeConnection = true;
+            standIn().queueReply("/checkorder/index", broken);
+            other->checkOrderWithOrderID("SO79");
+            ASSERT_TRUE(waitFor([&] { return heard.size() == 1; }));
+        }
+        driver.tap(other->closeButton());
+        other->close();  // a second tap that came before the sheet went
+        ASSERT_TRUE(waitFor([&] { return !heard.empty(); }));
+        settle(0.5);
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_FALSE(other->window());
+        // Gone, it asks nothing on a return and checks nothing.
+        ui::AlertRecorder::shared().clear();
+        const std::size_t checks = standIn().requests("/checkorder/index").size();
+        foundation::NotificationCenter::defaultCenter().post(ui::ApplicationWillEnterForegroundNotification);
+        other->checkOrderWithOrderID("SO79");
+        settle(0.1);
+        EXPECT_TRUE(ui::AlertRecorder::shared().visibleAlerts().empty());
+        EXPECT_EQ(standIn().requests("/checkorder/index").size(), checks);
+    }
 }
 
 TEST_F(PaySheetTest, PayWaysShowTheBundlesIconsWhenTheHostFailsAndTheirCaptionsChooseToo) {
