@@ -40,6 +40,7 @@ struct Display {
     bool robustAccess = false;   // contexts can be asked for robust buffer access
     std::string platform;
     void* x11 = nullptr;         // the X connection under an "x11" display
+    std::string x11Name;         // the name of its server, empty for the default one
 
     bool ok() const { return display != EGL_NO_DISPLAY; }
 };
@@ -157,6 +158,7 @@ Display& displayForX11(const char* name) {
     DisplaySlot& slot = displaySlot();
     if (!slot.opened) {
         if (void* x11 = x11::processDisplay(name)) slot.display = openDisplay(x11);
+        if (slot.display.x11 && name) slot.display.x11Name = name;
         if (!slot.display.ok()) slot.display = openDisplay(nullptr);
         slot.opened = true;
     }
@@ -312,6 +314,10 @@ bool EAGLContext::setCurrentContext(const std::shared_ptr<EAGLContext>& context)
 std::shared_ptr<EAGLContext> EAGLContext::currentContext() { return tCurrent; }
 
 std::string EAGLContext::displayPlatform() { return display().platform; }
+
+std::string EAGLContext::x11DisplayName() { return display().x11Name; }
+
+void EAGLContext::openDisplayOnX11(const std::string& name) { displayForX11(name.c_str()); }
 
 void EAGLContext::returnFreedMemory() { malloc_trim(64 * 1024 * 1024); }
 

@@ -108,6 +108,12 @@ public:
     // Which EGL display serves the contexts ("x11", "surfaceless", "device" or
     // "default"); empty when EGL could not be initialised.
     static std::string displayPlatform();
+    // The name of the X server under an "x11" display (empty for the default server).
+    static std::string x11DisplayName();
+    // Opens EGL on the named X server (the default one when empty) unless it is open
+    // already: a process that compiles shaders for another one (platform/gl's shader
+    // compile helper) uses the GL that one draws with.
+    static void openDisplayOnX11(const std::string& name);
 
     // After GL contexts or large images went away: gives the memory they held back to the
     // system. The GL's storage comes from the process heap, where freed blocks between live

@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -665,5 +666,36 @@ TEST_F(WatchedPageTest, TexturesShowTheirPicturesThroughMemoryWarnings) {
         << output;
     for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
 }
+
+// A shader the GL's compiler died on although WebGL's checks let it through
+// (tests/fixtures/pages/watched-shaders.html), each in its own process: a helper process met
+// it first, so the runner lives, and the shader is refused with the helper's log or drawn as
+// a browser draws it; a plain program links and draws after it.
+class WatchedShaderTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WatchedShaderTest, IsRefusedOrDrawnAndThePageGoesOn) {
+    const std::string shape = GetParam();
+    serve();
+    const WatchedRun watched = runWatched("/pages/watched-shaders.html?shape=" + shape, "watched shader");
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_EQ(watched.run.status, 0) << output;
+    const std::string line = "JS:INFO:watched shader " + shape + ": ";
+    const std::string after = "; then a plain program drew 128.64.255.255\n";
+    const std::string died = "the GL's compiler died on this shader (signal 8, Floating point exception)";
+    const bool refused = output.find(line + "refused (ERROR: 0:0: " + died + ")" + after) != std::string::npos;
+    const bool drew = output.find(line + "drew 128.64.255.255" + after) != std::string::npos;
+    EXPECT_TRUE(refused || drew) << output;
+    for (const char* forbidden : kForbidden)
+        EXPECT_EQ(output.find(forbidden), std::string::npos) << forbidden << "\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(StructDivisors, WatchedShaderTest,
+                         ::testing::Values("struct-local", "struct-global", "struct-fields", "struct-vertex"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
 
 }  // namespace

@@ -197,7 +197,8 @@ public:
         checkLog_ = std::move(log);
         summary_ = std::move(summary);
     }
-    // What the last compile that passed the checks told of the shader for a link.
+    // What the last compile that passed the checks told of the shader for a link, with the
+    // text the GL compiled.
     const webgl1::ShaderSummary& summary() const { return summary_; }
     // Whether the GL shader holds the checked text of the script's source (not the stand-in
     // of a refused one).

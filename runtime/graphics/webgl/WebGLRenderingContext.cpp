@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gl/EAGLContext.h"
+#include "platform/gl/ShaderCompileWatch.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 
@@ -71,6 +72,9 @@ bool WebGLRenderingContext::loseContext() {
 }
 
 void WebGLRenderingContext::madeForScript(WebGLRenderingContext* context) {
+    // A page that made a WebGL context compiles shaders soon: the helper that judges them
+    // makes its GL context meanwhile.
+    gl::ShaderCompileWatch::shared().prepare();
     std::vector<WebGLRenderingContext*>& contexts = scriptContexts();
     contexts.push_back(context);
     for (;;) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gl/ShaderCompileWatch.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLCalls.h"
@@ -242,10 +243,20 @@ void WebGLRenderingContextBase::compileShader(WebGLShader* shader) {
     // Nothing is enabled before the extension list is first read; reading it here would fix
     // the list before the context's first query of it.
     limits.standardDerivatives = extensions_ && extensions_->isEnabled(kExtensionStandardDerivatives);
-    const bool passed = webgl1::checkShaderSource(shader->type(), shader->source(), limits, log, &summary);
+    bool passed = webgl1::checkShaderSource(shader->type(), shader->source(), limits, log, &summary);
+    // The GL's compiler sees a text only once a helper's compiler has survived it (the shader
+    // keeps the text: its links are judged on it too).
+    if (passed) {
+        gl::ShaderCompileWatch::Verdict verdict =
+            gl::ShaderCompileWatch::shared().compile(shader->type(), summary.glSource);
+        if (verdict.refused) {
+            passed = false;
+            log = "ERROR: 0:0: " + verdict.log + "\n";
+            summary = {};
+        }
+    }
     static const std::string kRefused = "#error the source failed the WebGL checks\n";
-    const std::string checked = passed ? std::move(summary.glSource) : kRefused;
-    summary.glSource.clear();
+    const std::string checked = passed ? summary.glSource : kRefused;
     shader->setCheckResult(passed, std::move(log), std::move(summary));
     const GLchar* text = checked.c_str();
     const GLint length = static_cast<GLint>(checked.size());
@@ -446,7 +457,15 @@ void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
     static const webgl1::ShaderSummary kNone;
     const webgl1::ShaderSummary& vertexSummary = vertex ? vertex->summary() : kNone;
     const webgl1::ShaderSummary& fragmentSummary = fragment ? fragment->summary() : kNone;
-    if (!webgl1::checkProgramVaryings(vertexSummary, fragmentSummary, shaderLimits_, log)) {
+    bool refused = !webgl1::checkProgramVaryings(vertexSummary, fragmentSummary, shaderLimits_, log);
+    // Nor does the GL's linker see a pair of texts before a helper's linker has survived it.
+    if (!refused && !vertexSummary.glSource.empty() && !fragmentSummary.glSource.empty()) {
+        gl::ShaderCompileWatch::Verdict verdict =
+            gl::ShaderCompileWatch::shared().link(vertexSummary.glSource, fragmentSummary.glSource);
+        refused = verdict.refused;
+        log = "ERROR: " + verdict.log + "\n";
+    }
+    if (refused) {
         GLuint attached[8] = {};
         GLsizei count = 0;
         glApi().glGetAttachedShaders(program->name(), 8, &count, attached);

@@ -6,7 +6,9 @@
 // plain vertex shader. Every figure should stay near a second: a page's shader holds the only
 // thread while the GL compiles and first draws it. The programs engines ship (tests/fixtures/pages/shaders) are
 // timed too: the checks alone, which every program of a game pays at its start on top of the
-// GL's compile, and the checks with the compile and link.
+// GL's compile, and the checks with the compile and link: with every text new to the shader
+// compile helper (which compiles and links it first), with the helper off, and with every
+// text judged before; and the start of a helper. The largest shapes go through the helper too.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,7 @@
 
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
+#include "platform/gl/ShaderCompileWatch.h"
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
@@ -206,9 +209,9 @@ void withContext(benchmark::State& state, const Body& body) {
 
 // Compiles and links a program of the two sources, each with `tail` added (a source of its
 // own for each run, whatever cache the GL keeps), and draws it once over the canvas (the GL
-// makes its machine code then); true when it links.
+// makes its machine code then) unless asked not to; true when it links.
 bool linkProgram(WebGLRenderingContext& gl, const std::string& vertex, const std::string& fragment,
-                 const std::string& tail) {
+                 const std::string& tail, bool draw = true) {
     auto program = ObjectRef<WebGLProgram>::adopt(gl.createProgram());
     for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, &vertex}, std::pair{GL_FRAGMENT_SHADER, &fragment}}) {
         auto shader = ObjectRef<WebGLShader>::adopt(gl.createShader(type));
@@ -220,7 +223,7 @@ bool linkProgram(WebGLRenderingContext& gl, const std::string& vertex, const std
     gl.bindAttribLocation(program.get(), 0, "p");
     gl.linkProgram(program.get());
     const bool linked = gl.getProgramParameter(program.get(), GL_LINK_STATUS) == 1;
-    if (linked) {
+    if (linked && draw) {
         gl.useProgram(program.get());
         gl.drawArrays(GL_TRIANGLES, 0, 6);
         std::uint8_t pixel[4];
@@ -283,21 +286,54 @@ void BM_CheckEngineShaders(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckEngineShaders)->Unit(benchmark::kMillisecond);
 
-// The engines' programs compiled and linked through the WebGL context, checks included.
-void BM_CompileEngineShaders(benchmark::State& state) {
+// How the engines' programs meet the shader compile helper (gl::ShaderCompileWatch).
+enum class Watch {
+    Off,     // not at all: the GL compiles every text unjudged
+    New,     // every text new to the run: the helper compiles and links each first
+    Judged,  // every text judged before: the verdicts come from memory
+};
+
+// The engines' programs compiled and linked through the WebGL context, checks included, and
+// drawn once each (the argument "draw" 1) or not. The helper is running before the clock
+// starts (a page's first WebGL context starts it).
+void compileEngineShaders(benchmark::State& state, Watch watch) {
+    const bool draw = state.range(0) != 0;
+    gl::ShaderCompileWatch& helper = gl::ShaderCompileWatch::shared();
+    helper.setWatching(watch != Watch::Off);
     withContext(state, [&](WebGLRenderingContext& gl) {
         const auto programs = enginePrograms();
+        linkProgram(gl, kVertexShader, "void main() { gl_FragColor = vec4(1.0); }", "");
         bool linked = true;
         int run = 0;
-        for (auto _ : state) {
-            ++run;
+        if (watch == Watch::Judged) {
             for (const auto& [vertex, fragment] : programs)
-                linked = linkProgram(gl, vertex, fragment, "// run " + num(run) + "\n") && linked;
+                linked = linkProgram(gl, vertex, fragment, "", draw) && linked;
+        }
+        for (auto _ : state) {
+            const std::string tail = watch == Watch::Judged ? "" : "// run " + num(++run) + "\n";
+            for (const auto& [vertex, fragment] : programs)
+                linked = linkProgram(gl, vertex, fragment, tail, draw) && linked;
         }
         if (!linked) state.SkipWithError("a program engines ship did not link");
     });
+    helper.setWatching(true);
 }
-BENCHMARK(BM_CompileEngineShaders)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_CompileEngineShaders(benchmark::State& state) { compileEngineShaders(state, Watch::New); }
+void BM_CompileEngineShadersUnwatched(benchmark::State& state) { compileEngineShaders(state, Watch::Off); }
+void BM_CompileEngineShadersJudged(benchmark::State& state) { compileEngineShaders(state, Watch::Judged); }
+BENCHMARK(BM_CompileEngineShaders)->ArgName("draw")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CompileEngineShadersUnwatched)->ArgName("draw")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CompileEngineShadersJudged)->ArgName("draw")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What a run pays once: a helper started (its GL context made) and its first text judged.
+void BM_StartShaderCompileHelper(benchmark::State& state) {
+    for (auto _ : state) {
+        gl::ShaderCompileWatch watch;
+        if (watch.compile(GL_FRAGMENT_SHADER, "void main() { gl_FragColor = vec4(1.0); }").refused)
+            state.SkipWithError("no helper started");
+    }
+}
+BENCHMARK(BM_StartShaderCompileHelper)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 NIMBO_SHAPE(scalarChain)
 NIMBO_SHAPE(vectorChain)

@@ -1,0 +1,42 @@
+#pragma once
+// The shader compile helper: the running program's own binary started again with
+// `kHelperFlag`, which compiles and links the shaders it is sent on the GL the program draws
+// with and answers over a socket. A GL's compiler may end or hold a process on a text it was
+// never meant to see; the helper meets each new text first (ShaderCompileWatch), so that only
+// the helper pays for it.
+//
+// Its messages are frames: a 32-bit length (little-endian) and that many bytes, of which
+// the first names the message.
+//   compile  'c', the stage (32 bits: GL_VERTEX_SHADER or GL_FRAGMENT_SHADER), the text
+//   link     'l', the vertex text's length (32 bits), the vertex text, the fragment text
+//   hello    'h', 1 when the helper has its GL context (else 0), its display and renderer or
+//            why not
+//   result   'r', the GL's compile or link status (1 or 0), the helper's peak resident
+//            bytes so far (64 bits), the GL's info log
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace gl::compilehelper {
+
+// The first argument that makes the program a helper; the others name its parent's
+// process id and EGL display ("--parent=123", "--platform=x11", "--x11-display=:1").
+constexpr const char* kHelperFlag = "--nimbo-shader-compile-helper";
+// The helper's end of the socket.
+constexpr int kSocketFd = 3;
+// No frame is longer (the checked text of a shader stays far below it).
+constexpr std::uint32_t kMaxFrame = 64u << 20;
+
+enum Message : std::uint8_t { kCompile = 'c', kLink = 'l', kHello = 'h', kResult = 'r' };
+
+// A frame of the message with its body.
+std::string frame(Message message, std::string_view body);
+void appendWord(std::string& out, std::uint32_t value);
+void appendWord64(std::string& out, std::uint64_t value);
+std::uint32_t readWord(std::string_view bytes, std::size_t at);
+std::uint64_t readWord64(std::string_view bytes, std::size_t at);
+
+// Serves the parent on kSocketFd until it goes away; the process's exit status.
+int run(int argc, char** argv);
+
+}  // namespace gl::compilehelper
