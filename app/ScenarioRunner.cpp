@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -62,10 +63,17 @@ constexpr const char* kWeChatScheme = "weixin";
 // A step's words without the spaces, tabs and carriage returns around them.
 std::string trim(std::string_view text) { return foundation::trimmed(text, " \t\r"); }
 
+// A finite number, the whole text ("inf" and "nan" are none).
 bool readNumber(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return end && end != text.c_str() && *end == '\0';
+    return end && end != text.c_str() && *end == '\0' && std::isfinite(out);
+}
+// Clock time a step may move on at once: a day (what a frame count holds).
+constexpr double kLongestStep = 24 * 3600;
+// A number of seconds for the clock to move on.
+bool readSeconds(const std::string& text, double& out) {
+    return readNumber(text, out) && out >= 0 && out <= kLongestStep;
 }
 
 // A coordinate in points, or "N%" of the screen's side `whole`.
@@ -707,7 +715,7 @@ struct ScenarioRunner::Impl {
     }
     void playAdvance(const Step& step, std::string& error) {
         double seconds = 0;
-        if (!readNumber(step.first, seconds) || seconds < 0) error = "not a number of seconds";
+        if (!readSeconds(step.first, seconds)) error = "not a number of seconds (at most a day)";
         else
             for (int frames = static_cast<int>(seconds / kFrame + 0.5); frames > 0; --frames) frame();
     }
@@ -806,7 +814,7 @@ struct ScenarioRunner::Impl {
     }
     void playSkip(const Step& step, std::string& error) {
         double seconds = 0;
-        if (!readNumber(step.first, seconds) || seconds < 0) error = "not a number of seconds";
+        if (!readSeconds(step.first, seconds)) error = "not a number of seconds (at most a day)";
         else skip(seconds);
     }
     // A note's "{NAME}" is the text the view NAME shows (as tap finds it, once it shows):

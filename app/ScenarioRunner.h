@@ -20,7 +20,8 @@
 //                          and rests before letting go (a list stops there)
 //   advance SECONDS        moves the clock on, frame by frame
 //   skip SECONDS           moves the clock on without drawing (a long wait with nothing
-//                          to watch: timers fire in their order, animations end)
+//                          to watch: timers fire in their order, animations end);
+//                          advance and skip move it on by a day at most
 //   background             the app goes to the background (the player switches away)
 //   foreground             and comes back
 //   open-url URL           another app opens the app with URL (a payment app returning)

@@ -171,6 +171,16 @@ TEST_F(ScenarioTouchTest, ATapWaitsForItsViewToBeFree) {
     EXPECT_TRUE(overTapped);
 }
 
+// The clock moves on by a finite time of at most a day; other numbers fail their step.
+TEST_F(ScenarioTouchTest, TheClockMovesOnOnlyByATimeItCanCount) {
+    for (const char* text : {"advance inf\n", "skip nan\n", "skip 1e300\n", "advance 86401\n", "advance -1\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(play(text));
+    }
+    ASSERT_TRUE(play("advance 0.5\nskip 2\n"));
+    EXPECT_NEAR(clock->now() - start, 2.5, 0.05);
+}
+
 // A note's "{NAME}" is the text the view NAME shows.
 TEST_F(ScenarioTouchTest, ANoteSaysWhatTheScreenShows) {
     auto price = ui::make<ui::Label>(ui::Rect{20, 200, 100, 20});
