@@ -362,11 +362,14 @@ TEST_F(SdkTourTest, EveryScreenInBothOrientationsIsShotCheckedAndIndexed) {
     RunResult index = runCommand(std::string("'") + NIMBO_APP_PROGRAM + "' --tour-index '" + work + "/tour'");
     ASSERT_EQ(index.status, 0) << index.output;
     const std::string html = readFile(work + "/tour/index.html");
-    for (const char* orientation : orientations)
-        for (const auto& entry : std::filesystem::directory_iterator(work + "/tour/" + orientation))
-            if (entry.path().extension() == ".png")
+    for (const char* orientation : orientations) {
+        for (const auto& entry : std::filesystem::directory_iterator(work + "/tour/" + orientation)) {
+            if (entry.path().extension() == ".png") {
                 EXPECT_TRUE(contains(html, std::string(orientation) + "/" + entry.path().filename().string()))
                     << entry.path();
+            }
+        }
+    }
 }
 
 TEST_F(SdkTourTest, EveryScreenHoldsTheLongDataSetInBothOrientations) {
