@@ -1223,6 +1223,20 @@ bool sameClip(const ClipShape& a, const ClipShape& b) {
            std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Vertex)) == 0;
 }
 
+// The box of a clip that is one rectangle along the axes (x0, y0, x1, y1); false for any
+// other outline.
+bool axisBox(const ClipShape& shape, float box[4]) {
+    if (shape.paths.size() != 1 || shape.paths[0].nclip != 4) return false;
+    const Vertex* v = shape.paths[0].clip;
+    // Its sides run along the axes in turns, the first along either.
+    const bool xFirst = v[0].y == v[1].y && v[1].x == v[2].x && v[2].y == v[3].y && v[3].x == v[0].x;
+    const bool yFirst = v[0].x == v[1].x && v[1].y == v[2].y && v[2].x == v[3].x && v[3].y == v[0].y;
+    if (!xFirst && !yFirst) return false;
+    box[0] = std::min(v[0].x, v[2].x), box[1] = std::min(v[0].y, v[2].y);
+    box[2] = std::max(v[0].x, v[2].x), box[3] = std::max(v[0].y, v[2].y);
+    return true;
+}
+
 }  // namespace
 
 void PathContext::clip() {
@@ -1251,6 +1265,24 @@ void PathContext::clip() {
         // and never restores): it narrows nothing, and is not kept, so that clips in force
         // do not pile up from frame to frame.
         if (!m_clips.empty() && sameClip(*m_clips.back(), *shape)) return;
+        // A rectangle along the axes that narrows one made in this state becomes their
+        // intersection in its place (its corners pulled into the other's box; none left
+        // clips everything away): a game that clips a new rectangle every frame and never
+        // restores keeps one clip in force, which every flush replays.
+        const std::size_t saved = m_nstates > 1 ? static_cast<std::size_t>(m_states[m_nstates - 2].clipSet) : 0;
+        float outer[4], inner[4];
+        if (m_clips.size() > saved && std::memcmp(&m_clips.back()->composite, &shape->composite,
+                                                  sizeof shape->composite) == 0 &&
+            axisBox(*m_clips.back(), outer) && axisBox(*shape, inner)) {
+            for (Vertex& v : shape->vertices) {
+                v.x = std::clamp(v.x, outer[0], outer[2]);
+                v.y = std::clamp(v.y, outer[1], outer[3]);
+            }
+            endRecordedClips(m_clips.size() - 1);
+            m_clips.back() = std::move(shape);
+            recordClips();
+            return;
+        }
         recordClips();
         m_clips.push_back(std::move(shape));
     } catch (const std::bad_alloc&) {

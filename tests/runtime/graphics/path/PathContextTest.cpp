@@ -1,6 +1,7 @@
 // The path core's geometry, on a backend that records every callback.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -638,11 +639,57 @@ TEST_F(PathContextTest, AClipOfTheOutlineInForceAddsNoClip) {
     EXPECT_EQ(ctx_->clips().size(), 1u);
     EXPECT_EQ(ctx_->state().clipSet, 1);
     ctx_->beginPath();
-    ctx_->rect(0, 0, 10, 12);
+    ctx_->moveTo(0, 0);
+    ctx_->lineTo(10, 0);
+    ctx_->lineTo(0, 12);
     ctx_->clip();
     EXPECT_EQ(ctx_->clips().size(), 2u);
     EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"clip", "fill", "flush", "clip", "fill", "flush", "clip", "fill",
                                                       "flush", "clip", "clip"}));
+}
+
+// A rectangle along the axes that narrows one made in the same state takes its place as
+// their intersection (a game that clips a new rectangle every frame and never restores keeps
+// one clip, not one a frame); one made in an inner state stays apart, as its restore must
+// end it alone; rectangles that do not meet leave a clip of no area.
+TEST_F(PathContextTest, RectanglesNarrowedInOneStateAreOneClip) {
+    auto clipRect = [&](float x, float y, float w, float h) {
+        ctx_->beginPath();
+        ctx_->rect(x, y, w, h);
+        ctx_->clip();
+    };
+    auto box = [](const nimbo::ClipShape& shape) {
+        std::array<float, 4> b{1e9f, 1e9f, -1e9f, -1e9f};
+        for (const nimbo::Vertex& v : shape.vertices)
+            b = {std::min(b[0], v.x), std::min(b[1], v.y), std::max(b[2], v.x), std::max(b[3], v.y)};
+        return b;
+    };
+    for (int frame = 0; frame < 50; ++frame) {
+        clipRect(static_cast<float>(frame % 7), static_cast<float>(frame % 5), 80, 80);
+        ctx_->fillRect(0, 0, 5, 5);
+        ctx_->endFrame(false);
+    }
+    ASSERT_EQ(ctx_->clips().size(), 1u);
+    EXPECT_EQ(ctx_->state().clipSet, 1);
+    EXPECT_EQ(box(*ctx_->clips()[0]), (std::array<float, 4>{6, 4, 80, 80}));
+
+    rec_.calls.clear();
+    ctx_->save();
+    clipRect(50, 50, 100, 100);
+    ASSERT_EQ(ctx_->clips().size(), 2u);
+    clipRect(0, 60, 70, 100);  // narrows the inner one
+    ASSERT_EQ(ctx_->clips().size(), 2u);
+    EXPECT_EQ(box(*ctx_->clips()[1]), (std::array<float, 4>{50, 60, 70, 150}));
+    ctx_->restore();
+    ASSERT_EQ(ctx_->clips().size(), 1u);
+    EXPECT_EQ(box(*ctx_->clips()[0]), (std::array<float, 4>{6, 4, 80, 80}));
+
+    clipRect(90, 90, 5, 5);
+    EXPECT_EQ(rec_.kinds(), (std::vector<std::string>{"clip", "clip", "restoreClip", "clip", "restoreClip", "restoreClip",
+                                                      "clip"}));
+    ASSERT_EQ(ctx_->clips().size(), 1u);
+    const std::array<float, 4> none = box(*ctx_->clips()[0]);
+    EXPECT_TRUE(none[0] == none[2] || none[1] == none[3]);
 }
 
 TEST_F(PathContextTest, StateStackAndPaints) {
