@@ -40,6 +40,14 @@ protected:
         driver.layout();
         return std::dynamic_pointer_cast<Page>(homeNav()->topViewController());
     }
+    // The player's own vouchers, opened from the claim page's bar button.
+    std::shared_ptr<VTSuMyCouponVC> openMyVouchers() {
+        auto claim = openFromHome<VTSuCouponVC>(&VTSuUserVC::goToCouponVc);
+        if (!claim) return nullptr;
+        driver.tap(claim->navBtn());
+        advance(1);
+        return std::dynamic_pointer_cast<VTSuMyCouponVC>(homeNav()->topViewController());
+    }
     // Lets the page's pending list requests answer and their rows land.
     void landPage(const std::string& path, int count) {
         waitForRequests(path, count);
@@ -509,11 +517,7 @@ TEST_F(UserCentreListsTest, PickerClaimsForTheChosenSubAccount) {
 // ---- my vouchers
 
 TEST_F(UserCentreListsTest, MyVouchersByStatusTab) {
-    auto claim = openFromHome<VTSuCouponVC>(&VTSuUserVC::goToCouponVc);
-    ASSERT_TRUE(claim);
-    driver.tap(claim->navBtn());
-    advance(1);
-    auto page = std::dynamic_pointer_cast<VTSuMyCouponVC>(homeNav()->topViewController());
+    auto page = openMyVouchers();
     ASSERT_TRUE(page);
     landPage(e::sdkhomexiaoMycoupon, 1);
     EXPECT_EQ(page->navTitleL()->text(), "我的抵扣券");
@@ -623,11 +627,7 @@ TEST_F(UserCentreListsTest, ARefusedVoucherListSaysWhyAndKeepsWhatWasShown) {
 // all is loaded), and a tab tapped again later shows its rows anew.
 TEST_F(UserCentreListsTest, ARefusedTabShowsNoOtherTabsVouchers) {
     channelServer->setReplyWhen(e::sdkhomexiaoMycoupon, "status", "2", reply(R"({"a":0,"b":"登录已过期"})"));
-    auto claim = openFromHome<VTSuCouponVC>(&VTSuUserVC::goToCouponVc);
-    ASSERT_TRUE(claim);
-    driver.tap(claim->navBtn());
-    advance(1);
-    auto page = std::dynamic_pointer_cast<VTSuMyCouponVC>(homeNav()->topViewController());
+    auto page = openMyVouchers();
     ASSERT_TRUE(page);
     landPage(e::sdkhomexiaoMycoupon, 1);
     settle();
