@@ -159,7 +159,8 @@ private:
     // The amount due for the pay way in force, as the payment sends it (whole coins, or whole
     // yuan for the voucher and star-coin balances, rounded up as charged).
     std::string amountDueText() const;
-    // The discount and the subsidy's offer as the selected pay way charges them.
+    // The full price, the discount and the subsidy's offer as the selected pay way charges
+    // them; none of them where nothing is taken off.
     void showDiscounts();
     void layoutScene();
 

@@ -41,6 +41,9 @@
 namespace publishertest {
 namespace {
 
+// The key the payment company signs its notices of paid orders with.
+constexpr const char* kNoticeKey = "orders-notice-key";
+
 // The channel SDK itself behind the adapter for its pay centre and logout, against the
 // channel server's stand-in; its login stays the recording stand-in's, which the test
 // answers.
@@ -148,6 +151,7 @@ protected:
         channelHost_ = std::make_unique<devserver::DevServer>(devserver::DevServer::Options{});
         channelServer_ = std::make_unique<devserver::ChannelServer>(*channelHost_);
         channelServer_->setAccountStandIn(true);
+        channelServer_->setNoticeKey(kNoticeKey);
         EXPECT_TRUE(channelHost_->start());
         auto& settings = foundation::Settings::shared();
         settings.set("channel.baseURL", channelServer_->baseUrl());
@@ -586,6 +590,7 @@ protected:
         channelServer().setPaymentListener([this](const std::string& order) {
             std::lock_guard<std::mutex> lock(takenMutex);
             taken.push_back(order);
+            return true;
         });
         device::UrlOpener::shared().registerSchemeHandler(
             device::PaymentClient::kPaymentAppScheme, [this](const std::string& url) {
@@ -679,10 +684,10 @@ protected:
         }
         ASSERT_EQ(notice, channelHost_->baseUrl() + "/paydesk/notify");
         EXPECT_EQ(amount, "5.7");
+        const auto fields = device::PaymentClient::signedNotice(
+            {{"out_trade_no", trade}, {"trade_status", "TRADE_SUCCESS"}, {"total_amount", amount}}, kNoticeKey);
         httplib::Client client(channelHost_->baseUrl());
-        auto res = client.Post("/paydesk/notify", httplib::Params{{"out_trade_no", trade},
-                                                                  {"trade_status", "TRADE_SUCCESS"},
-                                                                  {"total_amount", amount}});
+        auto res = client.Post("/paydesk/notify", httplib::Params(fields.begin(), fields.end()));
         ASSERT_TRUE(res);
         EXPECT_EQ(res->body, "success");
     }
