@@ -154,14 +154,16 @@ TEST_F(PayCentreOrdersTest, ARefusedOrderThatThePlayerLeavesReportsItsLastRefusa
     EXPECT_EQ(outcomes[0].code, 3);
     EXPECT_FALSE(presented());
 
-    // Leaving before any try reports nothing, as before.
+    // Leaving before any try reports the order cancelled, once.
     std::vector<Outcome> second;
     open("6", second);
     auto again = shown();
     ASSERT_TRUE(again);
     again->popAction();
     advance(1);
-    EXPECT_TRUE(second.empty());
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].kind, "failure");
+    EXPECT_EQ(second[0].message, Value(PayCentreOrder::kLeftMessage));
 }
 
 TEST_F(PayCentreOrdersTest, ASecondOpeningIsRefusedAndTheFirstOrderIsChargedItsOwnAmount) {
