@@ -21,9 +21,9 @@ bool isNotConfirmed(const foundation::Value& message) {
     return message.isString() && message.asString() == kNotConfirmed;
 }
 
-// An order whose pay centre is gone turned not known: the player, whose screen last said
-// the payment failed (or said nothing), hears it on screen in the pay centre's words. One
-// alert at a time: a second turn while it shows says nothing new.
+// An order that reported a failure, its pay centre gone, turned not known: the player,
+// whose screen last said the payment failed, hears it on screen in the pay centre's words.
+// One alert at a time: a second turn while it shows says nothing new.
 void tellPlayerNotKnown() {
     static std::weak_ptr<ui::AlertController> shown;
     if (auto up = shown.lock(); up && up->isVisible()) return;
@@ -273,7 +273,7 @@ void PayCentreOrder::paymentAppReturned(unsigned long serial, bool paid, const s
     payLog("the payment app says " + message + " for an order already reported; nothing changes");
 }
 
-void PayCentreOrder::paymentAppSaysPaid() {
+void PayCentreOrder::paymentAppSaysPaid(bool onScreen) {
     // Taken out first, then told: a block may open a new order.
     struct Unknown {
         Failed failed;
@@ -296,7 +296,7 @@ void PayCentreOrder::paymentAppSaysPaid() {
         payLog("the payment app says paid for no order it may be for; ignored");
     if (!unknown.empty()) {
         payLog("the payment app says paid, naming no order; the orders it may be for are not known");
-        tellPlayerNotKnown();
+        if (!onScreen) tellPlayerNotKnown();
     }
     for (const unsigned long serial : asked) {
         if (open_ && serial == serial_) continue;  // its pay centre asks the server itself
@@ -364,8 +364,6 @@ void PayCentreOrder::settleClosed(unsigned long serial, bool paid, const foundat
             if (order.success) order.success(message, order.money);
         } else {
             reportedFailure(serial, message);
-            // No screen of the order's shows it: the player hears it here.
-            if (isNotConfirmed(message)) tellPlayerNotKnown();
             if (order.failed) order.failed(message, code, order.money);
         }
         return;

@@ -30,7 +30,9 @@
 // failure whose result is not known (the player may have paid it); so is the order asked
 // about when the server does not confirm it. Such a turn also tells the player on screen,
 // in the pay centre's words (VTPayAPI::kPaymentUnknownMessage): the pay centre that said
-// the payment failed is gone by then.
+// the payment failed is gone by then. (A "paid" that comes to the pay centre the player
+// is paying in turns the earlier orders too, but tells the player nothing of them: the
+// notice follows the payment just made, and the word is most likely its own.)
 //
 // An order handed to the payment app is kept, after it reported, for as long as a later
 // "paid" may still change what it reported: until it is told paid, or not known while a
@@ -114,8 +116,10 @@ public:
     void paymentAppReturned(unsigned long serial, bool paid, const std::string& message);
     // The payment app says "paid", for no order the app can tell: the order the server can
     // confirm is asked about, unless its pay centre is up (which asks itself); the other
-    // orders the word may be for that reported a failure are reported not known.
-    void paymentAppSaysPaid();
+    // orders the word may be for that reported a failure are reported not known. The
+    // player is told so on screen, unless the word came to the pay centre up (`onScreen`),
+    // whose notice then shows the payment the player just made.
+    void paymentAppSaysPaid(bool onScreen = false);
     // Orders closed while their payment was out, still waiting for its answer.
     std::size_t awaitingAnswers() const { return awaiting_.size(); }
     // Orders that reported unpaid whose payment the server is being asked about again.

@@ -914,6 +914,7 @@ TEST_F(PaymentRoadsTest, APaidWordDuringTheNextOrdersOpeningAnswersNoCallOfThatO
     EXPECT_EQ(payCentre_->toldOf("SO-1"), (std::vector<std::string>{"failed: 取消充值", "paid: 充值成功"}));
     EXPECT_EQ(payCentre_->toldOf("SO-2"), std::vector<std::string>{"failed: 取消充值"});
     EXPECT_EQ(takenCount(), 1u);
+    EXPECT_EQ(notKnownShown(), 0u) << "every order's outcome is known";
 }
 
 // The back arrow before 立即支付 answers the game's __pay once, as a cancel. Tapped while
