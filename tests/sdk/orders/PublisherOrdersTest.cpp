@@ -607,6 +607,12 @@ protected:
                     appOrders.push_back(order);
             });
     }
+    void TearDown() override {
+        // The player's alerts go with the test.
+        for (const auto& view : ui::AlertRecorder::shared().visibleAlerts())
+            if (auto alert = std::dynamic_pointer_cast<ui::AlertController>(view)) alert->dismiss();
+        PublisherOrdersTest::TearDown();
+    }
 
     // The game's __pay of 6 paid by Alipay: the pay centre once the payment app has it.
     std::shared_ptr<::channel::VTPayVC> orderByAlipay(const std::string& billNo, const std::string& orderId) {
