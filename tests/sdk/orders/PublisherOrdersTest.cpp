@@ -172,6 +172,10 @@ protected:
     // once its pay ways are in and the first applied.
     std::shared_ptr<::channel::VTPayVC> openPayCentre(const std::string& billNo, const std::string& orderId) {
         placeOrder(billNo, orderId);
+        return payCentreReady();
+    }
+    // The pay centre up, once its pay ways are in and the first applied.
+    std::shared_ptr<::channel::VTPayVC> payCentreReady() {
         std::shared_ptr<::channel::VTPayVC> centre;
         EXPECT_TRUE(waitFor([&] {
             advance(0.1);
@@ -620,6 +624,14 @@ protected:
         if (centre) payByAlipay(centre);
         return centre;
     }
+    // The game's __pay of 6 by Alipay, cancelled in the payment app; 返回游戏 closes the pay
+    // centre.
+    void cancelledByAlipay(const std::string& billNo, const std::string& orderId) {
+        auto centre = orderByAlipay(billNo, orderId);
+        ASSERT_TRUE(centre);
+        appReturns("6001");
+        backToGame(centre, "取消充值");
+    }
     // 立即支付 with Alipay, the pay centre shown whole: the payment app has the order.
     void payByAlipay(const std::shared_ptr<::channel::VTPayVC>& centre) {
         const std::size_t handed = appOrders.size();
@@ -793,12 +805,7 @@ TEST_F(PaymentRoadsTest, APaidWordForAnOlderOrderIsNotConfirmedByTheNewerOnesAns
 // latest order, unpaid) say which orders were paid: every order reads not known, none is
 // told paid, and the game hears no second failure.
 TEST_F(PaymentRoadsTest, PaidWordsThatNameNoOrderLeaveEveryOrderTheyMayBeForNotKnown) {
-    for (int i = 1; i <= 5; ++i) {
-        auto centre = orderByAlipay("B-" + std::to_string(i), "SO-" + std::to_string(i));
-        ASSERT_TRUE(centre);
-        appReturns("6001");
-        backToGame(centre, "取消充值");
-    }
+    for (int i = 1; i <= 5; ++i) cancelledByAlipay("B-" + std::to_string(i), "SO-" + std::to_string(i));
     ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 5; })) << logDump();
 
     companyPays(0);
@@ -827,12 +834,7 @@ TEST_F(PaymentRoadsTest, PaidWordsThatNameNoOrderLeaveEveryOrderTheyMayBeForNotK
 // none stays failed while the server took 11.40, and the game hears nothing more.
 TEST_F(PaymentRoadsTest, EveryOrderAPaidWordMayBeForIsKeptWhateverTheirNumber) {
     constexpr std::size_t kOrders = 12;
-    for (std::size_t i = 1; i <= kOrders; ++i) {
-        auto centre = orderByAlipay("B-" + std::to_string(i), "SO-" + std::to_string(i));
-        ASSERT_TRUE(centre);
-        appReturns("6001");
-        backToGame(centre, "取消充值");
-    }
+    for (std::size_t i = 1; i <= kOrders; ++i) cancelledByAlipay("B-" + std::to_string(i), "SO-" + std::to_string(i));
     ASSERT_TRUE(waitFor([&] { return gameHeard().size() == kOrders; })) << logDump();
     EXPECT_EQ(notKnownShown(), 0u);
 
@@ -862,11 +864,7 @@ TEST_F(PaymentRoadsTest, EveryOrderAPaidWordMayBeForIsKeptWhateverTheirNumber) {
 // server is asked again fails on the way. The order, reported failed, is not known now:
 // the player, whose pay centre is gone, is told so on screen; the game heard -1 only.
 TEST_F(PaymentRoadsTest, ARecheckThatHearsNothingTellsThePlayerOnScreen) {
-    auto centre = orderByAlipay("B-1", "SO-1");
-    ASSERT_TRUE(centre);
-    appReturns("6001");
-    backToGame(centre, "取消充值");
-    centre.reset();
+    cancelledByAlipay("B-1", "SO-1");
     ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 1; })) << logDump();
 
     devserver::ChannelServer::Reply cut;
@@ -888,11 +886,7 @@ TEST_F(PaymentRoadsTest, ARecheckThatHearsNothingTellsThePlayerOnScreen) {
 // the game's call for the second order waits: that call hears its own -1 (cancelled), and
 // the first order's payment reaches the game after it, when no call of the game waits.
 TEST_F(PaymentRoadsTest, APaidWordDuringTheNextOrdersOpeningAnswersNoCallOfThatOrder) {
-    auto centre = orderByAlipay("B-1", "SO-1");
-    ASSERT_TRUE(centre);
-    appReturns("6001");
-    backToGame(centre, "取消充值");
-    centre.reset();
+    cancelledByAlipay("B-1", "SO-1");
     ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 1; })) << logDump();
 
     placeOrder("B-2", "SO-2");
@@ -905,11 +899,8 @@ TEST_F(PaymentRoadsTest, APaidWordDuringTheNextOrdersOpeningAnswersNoCallOfThatO
     settle();
     EXPECT_EQ(gameHeard(), std::vector<std::string>{"-1"}) << "the call for B-2 waits for its own answer";
 
-    ASSERT_TRUE(waitFor([&] {
-        advance(0.1);
-        centre = payCentreUp();
-        return centre && centre->dataSource().count() > 0 && centre->selectedIndex() == 0;
-    })) << logDump();
+    auto centre = payCentreReady();
+    ASSERT_TRUE(centre);
     payByAlipay(centre);
     appReturns("6001");
     backToGame(centre, "取消充值");
@@ -997,11 +988,7 @@ TEST_F(PaymentRoadsTest, AHeldAnswerOutlivesARestartedGamesLogout) {
 // then has the payment and confirms it while the game restarts: the game hears it when it
 // speaks, once.
 TEST_F(PaymentRoadsTest, APaymentConfirmedAfterALogoutReachesTheRestartedGame) {
-    auto centre = orderByAlipay("B-1", "SO-1");
-    ASSERT_TRUE(centre);
-    appReturns("6001");
-    backToGame(centre, "取消充值");
-    centre.reset();
+    cancelledByAlipay("B-1", "SO-1");
     ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 1; })) << logDump();
 
     const int polls = channelServer().count(kResultPoll);
