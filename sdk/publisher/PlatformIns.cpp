@@ -321,7 +321,9 @@ void PlatformIns::answeredFailed(const std::string& billNo) {
     failedPays_.push_back(billNo);
 }
 
-bool PlatformIns::gameAwaitsPay() const { return !unansweredPays_.empty() || !carriedPays_.empty(); }
+bool PlatformIns::gameAwaitsPay() const {
+    return !unansweredPays_.empty() || !carriedPays_.empty();
+}
 
 void PlatformIns::sendLatePayments() {
     while (latePayments_ > 0 && !gameAwaitsPay()) {

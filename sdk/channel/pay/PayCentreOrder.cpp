@@ -124,14 +124,18 @@ void PayCentreOrder::reportedFailure(unsigned long serial, const foundation::Val
 bool PayCentreOrder::settled(const HandedOver& order) {
     if (order.recheck && order.recheck->isRunning()) return false;
     switch (order.told) {
-        case Told::Nothing: return false;
-        case Told::Paid: return true;
+        case Told::Nothing:
+            return false;
+        case Told::Paid:
+            return true;
         // Nothing reaches an order on the pay page once it reported: the payment app's word
         // is never about it.
-        case Told::Failure: return order.to == HandedTo::PayPage;
+        case Told::Failure:
+            return order.to == HandedTo::PayPage;
         // Only the user's latest payment can still be confirmed.
         case Told::Unknown:
-            return order.to == HandedTo::PayPage || order.payment != PayResultPoll::latestPaymentOf(order.user);
+            return order.to == HandedTo::PayPage ||
+                   order.payment != PayResultPoll::latestPaymentOf(order.user);
     }
     return true;
 }

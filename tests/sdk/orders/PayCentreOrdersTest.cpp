@@ -443,7 +443,9 @@ TEST_F(PayCentreOrdersTest, PastTheOrdersKeptInDoubtTheOldestIsLetGoAsNotKnown) 
     for (auto& heard : told) {
         ASSERT_TRUE(orders.open(
             "role9", "s3", "6", "ext1", "60钻石", "钻石礼包",
-            [&heard](const Value& message, const std::string&) { heard.push_back("paid: " + message.description()); },
+            [&heard](const Value& message, const std::string&) {
+                heard.push_back("paid: " + message.description());
+            },
             [&heard](const Value& message, const Value&, const std::string&) {
                 heard.push_back("failed: " + message.description());
             }));
@@ -454,9 +456,11 @@ TEST_F(PayCentreOrdersTest, PastTheOrdersKeptInDoubtTheOldestIsLetGoAsNotKnown) 
         if (&heard != &told.back()) EXPECT_TRUE(ui::AlertRecorder::shared().visibleAlerts().empty());
     }
     EXPECT_EQ(orders.ordersInDoubt(), PayCentreOrder::kInDoubtKept);
-    EXPECT_EQ(told.front(), (std::vector<std::string>{"failed: 取消充值",
-                                                      std::string("failed: ") + VTPayAPI::kPaymentUnknownMessage}));
-    for (std::size_t i = 1; i < told.size(); ++i) ASSERT_EQ(told[i], std::vector<std::string>{"failed: 取消充值"}) << i;
+    EXPECT_EQ(told.front(),
+              (std::vector<std::string>{"failed: 取消充值",
+                                        std::string("failed: ") + VTPayAPI::kPaymentUnknownMessage}));
+    for (std::size_t i = 1; i < told.size(); ++i)
+        ASSERT_EQ(told[i], std::vector<std::string>{"failed: 取消充值"}) << i;
     const auto alerts = ui::AlertRecorder::shared().visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
     auto alert = std::dynamic_pointer_cast<ui::AlertController>(alerts[0]);

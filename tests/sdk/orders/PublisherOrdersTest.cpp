@@ -194,8 +194,9 @@ protected:
     // The pay centre presented over the game, if any (also while it slides in).
     static std::shared_ptr<::channel::VTPayVC> payCentreUp() {
         auto window = ui::Application::shared().keyWindow();
-        auto shown =
-            window && window->rootViewController() ? window->rootViewController()->presentedViewController() : nullptr;
+        auto shown = window && window->rootViewController()
+                         ? window->rootViewController()->presentedViewController()
+                         : nullptr;
         auto nav = std::dynamic_pointer_cast<ui::NavigationController>(shown);
         return nav ? std::dynamic_pointer_cast<::channel::VTPayVC>(nav->viewControllers().front()) : nullptr;
     }
@@ -834,7 +835,8 @@ TEST_F(PaymentRoadsTest, PaidWordsThatNameNoOrderLeaveEveryOrderTheyMayBeForNotK
 // none stays failed while the server took 11.40, and the game hears nothing more.
 TEST_F(PaymentRoadsTest, EveryOrderAPaidWordMayBeForIsKeptWhateverTheirNumber) {
     constexpr std::size_t kOrders = 12;
-    for (std::size_t i = 1; i <= kOrders; ++i) cancelledByAlipay("B-" + std::to_string(i), "SO-" + std::to_string(i));
+    for (std::size_t i = 1; i <= kOrders; ++i)
+        cancelledByAlipay("B-" + std::to_string(i), "SO-" + std::to_string(i));
     ASSERT_TRUE(waitFor([&] { return gameHeard().size() == kOrders; })) << logDump();
     EXPECT_EQ(notKnownShown(), 0u);
 

@@ -182,8 +182,9 @@ TEST_F(PaySheetTest, ReturningAsksAndTheOrderCheckReportsItsResult) {
     broken.closeConnection = true;
     standIn().queueReply("/checkorder/index", broken);
     comeBackAndAnswer("已支付");
-    ASSERT_TRUE(waitFor([&] { return ui::HUDRecorder::shared().lastText("error") == "连接丢失，请稍后重试！"; }))
-        << "the sheet says why";
+    ASSERT_TRUE(waitFor([&] {
+        return ui::HUDRecorder::shared().lastText("error") == "连接丢失，请稍后重试！";
+    })) << "the sheet says why";
     settle(0.05);
     EXPECT_TRUE(results.empty());
     EXPECT_TRUE(sheet->window());
