@@ -931,7 +931,7 @@ void VTPayVC::alipayReturned(const std::string& message, const std::optional<Pay
         return;
     }
     // The word names no order: it may be for an earlier order with the payment app too.
-    order().paymentAppSaysPaid();
+    order().paymentAppSaysPaid(true);
     awaitServersWord(message);
 }
 

@@ -528,15 +528,23 @@ TEST_F(PayCentreTest, RefusedOrFailedBalancePaymentKeepsTheScreenAndReportsWhenL
     }
 }
 
-TEST_F(PayCentreTest, BackButtonClosesWithoutAnOutcome) {
+// The back arrow before any try closes the pay centre and reports the order cancelled,
+// once: whoever opened it is not left waiting. Tapped while the pay centre still slides in,
+// it leaves the game's screen on the window.
+TEST_F(PayCentreTest, BackButtonClosesAndReportsTheOrderCancelledOnce) {
     auto pay = openWith("6", payWays("0.9"));
     PayCentreOrder::shared().cid = Value("3");
     auto back = std::dynamic_pointer_cast<ui::View>(pay->navigationItem().leftBarButtonItem()->customView);
     ASSERT_TRUE(back);
     pay->popAction();
+    pay->popAction();  // a second tap before the pay centre went
     advance(1);
     EXPECT_FALSE(presented());
-    EXPECT_TRUE(outcomes.empty());
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "failure");
+    EXPECT_EQ(outcomes[0].message, Value(PayCentreOrder::kLeftMessage));
+    EXPECT_EQ(outcomes[0].code, Value(PayCentreOrder::kLeftCode));
+    EXPECT_EQ(outcomes[0].money, "6");
     EXPECT_TRUE(PayFloatButton::isShown());
     EXPECT_TRUE(PayCentreOrder::shared().realMoney.empty());
     EXPECT_TRUE(PayCentreOrder::shared().cid.isNil());
@@ -547,6 +555,23 @@ TEST_F(PayCentreTest, BackButtonClosesWithoutAnOutcome) {
     pay->popAction();
     advance(1);
     EXPECT_FALSE(PayFloatButton::isShown());
+    EXPECT_EQ(outcomes.size(), 2u);
+
+    // Left during the opening slide: the game's screen is back, and stays back once the
+    // slide would have ended.
+    outcomes.clear();
+    channelServer->setReply("PayBillion/getPayWayios", payWays("0.9"));
+    open("6");
+    advance(ui::ViewController::kTransitionDuration / 3);
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
+    ASSERT_TRUE(nav);
+    std::dynamic_pointer_cast<VTPayVC>(nav->topViewController())->popAction();
+    for (int i = 0; i < 10; ++i) advance(0.1);
+    EXPECT_FALSE(presented());
+    EXPECT_TRUE(root->view()->window()) << "the game's screen is on the window";
+    EXPECT_FALSE(nav->view()->window());
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].message, Value(PayCentreOrder::kLeftMessage));
 }
 
 // A price of many decimals shows as money: the full price cut after two decimals, struck
@@ -594,7 +619,8 @@ TEST_F(PayCentreTest, PayWayLoadProblemsLeaveAnEmptyTableAndAnIdlePayButton) {
         {"refused", R"({"code":0,"msg":"暂停充值"})", "暂停充值"},
     };
     for (const Case& c : cases) {
-        closeAll();
+        closeAll();  // the order left is reported cancelled
+        outcomes.clear();
         ui::HUDRecorder::shared().clear();
         channelServer->setReply("PayBillion/getPayWayios", c.reply);
         showRoot();
