@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "platform/foundation/Trim.h"
 #include "rapidjson/stringbuffer.h"
@@ -80,7 +81,18 @@ void HttpResponseHeader::remove(const std::string& name) {
 }
 
 void HttpResponseHeader::merge(const HttpResponseHeader& other) {
-    for (const auto& p : other.pairs_) set(p.first, p.second);
+    // One pass over each list, however many headers either holds: a reply of thousands of
+    // header lines costs no more than reading them.
+    std::unordered_map<std::string, std::size_t> at;
+    at.reserve(pairs_.size() + other.pairs_.size());
+    for (std::size_t i = 0; i < pairs_.size(); ++i) at.emplace(lower(pairs_[i].first), i);
+    for (const auto& p : other.pairs_) {
+        auto [it, added] = at.emplace(lower(p.first), pairs_.size());
+        if (added)
+            pairs_.push_back(p);
+        else
+            pairs_[it->second].second = p.second;
+    }
 }
 
 std::string HttpResponseHeader::toText() const {

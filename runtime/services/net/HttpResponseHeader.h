@@ -35,6 +35,7 @@ public:
     // Replaces the value of an existing pair (keeping its spelling and place) or appends.
     void set(const std::string& name, const std::string& value);
     void remove(const std::string& name);
+    // Sets each of the other's headers (as set does), in time linear in both lists.
     void merge(const HttpResponseHeader& other);
 
     std::string toText() const;
