@@ -95,6 +95,16 @@ void HttpResponseHeader::merge(const HttpResponseHeader& other) {
     }
 }
 
+HttpResponseHeader revalidatedHeaders(const HttpResponseHeader& stored,
+                                      const HttpResponseHeader& notModified) {
+    HttpResponseHeader update;
+    for (const auto& p : notModified.pairs())
+        if (strncasecmp(p.first.c_str(), "Content-", 8) != 0) update.add(p.first, p.second);
+    HttpResponseHeader merged = stored;
+    merged.merge(update);
+    return merged;
+}
+
 std::string HttpResponseHeader::toText() const {
     std::string text;
     text.reserve(2048);
@@ -208,9 +218,12 @@ void saveCacheHeaders(const std::string& bodyPath, const HttpResponseHeader& hea
     // The stored response code belongs to the response stored last: a 304 confirms it,
     // any other response replaces it (a new 301 brings its own), so one redirect does not
     // outlive the responses after it.
-    if (status != 304)
+    if (status == 304) {
+        merged = revalidatedHeaders(merged, headers);
+    } else {
         while (merged.find("Nimbo-Response-Code")) merged.remove("Nimbo-Response-Code");
-    merged.merge(headers);
+        merged.merge(headers);
+    }
     std::string text = merged.toText();
     // Replaced whole or not at all: a full disk leaves the previous side file.
     if (!PlatformFiles::writeFile(headerPathFor(bodyPath), text.data(), text.size())) return;

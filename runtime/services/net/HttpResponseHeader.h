@@ -72,6 +72,12 @@ inline std::string tempPathFor(const std::string& bodyPath, int transfer) {
     return bodyPath + "#temp" + std::to_string(transfer);
 }
 
+// The headers of a stored response that a 304 confirmed: the stored ones updated with the
+// 304's, as HTTP caching does, except its Content-* fields (type, length, encoding, ...): they
+// would speak of the 304's own empty body, not of the stored one.
+HttpResponseHeader revalidatedHeaders(const HttpResponseHeader& stored,
+                                      const HttpResponseHeader& notModified);
+
 // Merges the new headers into the body's side file and rewrites it when the status is
 // 200 or 301 to 304; a 304 also touches the body file.
 void saveCacheHeaders(const std::string& bodyPath, const HttpResponseHeader& headers, long status);
