@@ -278,6 +278,7 @@ bool ShaderCompileWatch::Impl::spawn(std::string& error) {
         return false;
     }
     fcntl(sockets[0], F_SETFL, fcntl(sockets[0], F_GETFL) | O_NONBLOCK);
+    foundation::logf(foundation::LogLevel::Info, kTag, "shader compile helper %d starts", static_cast<int>(child));
     pid = child;
     ++started;
     fd = sockets[0];
