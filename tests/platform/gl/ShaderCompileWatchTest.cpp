@@ -155,35 +155,50 @@ TEST_F(ShaderCompileWatchTest, AProgramTheLinkerCannotSurviveIsRefused) {
     EXPECT_FALSE(watch.link(kPlainVertex, kPlainFragment).refused);
 }
 
-// A kill from outside says nothing of the text: it is refused this time only, and judged
-// again when the page compiles it again.
-TEST_F(ShaderCompileWatchTest, AHelperKilledInTheMiddleOfACompileRefusesThatTextOnly) {
-    ShaderCompileWatch::Limits limits;
-    limits.processorSeconds = 120;
-    watch.setLimits(limits);
+// A kill from outside, or a helper stopped past the clock's bound, says nothing of the text:
+// it is refused this time only, and judged again when the page compiles it again.
+TEST_F(ShaderCompileWatchTest, AHelperKilledOrStoppedInTheMiddleOfACompileRefusesThatTextOnce) {
+    struct Case {
+        int signal;
+        double seconds;  // the limit on the clock
+        const char* log;
+    };
+    const Case cases[] = {
+        {SIGKILL, 60, "the GL's compiler died on this shader (signal 9, Killed)"},
+        {SIGSTOP, 2, "the GL's compiler gave no answer within 2 s on this shader"},
+    };
     const std::string endless = doublingMacros();
-    ShaderCompileWatch::Verdict verdict;
-    std::thread compile([&] { verdict = watch.compile(GL_FRAGMENT_SHADER, endless); });
-    // Once the text is on its way and the helper works on, it is in the GL's compiler for good.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (watch.counts().jobs == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    const int helper = watch.helperProcess();
-    const double sent = processorSeconds(helper);
-    while (processorSeconds(helper) < sent + 0.2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_NE(helper, 0);
-    kill(helper, SIGKILL);
-    compile.join();
-    EXPECT_TRUE(verdict.refused);
-    EXPECT_EQ(verdict.log, "the GL's compiler died on this shader (signal 9, Killed)");
-    EXPECT_FALSE(watch.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
-    EXPECT_NE(watch.helperProcess(), helper);
-    EXPECT_EQ(watch.counts().helpersStarted, 2);
-    limits.processorSeconds = 1;
-    watch.setLimits(limits);
-    EXPECT_EQ(watch.compile(GL_FRAGMENT_SHADER, endless).log,
-              "the GL's compiler ran past 1 s of processor time on this shader");
-    EXPECT_EQ(watch.counts().jobs, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        ShaderCompileWatch starved;
+        ShaderCompileWatch::Limits limits;
+        limits.processorSeconds = 120;
+        limits.seconds = c.seconds;
+        starved.setLimits(limits);
+        ShaderCompileWatch::Verdict verdict;
+        std::thread compile([&] { verdict = starved.compile(GL_FRAGMENT_SHADER, endless); });
+        // Once the text is on its way and the helper works on, it is in the GL's compiler
+        // for good.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (starved.counts().jobs == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        const int helper = starved.helperProcess();
+        const double sent = processorSeconds(helper);
+        while (processorSeconds(helper) < sent + 0.2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_NE(helper, 0);
+        kill(helper, c.signal);
+        compile.join();
+        EXPECT_TRUE(verdict.refused);
+        EXPECT_EQ(verdict.log, c.log);
+        EXPECT_FALSE(starved.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
+        EXPECT_NE(starved.helperProcess(), helper);
+        EXPECT_EQ(starved.counts().helpersStarted, 2);
+        limits.processorSeconds = 1;
+        starved.setLimits(limits);
+        EXPECT_EQ(starved.compile(GL_FRAGMENT_SHADER, endless).log,
+                  "the GL's compiler ran past 1 s of processor time on this shader");
+        EXPECT_EQ(starved.counts().jobs, 3);
+    }
 }
 
 // A helper that ends while it waits (started ahead of the first text, or between two texts)
@@ -271,10 +286,10 @@ protected:
     std::string folder;
 };
 
-// A helper starved while it starts (stopped, killed, spinning) refuses the text that waited
-// for it without keeping the verdict, and the same text compiled later starts a fresh helper
-// and passes. A helper that only waits on the clock (a busy machine's) gets its processor
-// time and starts.
+// A helper starved while it starts (stopped, spinning) refuses the text that waited for it
+// without keeping the verdict, and the same text compiled later starts a fresh helper and
+// passes; one killed while it starts is replaced at once. A helper that only waits on the
+// clock (a busy machine's) gets its processor time and starts.
 TEST_F(ShaderCompileHelperStandInTest, AStarvedHelperCostsOneCompileOnly) {
     struct Case {
         const char* name;
@@ -285,9 +300,9 @@ TEST_F(ShaderCompileHelperStandInTest, AStarvedHelperCostsOneCompileOnly) {
     const Case cases[] = {
         {"stopped", "kill -STOP $$", 2,
          "no helper can judge this shader safely (it did not start within 2 s on the clock)"},
-        {"killed", "kill -KILL $$", 60, "no helper can judge this shader safely (it ended (signal 9, Killed))"},
         {"spinning", "while :; do :; done", 60,
          "no helper can judge this shader safely (it ran past 1 s of processor time while it started)"},
+        {"killed", "kill -KILL $$", 60, nullptr},
         {"slow", "sleep 2; exec \"$helper\" \"$@\"", 60, nullptr},
     };
     for (const Case& c : cases) {
@@ -307,7 +322,7 @@ TEST_F(ShaderCompileHelperStandInTest, AStarvedHelperCostsOneCompileOnly) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
         EXPECT_FALSE(starved.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
         EXPECT_FALSE(starved.link(kPlainVertex, kPlainFragment).refused);
-        EXPECT_EQ(starved.counts().helpersStarted, c.log ? 2 : 1);
+        EXPECT_EQ(starved.counts().helpersStarted, std::string(c.name) == "slow" ? 1 : 2);
     }
 }
 
@@ -323,6 +338,7 @@ TEST_F(ShaderCompileHelperStandInTest, HelpersThatKeepEndingAreStartedNoFasterTh
         {folder + "/missing", "no helper can judge this shader safely (cannot run "},
         {standIn("ends", "exit 3"), "no helper can judge this shader safely (it ended (exit status 3))"},
         {standIn("nohello", "exec sleep 60"), "no helper can judge this shader safely (it did not start within 1 s"},
+        {standIn("killed", "kill -KILL $$"), "no helper can judge this shader safely (it ended (signal 9, Killed))"},
     };
     ShaderCompileWatch::Limits limits;
     limits.seconds = 1;
@@ -334,11 +350,10 @@ TEST_F(ShaderCompileHelperStandInTest, HelpersThatKeepEndingAreStartedNoFasterTh
         broken.setLimits(limits);
         broken.setHelperProgram(c.program);
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 2; ++i) {
-            const ShaderCompileWatch::Verdict verdict = broken.compile(GL_FRAGMENT_SHADER, kPlainFragment);
-            EXPECT_TRUE(verdict.refused);
-            EXPECT_EQ(verdict.log.rfind(c.log, 0), 0u) << verdict.log;
-        }
+        const ShaderCompileWatch::Verdict verdict = broken.compile(GL_FRAGMENT_SHADER, kPlainFragment);
+        EXPECT_TRUE(verdict.refused);
+        EXPECT_EQ(verdict.log.rfind(c.log, 0), 0u) << verdict.log;
+        EXPECT_TRUE(broken.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
         EXPECT_EQ(broken.link(kPlainVertex, kPlainFragment).log,
                   "no helper can judge this program safely (too many helpers ended lately)");
         EXPECT_EQ(broken.counts().helpersStarted, c.program.ends_with("missing") ? 0 : 2);
