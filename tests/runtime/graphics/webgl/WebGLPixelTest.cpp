@@ -144,6 +144,8 @@ TEST_F(WebGLPixelTest, TriangleReadsBackAndExportsTheSamePicture) {
 // compile helper could not finish within its processor time fails its link with a log that
 // says why, and the context goes on drawing with the programs it linked.
 TEST_F(WebGLPixelTest, AProgramWhoseFirstDrawOverrunsFailsItsLink) {
+    // The helper starts, and judges a plain program, under the usual limits.
+    auto linked = buildProgram();
     gl::ShaderCompileWatch& watch = gl::ShaderCompileWatch::shared();
     struct Restore {
         gl::ShaderCompileWatch& watch;
@@ -167,7 +169,6 @@ TEST_F(WebGLPixelTest, AProgramWhoseFirstDrawOverrunsFailsItsLink) {
     context->useProgram(program.get());
     EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
 
-    auto linked = buildProgram();
     context->useProgram(linked.get());
     context->uniform1f(context->getUniformLocation(linked.get(), "u_alpha"), 1.0f);
     context->vertexAttrib3f(context->getAttribLocation(linked.get(), "a_colour"), 0, 1, 0);
