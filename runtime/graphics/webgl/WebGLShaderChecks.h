@@ -39,7 +39,8 @@
 // index that is not known, and an index into a local array that is not constant reads all of
 // its components.
 // A program links only when the varyings its shaders use pack into the context's varying
-// vectors (the GL's linker trusts that they do).
+// vectors (the GL's linker trusts that they do), and no two attributes its vertex shader uses
+// are bound to one location.
 //
 //   std::string log;
 //   webgl1::ShaderSummary summary;
@@ -48,6 +49,7 @@
 //
 // Main thread only.
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -87,10 +89,18 @@ struct ShaderLimits {
     bool standardDerivatives = false;
 };
 
+// An attribute a vertex shader statically uses: its name and the locations it takes (a
+// matrix one per column).
+struct ShaderAttribute {
+    std::string name;
+    int locations = 1;
+};
+
 // What a link needs to know of a shader that passed: the varyings it statically uses (a
-// vertex shader's outputs, a fragment shader's inputs).
+// vertex shader's outputs, a fragment shader's inputs), and a vertex shader's attributes.
 struct ShaderSummary {
     std::vector<PackedVariable> varyings;
+    std::vector<ShaderAttribute> attributes;
     // The text the GL compiles: the source as the checks' preprocessor expanded it (nothing
     // is left for the GL's own preprocessor to expand, and its conditionals went the checks'
     // way), its integer divisions rewritten so that the GL's constant folding never divides
@@ -112,5 +122,12 @@ inline bool checkShaderSource(GLenum type, const std::string& source, std::strin
 // shader writes, read or not). False with the reason in `log`.
 bool checkProgramVaryings(const ShaderSummary& vertex, const ShaderSummary& fragment,
                           const ShaderLimits& limits, std::string& log);
+
+// True when no two attributes the vertex shader statically uses take one location through
+// the program's bindings (the location bindAttribLocation gave each name last): WebGL 1
+// refuses to link such aliases, which the GL links when its optimisations leave one of them
+// unused. False with the reason in `log`.
+bool checkProgramAttributes(const ShaderSummary& vertex, const std::map<std::string, GLuint>& bindings,
+                            std::string& log);
 
 }  // namespace nimbo::webgl1

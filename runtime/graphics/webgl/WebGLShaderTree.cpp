@@ -962,7 +962,7 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
     // counted first, so a huge array is refused before it is laid out.
     const long vectors = vertex ? limits.vertexUniformVectors : limits.fragmentUniformVectors;
     const char* stage = vertex ? "vertex" : "fragment";
-    std::vector<const TIntermSymbol*> uniforms, arrays, varyings;
+    std::vector<const TIntermSymbol*> uniforms, arrays, varyings, attributes;
     for (const auto& entry : walk.used) {
         const TIntermSymbol* s = entry.second;
         const glslang::TStorageQualifier storage = s->getQualifier().storage;
@@ -972,7 +972,11 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
         } else if (storage == glslang::EvqVaryingIn || storage == glslang::EvqVaryingOut) {
             // A fragment shader's varyings come in; a vertex shader's go out (its inputs are
             // attributes).
-            if (storage == (vertex ? glslang::EvqVaryingOut : glslang::EvqVaryingIn)) varyings.push_back(s);
+            if (storage == (vertex ? glslang::EvqVaryingOut : glslang::EvqVaryingIn)) {
+                varyings.push_back(s);
+            } else if (vertex) {
+                attributes.push_back(s);
+            }
         } else if (types.holdsArray(s->getType())) {
             arrays.push_back(s);
         }
@@ -982,6 +986,7 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
     std::sort(uniforms.begin(), uniforms.end(), byId);
     std::sort(arrays.begin(), arrays.end(), byId);
     std::sort(varyings.begin(), varyings.end(), byId);
+    std::sort(attributes.begin(), attributes.end(), byId);
 
     Cost components = 0;
     for (const TIntermSymbol* s : uniforms) components = addCost(components, types.components(s->getType()));
@@ -1046,6 +1051,9 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
                 summary->varyings.push_back(whole);
             }
         }
+        summary->attributes.clear();
+        for (const TIntermSymbol* s : attributes)
+            summary->attributes.push_back({plain(s->getName()), static_cast<int>(types.rows(s->getType()))});
     }
     return true;
 }

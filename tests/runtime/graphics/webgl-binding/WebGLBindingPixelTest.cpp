@@ -259,4 +259,51 @@ function fragment(body, head) { return tryProgram(VS, FS + (head || '') + 'void 
               "true,false,1282,0,true");
 }
 
+// Two attributes the vertex shader uses, bound to one location (or a matrix whose columns run
+// into another's location), fail the link as WebGL 1 asks, even where the GL finds one of them
+// unused after its optimisations and would link; an attribute the shader never names may share
+// a location, and a name bound again takes its last location. A program refused so has no
+// attribute locations.
+TEST_F(WebGLBindingPixelTest, AttributesBoundToOneLocationFailTheLink) {
+    eval(kPage);
+    eval(R"(
+var FS = 'precision mediump float; void main() { gl_FragColor = vec4(1.0); }';
+function compiled(type, source) {
+    var s = gl.createShader(type); gl.shaderSource(s, source); gl.compileShader(s); return s;
+}
+// Links the vertex shader's body with the bindings ([location, name] pairs, in order); answers
+// the link status, the log and the locations of p and q.
+function linked(declarations, body, bindings) {
+    var p = gl.createProgram();
+    gl.attachShader(p, compiled(35633, declarations + ' void main() { gl_Position = ' + body + '; }'));
+    gl.attachShader(p, compiled(35632, FS));
+    bindings.forEach(function (b) { gl.bindAttribLocation(p, b[0], b[1]); });
+    gl.linkProgram(p);
+    return [gl.getProgramParameter(p, 35714), gl.getProgramInfoLog(p).trim(),
+            gl.getAttribLocation(p, 'p'), gl.getAttribLocation(p, 'q')].join(' / ');
+}
+var V = 'attribute vec4 p; attribute vec4 q;';
+)");
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"both used, both bound to 0", "linked(V, 'p + q', [[0, 'p'], [0, 'q']])",
+         "false / ERROR: the attributes 'p' and 'q' are bound to one location, 0 / -1 / -1"},
+        {"one used only where the GL drops it", "linked(V, 'p + q * 0.0', [[0, 'p'], [0, 'q']])",
+         "false / ERROR: the attributes 'p' and 'q' are bound to one location, 0 / -1 / -1"},
+        {"a matrix's second column on the other's location",
+         "linked('attribute mat2 p; attribute vec4 q;', 'vec4(p[0], p[1]) + q', [[0, 'p'], [1, 'q']])",
+         "false / ERROR: the attributes 'p' and 'q' are bound to one location, 1 / -1 / -1"},
+        {"the matrix clear of it",
+         "linked('attribute mat2 p; attribute vec4 q;', 'vec4(p[0], p[1]) + q', [[0, 'p'], [2, 'q']])",
+         "true /  / 0 / 2"},
+        {"one never named by the shader", "linked(V, 'p', [[0, 'p'], [0, 'q']])", "true /  / 0 / -1"},
+        {"a name bound again elsewhere", "linked(V, 'p + q', [[0, 'p'], [0, 'q'], [3, 'q']])", "true /  / 0 / 3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.result) << c.what;
+}
+
 }  // namespace
