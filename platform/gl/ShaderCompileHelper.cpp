@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 
 #include "platform/gl/EAGLContext.h"
@@ -80,50 +81,144 @@ GLuint compiledShader(std::uint32_t stage, std::string_view text, GLint& status)
     return shader;
 }
 
+// The shaders compiled last, by their texts' digests: a page links a program right after
+// compiling its shaders, and the link then compiles neither text again. The few latest are
+// kept, up to a bound of their texts' bytes (their GL's memory grows with them).
+class KeptShaders {
+public:
+    GLuint find(std::string_view digest) const {
+        for (const Kept& k : kept_)
+            if (k.digest == digest) return k.shader;
+        return 0;
+    }
+    // Keeps the shader (in place of one of the same digest), letting the oldest go.
+    void keep(std::string_view digest, GLuint shader, std::size_t bytes) {
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if (it->digest != digest) continue;
+            drop(it);
+            break;
+        }
+        kept_.push_back({std::string(digest), shader, bytes});
+        bytes_ += bytes;
+        while (kept_.size() > kMaxKept || (bytes_ > kMaxKeptBytes && kept_.size() > 1)) drop(kept_.begin());
+    }
+
+private:
+    static constexpr std::size_t kMaxKept = 16;
+    static constexpr std::size_t kMaxKeptBytes = 16u << 20;
+    struct Kept {
+        std::string digest;
+        GLuint shader;
+        std::size_t bytes;
+    };
+    // A shader attached to a program goes once the program does.
+    void drop(std::deque<Kept>::iterator it) {
+        glDeleteShader(it->shader);
+        bytes_ -= it->bytes;
+        kept_.erase(it);
+    }
+    std::deque<Kept> kept_;  // the oldest first
+    std::size_t bytes_ = 0;
+};
+
+KeptShaders& keptShaders() {
+    static KeptShaders kept;
+    return kept;
+}
+
 std::uint64_t peakResidentBytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
 }
 
-std::string result(GLint status, const std::string& log) {
+// A result frame; `compiled` counts the shaders compiled for the request.
+std::string result(GLint status, int compiled, const std::string& log) {
     std::string body(1, status != 0 ? 1 : 0);
+    body += static_cast<char>(compiled);
     appendWord64(body, peakResidentBytes());
     body += log;
     return frame(kResult, body);
 }
 
-// Compiles the shader of a compile request.
-std::string compile(std::string_view body) {
-    if (body.size() < 4) return result(0, "no stage");
+// The shader of the stage whose text has the digest: a kept one, else the text compiled now
+// (and kept). 0 when the GL made none.
+GLuint shaderFor(std::uint32_t stage, std::string_view digest, std::string_view text, int& compiled) {
+    if (const GLuint kept = keptShaders().find(digest)) return kept;
     GLint status = 0;
-    const GLuint shader = compiledShader(readWord(body, 0), body.substr(4), status);
-    if (!shader) return result(0, "no shader of that stage");
-    const std::string log = infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
-    glDeleteShader(shader);
-    return result(status, log);
+    const GLuint shader = compiledShader(stage, text, status);
+    ++compiled;
+    if (shader) keptShaders().keep(digest, shader, text.size());
+    return shader;
 }
 
-// Compiles the two shaders of a link request and links them.
-std::string link(std::string_view body) {
-    if (body.size() < 4 || readWord(body, 0) > body.size() - 4) return result(0, "no vertex text");
-    const std::uint32_t vertexLength = readWord(body, 0);
-    GLint vertexStatus = 0, fragmentStatus = 0, status = 0;
-    const GLuint vertex = compiledShader(GL_VERTEX_SHADER, body.substr(4, vertexLength), vertexStatus);
-    const GLuint fragment = compiledShader(GL_FRAGMENT_SHADER, body.substr(4 + vertexLength), fragmentStatus);
-    const GLuint program = glCreateProgram();
+// Draws the program once on one pixel of a framebuffer of the helper's own, with the GL's
+// constant attributes: this GL makes a program's machine code at its first draw. True when
+// the GL drew it without an error.
+bool drawOnce(GLuint program) {
+    static GLuint framebuffer = 0;
+    if (framebuffer == 0) {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glViewport(0, 0, 1, 1);
+    }
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    glUseProgram(program);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    // Reading the pixel waits for the draw.
+    GLubyte pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glUseProgram(0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+// The answer to a compile request: the shader compiled and kept.
+bool compile(std::string_view body) {
+    if (body.size() < 4 + kDigestSize) return writeAll(kSocketFd, result(0, 0, "no stage"));
+    int compiled = 0;
+    const GLuint shader = shaderFor(readWord(body, 0), body.substr(4, kDigestSize), body.substr(4 + kDigestSize),
+                                    compiled);
+    if (!shader) return writeAll(kSocketFd, result(0, compiled, "no shader of that stage"));
+    GLint status = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    return writeAll(kSocketFd, result(status, compiled, infoLog(shader, glGetShaderiv, glGetShaderInfoLog)));
+}
+
+// The answers to a link request: the program linked of the kept shaders, then, once it
+// linked, drawn once.
+bool link(std::string_view body) {
+    constexpr std::size_t kHead = 2 * kDigestSize + 4;
+    if (body.size() < kHead || readWord(body, 2 * kDigestSize) > body.size() - kHead)
+        return writeAll(kSocketFd, result(0, 0, "no vertex text"));
+    const std::uint32_t vertexLength = readWord(body, 2 * kDigestSize);
+    const std::string_view texts = body.substr(kHead);
+    int compiled = 0;
+    GLint status = 0;
     std::string log;
+    const GLuint program = glCreateProgram();
+    // Each shader is attached as soon as it is found: a compile of the other may let it go.
+    const GLuint vertex = shaderFor(GL_VERTEX_SHADER, body.substr(0, kDigestSize), texts.substr(0, vertexLength),
+                                    compiled);
+    if (program && vertex) glAttachShader(program, vertex);
+    const GLuint fragment = shaderFor(GL_FRAGMENT_SHADER, body.substr(kDigestSize, kDigestSize),
+                                      texts.substr(vertexLength), compiled);
     if (program && vertex && fragment) {
-        glAttachShader(program, vertex);
         glAttachShader(program, fragment);
         glLinkProgram(program);
         glGetProgramiv(program, GL_LINK_STATUS, &status);
         log = infoLog(program, glGetProgramiv, glGetProgramInfoLog);
     }
+    bool sent = writeAll(kSocketFd, result(status, compiled, log));
+    if (sent && status != 0) sent = writeAll(kSocketFd, result(drawOnce(program) ? 1 : 0, 0, {}));
     if (program) glDeleteProgram(program);
-    if (vertex) glDeleteShader(vertex);
-    if (fragment) glDeleteShader(fragment);
-    return result(status, log);
+    return sent;
 }
 
 std::string argument(int argc, char** argv, const char* name) {
@@ -191,15 +286,8 @@ int run(int argc, char** argv) {
 
     for (std::string body; readFrame(kSocketFd, body);) {
         const std::string_view request = std::string_view(body).substr(1);
-        std::string answer;
-        if (body[0] == kCompile) {
-            answer = compile(request);
-        } else if (body[0] == kLink) {
-            answer = link(request);
-        } else {
-            return 1;
-        }
-        if (!writeAll(kSocketFd, answer)) return 0;
+        if (body[0] != kCompile && body[0] != kLink) return 1;
+        if (!(body[0] == kCompile ? compile(request) : link(request))) return 0;
     }
     return 0;
 }

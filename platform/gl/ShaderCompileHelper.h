@@ -1,18 +1,26 @@
 #pragma once
 // The shader compile helper: the running program's own binary started again with
-// `kHelperFlag`, which compiles and links the shaders it is sent on the GL the program draws
-// with and answers over a socket. A GL's compiler may end or hold a process on a text it was
-// never meant to see; the helper meets each new text first (ShaderCompileWatch), so that only
-// the helper pays for it.
+// `kHelperFlag`, which compiles, links and first draws the shaders it is sent on the GL the
+// program draws with and answers over a socket. A GL's compiler may end or hold a process on
+// a text it was never meant to see, and this GL makes a program's machine code only at its
+// first draw; the helper meets each new text and program first (ShaderCompileWatch), so that
+// only the helper pays for it.
 //
 // Its messages are frames: a 32-bit length (little-endian) and that many bytes, of which
 // the first names the message.
-//   compile  'c', the stage (32 bits: GL_VERTEX_SHADER or GL_FRAGMENT_SHADER), the text
-//   link     'l', the vertex text's length (32 bits), the vertex text, the fragment text
+//   compile  'c', the stage (32 bits: GL_VERTEX_SHADER or GL_FRAGMENT_SHADER), the text's
+//            digest (kDigestSize bytes), the text. The helper keeps the shader it compiled
+//            (the latest few) for the links that follow.
+//   link     'l', the vertex and the fragment text's digests, the vertex text's length (32
+//            bits), the vertex text, the fragment text. The helper links the shaders it kept
+//            under those digests (compiling a text it no longer keeps) and answers; once
+//            the program linked, it draws it once on one pixel and answers again.
 //   hello    'h', 1 when the helper has its GL context (else 0), its display and renderer or
 //            why not
-//   result   'r', the GL's compile or link status (1 or 0), the helper's peak resident
-//            bytes so far (64 bits), the GL's info log
+//   result   'r', the GL's compile, link or draw status (1 or 0), the shaders the helper
+//            compiled for the request (one byte), the helper's peak resident bytes so far
+//            (64 bits), the GL's info log
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +34,10 @@ constexpr const char* kHelperFlag = "--nimbo-shader-compile-helper";
 constexpr int kSocketFd = 3;
 // No frame is longer (the checked text of a shader stays far below it).
 constexpr std::uint32_t kMaxFrame = 64u << 20;
+// The bytes of a text's digest in a request.
+constexpr std::size_t kDigestSize = 32;
+// The bytes of a result before its log.
+constexpr std::size_t kResultHead = 11;
 
 enum Message : std::uint8_t { kCompile = 'c', kLink = 'l', kHello = 'h', kResult = 'r' };
 

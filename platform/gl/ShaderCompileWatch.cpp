@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -150,6 +151,25 @@ std::vector<std::string> helperEnvironment() {
     return env;
 }
 
+// Whether a helper's end on a text is the GL's own doing: a fault, an abort or an exit of
+// its own. A kill from outside (the kernel's memory killer, a user) or an overrun of the
+// clock on a busy machine says nothing of the text.
+bool earnedByTheGL(int status) {
+    if (!WIFSIGNALED(status)) return true;
+    switch (WTERMSIG(status)) {
+        case SIGSEGV:
+        case SIGFPE:
+        case SIGBUS:
+        case SIGILL:
+        case SIGABRT:
+        case SIGTRAP:
+        case SIGSYS:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 struct ShaderCompileWatch::Impl {
@@ -159,26 +179,51 @@ struct ShaderCompileWatch::Impl {
     std::atomic<pid_t> pid{0};  // the helper's, 0 when none runs
     std::atomic<int> started{0};
     std::atomic<int> jobs{0};
+    std::atomic<int> compiles{0};
+    std::atomic<int> links{0};
+    std::atomic<int> draws{0};
     int fd = -1;  // its socket
     bool greeted = false;
     std::string received;
-    // Why no helper can judge a text, once one could not start.
-    std::string unavailable;
+    // Helpers that may start now (Limits::helperStarts), as of `refilled`.
+    double startsLeft = Limits{}.helperStarts;
+    Clock::time_point refilled = Clock::now();
     std::unordered_map<std::string, Verdict> verdicts;
 
     // How an exchange with the helper ended.
     enum class End { Answered, Died, OverProcessor, OverTime, OverMemory };
 
+    bool mayStart();
     bool spawn(std::string& error);
     bool ready(std::string& error);
     bool greet(std::string& error);
+    Verdict judgeOnce(const std::string& key, compilehelper::Message kind, const std::string& body);
+    Verdict judge(compilehelper::Message kind, const std::string& body, bool& earned);
     End exchange(const std::string& request, std::string& answer, bool start, int& status);
     int reap(bool kill);
     void stop() { reap(true); }
     void forget();
 };
 
+// Takes one of the starts the limits allow now.
+bool ShaderCompileWatch::Impl::mayStart() {
+    const Clock::time_point now = Clock::now();
+    if (limits.helperStartSeconds > 0) {
+        startsLeft = std::min<double>(limits.helperStarts,
+                                      startsLeft + std::chrono::duration<double>(now - refilled).count() /
+                                                       limits.helperStartSeconds);
+    }
+    refilled = now;
+    if (startsLeft < 1) return false;
+    startsLeft -= 1;
+    return true;
+}
+
 bool ShaderCompileWatch::Impl::spawn(std::string& error) {
+    if (!mayStart()) {
+        error = "too many helpers ended lately";
+        return false;
+    }
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
         error = std::string("no socket: ") + std::strerror(errno);
@@ -229,9 +274,11 @@ bool ShaderCompileWatch::Impl::spawn(std::string& error) {
     if (spawned != 0) {
         close(sockets[0]);
         error = "cannot run " + program + ": " + std::strerror(spawned);
+        foundation::logf(foundation::LogLevel::Warning, kTag, "shader compile helper: %s", error.c_str());
         return false;
     }
     fcntl(sockets[0], F_SETFL, fcntl(sockets[0], F_GETFL) | O_NONBLOCK);
+    foundation::logf(foundation::LogLevel::Info, kTag, "shader compile helper %d starts", static_cast<int>(child));
     pid = child;
     ++started;
     fd = sockets[0];
@@ -247,6 +294,11 @@ bool ShaderCompileWatch::Impl::ready(std::string& error) {
         const pid_t ended = waitpid(pid, &status, WNOHANG);
         pollfd idle{fd, POLLIN, 0};
         if (ended != 0) {
+            // One started ahead (prepare) may have met its end before it was needed: a
+            // fresh one takes its place.
+            if (!greeted)
+                foundation::logf(foundation::LogLevel::Warning, kTag, "shader compile helper %d ended (%s) while it started",
+                                 static_cast<int>(pid), endText(status).c_str());
             forget();
         } else if (greeted && poll(&idle, 1, 0) > 0) {
             // An idle helper says nothing: one that closed its end or wrote is done for.
@@ -254,44 +306,60 @@ bool ShaderCompileWatch::Impl::ready(std::string& error) {
         }
     }
     if (greeted) return true;
-    // A helper started ahead (prepare) may have met its end before it was needed: it gets
-    // one fresh successor.
-    const bool startedAhead = pid != 0;
     if (pid == 0 && !spawn(error)) return false;
-    if (greet(error)) return true;
-    return startedAhead && spawn(error) && greet(error);
+    return greet(error);
 }
 
-// Waits for a new helper's hello; false (and the helper stopped) when it gives none.
+// Waits for a new helper's hello, judging its start by its processor time; false (and the
+// helper stopped) when it gives none.
 bool ShaderCompileWatch::Impl::greet(std::string& error) {
+    const pid_t helper = pid;
     std::string hello;
     int status = 0;
     const End end = exchange({}, hello, true, status);
-    if (end != End::Answered || hello.size() < 2 || hello[0] != compilehelper::kHello || hello[1] != 1) {
-        if (end == End::Answered) {
-            error = hello.size() > 2 ? hello.substr(2) : "it said no hello";
-        } else if (end == End::Died) {
-            error = "it ended (" + endText(status) + ")";
-        } else {
-            error = "it did not start within its limits";
-        }
-        stop();
-        return false;
+    if (end == End::Answered && hello.size() >= 2 && hello[0] == compilehelper::kHello && hello[1] == 1) {
+        greeted = true;
+        foundation::logf(foundation::LogLevel::Info, kTag, "shader compile helper %d runs on %s",
+                         static_cast<int>(pid), hello.substr(2).c_str());
+        return true;
     }
-    greeted = true;
-    foundation::logf(foundation::LogLevel::Info, kTag, "shader compile helper %d runs on %s",
-                     static_cast<int>(pid), hello.substr(2).c_str());
-    return true;
+    stop();
+    char text[256];
+    switch (end) {
+        case End::Answered:
+            error = hello.size() > 2 ? hello.substr(2) : "it said no hello";
+            break;
+        case End::Died:
+            error = "it ended (" + endText(status) + ")";
+            break;
+        case End::OverProcessor:
+            std::snprintf(text, sizeof text, "it ran past %g s of processor time while it started",
+                          limits.processorSeconds);
+            error = text;
+            break;
+        case End::OverTime:
+            std::snprintf(text, sizeof text, "it did not start within %g s on the clock", limits.seconds);
+            error = text;
+            break;
+        case End::OverMemory:
+            std::snprintf(text, sizeof text, "it took more than %lld MiB while it started",
+                          static_cast<long long>(limits.residentBytes >> 20));
+            error = text;
+            break;
+    }
+    foundation::logf(foundation::LogLevel::Warning, kTag, "shader compile helper %d: %s; a later shader starts another",
+                     static_cast<int>(helper), error.c_str());
+    return false;
 }
 
-// Sends the request (none for a hello) and waits for the helper's next frame, watching its
-// processor time (not for a start), its memory and the clock. `status` gets how a helper that
-// ended, ended.
+// Sends the request (none for a hello or a first draw) and waits for the helper's next
+// frame, watching its processor time (all of it for a start), its memory and the clock.
+// `status` gets how a helper that ended, ended.
 ShaderCompileWatch::Impl::End ShaderCompileWatch::Impl::exchange(const std::string& request,
                                                                  std::string& answer, bool start,
                                                                  int& status) {
     const Clock::time_point began = Clock::now();
-    const double processorAtStart = usageOf(pid).processorSeconds;
+    const double processorAtStart = start ? 0 : usageOf(pid).processorSeconds;
     std::size_t sent = 0;
     End end = End::Answered;
     for (;;) {
@@ -336,7 +404,7 @@ ShaderCompileWatch::Impl::End ShaderCompileWatch::Impl::exchange(const std::stri
             }
         }
         const Usage usage = usageOf(pid);
-        if (!start && usage.processorSeconds - processorAtStart > limits.processorSeconds) {
+        if (usage.processorSeconds - processorAtStart > limits.processorSeconds) {
             end = End::OverProcessor;
         } else if (usage.residentBytes > limits.residentBytes) {
             end = End::OverMemory;
@@ -386,6 +454,92 @@ void ShaderCompileWatch::Impl::forget() {
     received.clear();
 }
 
+// The verdict of memory on the text or program of the key, else of a helper, kept when the
+// GL earned it.
+ShaderCompileWatch::Verdict ShaderCompileWatch::Impl::judgeOnce(const std::string& key, compilehelper::Message kind,
+                                                                const std::string& body) {
+    if (auto it = verdicts.find(key); it != verdicts.end()) return it->second;
+    if (body.size() + 1 > compilehelper::kMaxFrame) {
+        return {true, kind == compilehelper::kLink ? "this program is too large for the GL's linker"
+                                                   : "this shader is too large for the GL's compiler"};
+    }
+    bool earned = false;
+    Verdict verdict = judge(kind, body, earned);
+    if (earned) {
+        if (verdicts.size() >= kMaxVerdicts) verdicts.clear();
+        verdicts.emplace(key, verdict);
+    }
+    return verdict;
+}
+
+// Sends a compile or a link to a helper and judges how it went; a link is judged again on
+// the program's first draw.
+ShaderCompileWatch::Verdict ShaderCompileWatch::Impl::judge(compilehelper::Message kind, const std::string& body,
+                                                            bool& earned) {
+    const bool program = kind == compilehelper::kLink;
+    const char* what = program ? "program" : "shader";
+    char text[512];
+    std::string error;
+    earned = false;
+    if (!ready(error)) {
+        std::snprintf(text, sizeof text, "no helper can judge this %s safely (%s)", what, error.c_str());
+        return {true, text};
+    }
+    ++jobs;
+    const char* who = program ? "linker" : "compiler";
+    std::string request = compilehelper::frame(kind, body);
+    std::string answer;
+    int status = 0;
+    End end = End::Answered;
+    for (bool linked = false;;) {
+        end = exchange(request, answer, false, status);
+        if (end == End::Answered &&
+            (answer.size() < compilehelper::kResultHead || answer[0] != compilehelper::kResult ||
+             static_cast<std::int64_t>(compilehelper::readWord64(answer, 3)) > limits.residentBytes)) {
+            // The peak of its memory passed the limit between two looks: it is spent.
+            end = answer.size() >= compilehelper::kResultHead && answer[0] == compilehelper::kResult
+                      ? End::OverMemory
+                      : End::Died;
+            stop();
+        }
+        if (end != End::Answered) break;
+        compiles += static_cast<unsigned char>(answer[2]);
+        if (!program) break;
+        if (linked) {
+            ++draws;
+            break;
+        }
+        ++links;
+        // A program the GL linked is drawn once before the process may draw it.
+        if (answer[1] == 0) break;
+        linked = true;
+        who = "first draw";
+        request.clear();
+    }
+    earned = end != End::OverTime && (end != End::Died || earnedByTheGL(status));
+    switch (end) {
+        case End::Answered:
+            return {};
+        case End::Died:
+            std::snprintf(text, sizeof text, "the GL's %s died on this %s (%s)", who, what, endText(status).c_str());
+            break;
+        case End::OverProcessor:
+            std::snprintf(text, sizeof text, "the GL's %s ran past %g s of processor time on this %s", who,
+                          limits.processorSeconds, what);
+            break;
+        case End::OverTime:
+            std::snprintf(text, sizeof text, "the GL's %s gave no answer within %g s on this %s", who,
+                          limits.seconds, what);
+            break;
+        case End::OverMemory:
+            std::snprintf(text, sizeof text, "the GL's %s took more than %lld MiB on this %s", who,
+                          static_cast<long long>(limits.residentBytes >> 20), what);
+            break;
+    }
+    foundation::logf(foundation::LogLevel::Warning, kTag, "%s; it is refused%s", text, earned ? "" : " this time");
+    return {true, text};
+}
+
 ShaderCompileWatch& ShaderCompileWatch::shared() {
     // Never destroyed: the process's end closes the socket, and the helper ends with it.
     static ShaderCompileWatch* watch = new ShaderCompileWatch();
@@ -400,109 +554,46 @@ ShaderCompileWatch::~ShaderCompileWatch() {
 
 void ShaderCompileWatch::prepare() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!impl_->watching || impl_->pid != 0 || !impl_->unavailable.empty()) return;
+    if (!impl_->watching || impl_->pid != 0) return;
     std::string error;
     impl_->spawn(error);
 }
 
 ShaderCompileWatch::Verdict ShaderCompileWatch::compile(unsigned stage, std::string_view text) {
-    return judge(compilehelper::kCompile, stage, text, {});
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!impl_->watching) return {};
+    const std::string key = digest(stage == GL_VERTEX_SHADER ? 'v' : 'f', text);
+    std::string body;
+    compilehelper::appendWord(body, stage);
+    body.append(key).append(text);
+    return impl_->judgeOnce(key, compilehelper::kCompile, body);
 }
 
 ShaderCompileWatch::Verdict ShaderCompileWatch::link(std::string_view vertexText,
                                                      std::string_view fragmentText) {
-    return judge(compilehelper::kLink, static_cast<std::uint32_t>(vertexText.size()), vertexText, fragmentText);
-}
-
-// A compile (`word` its stage, `first` its text) or a link (`word` the length of `first`, the
-// vertex text, before the fragment text), judged.
-ShaderCompileWatch::Verdict ShaderCompileWatch::judge(char kind, std::uint32_t word, std::string_view first,
-                                                      std::string_view second) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Impl& impl = *impl_;
-    if (!impl.watching) return {};
-    const char tag = kind == compilehelper::kLink ? 'l' : word == GL_VERTEX_SHADER ? 'v' : 'f';
-    const std::string key = digest(tag, first, second);
-    if (auto it = impl.verdicts.find(key); it != impl.verdicts.end()) return it->second;
-    const char* what = kind == compilehelper::kLink ? "program" : "shader";
-    const char* who = kind == compilehelper::kLink ? "linker" : "compiler";
-    char text[512];
-    if (first.size() + second.size() + 9 > compilehelper::kMaxFrame) {
-        std::snprintf(text, sizeof text, "this %s is too large for the GL's %s", what, who);
-        return {true, text};
-    }
-    std::string error;
-    if (impl.unavailable.empty() && !impl.ready(error)) {
-        impl.unavailable = error;
-        foundation::logf(foundation::LogLevel::Error, kTag,
-                         "shader compile helper: %s; every shader is refused from now on", error.c_str());
-    }
-    if (!impl.unavailable.empty()) {
-        std::snprintf(text, sizeof text, "no helper can judge this %s safely (%s)", what,
-                      impl.unavailable.c_str());
-        return {true, text};
-    }
-    ++impl.jobs;
-    std::string answer;
-    int status = 0;
-    std::string body;
-    compilehelper::appendWord(body, word);
-    body.append(first).append(second);
-    const std::string request = compilehelper::frame(static_cast<compilehelper::Message>(kind), body);
-    Impl::End end = impl.exchange(request, answer, false, status);
-    if (end == Impl::End::Answered &&
-        (answer.size() < 10 || answer[0] != compilehelper::kResult ||
-         static_cast<std::int64_t>(compilehelper::readWord64(answer, 2)) > impl.limits.residentBytes)) {
-        // The peak of its memory passed the limit between two looks: it is spent.
-        end = answer.size() >= 10 && answer[0] == compilehelper::kResult ? Impl::End::OverMemory
-                                                                         : Impl::End::Died;
-        impl.stop();
-    }
-    Verdict verdict;
-    switch (end) {
-        case Impl::End::Answered:
-            break;
-        case Impl::End::Died:
-            std::snprintf(text, sizeof text, "the GL's %s died on this %s (%s)", who, what,
-                          endText(status).c_str());
-            verdict = {true, text};
-            break;
-        case Impl::End::OverProcessor:
-            std::snprintf(text, sizeof text, "the GL's %s ran past %g s of processor time on this %s", who,
-                          impl.limits.processorSeconds, what);
-            verdict = {true, text};
-            break;
-        case Impl::End::OverTime:
-            std::snprintf(text, sizeof text, "the GL's %s gave no answer within %g s on this %s", who,
-                          impl.limits.seconds, what);
-            verdict = {true, text};
-            break;
-        case Impl::End::OverMemory:
-            std::snprintf(text, sizeof text, "the GL's %s took more than %lld MiB on this %s", who,
-                          static_cast<long long>(impl.limits.residentBytes >> 20), what);
-            verdict = {true, text};
-            break;
-    }
-    if (verdict.refused)
-        foundation::logf(foundation::LogLevel::Warning, kTag, "%s; it is refused", verdict.log.c_str());
-    if (impl.verdicts.size() >= kMaxVerdicts) impl.verdicts.clear();
-    impl.verdicts.emplace(key, verdict);
-    return verdict;
+    if (!impl_->watching) return {};
+    // The helper links the shaders it compiled for these texts (or compiles a text again
+    // that it no longer keeps).
+    std::string body = digest('v', vertexText) + digest('f', fragmentText);
+    compilehelper::appendWord(body, static_cast<std::uint32_t>(vertexText.size()));
+    body.append(vertexText).append(fragmentText);
+    return impl_->judgeOnce(digest('l', vertexText, fragmentText), compilehelper::kLink, body);
 }
 
 int ShaderCompileWatch::helperProcess() const {
     return impl_->pid.load();
 }
-int ShaderCompileWatch::helpersStarted() const {
-    return impl_->started.load();
-}
-int ShaderCompileWatch::jobsSent() const {
-    return impl_->jobs.load();
+
+ShaderCompileWatch::Counts ShaderCompileWatch::counts() const {
+    return {impl_->started.load(), impl_->jobs.load(), impl_->compiles.load(), impl_->links.load(),
+            impl_->draws.load()};
 }
 
 void ShaderCompileWatch::setLimits(const Limits& limits) {
     std::lock_guard<std::mutex> lock(mutex_);
     impl_->limits = limits;
+    impl_->startsLeft = std::min<double>(impl_->startsLeft, limits.helperStarts);
 }
 
 ShaderCompileWatch::Limits ShaderCompileWatch::limits() const {
@@ -519,7 +610,6 @@ void ShaderCompileWatch::setHelperProgram(std::string path) {
     std::lock_guard<std::mutex> lock(mutex_);
     impl_->stop();
     impl_->program = std::move(path);
-    impl_->unavailable.clear();
 }
 
 }  // namespace gl

@@ -1,6 +1,9 @@
 // The shader compile helper on the real GL, fed texts that the GL's compiler cannot survive
-// (no WebGL checks in front): the process lives, the text is refused with a log that says
-// why, and the next text gets a fresh helper. A missing or broken helper refuses every text.
+// and programs whose first draw it cannot finish (no WebGL checks in front): the process
+// lives, the text or program is refused with a log that says why, and the next one gets a
+// fresh helper. A helper starved or killed while it starts refuses the text that waited for
+// it, and a later text starts another; helpers that keep ending are started no faster than
+// the limits allow.
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -60,6 +63,14 @@ double processorSeconds(int pid) {
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Kills the helper and waits until it has ended (it stays for the watch to wait for).
+void endHelper(int pid) {
+    kill(pid, SIGKILL);
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+}
+
 class ShaderCompileWatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -73,19 +84,35 @@ protected:
     ShaderCompileWatch watch;
 };
 
+// A program's link in the helper uses the shaders it compiled for the texts, and draws the
+// program once; a text it no longer keeps (another helper compiled it) is compiled again.
 TEST_F(ShaderCompileWatchTest, PlainShadersAndTheirProgramPassAndAreJudgedOnce) {
     EXPECT_FALSE(watch.compile(GL_VERTEX_SHADER, kPlainVertex).refused);
     EXPECT_FALSE(watch.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
     EXPECT_FALSE(watch.link(kPlainVertex, kPlainFragment).refused);
-    EXPECT_EQ(watch.helpersStarted(), 1);
-    EXPECT_EQ(watch.jobsSent(), 3);
+    ShaderCompileWatch::Counts counts = watch.counts();
+    EXPECT_EQ(counts.helpersStarted, 1);
+    EXPECT_EQ(counts.jobs, 3);
+    EXPECT_EQ(counts.compiles, 2);
+    EXPECT_EQ(counts.links, 1);
+    EXPECT_EQ(counts.draws, 1);
     // Judged before: answered from memory. The stage is part of what was judged.
     EXPECT_FALSE(watch.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
     EXPECT_FALSE(watch.link(kPlainVertex, kPlainFragment).refused);
-    EXPECT_EQ(watch.jobsSent(), 3);
+    EXPECT_EQ(watch.counts().jobs, 3);
     EXPECT_FALSE(watch.compile(GL_VERTEX_SHADER, kPlainFragment).refused);
-    EXPECT_EQ(watch.jobsSent(), 4);
-    EXPECT_EQ(watch.helpersStarted(), 1);
+    EXPECT_EQ(watch.counts().jobs, 4);
+    EXPECT_EQ(watch.counts().helpersStarted, 1);
+
+    endHelper(watch.helperProcess());
+    const std::string other = std::string(kPlainFragment) + "\n// another program\n";
+    EXPECT_FALSE(watch.compile(GL_FRAGMENT_SHADER, other).refused);
+    EXPECT_FALSE(watch.link(kPlainVertex, other).refused);
+    counts = watch.counts();
+    EXPECT_EQ(counts.helpersStarted, 2);
+    EXPECT_EQ(counts.compiles, 5);
+    EXPECT_EQ(counts.links, 2);
+    EXPECT_EQ(counts.draws, 2);
 }
 
 // Each text ends or holds the GL's compiler; the helper pays for it, and a plain shader after
@@ -110,15 +137,15 @@ TEST_F(ShaderCompileWatchTest, TextsTheCompilerCannotSurviveAreRefused) {
         EXPECT_EQ(verdict.log.rfind(c.log, 0), 0u) << verdict.log;
         EXPECT_EQ(watch.helperProcess(), 0);
         ++helpers;
-        EXPECT_EQ(watch.helpersStarted(), helpers);
+        EXPECT_EQ(watch.counts().helpersStarted, helpers);
         // Refused from memory, with the same log, and no helper pays twice.
-        const int jobs = watch.jobsSent();
+        const int jobs = watch.counts().jobs;
         EXPECT_EQ(watch.compile(c.stage, c.text).log, verdict.log);
-        EXPECT_EQ(watch.jobsSent(), jobs);
+        EXPECT_EQ(watch.counts().jobs, jobs);
         EXPECT_FALSE(watch.compile(GL_FRAGMENT_SHADER, kPlainFragment + std::to_string(helpers)).refused);
         EXPECT_NE(watch.helperProcess(), 0);
     }
-    EXPECT_EQ(watch.helpersStarted(), 4);
+    EXPECT_EQ(watch.counts().helpersStarted, 4);
 }
 
 TEST_F(ShaderCompileWatchTest, AProgramTheLinkerCannotSurviveIsRefused) {
@@ -128,6 +155,8 @@ TEST_F(ShaderCompileWatchTest, AProgramTheLinkerCannotSurviveIsRefused) {
     EXPECT_FALSE(watch.link(kPlainVertex, kPlainFragment).refused);
 }
 
+// A kill from outside says nothing of the text: it is refused this time only, and judged
+// again when the page compiles it again.
 TEST_F(ShaderCompileWatchTest, AHelperKilledInTheMiddleOfACompileRefusesThatTextOnly) {
     ShaderCompileWatch::Limits limits;
     limits.processorSeconds = 120;
@@ -137,7 +166,7 @@ TEST_F(ShaderCompileWatchTest, AHelperKilledInTheMiddleOfACompileRefusesThatText
     std::thread compile([&] { verdict = watch.compile(GL_FRAGMENT_SHADER, endless); });
     // Once the text is on its way and the helper works on, it is in the GL's compiler for good.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (watch.jobsSent() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    while (watch.counts().jobs == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     const int helper = watch.helperProcess();
     const double sent = processorSeconds(helper);
     while (processorSeconds(helper) < sent + 0.2 && std::chrono::steady_clock::now() < deadline)
@@ -149,30 +178,28 @@ TEST_F(ShaderCompileWatchTest, AHelperKilledInTheMiddleOfACompileRefusesThatText
     EXPECT_EQ(verdict.log, "the GL's compiler died on this shader (signal 9, Killed)");
     EXPECT_FALSE(watch.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
     EXPECT_NE(watch.helperProcess(), helper);
-    EXPECT_EQ(watch.helpersStarted(), 2);
+    EXPECT_EQ(watch.counts().helpersStarted, 2);
+    limits.processorSeconds = 1;
+    watch.setLimits(limits);
+    EXPECT_EQ(watch.compile(GL_FRAGMENT_SHADER, endless).log,
+              "the GL's compiler ran past 1 s of processor time on this shader");
+    EXPECT_EQ(watch.counts().jobs, 3);
 }
 
 // A helper that ends while it waits (started ahead of the first text, or between two texts)
 // costs no text: the next one goes to a fresh helper.
 TEST_F(ShaderCompileWatchTest, AHelperThatEndsWhileIdleIsReplaced) {
-    // Kills the helper and waits until it has ended (it stays for the watch to wait for).
-    auto end = [](int pid) {
-        kill(pid, SIGKILL);
-        siginfo_t info{};
-        while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-        }
-    };
     watch.prepare();
     const int ahead = watch.helperProcess();
     ASSERT_NE(ahead, 0);
-    end(ahead);
+    endHelper(ahead);
     EXPECT_FALSE(watch.compile(GL_VERTEX_SHADER, kPlainVertex).refused);
     const int between = watch.helperProcess();
     EXPECT_NE(between, ahead);
-    end(between);
+    endHelper(between);
     EXPECT_FALSE(watch.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
     EXPECT_NE(watch.helperProcess(), between);
-    EXPECT_EQ(watch.helpersStarted(), 3);
+    EXPECT_EQ(watch.counts().helpersStarted, 3);
 }
 
 TEST_F(ShaderCompileWatchTest, AHelperThatTakesTooMuchMemoryIsStopped) {
@@ -190,44 +217,154 @@ TEST_F(ShaderCompileWatchTest, AHelperThatTakesTooMuchMemoryIsStopped) {
     EXPECT_EQ(verdict.log.rfind("the GL's compiler took more than ", 0), 0u) << verdict.log;
 }
 
-// A helper that cannot run, ends at once or never says hello refuses every text, in time.
-TEST_F(ShaderCompileWatchTest, AMissingOrBrokenHelperRefusesEveryText) {
-    const std::string folder = ::testing::TempDir() + "/compile-helper-" + std::to_string(getpid());
-    mkdir(folder.c_str(), 0755);
-    auto script = [&](const char* name, const char* body) {
+// Side-by-side built-in calls: the GL compiles and links them at once, but makes their
+// machine code at the first draw for seconds of processor time.
+std::string slowFirstDraw() {
+    std::string text = "precision mediump float; uniform vec4 v;\nvoid main() { vec4 s = v;\n";
+    for (int i = 0; i < 50; ++i) {
+        const std::string n = std::to_string(i);
+        text += "s += sin(v * " + n + ".0) * cos(s * " + n + ".5) + pow(abs(v), vec4(" + n + ".0));\n";
+    }
+    return text + "gl_FragColor = s; }\n";
+}
+
+TEST_F(ShaderCompileWatchTest, AProgramWhoseFirstDrawOverrunsIsRefusedAtLink) {
+    const std::string fragment = slowFirstDraw();
+    EXPECT_FALSE(watch.compile(GL_VERTEX_SHADER, kPlainVertex).refused);
+    EXPECT_FALSE(watch.compile(GL_FRAGMENT_SHADER, fragment).refused);
+    const ShaderCompileWatch::Verdict verdict = watch.link(kPlainVertex, fragment);
+    EXPECT_TRUE(verdict.refused);
+    EXPECT_EQ(verdict.log, "the GL's first draw ran past 1 s of processor time on this program");
+    const ShaderCompileWatch::Counts counts = watch.counts();
+    EXPECT_EQ(counts.links, 1);
+    EXPECT_EQ(counts.draws, 0);
+    EXPECT_EQ(watch.helperProcess(), 0);
+    // Refused from memory; a plain program of the same vertex shader links and draws.
+    EXPECT_EQ(watch.link(kPlainVertex, fragment).log, verdict.log);
+    EXPECT_EQ(watch.counts().jobs, counts.jobs);
+    EXPECT_FALSE(watch.link(kPlainVertex, kPlainFragment).refused);
+    EXPECT_EQ(watch.counts().draws, 1);
+}
+
+// Helper stand-ins in a folder of their own, removed with the fixture.
+class ShaderCompileHelperStandInTest : public ShaderCompileWatchTest {
+protected:
+    void SetUp() override {
+        ShaderCompileWatchTest::SetUp();
+        if (IsSkipped()) return;
+        folder = ::testing::TempDir() + "/compile-helper-" + std::to_string(getpid());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    // A shell script of the body, which may run the real helper as "$helper" "$@".
+    std::string standIn(const std::string& name, const std::string& body) {
         const std::string path = folder + "/" + name;
-        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        std::ofstream(path) << "#!/bin/sh\nhelper=" << std::filesystem::read_symlink("/proc/self/exe").string()
+                            << "\n"
+                            << body << "\n";
         chmod(path.c_str(), 0755);
         return path;
+    }
+
+    std::string folder;
+};
+
+// A helper starved while it starts (stopped, killed, spinning) refuses the text that waited
+// for it without keeping the verdict, and the same text compiled later starts a fresh helper
+// and passes. A helper that only waits on the clock (a busy machine's) gets its processor
+// time and starts.
+TEST_F(ShaderCompileHelperStandInTest, AStarvedHelperCostsOneCompileOnly) {
+    struct Case {
+        const char* name;
+        const char* starve;  // what the first start does instead of starting
+        double seconds;      // the limit on the clock
+        const char* log;     // the first compile's, or null when it passes
     };
+    const Case cases[] = {
+        {"stopped", "kill -STOP $$", 2,
+         "no helper can judge this shader safely (it did not start within 2 s on the clock)"},
+        {"killed", "kill -KILL $$", 60, "no helper can judge this shader safely (it ended (signal 9, Killed))"},
+        {"spinning", "while :; do :; done", 60,
+         "no helper can judge this shader safely (it ran past 1 s of processor time while it started)"},
+        {"slow", "sleep 2; exec \"$helper\" \"$@\"", 60, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string marker = folder + "/" + c.name + ".started";
+        ShaderCompileWatch starved;
+        ShaderCompileWatch::Limits limits;
+        limits.processorSeconds = 1;
+        limits.seconds = c.seconds;
+        starved.setLimits(limits);
+        starved.setHelperProgram(standIn(c.name, "[ -e " + marker + " ] && exec \"$helper\" \"$@\"\ntouch " + marker +
+                                                     "\n" + c.starve));
+        const auto start = std::chrono::steady_clock::now();
+        const ShaderCompileWatch::Verdict first = starved.compile(GL_FRAGMENT_SHADER, kPlainFragment);
+        EXPECT_EQ(first.refused, c.log != nullptr);
+        EXPECT_EQ(first.log, c.log ? c.log : "");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        EXPECT_FALSE(starved.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
+        EXPECT_FALSE(starved.link(kPlainVertex, kPlainFragment).refused);
+        EXPECT_EQ(starved.counts().helpersStarted, c.log ? 2 : 1);
+    }
+}
+
+// Helpers that keep ending, whether they cannot start or a page's texts end them, are
+// started no faster than the limits allow: the texts between are refused at once, and a
+// later text starts a helper again.
+TEST_F(ShaderCompileHelperStandInTest, HelpersThatKeepEndingAreStartedNoFasterThanTheLimits) {
     struct Case {
         std::string program;
         const char* log;
     };
     const Case cases[] = {
         {folder + "/missing", "no helper can judge this shader safely (cannot run "},
-        {script("ends", "exit 3"), "no helper can judge this shader safely (it ended (exit status 3))"},
-        {script("silent", "exec sleep 60"),
-         "no helper can judge this shader safely (it did not start within"},
+        {standIn("ends", "exit 3"), "no helper can judge this shader safely (it ended (exit status 3))"},
+        {standIn("nohello", "exec sleep 60"), "no helper can judge this shader safely (it did not start within 1 s"},
     };
+    ShaderCompileWatch::Limits limits;
+    limits.seconds = 1;
+    limits.helperStarts = 2;
+    limits.helperStartSeconds = 600;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         ShaderCompileWatch broken;
-        ShaderCompileWatch::Limits limits;
-        limits.seconds = 1;
         broken.setLimits(limits);
         broken.setHelperProgram(c.program);
         const auto start = std::chrono::steady_clock::now();
-        const ShaderCompileWatch::Verdict verdict = broken.compile(GL_FRAGMENT_SHADER, kPlainFragment);
-        EXPECT_TRUE(verdict.refused);
-        EXPECT_EQ(verdict.log.rfind(c.log, 0), 0u) << verdict.log;
-        EXPECT_TRUE(broken.link(kPlainVertex, kPlainFragment).refused);
-        // No second try: the next text is refused at once.
-        EXPECT_EQ(broken.helpersStarted(), c.program.ends_with("missing") ? 0 : 1);
+        for (int i = 0; i < 2; ++i) {
+            const ShaderCompileWatch::Verdict verdict = broken.compile(GL_FRAGMENT_SHADER, kPlainFragment);
+            EXPECT_TRUE(verdict.refused);
+            EXPECT_EQ(verdict.log.rfind(c.log, 0), 0u) << verdict.log;
+        }
+        EXPECT_EQ(broken.link(kPlainVertex, kPlainFragment).log,
+                  "no helper can judge this program safely (too many helpers ended lately)");
+        EXPECT_EQ(broken.counts().helpersStarted, c.program.ends_with("missing") ? 0 : 2);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
         EXPECT_EQ(broken.helperProcess(), 0);
     }
-    std::filesystem::remove_all(folder);
+
+    // Texts that end the GL's compiler, each a helper.
+    limits = {};
+    limits.processorSeconds = 1;
+    limits.helperStarts = 2;
+    limits.helperStartSeconds = 0.5;
+    watch.setLimits(limits);
+    auto trap = [](int i) { return std::string(kTrapFragment) + "// " + std::to_string(i) + "\n"; };
+    EXPECT_EQ(watch.compile(GL_FRAGMENT_SHADER, trap(1)).log.rfind("the GL's compiler died", 0), 0u);
+    EXPECT_EQ(watch.compile(GL_FRAGMENT_SHADER, trap(2)).log.rfind("the GL's compiler died", 0), 0u);
+    EXPECT_EQ(watch.compile(GL_FRAGMENT_SHADER, trap(3)).log,
+              "no helper can judge this shader safely (too many helpers ended lately)");
+    EXPECT_EQ(watch.counts().helpersStarted, 2);
+    // Half a second on, a helper starts again; the text refused at once is judged then.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (watch.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(watch.counts().helpersStarted, 3);
+    EXPECT_NE(watch.helperProcess(), 0);
+    EXPECT_EQ(watch.compile(GL_FRAGMENT_SHADER, trap(3)).log.rfind("the GL's compiler died", 0), 0u);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 // timed too: the checks alone, which every program of a game pays at its start on top of the
 // GL's compile, and the checks with the compile and link: with every text new to the shader
 // compile helper (which compiles and links it first), with the helper off, and with every
-// text judged before; and the start of a helper. The largest shapes go through the helper too.
+// text judged before; and the start of a helper. Each of these also counts the GL's compiles
+// and links of a program, the helper's and the process's. The largest shapes go through the
+// helper too.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
@@ -27,6 +29,7 @@
 #include "platform/gl/ShaderCompileWatch.h"
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
+#include "runtime/graphics/gl/RecordingGL.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLRenderingContext.h"
 #include "runtime/graphics/webgl/WebGLShaderChecks.h"
@@ -293,9 +296,25 @@ enum class Watch {
     Judged,  // every text judged before: the verdicts come from memory
 };
 
+// The GL's compiles and links of a program, the helpers' and the process's own, counted over
+// one more round of the engines' programs (untimed, with the texts of the timed rounds' kind:
+// new to the helper or judged before) and given per program.
+void countCompilesAndLinks(benchmark::State& state, WebGLRenderingContext& gl,
+                           const std::vector<std::pair<std::string, std::string>>& programs, const std::string& tail,
+                           bool draw) {
+    const gl::ShaderCompileWatch::Counts before = gl::ShaderCompileWatch::shared().counts();
+    RecordingGL recording(RecordingGL::Forward);
+    for (const auto& [vertex, fragment] : programs) linkProgram(gl, vertex, fragment, tail, draw);
+    const gl::ShaderCompileWatch::Counts after = gl::ShaderCompileWatch::shared().counts();
+    const double count = static_cast<double>(programs.size());
+    state.counters["compiles"] = (recording.count("glCompileShader") + after.compiles - before.compiles) / count;
+    state.counters["links"] = (recording.count("glLinkProgram") + after.links - before.links) / count;
+    state.counters["helperDraws"] = (after.draws - before.draws) / count;
+}
+
 // The engines' programs compiled and linked through the WebGL context, checks included, and
 // drawn once each (the argument "draw" 1) or not. The helper is running before the clock
-// starts (a page's first WebGL context starts it).
+// starts (the app starts it with the process).
 void compileEngineShaders(benchmark::State& state, Watch watch) {
     const bool draw = state.range(0) != 0;
     gl::ShaderCompileWatch& helper = gl::ShaderCompileWatch::shared();
@@ -304,16 +323,20 @@ void compileEngineShaders(benchmark::State& state, Watch watch) {
         const auto programs = enginePrograms();
         linkProgram(gl, kVertexShader, "void main() { gl_FragColor = vec4(1.0); }", "");
         bool linked = true;
-        int run = 0;
+        // Counted over every benchmark of the program, so that each meets texts of its own.
+        static int run = 0;
         if (watch == Watch::Judged) {
             for (const auto& [vertex, fragment] : programs)
                 linked = linkProgram(gl, vertex, fragment, "", draw) && linked;
         }
+        // A declaration makes the texts new: the checked text the helper meets has no comments.
+        auto tail = [&] { return watch == Watch::Judged ? "" : "\nconst float nimboRun = " + num(++run) + ".0;\n"; };
         for (auto _ : state) {
-            const std::string tail = watch == Watch::Judged ? "" : "// run " + num(++run) + "\n";
+            const std::string text = tail();
             for (const auto& [vertex, fragment] : programs)
-                linked = linkProgram(gl, vertex, fragment, tail, draw) && linked;
+                linked = linkProgram(gl, vertex, fragment, text, draw) && linked;
         }
+        countCompilesAndLinks(state, gl, programs, tail(), draw);
         if (!linked) state.SkipWithError("a program engines ship did not link");
     });
     helper.setWatching(true);

@@ -1,5 +1,6 @@
 // WebGL drawing on Mesa: a coloured triangle on the on-screen context read back with
-// readPixels and exported with toDataURL; pixel uploads with flip and premultiply read back
+// readPixels and exported with toDataURL; a program whose first draw the GL cannot make in
+// time refused at its link; pixel uploads with flip and premultiply read back
 // through a framebuffer; what WebGL 1 samples of a texture; copies from framebuffers; the
 // drawing buffer across resizes and frames.
 #include <GLES2/gl2.h>
@@ -10,6 +11,7 @@
 #include "WebGLFixture.h"
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
+#include "platform/gl/ShaderCompileWatch.h"
 #include "runtime/graphics/gl/GLFrame.h"
 #include "runtime/core/foundation/Base64.h"
 #include "runtime/graphics/image/ImageCodec.h"
@@ -130,6 +132,58 @@ TEST_F(WebGLPixelTest, TriangleReadsBackAndExportsTheSamePicture) {
     }
     freeImageData(decoded);
     EXPECT_EQ(log.count("ERROR"), 0) << log.dump();
+}
+
+// The GL makes a program's machine code at its first draw: one whose first draw the shader
+// compile helper could not finish within its processor time fails its link with a log that
+// says why, and the context goes on drawing with the programs it linked.
+TEST_F(WebGLPixelTest, AProgramWhoseFirstDrawOverrunsFailsItsLink) {
+    gl::ShaderCompileWatch& watch = gl::ShaderCompileWatch::shared();
+    struct Restore {
+        gl::ShaderCompileWatch& watch;
+        gl::ShaderCompileWatch::Limits limits;
+        ~Restore() { watch.setLimits(limits); }
+    } restore{watch, watch.limits()};
+    gl::ShaderCompileWatch::Limits limits = restore.limits;
+    limits.processorSeconds = 1;
+    watch.setLimits(limits);
+    // Side-by-side built-in calls: compiled and linked at once, seconds to make at the draw.
+    std::string fragment = "precision mediump float; varying vec3 v_colour;\nvoid main() { vec4 s = vec4(v_colour, 1.0);\n";
+    for (int i = 0; i < 50; ++i) {
+        const std::string n = std::to_string(i);
+        fragment += "s += sin(s * " + n + ".0) * cos(s * " + n + ".5) + pow(abs(s), vec4(" + n + ".0));\n";
+    }
+    fragment += "gl_FragColor = s; }\n";
+    auto program = adopt(context->createProgram());
+    for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, kVertexShader}, {GL_FRAGMENT_SHADER, fragment.c_str()}}) {
+        auto shader = adopt(context->createShader(type));
+        context->shaderSource(shader.get(), source);
+        context->compileShader(shader.get());
+        EXPECT_EQ(context->getShaderParameter(shader.get(), GL_COMPILE_STATUS), 1)
+            << context->getShaderInfoLog(shader.get());
+        context->attachShader(program.get(), shader.get());
+    }
+    context->linkProgram(program.get());
+    EXPECT_EQ(context->getProgramParameter(program.get(), GL_LINK_STATUS), 0);
+    EXPECT_EQ(context->getProgramInfoLog(program.get()),
+              "ERROR: the GL's first draw ran past 1 s of processor time on this program\n");
+    context->useProgram(program.get());
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
+
+    auto linked = buildProgram();
+    context->useProgram(linked.get());
+    context->uniform1f(context->getUniformLocation(linked.get(), "u_alpha"), 1.0f);
+    context->vertexAttrib3f(context->getAttribLocation(linked.get(), "a_colour"), 0, 1, 0);
+    const GLfloat vertices[] = {-1, -1, 3, -1, -1, 3};
+    auto buffer = adopt(context->createBuffer());
+    context->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    context->bufferData(GL_ARRAY_BUFFER, WebGLArray{vertices, sizeof vertices, TypedArrayView::Float32}, GL_STATIC_DRAW);
+    const GLint position = context->getAttribLocation(linked.get(), "a_position");
+    context->vertexAttribPointer(position, 2, GL_FLOAT, false, 0, 0);
+    context->enableVertexAttribArray(position);
+    context->drawArrays(GL_TRIANGLES, 0, 3);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(pixelAt(read(), kSize / 2, kSize / 2), 0x00ff00ffu);
 }
 
 // The on-screen context shows its canvas scaled: a copy into a texture takes the canvas
