@@ -7,7 +7,8 @@
 // end (a refusal is an error code or a caught exception, never a crash). The hostile WebGL
 // page asks for canvases of 16384 x 16384 and copies them into textures, and sends shaders
 // the GL would expand or run without end, or take seconds to compile though nothing runs
-// them: it gets smaller drawing buffers and refused shaders. The canvases page draws WebGL
+// them: it gets smaller drawing buffers and refused shaders, but for those the shader
+// compile helper judged within its limits. The canvases page draws WebGL
 // canvases larger than the screen that are never added to the page, and uploads one into
 // another's texture. The contexts page keeps the state of WebGL canvases off the page apart,
 // the two canvases page that of two on the page. The dropped contexts page makes a WebGL canvas
@@ -187,7 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
              "JS:INFO:hostile page done: 17 steps ran, 0 threw"},
         Page{"HostileGL", "/pages/hostile-gl.html", "hostile gl page done",
              "JS:INFO:hostile gl page done: buffers 4096x4096 4096x4096; off-screen copy blue flipped red;"
-             " on-screen copy 0 0 outside, errors 0 0; shaders refused 25 of 25"},
+             " on-screen copy 0 0 outside, errors 0 0; shaders refused 20 of 25 (kept: unused function of 25000"
+             " statements, straight line 30 x 960, chain of 2400 statements, chain through a global 2000, chain"
+             " through an inout 2000)"},
         // What a browser shows of the same page: every pixel of each canvas, whatever the
         // screen's size; the upload in the uploading context's texture, its unit and binding
         // as they were.
