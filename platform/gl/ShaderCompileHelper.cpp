@@ -91,13 +91,8 @@ public:
             if (k.digest == digest) return k.shader;
         return 0;
     }
-    // Keeps the shader (in place of one of the same digest), letting the oldest go.
+    // Keeps a shader of a digest it does not keep yet, letting the oldest go.
     void keep(std::string_view digest, GLuint shader, std::size_t bytes) {
-        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-            if (it->digest != digest) continue;
-            drop(it);
-            break;
-        }
         kept_.push_back({std::string(digest), shader, bytes});
         bytes_ += bytes;
         while (kept_.size() > kMaxKept || (bytes_ > kMaxKeptBytes && kept_.size() > 1)) drop(kept_.begin());

@@ -196,7 +196,7 @@ struct ShaderCompileWatch::Impl {
     bool mayStart();
     bool spawn(std::string& error);
     bool ready(std::string& error);
-    bool greet(std::string& error);
+    bool greet(std::string& error, bool& killed);
     Verdict judgeOnce(const std::string& key, compilehelper::Message kind, const std::string& body);
     Verdict judge(compilehelper::Message kind, const std::string& body, bool& earned);
     End exchange(const std::string& request, std::string& answer, bool start, int& status);
@@ -306,17 +306,30 @@ bool ShaderCompileWatch::Impl::ready(std::string& error) {
         }
     }
     if (greeted) return true;
-    if (pid == 0 && !spawn(error)) return false;
-    return greet(error);
+    // A helper killed while it started (the kernel's memory killer, a signal) costs the
+    // text nothing while the limits allow another start; one that overran them, or ended
+    // by itself, leaves the text refused and a later one tries again.
+    error.clear();
+    for (bool killed = true; killed;) {
+        std::string why;
+        if (pid == 0 && !spawn(why)) {
+            // Why the last start failed says more than that no more may start.
+            if (error.empty()) error = why;
+            return false;
+        }
+        if (greet(error, killed)) return true;
+    }
+    return false;
 }
 
 // Waits for a new helper's hello, judging its start by its processor time; false (and the
-// helper stopped) when it gives none.
-bool ShaderCompileWatch::Impl::greet(std::string& error) {
+// helper stopped) when it gives none, with `killed` when a signal ended it.
+bool ShaderCompileWatch::Impl::greet(std::string& error, bool& killed) {
     const pid_t helper = pid;
     std::string hello;
     int status = 0;
     const End end = exchange({}, hello, true, status);
+    killed = end == End::Died && WIFSIGNALED(status);
     if (end == End::Answered && hello.size() >= 2 && hello[0] == compilehelper::kHello && hello[1] == 1) {
         greeted = true;
         foundation::logf(foundation::LogLevel::Info, kTag, "shader compile helper %d runs on %s",
@@ -347,7 +360,7 @@ bool ShaderCompileWatch::Impl::greet(std::string& error) {
             error = text;
             break;
     }
-    foundation::logf(foundation::LogLevel::Warning, kTag, "shader compile helper %d: %s; a later shader starts another",
+    foundation::logf(foundation::LogLevel::Warning, kTag, "shader compile helper %d did not start: %s",
                      static_cast<int>(helper), error.c_str());
     return false;
 }

@@ -717,7 +717,8 @@ TEST_F(WatchedPageTest, TexturesShowTheirPicturesThroughMemoryWarnings) {
 // A shader the GL's compiler died on although WebGL's checks let it through
 // (tests/fixtures/pages/watched-shaders.html), each in its own process: a helper process met
 // it first, so the runner lives, and the shader is refused with the helper's log or drawn as
-// a browser draws it; a plain program links and draws after it.
+// a browser draws it; a plain program links and draws after it. The runner started the
+// helper with the process.
 class WatchedShaderTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WatchedShaderTest, IsRefusedOrDrawnAndThePageGoesOn) {
@@ -733,6 +734,10 @@ TEST_P(WatchedShaderTest, IsRefusedOrDrawnAndThePageGoesOn) {
     const bool refused = output.find(line + "refused (ERROR: 0:0: " + died + ")" + after) != std::string::npos;
     const bool drew = output.find(line + "drew 128.64.255.255" + after) != std::string::npos;
     EXPECT_TRUE(refused || drew) << output;
+    // The runner starts the helper with the process, before its runtime: the page's first
+    // shader finds it ready.
+    ASSERT_NE(output.find(":NimboNative:thread_attached"), std::string::npos) << output;
+    EXPECT_LT(output.find("shader compile helper"), output.find(":NimboNative:thread_attached")) << output;
     for (const char* forbidden : kForbidden)
         EXPECT_EQ(output.find(forbidden), std::string::npos) << forbidden << "\n" << output;
 }

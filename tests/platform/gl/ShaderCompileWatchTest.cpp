@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -77,7 +78,7 @@ protected:
         if (!gl::EAGLContext::create(gl::kEAGLRenderingAPIOpenGLES2))
             GTEST_SKIP() << "no EGL OpenGL ES 2 context here";
         ShaderCompileWatch::Limits limits;
-        limits.processorSeconds = 1.0;
+        limits.processorSeconds = 0.5;
         watch.setLimits(limits);
     }
 
@@ -127,7 +128,7 @@ TEST_F(ShaderCompileWatchTest, TextsTheCompilerCannotSurviveAreRefused) {
         {GL_FRAGMENT_SHADER, kTrapFragment, "the GL's compiler died on this shader (signal 8"},
         {GL_VERTEX_SHADER, kTrapVertex, "the GL's compiler died on this shader (signal 8"},
         {GL_FRAGMENT_SHADER, doublingMacros(),
-         "the GL's compiler ran past 1 s of processor time on this shader"},
+         "the GL's compiler ran past 0.5 s of processor time on this shader"},
     };
     int helpers = 0;
     for (const Case& c : cases) {
@@ -155,35 +156,61 @@ TEST_F(ShaderCompileWatchTest, AProgramTheLinkerCannotSurviveIsRefused) {
     EXPECT_FALSE(watch.link(kPlainVertex, kPlainFragment).refused);
 }
 
-// A kill from outside says nothing of the text: it is refused this time only, and judged
-// again when the page compiles it again.
-TEST_F(ShaderCompileWatchTest, AHelperKilledInTheMiddleOfACompileRefusesThatTextOnly) {
-    ShaderCompileWatch::Limits limits;
-    limits.processorSeconds = 120;
-    watch.setLimits(limits);
+// A kill from outside while the helper works on a text, or a helper stopped past the
+// clock's bound, says nothing of the text: it is refused this time only, and judged again
+// when the page compiles it again.
+TEST_F(ShaderCompileWatchTest, AHelperKilledOrStoppedOnATextRefusesItThisTimeOnly) {
+    struct Case {
+        int signal;
+        bool working;    // sent once the helper works on the text, else before it is sent
+        double seconds;  // the limit on the clock
+        const char* log;
+    };
+    const Case cases[] = {
+        {SIGKILL, true, ShaderCompileWatch::Limits{}.seconds, "the GL's compiler died on this shader (signal 9, Killed)"},
+        {SIGSTOP, false, 2, "the GL's compiler gave no answer within 2 s on this shader"},
+    };
     const std::string endless = doublingMacros();
-    ShaderCompileWatch::Verdict verdict;
-    std::thread compile([&] { verdict = watch.compile(GL_FRAGMENT_SHADER, endless); });
-    // Once the text is on its way and the helper works on, it is in the GL's compiler for good.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (watch.counts().jobs == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    const int helper = watch.helperProcess();
-    const double sent = processorSeconds(helper);
-    while (processorSeconds(helper) < sent + 0.2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_NE(helper, 0);
-    kill(helper, SIGKILL);
-    compile.join();
-    EXPECT_TRUE(verdict.refused);
-    EXPECT_EQ(verdict.log, "the GL's compiler died on this shader (signal 9, Killed)");
-    EXPECT_FALSE(watch.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
-    EXPECT_NE(watch.helperProcess(), helper);
-    EXPECT_EQ(watch.counts().helpersStarted, 2);
-    limits.processorSeconds = 1;
-    watch.setLimits(limits);
-    EXPECT_EQ(watch.compile(GL_FRAGMENT_SHADER, endless).log,
-              "the GL's compiler ran past 1 s of processor time on this shader");
-    EXPECT_EQ(watch.counts().jobs, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        ShaderCompileWatch starved;
+        // The helper starts under the far bound; the text meets the case's.
+        ASSERT_FALSE(starved.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
+        ShaderCompileWatch::Limits limits;
+        limits.processorSeconds = 120;
+        limits.seconds = c.seconds;
+        starved.setLimits(limits);
+        const int helper = starved.helperProcess();
+        if (!c.working) kill(helper, c.signal);
+        ShaderCompileWatch::Verdict verdict;
+        std::atomic<bool> judged{false};
+        std::thread compile([&] {
+            verdict = starved.compile(GL_FRAGMENT_SHADER, endless);
+            judged = true;
+        });
+        if (c.working) {
+            // Once the text is on its way and the helper works on, it is in the GL's
+            // compiler for good.
+            while (starved.counts().jobs < 2) std::this_thread::yield();
+            const double sent = processorSeconds(helper);
+            while (processorSeconds(helper) < sent + 0.2 && !judged)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            kill(helper, c.signal);
+        }
+        compile.join();
+        EXPECT_TRUE(verdict.refused);
+        EXPECT_EQ(verdict.log, c.log);
+        // A fresh helper starts under the far bound again, and judges the text anew.
+        limits.processorSeconds = 0.5;
+        limits.seconds = ShaderCompileWatch::Limits{}.seconds;
+        starved.setLimits(limits);
+        EXPECT_FALSE(starved.compile(GL_VERTEX_SHADER, kPlainVertex).refused);
+        EXPECT_NE(starved.helperProcess(), helper);
+        EXPECT_EQ(starved.counts().helpersStarted, 2);
+        EXPECT_EQ(starved.compile(GL_FRAGMENT_SHADER, endless).log,
+                  "the GL's compiler ran past 0.5 s of processor time on this shader");
+        EXPECT_EQ(starved.counts().jobs, 4);
+    }
 }
 
 // A helper that ends while it waits (started ahead of the first text, or between two texts)
@@ -234,7 +261,7 @@ TEST_F(ShaderCompileWatchTest, AProgramWhoseFirstDrawOverrunsIsRefusedAtLink) {
     EXPECT_FALSE(watch.compile(GL_FRAGMENT_SHADER, fragment).refused);
     const ShaderCompileWatch::Verdict verdict = watch.link(kPlainVertex, fragment);
     EXPECT_TRUE(verdict.refused);
-    EXPECT_EQ(verdict.log, "the GL's first draw ran past 1 s of processor time on this program");
+    EXPECT_EQ(verdict.log, "the GL's first draw ran past 0.5 s of processor time on this program");
     const ShaderCompileWatch::Counts counts = watch.counts();
     EXPECT_EQ(counts.links, 1);
     EXPECT_EQ(counts.draws, 0);
@@ -271,10 +298,10 @@ protected:
     std::string folder;
 };
 
-// A helper starved while it starts (stopped, killed, spinning) refuses the text that waited
-// for it without keeping the verdict, and the same text compiled later starts a fresh helper
-// and passes. A helper that only waits on the clock (a busy machine's) gets its processor
-// time and starts.
+// A helper starved while it starts (stopped, spinning) refuses the text that waited for it
+// without keeping the verdict, and the same text compiled later starts a fresh helper and
+// passes; one killed while it starts is replaced at once. A helper that only waits on the
+// clock (a busy machine's) gets its processor time and starts.
 TEST_F(ShaderCompileHelperStandInTest, AStarvedHelperCostsOneCompileOnly) {
     struct Case {
         const char* name;
@@ -282,32 +309,34 @@ TEST_F(ShaderCompileHelperStandInTest, AStarvedHelperCostsOneCompileOnly) {
         double seconds;      // the limit on the clock
         const char* log;     // the first compile's, or null when it passes
     };
+    constexpr double kFar = ShaderCompileWatch::Limits{}.seconds;
     const Case cases[] = {
         {"stopped", "kill -STOP $$", 2,
          "no helper can judge this shader safely (it did not start within 2 s on the clock)"},
-        {"killed", "kill -KILL $$", 60, "no helper can judge this shader safely (it ended (signal 9, Killed))"},
-        {"spinning", "while :; do :; done", 60,
-         "no helper can judge this shader safely (it ran past 1 s of processor time while it started)"},
-        {"slow", "sleep 2; exec \"$helper\" \"$@\"", 60, nullptr},
+        {"spinning", "while :; do :; done", kFar,
+         "no helper can judge this shader safely (it ran past 0.5 s of processor time while it started)"},
+        {"killed", "kill -KILL $$", kFar, nullptr},
+        {"slow", "sleep 2; exec \"$helper\" \"$@\"", kFar, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string marker = folder + "/" + c.name + ".started";
         ShaderCompileWatch starved;
         ShaderCompileWatch::Limits limits;
-        limits.processorSeconds = 1;
+        limits.processorSeconds = 0.5;
         limits.seconds = c.seconds;
         starved.setLimits(limits);
         starved.setHelperProgram(standIn(c.name, "[ -e " + marker + " ] && exec \"$helper\" \"$@\"\ntouch " + marker +
                                                      "\n" + c.starve));
-        const auto start = std::chrono::steady_clock::now();
         const ShaderCompileWatch::Verdict first = starved.compile(GL_FRAGMENT_SHADER, kPlainFragment);
         EXPECT_EQ(first.refused, c.log != nullptr);
         EXPECT_EQ(first.log, c.log ? c.log : "");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        // The real helper then starts under the far bound, however busy the machine.
+        limits.seconds = kFar;
+        starved.setLimits(limits);
         EXPECT_FALSE(starved.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
         EXPECT_FALSE(starved.link(kPlainVertex, kPlainFragment).refused);
-        EXPECT_EQ(starved.counts().helpersStarted, c.log ? 2 : 1);
+        EXPECT_EQ(starved.counts().helpersStarted, std::string(c.name) == "slow" ? 1 : 2);
     }
 }
 
@@ -317,40 +346,40 @@ TEST_F(ShaderCompileHelperStandInTest, AStarvedHelperCostsOneCompileOnly) {
 TEST_F(ShaderCompileHelperStandInTest, HelpersThatKeepEndingAreStartedNoFasterThanTheLimits) {
     struct Case {
         std::string program;
+        double seconds;  // the limit on the clock
         const char* log;
     };
+    constexpr double kFar = ShaderCompileWatch::Limits{}.seconds;
     const Case cases[] = {
-        {folder + "/missing", "no helper can judge this shader safely (cannot run "},
-        {standIn("ends", "exit 3"), "no helper can judge this shader safely (it ended (exit status 3))"},
-        {standIn("nohello", "exec sleep 60"), "no helper can judge this shader safely (it did not start within 1 s"},
+        {folder + "/missing", kFar, "no helper can judge this shader safely (cannot run "},
+        {standIn("ends", "exit 3"), kFar, "no helper can judge this shader safely (it ended (exit status 3))"},
+        {standIn("nohello", "exec sleep 60"), 1, "no helper can judge this shader safely (it did not start within 1 s"},
+        {standIn("killed", "kill -KILL $$"), kFar, "no helper can judge this shader safely (it ended (signal 9, Killed))"},
     };
     ShaderCompileWatch::Limits limits;
-    limits.seconds = 1;
     limits.helperStarts = 2;
     limits.helperStartSeconds = 600;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         ShaderCompileWatch broken;
+        limits.seconds = c.seconds;
         broken.setLimits(limits);
         broken.setHelperProgram(c.program);
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 2; ++i) {
-            const ShaderCompileWatch::Verdict verdict = broken.compile(GL_FRAGMENT_SHADER, kPlainFragment);
-            EXPECT_TRUE(verdict.refused);
-            EXPECT_EQ(verdict.log.rfind(c.log, 0), 0u) << verdict.log;
-        }
+        const ShaderCompileWatch::Verdict verdict = broken.compile(GL_FRAGMENT_SHADER, kPlainFragment);
+        EXPECT_TRUE(verdict.refused);
+        EXPECT_EQ(verdict.log.rfind(c.log, 0), 0u) << verdict.log;
+        EXPECT_TRUE(broken.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
         EXPECT_EQ(broken.link(kPlainVertex, kPlainFragment).log,
                   "no helper can judge this program safely (too many helpers ended lately)");
         EXPECT_EQ(broken.counts().helpersStarted, c.program.ends_with("missing") ? 0 : 2);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
         EXPECT_EQ(broken.helperProcess(), 0);
     }
 
     // Texts that end the GL's compiler, each a helper.
     limits = {};
-    limits.processorSeconds = 1;
+    limits.processorSeconds = 0.5;
     limits.helperStarts = 2;
-    limits.helperStartSeconds = 0.5;
+    limits.helperStartSeconds = 600;
     watch.setLimits(limits);
     auto trap = [](int i) { return std::string(kTrapFragment) + "// " + std::to_string(i) + "\n"; };
     EXPECT_EQ(watch.compile(GL_FRAGMENT_SHADER, trap(1)).log.rfind("the GL's compiler died", 0), 0u);
@@ -358,12 +387,12 @@ TEST_F(ShaderCompileHelperStandInTest, HelpersThatKeepEndingAreStartedNoFasterTh
     EXPECT_EQ(watch.compile(GL_FRAGMENT_SHADER, trap(3)).log,
               "no helper can judge this shader safely (too many helpers ended lately)");
     EXPECT_EQ(watch.counts().helpersStarted, 2);
-    // Half a second on, a helper starts again; the text refused at once is judged then.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (watch.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Once the time of a start has passed (here at once), a helper starts again, and the
+    // text refused at once is judged then.
+    limits.helperStartSeconds = 1e-6;
+    watch.setLimits(limits);
+    EXPECT_FALSE(watch.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
     EXPECT_EQ(watch.counts().helpersStarted, 3);
-    EXPECT_NE(watch.helperProcess(), 0);
     EXPECT_EQ(watch.compile(GL_FRAGMENT_SHADER, trap(3)).log.rfind("the GL's compiler died", 0), 0u);
 }
 

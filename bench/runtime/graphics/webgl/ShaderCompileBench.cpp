@@ -7,7 +7,7 @@
 // thread while the GL compiles and first draws it. The programs engines ship (tests/fixtures/pages/shaders) are
 // timed too: the checks alone, which every program of a game pays at its start on top of the
 // GL's compile, and the checks with the compile and link: with every text new to the shader
-// compile helper (which compiles and links it first), with the helper off, and with every
+// compile helper (which compiles, links and draws it first), with the helper off, and with every
 // text judged before; and the start of a helper. Each of these also counts the GL's compiles
 // and links of a program, the helper's and the process's. The largest shapes go through the
 // helper too.
@@ -314,7 +314,7 @@ void countCompilesAndLinks(benchmark::State& state, WebGLRenderingContext& gl,
 
 // The engines' programs compiled and linked through the WebGL context, checks included, and
 // drawn once each (the argument "draw" 1) or not. The helper is running before the clock
-// starts (the app starts it with the process).
+// starts, as the app starts it with the process.
 void compileEngineShaders(benchmark::State& state, Watch watch) {
     const bool draw = state.range(0) != 0;
     gl::ShaderCompileWatch& helper = gl::ShaderCompileWatch::shared();

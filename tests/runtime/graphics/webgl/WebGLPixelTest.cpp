@@ -52,9 +52,10 @@ protected:
         WebGLTest::TearDown();
     }
 
-    ObjectRef<WebGLProgram> buildProgram() {
+    // A program of the two sources, each of which compiles, after its link.
+    ObjectRef<WebGLProgram> linkSources(const char* vertex, const char* fragment) {
         auto program = adopt(context->createProgram());
-        for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, kVertexShader}, {GL_FRAGMENT_SHADER, kFragmentShader}}) {
+        for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vertex}, {GL_FRAGMENT_SHADER, fragment}}) {
             auto shader = adopt(context->createShader(type));
             context->shaderSource(shader.get(), source);
             context->compileShader(shader.get());
@@ -63,6 +64,11 @@ protected:
             context->attachShader(program.get(), shader.get());
         }
         context->linkProgram(program.get());
+        return program;
+    }
+
+    ObjectRef<WebGLProgram> buildProgram() {
+        auto program = linkSources(kVertexShader, kFragmentShader);
         EXPECT_EQ(context->getProgramParameter(program.get(), GL_LINK_STATUS), 1);
         return program;
     }
@@ -138,6 +144,8 @@ TEST_F(WebGLPixelTest, TriangleReadsBackAndExportsTheSamePicture) {
 // compile helper could not finish within its processor time fails its link with a log that
 // says why, and the context goes on drawing with the programs it linked.
 TEST_F(WebGLPixelTest, AProgramWhoseFirstDrawOverrunsFailsItsLink) {
+    // The helper starts, and judges a plain program, under the usual limits.
+    auto linked = buildProgram();
     gl::ShaderCompileWatch& watch = gl::ShaderCompileWatch::shared();
     struct Restore {
         gl::ShaderCompileWatch& watch;
@@ -154,23 +162,13 @@ TEST_F(WebGLPixelTest, AProgramWhoseFirstDrawOverrunsFailsItsLink) {
         fragment += "s += sin(s * " + n + ".0) * cos(s * " + n + ".5) + pow(abs(s), vec4(" + n + ".0));\n";
     }
     fragment += "gl_FragColor = s; }\n";
-    auto program = adopt(context->createProgram());
-    for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, kVertexShader}, {GL_FRAGMENT_SHADER, fragment.c_str()}}) {
-        auto shader = adopt(context->createShader(type));
-        context->shaderSource(shader.get(), source);
-        context->compileShader(shader.get());
-        EXPECT_EQ(context->getShaderParameter(shader.get(), GL_COMPILE_STATUS), 1)
-            << context->getShaderInfoLog(shader.get());
-        context->attachShader(program.get(), shader.get());
-    }
-    context->linkProgram(program.get());
+    auto program = linkSources(kVertexShader, fragment.c_str());
     EXPECT_EQ(context->getProgramParameter(program.get(), GL_LINK_STATUS), 0);
     EXPECT_EQ(context->getProgramInfoLog(program.get()),
               "ERROR: the GL's first draw ran past 1 s of processor time on this program\n");
     context->useProgram(program.get());
     EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_OPERATION));
 
-    auto linked = buildProgram();
     context->useProgram(linked.get());
     context->uniform1f(context->getUniformLocation(linked.get(), "u_alpha"), 1.0f);
     context->vertexAttrib3f(context->getAttribLocation(linked.get(), "a_colour"), 0, 1, 0);
