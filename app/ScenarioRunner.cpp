@@ -24,6 +24,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/Trim.h"
 #include "platform/gl/CADisplayLink.h"
 #include "platform/gl/HeadlessFrameSink.h"
@@ -59,6 +60,9 @@ constexpr double kTransientSeconds = 8;
 constexpr double kBesideToastSeconds = 0.3;
 // The scheme through which the app hands a payment to WeChat.
 constexpr const char* kWeChatScheme = "weixin";
+// The setting that holds the key the payment app signs its notices with (the demo hands it
+// to the app and to the stand-ins).
+constexpr const char* kNoticeKeySetting = "paymentApp.noticeKey";
 
 // A step's words without the spaces, tabs and carriage returns around them.
 std::string trim(std::string_view text) { return foundation::trimmed(text, " \t\r"); }
@@ -768,11 +772,19 @@ struct ScenarioRunner::Impl {
         }
         // An order that names no server has nobody to tell.
         if (notice.empty()) return true;
+        // The notice is signed with the key the payment company shares with the servers;
+        // a server takes no notice without it.
+        const std::string key = foundation::Settings::shared().string(kNoticeKeySetting);
+        if (key.empty()) {
+            error = std::string("the payment app has no key to sign its notice with (the setting ") +
+                    kNoticeKeySetting + ")";
+            return false;
+        }
         net::URLRequest request(notice, 15);
         request.httpMethod = "POST";
         request.setValue("application/x-www-form-urlencoded", "Content-Type");
-        request.httpBody = foundation::buildQuery(
-            {{"out_trade_no", trade}, {"trade_status", "TRADE_SUCCESS"}, {"total_amount", amount}});
+        request.httpBody = foundation::buildQuery(device::PaymentClient::signedNotice(
+            {{"out_trade_no", trade}, {"trade_status", "TRADE_SUCCESS"}, {"total_amount", amount}}, key));
         struct Answer {
             std::mutex mutex;
             bool done = false;

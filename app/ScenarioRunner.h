@@ -31,7 +31,8 @@
 //                          string names) with RESULT ("9000" paid, "6001"
 //                          cancelled): when paid, the payment company first tells the
 //                          server the order names (its notify_url) of the order and the
-//                          amount paid (its out_trade_no and total_amount) and waits for
+//                          amount paid (its out_trade_no and total_amount), signed with
+//                          the key of the setting paymentApp.noticeKey, and waits for
 //                          its "success"; then the app goes to the background and is
 //                          opened again with the result (WeChat only brings it back)
 //   shot NAME | TITLE      once the screen's data and pictures have come (no request

@@ -1,6 +1,12 @@
 #include "platform/device/PaymentClient.h"
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <algorithm>
+
 #include "platform/device/UrlOpener.h"
+#include "platform/foundation/Md5.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace device {
@@ -67,6 +73,19 @@ bool PaymentClient::parsePayURL(const std::string& url, std::string* orderString
         }
     }
     return haveOrder && haveScheme;
+}
+
+PaymentClient::Fields PaymentClient::signedNotice(Fields fields, const std::string& key) {
+    Fields sorted = fields;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text;
+    for (const auto& [name, value] : sorted) text += (text.empty() ? "" : "&") + name + "=" + value;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
+         text.size(), digest, &length);
+    fields.emplace_back("sign", foundation::hexString(digest, length));
+    return fields;
 }
 
 }  // namespace device

@@ -6,6 +6,8 @@
 // from it. A test plays the payment app by registering a handler for kPaymentAppScheme.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 
@@ -33,6 +35,14 @@ public:
                                      const std::string& memo);
     // What payOrder opened: the order and the return scheme, read back from its URL.
     static bool parsePayURL(const std::string& url, std::string* orderString, std::string* fromScheme);
+
+    // The payment company's notice to the server an order names (its "notify_url") that
+    // the order is paid, as a form's fields: the fields given and "sign", the HMAC-SHA256
+    // in lower-case hex of those fields sorted by name and joined as "name=value&..." (the
+    // values as they are, not form-encoded), keyed by the key the company shares with that
+    // server. A payment app played by a test or a scenario sends it.
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    static Fields signedNotice(Fields fields, const std::string& key);
 };
 
 }  // namespace device

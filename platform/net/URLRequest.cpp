@@ -9,12 +9,6 @@
 namespace net {
 namespace {
 
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool clean(const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; }
 
 std::string lower(std::string s) {
@@ -58,45 +52,46 @@ void dropCredentialHeaders(HTTPHeaderFields& headers) {
     for (const auto& name : names) headers.remove(name);
 }
 
+const std::size_t* HTTPHeaderFields::placeOf(const std::string& name) const {
+    auto it = index_.find(lower(name));
+    return it == index_.end() ? nullptr : &it->second;
+}
+
 bool HTTPHeaderFields::set(const std::string& name, const std::string& value) {
     if (name.empty() || !clean(name) || !clean(value) || name.find(':') != std::string::npos) return false;
-    for (auto& [k, v] : fields_) {
-        if (sameName(k, name)) {
-            v = value;
-            return true;
-        }
-    }
-    fields_.emplace_back(name, value);
+    auto [it, added] = index_.emplace(lower(name), fields_.size());
+    if (added)
+        fields_.emplace_back(name, value);
+    else
+        fields_[it->second].second = value;
     return true;
 }
 
 bool HTTPHeaderFields::add(const std::string& name, const std::string& value) {
     if (name.empty() || !clean(name) || !clean(value) || name.find(':') != std::string::npos) return false;
-    for (auto& [k, v] : fields_) {
-        if (sameName(k, name)) {
-            v += ", " + value;
-            return true;
-        }
-    }
-    fields_.emplace_back(name, value);
+    auto [it, added] = index_.emplace(lower(name), fields_.size());
+    if (added)
+        fields_.emplace_back(name, value);
+    else
+        fields_[it->second].second += ", " + value;
     return true;
 }
 
 void HTTPHeaderFields::remove(const std::string& name) {
-    fields_.erase(std::remove_if(fields_.begin(), fields_.end(), [&](const auto& f) { return sameName(f.first, name); }),
-                  fields_.end());
+    const std::size_t* place = placeOf(name);
+    if (!place) return;
+    fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(*place));
+    index_.clear();
+    for (std::size_t i = 0; i < fields_.size(); ++i) index_.emplace(lower(fields_[i].first), i);
 }
 
 std::string HTTPHeaderFields::get(const std::string& name) const {
-    for (const auto& [k, v] : fields_)
-        if (sameName(k, name)) return v;
-    return {};
+    const std::size_t* place = placeOf(name);
+    return place ? fields_[*place].second : std::string();
 }
 
 bool HTTPHeaderFields::has(const std::string& name) const {
-    for (const auto& f : fields_)
-        if (sameName(f.first, name)) return true;
-    return false;
+    return placeOf(name) != nullptr;
 }
 
 }  // namespace net

@@ -2,13 +2,15 @@
 // A URL request and the HTTP response that answers it.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace net {
 
 // Header fields with case-insensitive names. A field given twice keeps one entry whose
-// values are joined with ", ", as the phone platform reports repeated headers.
+// values are joined with ", ", as the phone platform reports repeated headers. Names are
+// found through an index, so a reply of thousands of header lines reads in linear time.
 class HTTPHeaderFields {
 public:
     // Replaces the field. Names or values holding CR or LF are refused (false).
@@ -22,7 +24,10 @@ public:
     const std::vector<std::pair<std::string, std::string>>& all() const { return fields_; }
 
 private:
+    // The place in fields_ of the entry of each name, lower-cased.
+    const std::size_t* placeOf(const std::string& name) const;
     std::vector<std::pair<std::string, std::string>> fields_;
+    std::unordered_map<std::string, std::size_t> index_;
 };
 
 enum class URLRequestCachePolicy {

@@ -226,6 +226,12 @@ void ViewController::presentViewController(const ViewControllerPtr& controller, 
     auto finish = [weakCtx = std::weak_ptr<ViewController>(ctxShared), controller,
                    completion = std::move(completion)] {
         auto ctx = weakCtx.lock();
+        // Dismissed before its presentation ended: the dismissal keeps the presenter's view
+        // on the window and ends the appearance transitions itself.
+        if (controller->beingDismissed_) {
+            if (completion) completion();
+            return;
+        }
         if (ctx && controller->coveredPresenter_ && ctx->view_ && ctx->presented_ == controller) {
             // A full-screen presentation takes the presenter's view off the window.
             View* sup = ctx->view_->superview();

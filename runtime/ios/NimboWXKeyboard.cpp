@@ -99,11 +99,41 @@ double NimboWXKeyboard::lineHeight() const { return font_.lineHeight(); }
 
 void NimboWXKeyboard::beginUpdateUI(TextInput* textInput) {
     textInput_ = textInput;
-    ui::Rect screen = ui::Screen::main().bounds();
     double height = std::ceil(lineHeight()) + 2 * topOrBottomEdge_;
-    setFrame(ui::Rect(0, screen.size.height - height, screen.size.width, height));
+    placeAbove(ui::Screen::main().bounds().size.height, height);
     btnH_ = height;
     setup();
+}
+
+ui::Rect NimboWXKeyboard::holderBounds() const {
+    return superview() ? superview()->bounds() : ui::Screen::main().bounds();
+}
+
+void NimboWXKeyboard::placeAbove(double keyboardY, double height) {
+    setFrame(ui::Rect(0, holderY(keyboardY) - height, holderBounds().size.width, height));
+    fitPartsToWidth();
+}
+
+double NimboWXKeyboard::holderY(double keyboardY) const {
+    double y = std::min(keyboardY, ui::Screen::main().bounds().size.height);
+    return superview() ? superview()->convertPointFromView(ui::Point{0, y}, nullptr).y : y;
+}
+
+void NimboWXKeyboard::fitPartsToWidth() {
+    double width = bounds().size.width;
+    double textWidth = std::max(0.0, width - kSendButtonWidth);
+    for (ui::View* text :
+         {static_cast<ui::View*>(textField_.get()), static_cast<ui::View*>(textView_.get())}) {
+        if (!text) continue;
+        ui::Rect f = text->frame();
+        f.size.width = textWidth;
+        text->setFrame(f);
+    }
+    if (sendBtn_) {
+        ui::Rect f = sendBtn_->frame();
+        f.origin.x = textWidth;
+        sendBtn_->setFrame(f);
+    }
 }
 
 void NimboWXKeyboard::setup() {
@@ -161,11 +191,8 @@ std::shared_ptr<ui::View> NimboWXKeyboard::line() {
 }
 
 void NimboWXKeyboard::show(const KeyboardOptions& options) {
-    ui::Rect screen = ui::Screen::main().bounds();
-    ui::Rect f = frame();
-    f.origin.y = screen.size.height - f.size.height;
-    setFrame(f);
-    keyboardY_ = screen.size.height;
+    keyboardY_ = ui::Screen::main().bounds().size.height;
+    placeAbove(keyboardY_, frame().size.height);
     showEventSend_ = false;
 
     multiline_ = options.multiple;
@@ -212,8 +239,7 @@ void NimboWXKeyboard::resizeTextField() {
     ui::Rect ff = field->frame();
     ff.size.height = lh;
     field->setFrame(ff);
-    double height = lh + 2 * topOrBottomEdge_;
-    setFrame(ui::Rect(0, keyboardY_ - height, bounds().size.width, height));
+    placeAbove(keyboardY_, lh + 2 * topOrBottomEdge_);
 }
 
 void NimboWXKeyboard::resizeTextView() {
@@ -227,7 +253,7 @@ void NimboWXKeyboard::resizeTextView() {
     view->scrollRangeToVisible(view->selectedRange());
 
     double height = std::ceil(h) + 2 * topOrBottomEdge_;
-    setFrame(ui::Rect(0, keyboardY_ - height, bounds().size.width, height));
+    placeAbove(keyboardY_, height);
     ui::Rect bf = sendBtn()->frame();
     bf.size.height = height;
     sendBtn()->setFrame(bf);
@@ -257,7 +283,7 @@ void NimboWXKeyboard::keyboardHandleNotify(const foundation::Notification& notif
 }
 
 void NimboWXKeyboard::updateViewPosWithKeyboardY(double keyboardY, double duration, bool keyboardVisible) {
-    double y = std::min(keyboardY, ui::Screen::main().bounds().size.height) - frame().size.height;
+    double y = holderY(keyboardY) - frame().size.height;
     auto move = [this, y] {
         ui::Rect f = frame();
         f.origin.y = y;

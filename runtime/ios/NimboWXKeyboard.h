@@ -3,7 +3,9 @@
 // keyboard and holds either a one-line text field or a text view of a few lines with a send
 // button. The text input opens it (show type 3), sets its text and removes it; the bar
 // reports to the game through "wxnotify" of the text input: (1, keyboard top y) once per
-// show, (2, text) on a change, (3, text) on confirm, (4, text) when editing ended.
+// show, (2, text) on a change, (3, text) on confirm, (4, text) when editing ended. The bar
+// spans the view that holds it (the game's safe-area container once shown, the screen
+// before), its bottom on the keyboard's top, and its text and send button fit that width.
 // Main thread only.
 #include <memory>
 #include <string>
@@ -44,7 +46,7 @@ public:
     explicit NimboWXKeyboard(const ui::Rect& frame = {});
     ~NimboWXKeyboard() override;
 
-    // Keeps the text input (not owned), sizes the bar at the screen's bottom and builds it.
+    // Keeps the text input (not owned), sizes the bar at its holder's bottom and builds it.
     void beginUpdateUI(TextInput* textInput);
     void setMaxLine(int lines) { maxLine_ = lines < 1 ? 3 : lines; }
     void setFont(const ui::Font& font) { font_ = font; }
@@ -86,6 +88,14 @@ protected:
 
 private:
     void setup();
+    // The bounds of the view that holds the bar: its superview, or the screen before it has one.
+    ui::Rect holderBounds() const;
+    // A y of the screen (the keyboard's top, at most the screen's height) in the holder.
+    double holderY(double keyboardY) const;
+    // Gives the bar `height`, its holder's width and its bottom at the keyboard's top.
+    void placeAbove(double keyboardY, double height);
+    // The text field, the text view and the send button across the bar's width.
+    void fitPartsToWidth();
     void notifyInt(int code, int value);
     void notifyText(int code, const std::string& text);
     double lineHeight() const;

@@ -49,7 +49,6 @@ namespace {
 constexpr const char* kTag = "ZelJH";
 constexpr double kLoginGuardSeconds = 3.0;
 constexpr double kReportGuardSeconds = 1.0;
-constexpr std::size_t kChannelOrdersKept = 8;
 
 std::string osType() { return foundation::Settings::shared().string("publisher.osType", "2"); }
 
@@ -538,7 +537,15 @@ void JHLCoreEntity::placeOrder(const std::string& orderJson, bool fromGame) {
         }
         return;
     }
-    if (isPayData_) return;
+    if (isPayData_) {
+        // Within a second of the last order: not placed. The game's order is answered so,
+        // as a busy one is: each of its orders hears one answer.
+        if (fromGame) {
+            Value ids = orderIds(order);
+            toDelegate([ids](JHLCoreEntityDelegate& d) { d.getPayBusyCallBack(ids); });
+        }
+        return;
+    }
     holdGuard(&JHLCoreEntity::isPayData_, kReportGuardSeconds);
     // The account and the role are the facade's own, whatever the order says.
     order->setSuper_user_id(super_user_id_);
@@ -674,9 +681,6 @@ void JHLCoreEntity::handleOrderReply(const std::shared_ptr<ZelJFunPayModel>& ord
         info->setPowerValue(role ? role->power_value() : std::string());
         info->setParams(params);
         info->setResponseObject(reply);
-        // A pay centre closed with the back button reports nothing: keep the last few only.
-        if (self->channelOrders_.size() >= kChannelOrdersKept) self->channelOrders_.erase(self->channelOrders_.begin());
-        self->channelOrders_.push_back(order);
         libZelJHLightChannel::sharedInstance()->zeljhChannel_superOrder(info);
     };
     foundation::dispatch::globalQueue()->async([pay] { foundation::dispatch::mainQueue()->async(pay); });
@@ -704,29 +708,26 @@ void JHLCoreEntity::reportPayFailed(const std::shared_ptr<ZelJFunPayModel>& orde
     toDelegate([ids](JHLCoreEntityDelegate& d) { d.getPayFailCallBack(ids); });
 }
 
-std::shared_ptr<ZelJFunPayModel> JHLCoreEntity::channelOrderFor(const Value& status, bool paid) {
+std::shared_ptr<ZelJFunPayModel> JHLCoreEntity::channelOrderFor(const Value& status) {
+    // A result names its order by both ids: it is reported with them however late it comes
+    // (the server may confirm a payment long after its order was reported not paid), and
+    // however many orders were paid in the pay centre since.
     const Value& id = status["order_id"];
-    if (id.isString()) {
-        for (auto it = channelOrders_.begin(); it != channelOrders_.end(); ++it) {
-            if ((*it)->superOrderID() != id.asString()) continue;
-            auto order = *it;
-            // An order reported not paid stays known: the server may confirm its payment
-            // later (a "paid" from the payment app after a cancel), and that report names it.
-            if (paid) channelOrders_.erase(it);
-            return order;
-        }
-    }
-    return payModel_;
+    if (!id.isString()) return payModel_;
+    auto order = std::make_shared<ZelJFunPayModel>();
+    order->setSuperOrderID(id.asString());
+    if (status["cpOrder"].isString()) order->setGame_order_sn(status["cpOrder"].asString());
+    return order;
 }
 
 // The channel's pay centre reports on the order it was opened for (the last answered
 // order when the result names none), also after a logout: a payment that answers then is
 // still its order's, and the game hears of it with that order's ids.
 void JHLCoreEntity::zeljhChannel_getPaySuccessCallBack(const Value& status) {
-    reportPaid(channelOrderFor(status, true));
+    reportPaid(channelOrderFor(status));
 }
 void JHLCoreEntity::zeljhChannel_getPayFailCallBack(const Value& status) {
-    reportPayFailed(channelOrderFor(status, false));
+    reportPayFailed(channelOrderFor(status));
 }
 
 // ---- the alt-account picker

@@ -83,16 +83,17 @@ public:
     // Whether the game server may be entered: "1" or "0" to the delegate; a blank field
     // shows its message and answers nothing.
     void zeljh_canEnterGameWithServiceID(const std::string& serviceId, const std::string& serviceName);
-    // An order of the game or the mall (dropped within 1 s of the last one): checked,
-    // posted to /order/index, then paid on the H5 pay sheet (the server's "extend_status"
-    // "1") or in the channel's pay centre. One order at a time: while an order's reply is
-    // out, or the pay sheet or the pay centre shows an order, another shows
-    // kOrderBusyMessage and is not placed (the game's is answered busy). A "200" reply
-    // without an order id (a text with something in it or a number) is a refusal: its
-    // message, no payment, and the payment reported failed; so is an order the server
-    // refuses, one whose reply is lost on the way, and one whose reply comes after a logout
-    // (nothing opens for it). A channel payment that answers after a logout is still
-    // reported with its order's ids. An amount that is no plain price
+    // An order of the game or the mall (dropped within 1 s of the last one, the game's
+    // answered busy): checked, posted to /order/index, then paid on the H5 pay sheet (the
+    // server's "extend_status" "1") or in the channel's pay centre. One order at a time:
+    // while an order's reply is out, or the pay sheet or the pay centre shows an order,
+    // another shows kOrderBusyMessage and is not placed (the game's is answered busy). A
+    // "200" reply without an order id (a text with something in it or a number) is a
+    // refusal: its message, no payment, and the payment reported failed; so is an order the
+    // server refuses, one whose reply is lost on the way, and one whose reply comes after a
+    // logout (nothing opens for it). A channel payment that answers after a logout, or long
+    // after its order was reported, is still reported with its order's ids. An amount that
+    // is no plain price
     // (foundation::money::isAmount: " 6 ", "+6", "6元", "-6") places no order: it shows
     // kBadMoneyMessage and the payment is reported failed.
     void zeljh_superOrder(const std::string& orderJson);
@@ -183,8 +184,9 @@ private:
     // runs neither block.
     void postForThisLogin(const std::string& url, const foundation::Value& params, SZelJHNetworkManager::Success success,
                           SZelJHNetworkManager::Failure failure);
-    // The order a channel pay result names (its "order_id"), else the last answered one.
-    std::shared_ptr<ZelJFunPayModel> channelOrderFor(const foundation::Value& status, bool paid);
+    // The order a channel pay result names (its "order_id" and "cpOrder"), else the last
+    // answered one.
+    std::shared_ptr<ZelJFunPayModel> channelOrderFor(const foundation::Value& status);
     void sendInitRequest(int attempt);
     void handleInitReply(const foundation::Value& reply);
     void handleLoginReply(const foundation::Value& reply);
@@ -220,8 +222,6 @@ private:
     foundation::Value loginResponse_;
     std::shared_ptr<ZelJSuperRoleModel> roleModel_;
     std::shared_ptr<ZelJFunPayModel> payModel_;
-    // The orders handed to the channel's pay centre whose result has not come, by order id.
-    std::vector<std::shared_ptr<ZelJFunPayModel>> channelOrders_;
     // The pay sheet last shown, while it lives.
     std::weak_ptr<ui::View> paySheet_;
     std::unique_ptr<SZelJHTool> tool_;

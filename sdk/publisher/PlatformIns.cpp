@@ -34,8 +34,14 @@ Value gameObject(const std::string& text) {
     return value.isDictionary() ? value : Value::dictionary();
 }
 
-// The game's orders without an answer that the bridge keeps track of.
+// The game's orders without an answer that the bridge keeps track of: every __pay is
+// answered (placed or not), so only the one order out and its busy repeats wait.
 constexpr std::size_t kUnansweredPaysKept = 8;
+// The game's orders it heard fail, for a payment the server confirms later. A later
+// result comes only for an order the pay centre still holds in doubt, which the player
+// made one by one; the game itself places an order a second at most (the facade's guard),
+// so an hour of orders that fail at once is kept too.
+constexpr std::size_t kFailedPaysKept = 4096;
 // The messages held for a restarting game (the answers of the orders carried across the
 // logout, and the few others that may come meanwhile).
 constexpr std::size_t kHeldForGameKept = 16;
@@ -283,30 +289,47 @@ void PlatformIns::answerPay(const Value& order, int code) {
         if (carriedPays_.empty()) carriedPayCallback_ = nullptr;
         if (code != 0) answeredFailed(billNo);
         handle(code, "");
+        sendLatePayments();
         return;
     }
     const bool gamesOrder = takeBillNo(unansweredPays_, billNo);
     if (!gamesOrder && !billNo.empty() && holdsBillNo(failedPays_, billNo)) {
         // An order the game heard fail: a second failure tells it nothing (and would read
         // as its newer order's); a payment confirmed since reaches it whatever the login
-        // did meanwhile, held while the game restarts.
+        // did meanwhile, held while the game restarts. The answer names no order: while
+        // another order of the game waits for its answer, it would read as that order's,
+        // so it waits until the game has no order waiting.
         if (code != 0) {
             bridgeLog("the game heard this order fail already; not told again");
             return;
         }
         takeBillNo(failedPays_, billNo);
-        runNimboEvent("__pay", jsonText(Value::dictionary({{"code", code}})));
+        ++latePayments_;
+        if (gameAwaitsPay()) bridgeLog("a late payment waits until the game's order waiting is answered");
+        sendLatePayments();
         return;
     }
     if (!sdkPayCallback_) return;
     if (gamesOrder && code != 0) answeredFailed(billNo);
     sdkPayCallback_(code, "");
+    if (gamesOrder) sendLatePayments();
 }
 
 void PlatformIns::answeredFailed(const std::string& billNo) {
     if (billNo.empty() || holdsBillNo(failedPays_, billNo)) return;
-    if (failedPays_.size() >= kUnansweredPaysKept) failedPays_.pop_front();
+    if (failedPays_.size() >= kFailedPaysKept) failedPays_.pop_front();
     failedPays_.push_back(billNo);
+}
+
+bool PlatformIns::gameAwaitsPay() const {
+    return !unansweredPays_.empty() || !carriedPays_.empty();
+}
+
+void PlatformIns::sendLatePayments() {
+    while (latePayments_ > 0 && !gameAwaitsPay()) {
+        --latePayments_;
+        runNimboEvent("__pay", jsonText(Value::dictionary({{"code", 0}})));
+    }
 }
 
 void PlatformIns::getPaySuccessCallBack(const Value& order) {
@@ -330,6 +353,7 @@ void PlatformIns::getPayBusyCallBack(const Value& order) {
         break;
     }
     runNimboEvent("__pay", jsonText(Value::dictionary({{"code", -1}, {"busy", true}})));
+    sendLatePayments();
 }
 
 // ---- the mall

@@ -13,10 +13,11 @@
 // is out keeps its handle for that order's result alone (the game, restarted meanwhile,
 // hears it then). A game's order it heard fail may still be paid (the server confirms a
 // payment later): the game hears that too, once, whatever the logins did meanwhile, but no
-// second failure. A restarted game has no handlers until its page has run: what the bridge
-// sends it after a logout's restart is held until the restarted game's first bridge message
-// other than a logout (which restarts it again), and sent then, once, in order. Main thread
-// only.
+// second failure; and, as the answer names no order, only once no other order of the game
+// waits for its own answer (it would read as that order's). A restarted game has no
+// handlers until its page has run: what the bridge sends it after a logout's restart is
+// held until the restarted game's first bridge message other than a logout (which restarts
+// it again), and sent then, once, in order. Main thread only.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -99,6 +100,11 @@ private:
     void answerPay(const foundation::Value& order, int code);
     // The game heard its order of the bill number fail.
     void answeredFailed(const std::string& billNo);
+    // Whether an order of the game waits for its answer (this login's or one carried).
+    bool gameAwaitsPay() const;
+    // Sends the payments confirmed for orders the game heard fail, once no order of the
+    // game waits for its answer.
+    void sendLatePayments();
 
     std::weak_ptr<GameHost> host_;
     foundation::Value sdkLoginTokens_;
@@ -107,14 +113,15 @@ private:
     ReplyHandle sdkPayCallback_;
     ReplyHandle sdkGmShopCallback_;
     // The game's orders (their bill numbers as the facade reports them) that have had no
-    // answer yet, the latest last; a few only (an order the facade's 1 s guard dropped is
-    // never answered).
+    // answer yet, the latest last; a few only.
     std::deque<std::string> unansweredPays_;
     // Across a login or logout: the pay handle of the orders that were still out then.
     ReplyHandle carriedPayCallback_;
     std::deque<std::string> carriedPays_;
-    // The game's orders it heard fail, the latest last, a few only, across logins.
+    // The game's orders it heard fail, the latest last, across logins.
     std::deque<std::string> failedPays_;
+    // Payments confirmed for orders the game heard fail, held while another order waits.
+    std::size_t latePayments_ = 0;
     // From a logout's restart to the restarted game's first bridge message: the messages
     // for the game, held (event, message), the oldest first.
     bool gameRestarting_ = false;

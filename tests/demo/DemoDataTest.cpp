@@ -26,15 +26,28 @@
 #include <utility>
 #include <vector>
 
+#include "platform/device/PaymentClient.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "tools/devserver/AccountServer.h"
 #include "tools/devserver/ChannelServer.h"
 #include "tools/devserver/DemoData.h"
 #include "tools/devserver/DevServer.h"
+#include "tools/devserver/PaymentNotices.h"
 
 namespace {
 
 constexpr const char* kDataMallKey = "demo-data-test-key";
+// The key the payment company (the demo's payment app) signs its notices with.
+constexpr const char* kDataNoticeKey = "demo-data-notice-key";
+
+// A notice of the payment company that the order is paid, as a form signed with the key.
+httplib::Params paidNotice(const std::string& order, const char* amount, const char* status = "TRADE_SUCCESS",
+                           const std::string& key = kDataNoticeKey) {
+    device::PaymentClient::Fields fields{{"out_trade_no", order}, {"trade_status", status}};
+    if (amount) fields.emplace_back("total_amount", amount);
+    fields = device::PaymentClient::signedNotice(std::move(fields), key);
+    return httplib::Params(fields.begin(), fields.end());
+}
 
 class DemoDataTest : public ::testing::Test {
 protected:
@@ -43,9 +56,11 @@ protected:
         options.webSocketEcho = false;
         server = std::make_unique<devserver::DevServer>(options);
         channel = std::make_unique<devserver::ChannelServer>(*server);
+        channel->setNoticeKey(kDataNoticeKey);
         devserver::AccountServerStandIn::Options keys;
         keys.signKey = "publisher-key";
         keys.mallSignKey = kDataMallKey;
+        keys.noticeKey = kDataNoticeKey;
         account = std::make_unique<devserver::AccountServerStandIn>(*server, keys);
     }
     void TearDown() override {
@@ -174,9 +189,7 @@ protected:
     // The payment company's notice of a paid Alipay order: the status and body of its answer.
     std::string alipayNotice(const std::string& order, const std::string& amount) {
         httplib::Client client(server->baseUrl());
-        auto res = client.Post("/paydesk/notify",
-                               httplib::Params{{"out_trade_no", order}, {"trade_status", "TRADE_SUCCESS"},
-                                               {"total_amount", amount}});
+        auto res = client.Post("/paydesk/notify", paidNotice(order, amount.c_str()));
         return res ? std::to_string(res->status) + " " + res->body : std::string("no answer");
     }
     // The publisher's login of a channel user (the sub-account the game plays on): the
@@ -727,9 +740,7 @@ TEST_F(DemoDataTest, TheDemoChannelPaysAnAppOrderOnlyWhenThePaymentCompanySaysSo
     };
     httplib::Client client(server->baseUrl());
     const auto notice = [&](const std::string& id, const char* status, const char* amount) {
-        httplib::Params params{{"out_trade_no", id}, {"trade_status", status}};
-        if (amount) params.emplace("total_amount", amount);
-        auto res = client.Post("/paydesk/notify", params);
+        auto res = client.Post("/paydesk/notify", paidNotice(id, amount, status));
         return res ? std::to_string(res->status) + " " + res->body : std::string("no answer");
     };
 
@@ -815,9 +826,7 @@ TEST_F(DemoDataTest, TheAccountServerChecksAnOrderPaidOnlyOnceItTookThePayment) 
         return client.Get(path.c_str());
     };
     const auto notice = [&](const std::string& id, const std::string& amount) {
-        auto res = client.Post("/publisher/pay/notify",
-                               httplib::Params{{"out_trade_no", id}, {"trade_status", "TRADE_SUCCESS"},
-                                               {"total_amount", amount}});
+        auto res = client.Post("/publisher/pay/notify", paidNotice(id, amount.c_str()));
         return res ? std::to_string(res->status) + " " + res->body : std::string("no answer");
     };
     const std::string id = publisherOrder("GAME-1", "12");
@@ -958,6 +967,32 @@ protected:
     std::string bills(const std::string& user) {
         return channelForm("Userexpand/payptblog",
                            {{"username", user}, {"appid", "1"}, {"type", "ios"}, {"screen", "1"}, {"pagecode", "1"}});
+    }
+    // A new account of the channel, logged in on its own device, whose publisher's account
+    // is the player of the mall's requests and the orders from then on.
+    void newPlayer(const std::string& user, const std::string& device) {
+        ASSERT_EQ(numberOrText(channelPost("login/register", R"({"z":")" + user +
+                                                                 R"(","b":"pw123456","c":"1",)"
+                                                                 R"("d":"1","e":")" +
+                                                                 device + R"(","f":"1","x":"1","h":"17"})"),
+                               "/z"),
+                  "1");
+        ASSERT_EQ(login(user, "pw123456", device), "1");
+        player = publisherLogin(user);
+        ASSERT_FALSE(player.empty());
+    }
+    // The publisher's order check: its code ("200" paid).
+    std::string checkOrder(const std::string& id) {
+        httplib::Client client(server->baseUrl());
+        auto res = client.Get(("/publisher/checkorder/index?order_id=" + id).c_str(), headers());
+        return res ? numberOrText(res->body, "/code") : std::string("no answer");
+    }
+    // A form POST of the fields as they stand (in order, a field twice if given twice):
+    // the status and body of its answer.
+    std::string postForm(const std::string& path, const device::PaymentClient::Fields& fields) {
+        httplib::Client client(server->baseUrl());
+        auto res = client.Post(path.c_str(), foundation::buildQuery(fields), "application/x-www-form-urlencoded");
+        return res ? std::to_string(res->status) + " " + res->body : std::string("no answer");
     }
     // A mall order of the player for the menu's offer: its id.
     std::string mallOrder(const std::string& menuId, const std::string& goodId) {
@@ -1190,21 +1225,13 @@ TEST_F(DemoPaymentTest, OrdersOfOneOnceOnlyOfferPaidAtOnceBuyItOnce) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (channel->count(kPath) < payments && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        account->orderPaid(orderId);
+        return account->orderPaid(orderId);
     });
     for (int trial = 0; trial < kTrials; ++trial) {
         SCOPED_TRACE(trial);
         const std::string user = "race" + std::to_string(trial),
                           device = "device-race-" + std::to_string(trial);
-        ASSERT_EQ(numberOrText(channelPost("login/register", R"({"z":")" + user +
-                                                                 R"(","b":"pw123456","c":"1",)"
-                                                                 R"("d":"1","e":")" +
-                                                                 device + R"(","f":"1","x":"1","h":"17"})"),
-                               "/z"),
-                  "1");
-        ASSERT_EQ(login(user, "pw123456", device), "1");
-        player = publisherLogin(user);
-        ASSERT_FALSE(player.empty());
+        ASSERT_NO_FATAL_FAILURE(newPlayer(user, device));
         std::vector<std::string> orders(kPayers);
         for (std::string& order : orders) order = publisherOrder(mallOrder("2", "tl1"), "6");  // 6, once only
         ASSERT_TRUE(std::none_of(orders.begin(), orders.end(), [](const std::string& o) { return o.empty(); }));
@@ -1217,6 +1244,144 @@ TEST_F(DemoPaymentTest, OrdersOfOneOnceOnlyOfferPaidAtOnceBuyItOnce) {
         ASSERT_EQ(runBills(bills(user)), std::vector<std::string>{"57"});
         ASSERT_EQ(menu("3", "/data/menu_info/total_money"), "74");
         ASSERT_EQ(menu("2", "/data/menu_info/list/0/is_buy"), "1");
+    }
+}
+
+// A notice of a paid order is the payment company's word only when it is signed with the
+// key the company shares with the server. On the channel's pay desk and on the publisher's
+// account server alike, a notice sent unsigned, signed with another key, with another
+// order's sign, with the sign of a closed trade, with an empty sign or with its order
+// named twice pays nothing; the company's own notice pays the order, and sent again it is
+// answered the same but pays it once.
+TEST_F(DemoPaymentTest, ANoticePaysOnlyWhenThePaymentCompanySignedIt) {
+    using Fields = device::PaymentClient::Fields;
+    const auto fields = [](const std::string& order, const char* status, const std::string& amount) {
+        return Fields{{"out_trade_no", order}, {"trade_status", status}, {"total_amount", amount}};
+    };
+    const auto signedBy = [&](const std::string& order, const std::string& amount, const char* status = "TRADE_SUCCESS",
+                              const std::string& key = kDataNoticeKey) {
+        return device::PaymentClient::signedNotice(fields(order, status, amount), key);
+    };
+    const auto with = [](Fields notice, const std::string& name, const std::string& value) {
+        for (auto& [key, text] : notice)
+            if (key == name) text = value;
+        return notice;
+    };
+    const auto total = [&] { return std::stod(menu("3", "/data/menu_info/total_money")); };
+
+    // The channel's Alipay orders (5.88 due of 6) and the publisher's own (12 on its page).
+    const std::string channelOrder = publisherOrder("MO-NOTICE", "6"), channelOther = publisherOrder("MO-NOTICE-2", "6");
+    ASSERT_EQ(alipayOrder("demo01", channelOrder, "6", "5.88"), "1");
+    ASSERT_EQ(alipayOrder("demo01", channelOther, "6", "5.88"), "1");
+    const std::string pageOrder = publisherOrder("GAME-NOTICE", "12"), pageOther = publisherOrder("GAME-NOTICE-2", "12");
+    struct Desk {
+        const char* path;
+        std::string order, other, amount;
+        double money;
+    };
+    for (const Desk& desk : {Desk{"/paydesk/notify", channelOrder, channelOther, "5.88", 6},
+                             Desk{"/publisher/pay/notify", pageOrder, pageOther, "12", 12}}) {
+        SCOPED_TRACE(desk.path);
+        const double before = total();
+        Fields twice = signedBy(desk.other, desk.amount);
+        twice.insert(twice.begin(), {"out_trade_no", desk.order});
+        Fields emptySign = fields(desk.order, "TRADE_SUCCESS", desk.amount);
+        emptySign.emplace_back("sign", "");
+        const std::pair<const char*, Fields> forged[] = {
+            {"unsigned", fields(desk.order, "TRADE_SUCCESS", desk.amount)},
+            {"another key", signedBy(desk.order, desk.amount, "TRADE_SUCCESS", "guessed-key")},
+            {"another order's sign", with(signedBy(desk.other, desk.amount), "out_trade_no", desk.order)},
+            {"a closed trade's sign",
+             with(signedBy(desk.order, desk.amount, "TRADE_CLOSED"), "trade_status", "TRADE_SUCCESS")},
+            {"an empty sign", emptySign},
+            {"the order named twice", twice},
+        };
+        for (const auto& [name, notice] : forged) {
+            EXPECT_EQ(postForm(desk.path, notice), "400 fail") << name;
+            EXPECT_FALSE(account->order(desk.order)->paid) << name;
+            EXPECT_FALSE(account->order(desk.other)->paid) << name;
+        }
+        EXPECT_EQ(checkOrder(desk.order), "400");
+        EXPECT_EQ(total(), before) << "nothing paid";
+
+        EXPECT_EQ(postForm(desk.path, signedBy(desk.order, desk.amount)), "200 success");
+        EXPECT_TRUE(account->order(desk.order)->paid);
+        EXPECT_EQ(checkOrder(desk.order), "200");
+        EXPECT_EQ(postForm(desk.path, signedBy(desk.order, desk.amount)), "200 success") << "told again";
+        EXPECT_EQ(total(), before + desk.money) << "paid once";
+        EXPECT_FALSE(account->order(desk.other)->paid);
+    }
+    // A server that has no key takes no notice at all.
+    EXPECT_NE(devserver::paymentnotices::refusal(signedBy(pageOther, "12"), ""), "");
+}
+
+// One once-only offer, ordered twice, paid at the same moment with platform coins on the
+// channel and on the publisher's own pay page (WeChat, whose company tells the account
+// server): one payment is taken, the other refused with nothing spent, and the order paid
+// checks paid. In half the trials the game's server hears of the coin payment only once
+// the page's notice was answered (the coin payment checked before the page paid); in the
+// others they meet as they come. Each trial by a new account, over real HTTP.
+TEST_F(DemoPaymentTest, AnOnceOnlyOfferPaidByCoinsAndOnThePublishersPageAtOnceIsChargedOnce) {
+    constexpr int kTrials = 40;
+    std::atomic<int> notices{0};
+    std::atomic<bool> afterTheNotice{false};
+    channel->setPaymentListener([&](const std::string& orderId) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (afterTheNotice && account->count("/pay/notify") < notices && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return account->orderPaid(orderId);
+    });
+    httplib::Client client(server->baseUrl());
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE(trial);
+        const std::string user = "both" + std::to_string(trial), device = "device-both-" + std::to_string(trial);
+        ASSERT_NO_FATAL_FAILURE(newPlayer(user, device));
+        const std::string byCoins = publisherOrder(mallOrder("2", "tl1"), "6"),
+                          onPage = publisherOrder(mallOrder("2", "tl1"), "6");  // 6, once only
+        ASSERT_FALSE(byCoins.empty());
+        ASSERT_FALSE(onPage.empty());
+        // The page hands the order to WeChat with the notice its company sends.
+        const std::string sign = devserver::AccountServerStandIn::expectedSign(onPage + "2", "23456", "publisher-key");
+        auto page = client.Get(("/publisher/pay/index?order_id=" + onPage + "&pay_type=2&random=23456&sign=" + sign).c_str());
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->status, 302);
+        std::string notify;
+        for (const auto& [key, value] : foundation::parseQuery(page->get_header_value("Location").substr(
+                 page->get_header_value("Location").find('?') + 1)))
+            if (key == "notify_url") notify = value;
+        ASSERT_EQ(notify, server->baseUrl() + "/publisher/pay/notify");
+
+        afterTheNotice = trial % 2 == 0;
+        ++notices;
+        std::string coinReply, noticeReply;
+        std::latch start(2);
+        std::thread payer([&] {
+            start.arrive_and_wait();
+            coinReply = payCoins(user, byCoins, "60", "57");
+        });
+        start.arrive_and_wait();
+        noticeReply = postForm("/publisher/pay/notify", device::PaymentClient::signedNotice(
+                                                           {{"out_trade_no", onPage},
+                                                            {"trade_status", "TRADE_SUCCESS"},
+                                                            {"total_amount", "6"}},
+                                                           kDataNoticeKey));
+        payer.join();
+        const bool coinsPaid = numberOrText(coinReply, "/z") == "1", pagePaid = noticeReply == "200 success";
+        ASSERT_NE(coinsPaid, pagePaid) << coinReply << " / " << noticeReply;
+        if (coinsPaid) {
+            EXPECT_EQ(noticeReply, "400 fail");
+            EXPECT_EQ(payWays(device, "/ttb"), "443");
+            EXPECT_EQ(runBills(bills(user)), std::vector<std::string>{"57"});
+        } else {
+            EXPECT_EQ(numberOrText(coinReply, "/c"), "订单已支付") << coinReply;
+            EXPECT_EQ(payWays(device, "/ttb"), "500") << "the refused payment spent nothing";
+            EXPECT_TRUE(runBills(bills(user)).empty());
+        }
+        EXPECT_EQ(checkOrder(byCoins), coinsPaid ? "200" : "400");
+        EXPECT_EQ(checkOrder(onPage), pagePaid ? "200" : "400");
+        EXPECT_EQ(menu("3", "/data/menu_info/total_money"), "74");
+        EXPECT_EQ(menu("2", "/data/menu_info/list/0/is_buy"), "1");
+        if (HasFailure()) return;
     }
 }
 

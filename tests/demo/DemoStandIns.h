@@ -12,12 +12,17 @@
 namespace demotest {
 
 struct DemoStandIns {
+    // The key the payment app signs its notices of paid orders with (the app's setting
+    // paymentApp.noticeKey).
+    static constexpr const char* kNoticeKey = "demo-test-notice-key";
+
     std::unique_ptr<devserver::DevServer> server;
     std::unique_ptr<devserver::ChannelServer> channel;
     std::unique_ptr<devserver::AccountServerStandIn> account;
 
-    // Makes the server and its stand-ins with the SDKs' sign keys and loads the data set
-    // (a file of tools/devserver); false, with `error` set, when a part cannot be set up.
+    // Makes the server and its stand-ins with the SDKs' sign keys and the payment app's
+    // notice key, and loads the data set (a file of tools/devserver); false, with `error`
+    // set, when a part cannot be set up.
     bool load(const devserver::DevServer::Options& options, const char* publisherKey, const char* mallKey,
               std::string& error, const std::string& dataSet = "demo-data.json") {
         server = std::make_unique<devserver::DevServer>(options);
@@ -28,9 +33,11 @@ struct DemoStandIns {
         server->setGameConfig("qm4zr8k", "100", "{base}/game/index.html");
         channel = std::make_unique<devserver::ChannelServer>(*server);
         channel->setAccountStandIn(true);
+        channel->setNoticeKey(kNoticeKey);
         devserver::AccountServerStandIn::Options keys;
         keys.signKey = publisherKey;
         keys.mallSignKey = mallKey;
+        keys.noticeKey = kNoticeKey;
         account = std::make_unique<devserver::AccountServerStandIn>(*server, keys);
         return devserver::loadDemoData(NIMBO_SOURCE_DIR "/tools/devserver/" + dataSet, *channel, *account, error);
     }

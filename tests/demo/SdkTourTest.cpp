@@ -193,7 +193,8 @@ protected:
             << kTourMallKey << R"(","requestTimeout":15},"channel":{"baseURL":")" << base
             << R"(/sdkapicoupon2/","boxPage":")" << base << R"(/box/download.html","chatURL":")" << base
             << R"(/game/chat/index.html?sysNum=1000&sourceId=1&lang=zh_CN","requestTimeout":15)"
-            << (run == "update" ? R"(,"sdkVersion":"2")" : "") << "}}";
+            << (run == "update" ? R"(,"sdkVersion":"2")" : "") << R"(},"paymentApp":{"noticeKey":")"
+            << DemoStandIns::kNoticeKey << R"("}})";
         return std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + home + "' --service-root '" +
                base + "' --scenario '" NIMBO_SOURCE_DIR "/tools/devserver/sdk-tour" + (run.empty() ? "" : "-" + run) +
                ".scenario' --shots '" + work + "/tour/" + orientation + "' --known-faults '" NIMBO_SOURCE_DIR

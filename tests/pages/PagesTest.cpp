@@ -19,7 +19,8 @@
 // page gives small WebGL results that a browser gives (the table below holds the browser's).
 // The views page makes each call that views a typed array's bytes while page script takes
 // the bytes away. The clip results page reads the pixels of 2D canvas clips across reads and
-// frames, beside a browser's.
+// frames, beside a browser's. The page results page gives the results of listener options,
+// base64, failed images, replies and uncaught errors.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -369,6 +371,85 @@ INSTANTIATE_TEST_SUITE_P(ClipResults, ClipResultsTest, ::testing::Values("native
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.index == 0 ? "Calls" : "Batch");
                          });
+
+// Results of tests/fixtures/pages/page-web-results.html beside a browser's (Chromium,
+// headless on this machine) for the same page: listener options (once, capture in the
+// listener's key, passive), btoa and atob that throw, images that fail or lose their source,
+// a reply revalidated with 304, a reply of 20,000 header lines and an uncaught object whose
+// toString throws.
+TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
+    struct Row {
+        const char* name;
+        const char* browser;
+    };
+    const Row rows[] = {
+        {"once on window", "1"},
+        {"once on an element", "1"},
+        {"a listener added again after a once listener", "1"},
+        {"a once listener that sends its event again", "1"},
+        {"a once listener that an earlier one sends the event to", "1"},
+        {"a listener that an earlier one removed", "first"},
+        {"a once listener removed before its event", "0"},
+        {"a once handleEvent object", "1"},
+        {"capture in the listener key", "2 3 3"},
+        {"preventDefault in a passive and an active listener", "false true"},
+        {"btoa of a character past U+00FF", "threw InvalidCharacterError true 5"},
+        {"btoa of an emoji", "threw InvalidCharacterError true 5"},
+        {"btoa of Latin-1", "6f8A"},
+        {"atob cases",
+         "\" YW\\nJj\\t\" [97 98 99]; \"YWI\" [97 98]; \"YQ\" [97]; \"YQ==\" [97]; \"YR==\" [97];"
+         " \"/w==\" [255]; \"Y Q = =\" [97]; \"\" []; \"YWJjZ\" threw InvalidCharacterError true 5;"
+         " \"YQ=\" threw InvalidCharacterError true 5; \"YQ===\" threw InvalidCharacterError true 5;"
+         " \"YQ=a\" threw InvalidCharacterError true 5; \"ab$c\" threw InvalidCharacterError true 5;"
+         " \"=\" threw InvalidCharacterError true 5; \"==\" threw InvalidCharacterError true 5;"
+         " \"====\" threw InvalidCharacterError true 5"},
+        {"an image given no source", "complete true, 0x0"},
+        {"a picture that is not there", "load 0, error 1, complete true, 0x0, natural 0x0"},
+        {"bytes that are no picture", "load 0, error 1, complete true, 0x0, natural 0x0"},
+        {"src emptied after a load", "before 2x2 true; load 0, error 1, complete true, 0x0, natural 0x0"},
+        {"a reply revalidated with 304",
+         "200 text/plain; charset=utf-8, length 5, modified Tue, 01 Jan 2030 00:00:00 GMT, tag \"v1\", body "
+         "hello"},
+        {"a reply of 20000 header lines", "200 x x, 20000 lines, body many"},
+        {"an uncaught object whose toString throws", "onerror string true true, event true"},
+    };
+    std::atomic<int> notModified{0};
+    server.get("/revalidated",
+               [&notModified](const devserver::Request& request, devserver::Response& response) {
+                   response.setHeader("ETag", "\"v1\"");
+                   response.setHeader("Cache-Control", "no-cache");
+                   if (request.header("If-None-Match") == "\"v1\"") {
+                       ++notModified;
+                       response.status = 304;
+                       return;
+                   }
+                   response.contentType = "text/plain; charset=utf-8";
+                   response.setHeader("Last-Modified", "Tue, 01 Jan 2030 00:00:00 GMT");
+                   response.body = "hello";
+               });
+    // Short lines, so the whole head stays below the size a browser takes (256 KB).
+    server.get("/many-headers", [](const devserver::Request&, devserver::Response& response) {
+        for (int i = 0; i < 20000; ++i) response.setHeader("h" + std::to_string(i), "x");
+        response.body = "many";
+    });
+    serve();
+    const WatchedRun watched = runWatched("/pages/page-web-results.html", "page results done");
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find("page results done: 21 rows"), std::string::npos) << output;
+    for (const Row& row : rows) {
+        const std::string line = std::string("page result ") + row.name + ": " + row.browser + "\n";
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    }
+    EXPECT_GE(notModified.load(), 1);
+    // The page's one uncaught error is told with a text that says what was thrown.
+    EXPECT_NE(output.find("JS Error: [object Object] (its conversion to text threw Error: no text)"),
+              std::string::npos)
+        << output;
+    for (const char* line :
+         {"AddressSanitizer", "UndefinedBehaviorSanitizer", "runtime error:", "LeakSanitizer"})
+        EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
 
 // A game that makes a new WebGL canvas (with a texture and a buffer) for every scene: 200 of
 // them in four rounds, the collector called after each. The runtime keeps 16 contexts live, as

@@ -16,6 +16,7 @@
 
 #include "tools/devserver/JsonEdits.h"
 #include "tools/devserver/MallMemory.h"
+#include "tools/devserver/PaymentNotices.h"
 
 namespace devserver {
 namespace {
@@ -193,17 +194,24 @@ struct AccountServerStandIn::Impl {
     void payNotice(const Request& req, Response& res) {
         RecordedRequest rec;
         static_cast<devserver::RecordedRequest&>(rec) = devserver::RecordedRequest::of(req, kPayNotice);
-        const std::string orderId = rec.field("out_trade_no");
-        const auto made = memory.order(orderId, mallData());
-        if (rec.field("trade_status") != "TRADE_SUCCESS") rec.refusal = "not a payment";
-        else if (!made) rec.refusal = "no such order";
-        else if (!rec.hasField("total_amount") || json::cents(rec.field("total_amount")) != made->money)
-            rec.refusal = "not the order's money";
-        else if (!takePayment(orderId) && !tookPayment(orderId)) rec.refusal = "the order cannot be paid";
+        rec.refusal = noticeRefusal(rec);
         rec.accepted = rec.refusal.empty();
         script.record(rec);
         res.status = rec.accepted ? 200 : 400;
         res.body = rec.accepted ? "success" : "fail";
+    }
+    // Why a notice pays nothing, or "" once the order's payment is taken. Only a notice
+    // signed with the company's key is its word.
+    std::string noticeRefusal(const RecordedRequest& rec) {
+        if (std::string forged = paymentnotices::refusal(rec.fields, options.noticeKey); !forged.empty()) return forged;
+        if (rec.field("trade_status") != "TRADE_SUCCESS") return "not a payment";
+        const std::string orderId = rec.field("out_trade_no");
+        const auto made = memory.order(orderId, mallData());
+        if (!made) return "no such order";
+        if (!rec.hasField("total_amount") || json::cents(rec.field("total_amount")) != made->money)
+            return "not the order's money";
+        if (!takePayment(orderId) && !tookPayment(orderId)) return "the order cannot be paid";
+        return "";
     }
 
     static std::string defaultMallReply(const std::string& endpoint) {
@@ -319,6 +327,7 @@ bool AccountServerStandIn::optionsFromSettingsFile(const std::string& path, Opti
     };
     out.signKey = string("publisher", "signKey");
     out.mallSignKey = string("mall", "signKey");
+    out.noticeKey = string("paymentApp", "noticeKey");
     // Roots left out keep the stand-in's own paths.
     if (std::string root = string("publisher", "accountServerRoot"); !root.empty()) out.accountPrefix = pathOfRoot(root);
     if (std::string root = string("mall", "serverRoot"); !root.empty()) out.mallPrefix = pathOfRoot(root);

@@ -19,8 +19,10 @@
 // a mall order that is paid (MallMemory::orderRefusal).
 // An order is paid only once the server took its payment (orderPaid, or the payment
 // company's notice, a form POST to /pay/notify with out_trade_no, trade_status
-// "TRADE_SUCCESS" and the order's own money as total_amount, answered "success"): the
-// order check /checkorder/index answers code 200 for such an order alone. The pay page of
+// "TRADE_SUCCESS" and the order's own money as total_amount, signed with the notice key
+// (PaymentNotices.h), answered "success"; any other notice, an unsigned one first of all,
+// is answered 400 "fail" and pays nothing): the order check /checkorder/index answers code
+// 200 for such an order alone. The pay page of
 // an unpaid order sends WeChat Pay ("pay_type" 2) on to the WeChat app by a redirect to
 // "weixin://wap/pay?..." that names the order, its money and the notice's address
 // (notify_url), which the demo's payment app tells.
@@ -42,6 +44,9 @@ public:
         std::string mallPrefix = "/mall";          // path of the mall server root
         std::string signKey;
         std::string mallSignKey;
+        // The key the payment company (the demo's payment app) signs its notices with;
+        // none: no notice is taken.
+        std::string noticeKey;
     };
 
     // path: the endpoint ("/role/index", "/notice/index"); fields: the query's and the
@@ -58,8 +63,9 @@ public:
     AccountServerStandIn& operator=(const AccountServerStandIn&) = delete;
 
     // Reads the signing keys and the two roots' paths from the app's settings file
-    // ("publisher.signKey", "mall.signKey", "publisher.accountServerRoot", "mall.serverRoot");
-    // a root left out keeps its default path.
+    // ("publisher.signKey", "mall.signKey", "publisher.accountServerRoot", "mall.serverRoot"),
+    // and the payment app's notice key ("paymentApp.noticeKey"); a root left out keeps its
+    // default path.
     static bool optionsFromSettingsFile(const std::string& path, Options& out);
     const Options& options() const;
 

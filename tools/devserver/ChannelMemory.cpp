@@ -381,11 +381,14 @@ struct ChannelMemory::Impl {
         auto it = deviceUsers.find(device);
         return it != deviceUsers.end() ? it->second : lastUser;
     }
-    // The order is paid: the game's server hears of it while the lock is held, so that no
-    // payment checked after this one finds the game's order (or its once-only offer) open.
-    void orderPaid(const std::string& order) {
+    // The game's server takes the order's payment, asked while the lock is held and before
+    // anything is spent: no payment checked after this one finds the game's order (or its
+    // once-only offer) open, and one it refuses (the offer bought meanwhile through its own
+    // pay page) is not paid. True when it took it; the order is then paid.
+    bool gameServerTakes(const std::string& order) {
+        if (paymentListener && !paymentListener(order)) return false;
         paid.insert(order);
-        if (paymentListener) paymentListener(order);
+        return true;
     }
     void useVoucher(const std::string& user, const std::string& cid) {
         if (cid.empty() || cid == "0") return;
@@ -772,18 +775,19 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text) {
         for (const auto& [user, phone] : d.phones)
             if (phone == request.field("phone") && d.passwords.count(user)) d.passwords[user] = request.field("password");
 
-    // A balance payment: the account's balance is spent by the server's price of the order
-    // (with its bill), its voucher used, and the order is paid (once).
+    // A balance payment: the order is paid (once, the game's server taking it), and only
+    // then is the account's balance spent by the server's price of the order (with its
+    // bill) and its voucher used.
     if (const int balance = balanceOf(path); balance >= 0 && ok) {
+        const std::string paidOrder = request.field("y");
+        if (!paidOrder.empty() && !d.gameServerTakes(paidOrder)) return paymentRefused(path, "订单已支付").json;
         const std::string user = request.field("f");
         Impl::Purse& purse = d.purse(user);
         purse.spent[balance] += due.amount;
         const std::string product = request.field("k");
         purse.bills[balance].push_back({billTime(), json::yuan(due.amount), product.empty() ? "游戏充值" : product});
         d.useVoucher(user, request.field("cid"));
-        const std::string paidOrder = request.field("y");
         if (!due.mallOrder.empty()) d.paidMallOrders.insert(due.mallOrder);
-        if (!paidOrder.empty()) d.orderPaid(paidOrder);
     }
     // An Alipay or WeChat order is placed, not paid: the payment company tells of its
     // payment. The Alipay order's string names where it does, and the amount.
@@ -900,10 +904,10 @@ bool ChannelMemory::pay(const std::string& orderId, const std::optional<std::str
     if (d.orderLookup)
         if (const auto known = d.orderLookup(orderId); known && known->paid) return false;
     if (amount && json::cents(*amount) != it->second.amount) return false;
+    if (!d.gameServerTakes(orderId)) return false;
     it->second.paid = true;
     if (!mallOrder.empty()) d.paidMallOrders.insert(mallOrder);
     d.useVoucher(it->second.user, it->second.voucher);
-    d.orderPaid(orderId);
     return true;
 }
 

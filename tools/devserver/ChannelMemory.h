@@ -15,8 +15,10 @@
 // order paid already or another account's, a payment whose amount is not the server's, a
 // balance that does not cover it, a voucher another open order holds, a pack claimed
 // twice). A payment is checked again when it is answered, under the same lock that spends
-// it, and the game's server hears of it under that lock too: of two payments of one order
-// at once, or of two orders of one once-only offer, one is paid.
+// it, and the game's server takes it under that lock too, before anything is spent: of two
+// payments of one order at once, or of two orders of one once-only offer (through the
+// channel, or one through the game's server's own pay page), one is paid, and a payment
+// the game's server refuses spends nothing.
 //
 // The server charges its own price of an order: the game's order's money (the game's
 // server tells it, OrderLookup), less the voucher used (the account's, whose threshold the
@@ -60,9 +62,10 @@ public:
     // ("p") is the order's.
     using OrderLookup = ChannelServer::OrderLookup;
     void setOrderLookup(OrderLookup lookup);
-    // Told of each order paid (ChannelServer.h), under the lock that pays it: a payment
-    // checked after it finds the game's server told (the order, or the mall's once-only
-    // offer it bought, closed). The listener must not call the memory.
+    // Asked to take each order's payment before it is paid (ChannelServer.h), under the
+    // lock that pays it: a payment checked after it finds the game's server told (the
+    // order, or the mall's once-only offer it bought, closed), and a payment it refuses is
+    // refused whole, nothing spent. The listener must not call the memory.
     using PaymentListener = ChannelServer::PaymentListener;
     void setPaymentListener(PaymentListener listener);
 

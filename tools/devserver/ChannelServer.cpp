@@ -18,6 +18,7 @@
 #include "tools/devserver/ChannelPayments.h"
 #include "tools/devserver/ChannelUserCentre.h"
 #include "tools/devserver/JsonEdits.h"
+#include "tools/devserver/PaymentNotices.h"
 
 namespace devserver {
 namespace {
@@ -148,6 +149,8 @@ struct ChannelServer::Impl {
     std::atomic<bool> accountStandIn{false};
     // What the demo's server remembers of the run (with the account stand-in on).
     std::atomic<bool> remembers{false};
+    // The payment company's notice key (set before the server starts).
+    std::string noticeKey;
     // The lists of the stand-in's own, which every account starts from.
     channelusercentre::Lists lists;
     ChannelMemory memory{ChannelMemory::Sources{&lists, [this] { return payWays(); },
@@ -240,10 +243,11 @@ struct ChannelServer::Impl {
     }
 
     // The payment company's notice of an Alipay order: "success" once the order is paid, for
-    // the order's own amount.
+    // the order's own amount. Only a notice signed with the company's key is its word.
     void payNotice(const Request& req, Response& res) {
         recordDesk(req, "paydesk/notify");
-        const bool ok = req.param("trade_status") == "TRADE_SUCCESS" && !req.param("out_trade_no").empty() &&
+        const bool ok = paymentnotices::refusal(req.params, noticeKey).empty() &&
+                        req.param("trade_status") == "TRADE_SUCCESS" && !req.param("out_trade_no").empty() &&
                         req.hasParam("total_amount") &&
                         payOrder(req.param("out_trade_no"), req.param("total_amount"));
         res.status = ok ? 200 : 400;
@@ -363,6 +367,8 @@ void ChannelServer::setReplyWhen(const std::string& path, const std::string& fie
 void ChannelServer::setAccountStandIn(bool on) { impl_->accountStandIn = on; }
 
 void ChannelServer::setRemembersRun(bool on) { impl_->remembers = on; }
+
+void ChannelServer::setNoticeKey(std::string key) { impl_->noticeKey = std::move(key); }
 
 void ChannelServer::reset() {
     impl_->script.reset();

@@ -25,11 +25,12 @@
 // pay page of an order (the stand-in's own reply to a WeChat order names it), whose
 // button (a POST of the order) pays it; remembering the run, the page of an order the
 // server did not place answers 404 "订单不存在". A POST to "/paydesk/notify" with
-// out_trade_no, trade_status "TRADE_SUCCESS" and total_amount tells of a paid Alipay order
-// (the Alipay order's string names it, with the order and its amount), answered "success";
-// remembering the run, a notice of an unknown order or of another amount than the
-// order's is answered 400 "fail". Their requests are recorded under the paths
-// "paydesk/wechat" and "paydesk/notify".
+// out_trade_no, trade_status "TRADE_SUCCESS" and total_amount, signed with the notice key
+// (PaymentNotices.h), tells of a paid Alipay order (the Alipay order's string names it,
+// with the order and its amount), answered "success"; a notice not signed with the key is
+// answered 400 "fail" and pays nothing, and so, remembering the run, is a notice of an
+// unknown order or of another amount than the order's. Their requests are recorded under
+// the paths "paydesk/wechat" and "paydesk/notify".
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,6 +84,9 @@ public:
     void setReplyWhen(const std::string& path, const std::string& field, const std::string& value, Reply reply);
     // Account paths: refuse wrong key sets and answer unscripted requests (the demo's server).
     void setAccountStandIn(bool on);
+    // The key the payment company (the demo's payment app) signs its notices with, set
+    // before the server starts; none: no notice is taken.
+    void setNoticeKey(std::string key);
     // With the account stand-in on: remember the run (the demo's server).
     void setRemembersRun(bool on);
     // Forgets every script and record, and what the server remembers.
@@ -97,12 +101,14 @@ public:
     // without one they name none. "{base}" in it is the server's own address.
     void setPictures(const std::string& folder);
     // Called on a server thread with the order's id ("n" of an app or H5 payment, "y" of
-    // a balance payment) each time an order not yet paid is paid: a balance payment when
-    // it is accepted, an app or H5 order when the pay desk hears of its payment. It is
-    // called under the lock that pays the order, so a payment checked after it finds what
-    // it changed (the game's order, or the once-only offer it bought, closed); it must not
-    // call the server.
-    using PaymentListener = std::function<void(const std::string& orderId)>;
+    // a balance payment) each time an order not yet paid is to be paid: a balance payment
+    // when it is accepted, an app or H5 order when the pay desk hears of its payment. The
+    // game's server takes the payment (true) or refuses it (false: the order, or the
+    // once-only offer it buys, was paid meanwhile another way, such as the game's server's
+    // own pay page); refused, the order is not paid and nothing is spent. It is called
+    // under the lock that pays the order, before anything is spent, so a payment checked
+    // after it finds what it changed; it must not call the server.
+    using PaymentListener = std::function<bool(const std::string& orderId)>;
     void setPaymentListener(PaymentListener listener);
     // The game's order a payment names, as the game's server knows it: its money in cents,
     // the channel account (or sub-account) it was made for ("" when that is not known), the

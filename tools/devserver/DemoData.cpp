@@ -183,9 +183,11 @@ bool loadDemoData(const std::string& file, ChannelServer& channel, AccountServer
     }
 
     // The channel tells the publisher's server of each payment, as the real servers do:
-    // the order is paid, and the mall offer it pays for is bought. It charges the money of
-    // the publisher's order, which must be the paying account's.
-    channel.setPaymentListener([&account](const std::string& orderId) { account.orderPaid(orderId); });
+    // the order is paid, and the mall offer it pays for is bought; a payment the publisher's
+    // server cannot take (the offer bought meanwhile through its own pay page) is refused,
+    // nothing spent. It charges the money of the publisher's order, which must be the paying
+    // account's.
+    channel.setPaymentListener([&account](const std::string& orderId) { return account.orderPaid(orderId); });
     channel.setOrderLookup([&account](const std::string& orderId) -> std::optional<ChannelServer::GameOrder> {
         const auto order = account.order(orderId);
         if (!order) return std::nullopt;

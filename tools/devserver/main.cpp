@@ -69,18 +69,22 @@ int main(int argc, char** argv) {
     }
     if (gameUrl.empty()) gameUrl = "{base}" + (mount == "/" ? std::string() : mount) + "/index.html";
     server.setGameConfig(gameCode, appId, gameUrl);
+    // The keys and roots of the settings: the publisher's, the mall's and the payment
+    // app's notice key.
+    devserver::AccountServerStandIn::Options accountOptions;
+    const bool settingsRead = devserver::AccountServerStandIn::optionsFromSettingsFile(settingsFile, accountOptions);
     // The channel server's stand-in under /sdkapicoupon2/, answering the account paths itself
     // unless the replies of a file say otherwise.
     devserver::ChannelServer channel(server);
     channel.setAccountStandIn(true);
+    channel.setNoticeKey(accountOptions.noticeKey);
     if (!channelReplies.empty() && !channel.loadReplies(channelReplies)) {
         std::fprintf(stderr, "devserver: cannot read channel replies %s\n", channelReplies.c_str());
         return 1;
     }
     // The publisher's account server, keyed and rooted as the app's settings say.
-    devserver::AccountServerStandIn::Options accountOptions;
     std::unique_ptr<devserver::AccountServerStandIn> account;
-    if (devserver::AccountServerStandIn::optionsFromSettingsFile(settingsFile, accountOptions))
+    if (settingsRead)
         account = std::make_unique<devserver::AccountServerStandIn>(server, accountOptions);
     else
         std::fprintf(stderr, "devserver: no account server stand-in (cannot read %s)\n", settingsFile.c_str());

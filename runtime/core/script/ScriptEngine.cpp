@@ -56,6 +56,46 @@ bool propertyText(JSContextRef ctx, JSObjectRef object, const char* name, std::s
 
 int gFormatDepth = 0;
 
+// A value's text as String() gives it, or false when the conversion throws (into `thrown`)
+// or the value has none.
+bool textOf(JSContextRef ctx, JSValueRef value, std::string& text, JSValueRef* thrown) {
+    JSStringRef s = JSValueToStringCopy(ctx, value, thrown);
+    if (!s) return false;
+    bool ok = !thrown || !*thrown;
+    if (ok) text = ScriptString::toStdString(s);
+    JSStringRelease(s);
+    return ok;
+}
+
+// The text of a thrown value. One that has none (an object whose toString throws, or that has
+// no way to text; a symbol) is named by its kind, with what its conversion threw, so the
+// report of it still says something.
+std::string thrownValueText(JSContextRef ctx, JSValueRef value) {
+    std::string text;
+    JSValueRef thrown = nullptr;
+    if (textOf(ctx, value, text, &thrown)) return text;
+    if (JSValueIsSymbol(ctx, value)) {
+        // A symbol's text is String()'s: "Symbol(description)".
+        JSObjectRef wrapper = JSValueToObject(ctx, value, nullptr);
+        JSValueRef description = wrapper ? ScriptValue::getProperty(ctx, wrapper, "description") : nullptr;
+        std::string name;
+        if (description && JSValueIsString(ctx, description)) textOf(ctx, description, name, nullptr);
+        return "Symbol(" + name + ")";
+    }
+    if (JSValueIsObject(ctx, value)) {
+        JSObjectRef object = const_cast<JSObjectRef>(value);
+        text = JSValueIsArray(ctx, value)        ? "[object Array]"
+               : JSObjectIsFunction(ctx, object) ? "[object Function]"
+                                                 : "[object Object]";
+    } else {
+        text = "exception";
+    }
+    std::string why;
+    JSValueRef again = nullptr;
+    if (thrown && textOf(ctx, thrown, why, &again)) text += " (its conversion to text threw " + why + ")";
+    return text;
+}
+
 }  // namespace
 
 ScriptEngine::ScriptEngine(ScriptEngineHost* runtime) : runtime_(runtime) {}
@@ -261,7 +301,7 @@ void ScriptEngine::reportException(JSValueRef exception) {
     inErrorReport_ = true;
     consoleReport("Uncaught", exception);
     if (CoreObject* native = runtime_->nimboNative()) native->callMethodRaw("onError", exception);
-    runtime_->fpsBoardSendLog(2, ScriptValue::toStdString(context_, exception));
+    runtime_->fpsBoardSendLog(2, thrownValueText(context_, exception));
     std::string formatted = exceptionToString(context_, exception);
     Log::print(Log::Error, "JS Error: %s", formatted.c_str());
     runtime_->reportJSError(formatted);
@@ -270,7 +310,7 @@ void ScriptEngine::reportException(JSValueRef exception) {
 
 void ScriptEngine::consoleReport(const char* prefix, JSValueRef exception) {
     if (!consoleEnabled()) return;
-    std::string text = std::string(prefix) + " " + ScriptValue::toStdString(context_, exception);
+    std::string text = std::string(prefix) + " " + thrownValueText(context_, exception);
     JSValueRef args[1] = {ScriptValue::makeString(context_, text)};
     StringBuffer stack;
     printStackTo(context_, stack, 1);
@@ -290,7 +330,7 @@ void ScriptEngine::onUncaughtPromise(JSValueRef promise, JSValueRef reason) {
     if (!context_) return;
     consoleReport("Uncaught (in promise)", reason);
     StringBuffer line;
-    line.format("%s: %s", "Uncaught (in promise)", ScriptValue::toStdString(context_, reason).c_str());
+    line.format("%s: %s", "Uncaught (in promise)", thrownValueText(context_, reason).c_str());
     runtime_->fpsBoardSendLog(2, line.str());
     Log::print(Log::Error, "Uncaught (in promise): %s", exceptionToString(context_, reason).c_str());
 }
@@ -336,7 +376,7 @@ void ScriptEngine::formatException(JSContextRef ctx, JSValueRef exception, Strin
         return;
     }
     ++gFormatDepth;
-    out.appendFormat("%s\n", ScriptValue::toStdString(ctx, exception).c_str());
+    out.appendFormat("%s\n", thrownValueText(ctx, exception).c_str());
     if (ScriptValue::isObject(ctx, exception)) {
         JSObjectRef object = const_cast<JSObjectRef>(exception);
         JSValueRef name = ScriptValue::getProperty(ctx, object, "name");

@@ -21,7 +21,10 @@
     };
     // A cancelable event remembers that its default was refused; stopping it ends its way
     // through the page after the current target (immediately: before the next listener).
-    Event.prototype.preventDefault = function () { if (this.cancelable) this.defaultPrevented = true; };
+    // A passive listener's refusal does nothing, as on the web.
+    Event.prototype.preventDefault = function () {
+        if (this.cancelable && !privateOf(this).passive) this.defaultPrevented = true;
+    };
     Event.prototype.stopPropagation = function () { this.cancelBubble = true; };
     Event.prototype.stopImmediatePropagation = function () {
         this.cancelBubble = true;
@@ -76,12 +79,15 @@
         return event;
     }
 
-    /* Event targets: per type either one listener or an array of them (functions or objects
-     * with handleEvent). The "on" handler (the property, or the element's attribute) has its
-     * place among them: where it stood when it was first set, as on the web, found when the
-     * list is next looked at (a listener added or an event sent): a handler seen then takes
-     * the place at the end of the list, one gone (set to null) leaves it. A dispatch calls a
-     * copy of the list, the handler in its place. */
+    /* Event targets: per type a list of registrations, each a listener (a function or an
+     * object with handleEvent) with its options as the web reads them: capture (with the
+     * listener, what tells two registrations apart), once (it leaves the list before its
+     * first call) and passive (its preventDefault does nothing). The "on" handler (the
+     * property, or the element's attribute) has its place among them: where it stood when it
+     * was first set, as on the web, found when the list is next looked at (a listener added
+     * or an event sent): a handler seen then takes the place at the end of the list, one gone
+     * (set to null) leaves it. A dispatch calls a copy of the list, the handler in its place,
+     * and skips a registration removed meanwhile. */
 
     var handlerPlace = { handlerPlace: true };
     function hasHandler(target, type) {
@@ -94,60 +100,68 @@
             return false;
         }
     }
-    function syncHandlerPlace(target, type) {
+    function listenerMap(target) {
         var state = privateOf(target);
-        var map = state.listeners || (state.listeners = {});
-        var list = map[type];
-        var placed = list === handlerPlace || (Array.isArray(list) && list.indexOf(handlerPlace) >= 0);
-        var present = hasHandler(target, type);
-        if (present && !placed) {
-            if (!list) map[type] = handlerPlace;
-            else if (Array.isArray(list)) list.push(handlerPlace);
-            else map[type] = [list, handlerPlace];
-        } else if (!present && placed) {
-            removeListener(target, type, handlerPlace);
-        }
+        return state.listeners || (state.listeners = {});
     }
-    function addListener(target, type, listener) {
+    function dropEntry(map, type, entry) {
+        var list = map[type], at = list ? list.indexOf(entry) : -1;
+        if (at < 0) return;
+        list.splice(at, 1);
+        if (entry !== handlerPlace) entry.removed = true;
+        if (list.length === 0) delete map[type];
+    }
+    function syncHandlerPlace(target, type) {
+        var map = listenerMap(target);
+        var placed = !!map[type] && map[type].indexOf(handlerPlace) >= 0;
+        var present = hasHandler(target, type);
+        if (present && !placed) (map[type] || (map[type] = [])).push(handlerPlace);
+        else if (!present && placed) dropEntry(map, type, handlerPlace);
+    }
+    // The capture flag of addEventListener's and removeEventListener's third argument: the
+    // value itself, or an options object's capture.
+    function captureOf(options) {
+        return typeof options === 'object' && options !== null ? !!options.capture : !!options;
+    }
+    function entryOf(list, listener, capture) {
+        for (var i = 0; list && i < list.length; i++) {
+            if (list[i] !== handlerPlace && list[i].listener === listener && list[i].capture === capture) return list[i];
+        }
+        return null;
+    }
+    function addListener(target, type, listener, options) {
         if (!isFunction(listener) && !(listener && isFunction(listener.handleEvent))) return;
         type = String(type);
+        var capture = captureOf(options), given = typeof options === 'object' && options !== null;
+        var once = given && !!options.once, passive = given && !!options.passive;
         syncHandlerPlace(target, type);
-        var state = privateOf(target);
-        var map = state.listeners || (state.listeners = {});
-        var list = map[type];
-        if (!list) {
-            map[type] = listener;
-        } else if (Array.isArray(list)) {
-            if (list.indexOf(listener) < 0) list.push(listener);
-        } else if (list !== listener) {
-            map[type] = [list, listener];
-        }
+        var map = listenerMap(target);
+        if (entryOf(map[type], listener, capture)) return;
+        (map[type] || (map[type] = [])).push({
+            listener: listener, capture: capture, once: once, passive: passive, removed: false
+        });
     }
-    function removeListener(target, type, listener) {
+    function removeListener(target, type, listener, options) {
         type = String(type);
-        var map = privateOf(target).listeners;
-        if (!map || !map[type]) return;
-        var list = map[type];
-        if (list === listener) {
-            delete map[type];
-        } else if (Array.isArray(list)) {
-            var at = list.indexOf(listener);
-            if (at < 0) return;
-            list.splice(at, 1);
-            if (list.length === 0) delete map[type];
+        var map = listenerMap(target), entry = entryOf(map[type], listener, captureOf(options));
+        if (entry) dropEntry(map, type, entry);
+    }
+    // A registration's call at `node`: none once it was removed (by a listener before it, or
+    // by a call it led to); a once registration leaves the list first, so the call it makes
+    // cannot reach it again. Answers whether a call was made.
+    function callEntry(node, type, entry, event) {
+        if (entry.removed) return false;
+        if (entry.once) dropEntry(listenerMap(node), type, entry);
+        var state = privateOf(event), passive = state.passive;
+        state.passive = entry.passive;
+        try {
+            var listener = entry.listener;
+            if (isFunction(listener)) listener.call(node, event);
+            else if (listener && isFunction(listener.handleEvent)) listener.handleEvent(event);
+        } finally {
+            state.passive = passive;
         }
-    }
-    // The listeners and, with withHandler, the handler's place among them.
-    function listenersOf(target, type, withHandler) {
-        var map = privateOf(target).listeners;
-        var list = map && map[type];
-        if (!list) return [];
-        list = Array.isArray(list) ? list.slice() : [list];
-        return withHandler ? list : list.filter(function (listener) { return listener !== handlerPlace; });
-    }
-    function callListener(target, listener, event) {
-        if (isFunction(listener)) listener.call(target, event);
-        else if (listener && isFunction(listener.handleEvent)) listener.handleEvent(event);
+        return true;
     }
     // The handler of an element's "on..." attribute, compiled as a function of `event`.
     function attributeHandler(target, name) {
@@ -168,9 +182,9 @@
     function callsAt(node, event, skipHandler) {
         var type = event.type, calls = [];
         syncHandlerPlace(node, type);
-        listenersOf(node, type, true).forEach(function (listener) {
-            if (listener !== handlerPlace) {
-                calls.push(function () { callListener(node, listener, event); });
+        (listenerMap(node)[type] || []).slice().forEach(function (entry) {
+            if (entry !== handlerPlace) {
+                calls.push(function () { return callEntry(node, type, entry, event); });
                 return;
             }
             if (skipHandler) return;
@@ -213,12 +227,12 @@
             return calls[at++];
         };
     }
-    // Makes the calls of an event now; answers how many were made.
+    // Makes the calls of an event now; answers how many were made (a registration removed
+    // before its turn makes none).
     function sendAlong(path, event, skipHandler) {
         var next = eventCalls(path, event, skipHandler), call, called = 0;
         while ((call = next())) {
-            call();
-            called++;
+            if (call() !== false) called++;
         }
         return called;
     }
@@ -247,11 +261,9 @@
             };
         };
         if (queueTask(task(first))) return 0;
-        first();
-        var called = 1;
+        var called = first() === false ? 0 : 1;
         for (var call = next(); call; call = next()) {
-            call();
-            called++;
+            if (call() !== false) called++;
         }
         if (after) after();
         return called;
@@ -277,8 +289,10 @@
     // Called without a receiver (a bare addEventListener in page code), they act on window.
     function targetOf(self) { return self === undefined || self === null ? global : self; }
     var eventTargetMethods = {
-        addEventListener: function (type, listener) { addListener(targetOf(this), type, listener); },
-        removeEventListener: function (type, listener) { removeListener(targetOf(this), type, listener); },
+        addEventListener: function (type, listener, options) { addListener(targetOf(this), type, listener, options); },
+        removeEventListener: function (type, listener, options) {
+            removeListener(targetOf(this), type, listener, options);
+        },
         dispatchEvent: function (event) { return dispatch(targetOf(this), event); },
         // The same dispatch on a later turn.
         dispatchEventLater: function (event) {

@@ -155,11 +155,34 @@
         setInnerSize(width, height);
         deliver(global, 'resize');
     };
+    // The text of a thrown value. One that has none (its toString throws, or it has no way
+    // to text) is named by its kind, "[object Object]", so the page's error handlers still
+    // run and say something.
+    function thrownText(value) {
+        try {
+            return String(value);
+        } catch (e) {
+            try {
+                return Object.prototype.toString.call(value);
+            } catch (again) {
+                return 'exception';
+            }
+        }
+    }
+    // A field of a thrown value, undefined when reading it throws.
+    function thrownField(value, name) {
+        try {
+            return value ? value[name] : undefined;
+        } catch (e) {
+            return undefined;
+        }
+    }
     nimbo.onError = function (error) {
-        var message = error && error.message !== undefined ? String(error.message) : String(error);
-        var filename = error && (error.sourceURL || error.filename) || '';
-        var lineno = error && (error.line || error.lineno) || 0;
-        var colno = error && (error.column || error.colno) || 0;
+        var text = thrownField(error, 'message');
+        var message = thrownText(text !== undefined ? text : error);
+        var filename = thrownField(error, 'sourceURL') || thrownField(error, 'filename') || '';
+        var lineno = thrownField(error, 'line') || thrownField(error, 'lineno') || 0;
+        var colno = thrownField(error, 'column') || thrownField(error, 'colno') || 0;
         if (isFunction(global.onerror)) global.onerror(message, filename, lineno, colno, error);
         deliverAlong([global], makeEvent('error', {
             message: message, filename: filename, lineno: lineno, colno: colno, error: error

@@ -11,16 +11,17 @@
                 state.complete = true;
                 deliver(image, 'load');
             }, function () {
-                state.broken = true;
+                state.complete = state.broken = true;
                 deliver(image, 'error');
             });
         }
         return state;
     }
+    // A picture that did not load is broken: complete, with no size, and "error" fires once,
+    // as the web has it.
     function imageFailed(image) {
         var state = imageState(image);
-        state.complete = false;
-        state.broken = true;
+        state.complete = state.broken = true;
         deliver(image, 'error');
     }
     function loadImageUrl(image, url) {
@@ -80,7 +81,9 @@
             });
         });
     }
-    // A new source: the picture it names loads (a Blob's as a data URL of its type).
+    // A new source: the picture it names loads (a Blob's as a data URL of its type). An empty
+    // one names none: the image is broken at once and "error" fires on a later turn (unless a
+    // newer source took its place by then), as on the web.
     function setImageSource(image, value, writesAttribute) {
         var state = imageState(image);
         state.complete = false;
@@ -89,7 +92,12 @@
         if (value instanceof Blob) value = blobDataUrl(value);
         var text = String(value === undefined || value === null ? '' : value);
         if (writesAttribute) writeAttribute(image, 'src', text);
-        if (text === '') return;
+        if (text === '') {
+            var round = state.sourceRound;
+            state.complete = state.broken = true;
+            later(function () { if (state.sourceRound === round) deliver(image, 'error'); });
+            return;
+        }
         if (isObjectUrl(text)) {
             loadImageObjectUrl(image, text);
         } else if (isBase64Source(text)) {
@@ -99,6 +107,9 @@
             loadImageUrl(image, text);
         }
     }
+    // The picture's own size: none while the image is broken (an earlier picture is gone).
+    var noSize = { width: 0, height: 0 };
+    function naturalSize(state) { return state.native && !state.broken ? state.native : noSize; }
     // An Image is an img element: made by new Image() it belongs to no tree; made by
     // document.createElement('img') it is an element of the tree (`makeImageElement`).
     function Image(width, height) {
@@ -117,11 +128,15 @@
             set: function (value) { setImageSource(this, value, true); },
             enumerable: true
         },
-        complete: { get: function () { return !!privateOf(this).complete; }, enumerable: true },
+        // An image given no source yet has nothing to wait for.
+        complete: {
+            get: function () { var state = privateOf(this); return !!state.complete || !state.sourceRound; },
+            enumerable: true
+        },
         width: {
             get: function () {
                 var state = privateOf(this);
-                return state.width !== undefined ? state.width : state.native ? state.native.width : 0;
+                return state.width !== undefined ? state.width : naturalSize(state).width;
             },
             set: function (value) { privateOf(this).width = value | 0; },
             enumerable: true
@@ -129,13 +144,13 @@
         height: {
             get: function () {
                 var state = privateOf(this);
-                return state.height !== undefined ? state.height : state.native ? state.native.height : 0;
+                return state.height !== undefined ? state.height : naturalSize(state).height;
             },
             set: function (value) { privateOf(this).height = value | 0; },
             enumerable: true
         },
-        naturalWidth: { get: function () { var n = privateOf(this).native; return n ? n.width : 0; } },
-        naturalHeight: { get: function () { var n = privateOf(this).native; return n ? n.height : 0; } },
+        naturalWidth: { get: function () { return naturalSize(privateOf(this)).width; } },
+        naturalHeight: { get: function () { return naturalSize(privateOf(this)).height; } },
         nativeImage: { get: function () { return privateOf(this).native || null; } },
         // The last load failed: drawing the image is an error (CanvasFacade.js).
         $broken: { get: function () { return !!privateOf(this).broken; } },

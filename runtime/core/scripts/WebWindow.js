@@ -39,8 +39,26 @@
     global.ontouchstart = null;
     global.performance = { now: function () { return nimbo.performanceNow(); } };
     global.history = {};
-    global.btoa = function (text) { return nimbo.btoa_atob(String(text), true); };
-    global.atob = function (text) { return nimbo.btoa_atob(String(text), false); };
+    // btoa takes Latin-1 text only, atob base64 by the web's forgiving rules (ASCII
+    // whitespace dropped, one or two '=' only where they make the length a multiple of four,
+    // no length of 4n + 1 left): anything else is an InvalidCharacterError the page can catch.
+    global.btoa = function (text) {
+        text = String(text);
+        if (/[^\u0000-\u00ff]/.test(text)) {
+            throw new DOMException("Failed to execute 'btoa' on 'Window': The string to be encoded contains " +
+                                   'characters outside of the Latin1 range.', 'InvalidCharacterError');
+        }
+        return nimbo.btoa_atob(text, true);
+    };
+    global.atob = function (text) {
+        var data = String(text).replace(/[\t\n\f\r ]+/g, '');
+        if (data.length % 4 === 0) data = data.replace(/==?$/, '');
+        if (data.length % 4 === 1 || /[^A-Za-z0-9+\/]/.test(data)) {
+            throw new DOMException("Failed to execute 'atob' on 'Window': The string to be decoded is not " +
+                                   'correctly encoded.', 'InvalidCharacterError');
+        }
+        return nimbo.btoa_atob(data, false);
+    };
 
     function setInnerSize(width, height) {
         global.innerWidth = width;

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "platform/foundation/Trim.h"
 #include "rapidjson/stringbuffer.h"
@@ -80,7 +81,28 @@ void HttpResponseHeader::remove(const std::string& name) {
 }
 
 void HttpResponseHeader::merge(const HttpResponseHeader& other) {
-    for (const auto& p : other.pairs_) set(p.first, p.second);
+    // One pass over each list, however many headers either holds: a reply of thousands of
+    // header lines costs no more than reading them.
+    std::unordered_map<std::string, std::size_t> at;
+    at.reserve(pairs_.size() + other.pairs_.size());
+    for (std::size_t i = 0; i < pairs_.size(); ++i) at.emplace(lower(pairs_[i].first), i);
+    for (const auto& p : other.pairs_) {
+        auto [it, added] = at.emplace(lower(p.first), pairs_.size());
+        if (added)
+            pairs_.push_back(p);
+        else
+            pairs_[it->second].second = p.second;
+    }
+}
+
+HttpResponseHeader revalidatedHeaders(const HttpResponseHeader& stored,
+                                      const HttpResponseHeader& notModified) {
+    HttpResponseHeader update;
+    for (const auto& p : notModified.pairs())
+        if (strncasecmp(p.first.c_str(), "Content-", 8) != 0) update.add(p.first, p.second);
+    HttpResponseHeader merged = stored;
+    merged.merge(update);
+    return merged;
 }
 
 std::string HttpResponseHeader::toText() const {
@@ -196,9 +218,12 @@ void saveCacheHeaders(const std::string& bodyPath, const HttpResponseHeader& hea
     // The stored response code belongs to the response stored last: a 304 confirms it,
     // any other response replaces it (a new 301 brings its own), so one redirect does not
     // outlive the responses after it.
-    if (status != 304)
+    if (status == 304) {
+        merged = revalidatedHeaders(merged, headers);
+    } else {
         while (merged.find("Nimbo-Response-Code")) merged.remove("Nimbo-Response-Code");
-    merged.merge(headers);
+        merged.merge(headers);
+    }
     std::string text = merged.toText();
     // Replaced whole or not at all: a full disk leaves the previous side file.
     if (!PlatformFiles::writeFile(headerPathFor(bodyPath), text.data(), text.size())) return;

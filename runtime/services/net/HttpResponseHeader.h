@@ -35,6 +35,7 @@ public:
     // Replaces the value of an existing pair (keeping its spelling and place) or appends.
     void set(const std::string& name, const std::string& value);
     void remove(const std::string& name);
+    // Sets each of the other's headers (as set does), in time linear in both lists.
     void merge(const HttpResponseHeader& other);
 
     std::string toText() const;
@@ -70,6 +71,12 @@ inline std::string headerPathFor(const std::string& bodyPath) { return bodyPath 
 inline std::string tempPathFor(const std::string& bodyPath, int transfer) {
     return bodyPath + "#temp" + std::to_string(transfer);
 }
+
+// The headers of a stored response that a 304 confirmed: the stored ones updated with the
+// 304's, as HTTP caching does, except its Content-* fields (type, length, encoding, ...): they
+// would speak of the 304's own empty body, not of the stored one.
+HttpResponseHeader revalidatedHeaders(const HttpResponseHeader& stored,
+                                      const HttpResponseHeader& notModified);
 
 // Merges the new headers into the body's side file and rewrites it when the status is
 // 200 or 301 to 304; a 304 also touches the body file.

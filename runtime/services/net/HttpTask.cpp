@@ -173,7 +173,14 @@ void HttpTask::onResponse(int newStatus) {
 
 void HttpTask::reportHeader(bool notModifiedAsOk) {
     headerReported = true;
-    long reported = (notModifiedAsOk && status == 304) ? 200 : status;
+    long reported = status;
+    if (notModifiedAsOk && status == 304) {
+        // The cached copy answers: the caller sees the stored response the 304 confirmed,
+        // with its type, length and dates, not the 304's few headers.
+        reported = 200;
+        if (info && info->savePath.empty() && !path.empty())
+            headers = revalidatedHeaders(readCacheHeaders(path), headers);
+    }
     callback->onHeader(headers.toJson(), reported);
     if (platform) total = platform->getTotalLength();
 }

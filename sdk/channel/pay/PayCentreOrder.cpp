@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/Alert.h"
 #include "sdk/channel/pay/PayResultPoll.h"
 #include "sdk/channel/pay/VTPayAPI.h"
 
@@ -15,6 +16,22 @@ namespace {
 constexpr const char* kNotConfirmed = VTPayAPI::kPaymentUnknownMessage;
 
 void payLog(const std::string& text) { foundation::log(foundation::LogLevel::Info, "VTPay", text); }
+
+bool isNotConfirmed(const foundation::Value& message) {
+    return message.isString() && message.asString() == kNotConfirmed;
+}
+
+// An order that reported a failure, its pay centre gone, turned not known: the player,
+// whose screen last said the payment failed, hears it on screen in the pay centre's words.
+// One alert at a time: a second turn while it shows says nothing new.
+void tellPlayerNotKnown() {
+    static std::weak_ptr<ui::AlertController> shown;
+    if (auto up = shown.lock(); up && up->isVisible()) return;
+    auto alert = ui::AlertController::create("提示", kNotConfirmed);
+    alert->addAction({"确定", ui::AlertAction::Style::Default, nullptr});
+    alert->show();
+    shown = alert;
+}
 
 }  // namespace
 
@@ -75,10 +92,8 @@ void PayCentreOrder::handOver(foundation::Value userName, std::string paidStatus
         if (to == HandedTo::PaymentApp) kept->to = to;
         return;
     }
-    if (handedOverOrders_.size() >= kHandedOverKept) {
-        if (auto& poll = handedOverOrders_.front().recheck) poll->stop();
-        handedOverOrders_.pop_front();
-    }
+    // The user's earlier payments are no longer the one the server's answers are about.
+    letSettledGo(1);
     HandedOver kept{serial_, success_, failed_, aliPayMoney, payingUser_, paidStatus_};
     kept.payment = payment;
     kept.to = to;
@@ -103,8 +118,45 @@ void PayCentreOrder::reportedPaid(unsigned long serial) {
 void PayCentreOrder::reportedFailure(unsigned long serial, const foundation::Value& message) {
     HandedOver* kept = handedOverOrder(serial);
     if (!kept) return;
-    const bool unknown = message.isString() && message.asString() == kNotConfirmed;
-    kept->told = unknown ? Told::Unknown : Told::Failure;
+    kept->told = isNotConfirmed(message) ? Told::Unknown : Told::Failure;
+}
+
+bool PayCentreOrder::settled(const HandedOver& order) {
+    if (order.recheck && order.recheck->isRunning()) return false;
+    switch (order.told) {
+        case Told::Nothing:
+            return false;
+        case Told::Paid:
+            return true;
+        // Nothing reaches an order on the pay page once it reported: the payment app's word
+        // is never about it.
+        case Told::Failure:
+            return order.to == HandedTo::PayPage;
+        // Only the user's latest payment can still be confirmed.
+        case Told::Unknown:
+            return order.to == HandedTo::PayPage ||
+                   order.payment != PayResultPoll::latestPaymentOf(order.user);
+    }
+    return true;
+}
+
+void PayCentreOrder::letSettledGo(std::size_t room) {
+    std::erase_if(handedOverOrders_, settled);
+    // Taken out first, then told: a block may open a new order.
+    std::vector<HandedOver> letGo;
+    while (!handedOverOrders_.empty() && handedOverOrders_.size() + room > kInDoubtKept) {
+        letGo.push_back(std::move(handedOverOrders_.front()));
+        handedOverOrders_.pop_front();
+    }
+    bool told = false;
+    for (HandedOver& order : letGo) {
+        if (order.recheck) order.recheck->stop();
+        if (order.told != Told::Failure) continue;
+        payLog("more orders in doubt than are kept; the oldest that reported a failure is not known now");
+        told = true;
+        if (order.failed) order.failed(foundation::Value(kNotConfirmed), foundation::Value("1"), order.money);
+    }
+    if (told) tellPlayerNotKnown();
 }
 
 std::size_t PayCentreOrder::rechecks() const {
@@ -172,10 +224,13 @@ void PayCentreOrder::close(std::shared_ptr<PayResultPoll> asking) {
     handedOver_ = false;
     const Held held = held_;
     held_ = Held::None;
-    if (reported_ || held == Held::None) return;
+    if (reported_) return;
     reported_ = true;
-    // The blocks may open a new order: call copies, with the values taken out first.
-    const foundation::Value message = heldMessage_, code = heldCode_;
+    // The blocks may open a new order: call copies, with the values taken out first. An
+    // order left before any try was cancelled by the player.
+    const bool left = held == Held::None;
+    const foundation::Value message = left ? foundation::Value(kLeftMessage) : heldMessage_;
+    const foundation::Value code = left ? foundation::Value(kLeftCode) : heldCode_;
     const std::string money = aliPayMoney;
     if (held == Held::Success) {
         reportedPaid(serial_);
@@ -222,7 +277,7 @@ void PayCentreOrder::paymentAppReturned(unsigned long serial, bool paid, const s
     payLog("the payment app says " + message + " for an order already reported; nothing changes");
 }
 
-void PayCentreOrder::paymentAppSaysPaid() {
+void PayCentreOrder::paymentAppSaysPaid(bool onScreen) {
     // Taken out first, then told: a block may open a new order.
     struct Unknown {
         Failed failed;
@@ -243,8 +298,10 @@ void PayCentreOrder::paymentAppSaysPaid() {
     }
     if (asked.empty() && unknown.empty())
         payLog("the payment app says paid for no order it may be for; ignored");
-    if (!unknown.empty())
+    if (!unknown.empty()) {
         payLog("the payment app says paid, naming no order; the orders it may be for are not known");
+        if (!onScreen) tellPlayerNotKnown();
+    }
     for (const unsigned long serial : asked) {
         if (open_ && serial == serial_) continue;  // its pay centre asks the server itself
         bool awaiting = false;
@@ -259,6 +316,7 @@ void PayCentreOrder::paymentAppSaysPaid() {
     }
     for (const Unknown& order : unknown)
         if (order.failed) order.failed(foundation::Value(kNotConfirmed), foundation::Value("1"), order.money);
+    letSettledGo();
 }
 
 void PayCentreOrder::recheck(HandedOver& order) {
@@ -280,6 +338,7 @@ void PayCentreOrder::recheckEnded(unsigned long serial, bool paid) {
         kept->told = Told::Paid;
         payLog("the server confirms the payment of an order reported not paid; it is reported paid now");
         const Success block = kept->success;
+        letSettledGo();
         if (block) block(foundation::Value(status), money);
         return;
     }
@@ -291,6 +350,7 @@ void PayCentreOrder::recheckEnded(unsigned long serial, bool paid) {
     kept->told = Told::Unknown;
     payLog("the server did not confirm the payment of an order reported failed; it is not known now");
     const Failed block = kept->failed;
+    tellPlayerNotKnown();
     if (block) block(foundation::Value(kNotConfirmed), foundation::Value("1"), money);
 }
 

@@ -4,10 +4,11 @@
 // outcome blocks. One order at a time: while a pay centre shows an order, another is not
 // taken.
 //
-// An order reports one outcome, at most once: a payment that succeeds reports at once;
+// An order reports one outcome, exactly once: a payment that succeeds reports at once;
 // otherwise the order reports when its screen closes, with the outcome it holds then (the
-// last refusal, or what the result notice says), or nothing when it holds none (the back
-// button before any try). A refusal that leaves the screen open does not end the order:
+// last refusal, or what the result notice says), or, when it holds none (the back arrow
+// before any try), a cancel (kLeftMessage): whoever opened the order always hears how it
+// ended. A refusal that leaves the screen open does not end the order:
 // the player may try again and pay. An order whose screen goes while a payment request is
 // out (the app's restart after a logout closes it) waits for that request's answer, which
 // comes whatever the login did meanwhile, and reports what the server said then. One whose
@@ -27,7 +28,17 @@
 // server confirms is reported then, as paid. Every other order handed to the payment app
 // that the "paid" may be for, and that reported a failure, is reported again, as a
 // failure whose result is not known (the player may have paid it); so is the order asked
-// about when the server does not confirm it.
+// about when the server does not confirm it. Such a turn also tells the player on screen,
+// in the pay centre's words (VTPayAPI::kPaymentUnknownMessage): the pay centre that said
+// the payment failed is gone by then. (A "paid" that comes to the pay centre the player
+// is paying in turns the earlier orders too, but tells the player nothing of them: the
+// notice follows the payment just made, and the word is most likely its own.)
+//
+// An order handed to the payment app is kept, after it reported, for as long as a later
+// "paid" may still change what it reported: until it is told paid, or not known while a
+// later payment of the user was placed (no answer of the server can confirm it then). A
+// "paid" word settles every order it cannot be for, so the orders kept are those handed
+// over and cancelled since the payment app last said "paid", however many.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -47,6 +58,14 @@ public:
     // (message, code, money): the code is a text, or the server's value as it came.
     using Failed =
         std::function<void(const foundation::Value& message, const foundation::Value& code, const std::string& money)>;
+
+    // What an order closed with nothing held reports: the player left it before paying.
+    static constexpr const char* kLeftMessage = "取消充值";
+    static constexpr const char* kLeftCode = "1";
+    // The orders in doubt kept at most (see above): each is one the player handed to the
+    // payment app and came back from without paying, so no run comes near it. Past it the
+    // oldest is let go, reported not known first when it had reported a failure.
+    static constexpr std::size_t kInDoubtKept = 256;
 
     static PayCentreOrder& shared();
     // Tests: forgets every order (the open one, those awaiting an answer and those kept
@@ -81,11 +100,11 @@ public:
     // The handed-over payment is the server's to settle again, after a refusal the order
     // holds (a cancel word, which may not have been this payment's, then "paid").
     void awaitServer();
-    // The screen closed: reports the outcome held, if nothing was reported yet, clears what
-    // the screen worked out (amounts and voucher), and the order is no longer open. With a
-    // payment out, nothing is reported yet: the order waits for the payment's answer. A
-    // handed-over payment whose result poll is still asking (`asking`, the screen's) keeps
-    // that poll; otherwise the order starts its own.
+    // The screen closed: reports the outcome held (a cancel when it holds none), if nothing
+    // was reported yet, clears what the screen worked out (amounts and voucher), and the
+    // order is no longer open. With a payment out, nothing is reported yet: the order waits
+    // for the payment's answer. A handed-over payment whose result poll is still asking
+    // (`asking`, the screen's) keeps that poll; otherwise the order starts its own.
     void close(std::shared_ptr<PayResultPoll> asking = nullptr);
     bool hasReported() const { return reported_; }
     // The answer of the payment that was out when the order of `serial` closed: reported
@@ -97,12 +116,17 @@ public:
     void paymentAppReturned(unsigned long serial, bool paid, const std::string& message);
     // The payment app says "paid", for no order the app can tell: the order the server can
     // confirm is asked about, unless its pay centre is up (which asks itself); the other
-    // orders the word may be for that reported a failure are reported not known.
-    void paymentAppSaysPaid();
+    // orders the word may be for that reported a failure are reported not known. The
+    // player is told so on screen, unless the word came to the pay centre up (`onScreen`),
+    // whose notice then shows the payment the player just made.
+    void paymentAppSaysPaid(bool onScreen = false);
     // Orders closed while their payment was out, still waiting for its answer.
     std::size_t awaitingAnswers() const { return awaiting_.size(); }
     // Orders that reported unpaid whose payment the server is being asked about again.
     std::size_t rechecks() const;
+    // Orders handed to the payment app or the pay page kept for what a later "paid" may
+    // change (see above).
+    std::size_t ordersInDoubt() const { return handedOverOrders_.size(); }
 
     std::string roleid, ServiceID, aliPayMoney, realMoney, afterCouponMoney, cpExtend, productName, productDesc;
     foundation::Value cid;  // the chosen voucher's id, nil for none
@@ -138,8 +162,8 @@ private:
     // What an order reported last: nothing yet, a failure, a failure whose result is not
     // known, paid.
     enum class Told { Nothing, Failure, Unknown, Paid };
-    // The last orders whose payment went to the payment app or the pay page, kept after they
-    // reported: a "paid" the payment app sends later still reaches them.
+    // The orders whose payment went to the payment app or the pay page, kept after they
+    // reported while a "paid" the payment app sends later may still change them.
     struct HandedOver {
         unsigned long serial;
         Success success;
@@ -155,13 +179,16 @@ private:
         // The server asked again about an order that reported unpaid.
         std::shared_ptr<PayResultPoll> recheck;
     };
-    // As many as the publisher keeps of its orders in the pay centre.
-    static constexpr std::size_t kHandedOverKept = 8;
     HandedOver* handedOverOrder(unsigned long serial);
     void reportedPaid(unsigned long serial);
     void reportedFailure(unsigned long serial, const foundation::Value& message);
     void recheck(HandedOver& order);
     void recheckEnded(unsigned long serial, bool paid);
+    // Whether nothing a later "paid" brings can change what the order reported.
+    static bool settled(const HandedOver& order);
+    // Lets the settled orders go, and the oldest past kInDoubtKept (`room` kept free for
+    // one more), each of those that reported a failure reported not known first.
+    void letSettledGo(std::size_t room = 0);
     std::deque<HandedOver> handedOverOrders_;
 };
 

@@ -145,6 +145,29 @@ double chargedShare(VTPayVC::PayWay way, const std::string& amount, const std::s
     return full > 0 ? std::min(1.0, chargedYuan(way, discounted) / full) : 1;
 }
 
+// The discount's texts of a share charged: "（9.5折）" and the subsidy's "优惠5%", or none
+// where nothing is taken off (a share that reads as the whole price), so that no pay way
+// claims a discount of nothing.
+std::string discountText(double share) {
+    const std::string text = format("（%.1f折）", share * 10);
+    return text == "（10.0折）" ? std::string() : text;
+}
+std::string offerText(double share) {
+    const std::string text = format("优惠%.f%%", (1 - share) * 100);
+    return text == "优惠0%" ? std::string() : text;
+}
+// The full price beside the amount due, struck through over its whole length; where the
+// amount due reads as the price nothing is taken off, and only the amount due shows.
+void showFullPrice(const std::shared_ptr<ui::Label>& label, const std::string& full, const std::string& due) {
+    if (!label) return;
+    ui::TextAttributes struck;
+    struck.strikethrough = true;
+    ui::AttributedString text(full);
+    text.addAttributes(0, text.length(), struck);
+    label->setAttributedText(text);
+    label->setHidden(full == due);
+}
+
 }  // namespace
 
 // ---- opening
@@ -389,10 +412,10 @@ void VTPayVC::viewDidLoad() {
 void VTPayVC::initUI() {
     auto& o = order();
     if (auto l = productNameL()) l->setText(o.productName);
-    if (auto l = moneyL()) l->setText(yuanText(o.aliPayMoney));
     o.realMoney = discounted(o.aliPayMoney, discount_, o.aliPayMoney);
+    showFullPrice(moneyL(), yuanText(o.aliPayMoney), yuanText(o.realMoney));
     if (auto l = realMoneyL()) l->setText(yuanText(o.realMoney));
-    if (auto l = discountL()) l->setText(format("（%.1f折）", discount_ * 10));
+    if (auto l = discountL()) l->setText(discountText(discount_));
 }
 
 // ---- pay ways
@@ -443,15 +466,15 @@ void VTPayVC::applyPayWays(const Value& reply) {
         foundation::log(foundation::LogLevel::Warning, "VTPay",
                         "a discount outside (0, 1] or below a fen is not applied");
     discount_ = plain.value_or(1);
-    // A subsidy whose bar would read "优惠0%" (a factor of 1, or one that takes less than
+    // A subsidy whose bar would offer nothing (a factor of 1, or one that takes less than
     // half a percent off) is not offered either: switched on for the first row, it would
     // take the player's vouchers away for nothing.
-    const std::string offer = format("优惠%.f%%", (1 - subsidy.value_or(1)) * 100);
-    const bool billion = reply["billion"].boolValue() && subsidy && offer != "优惠0%";
+    const std::string offer = offerText(subsidy.value_or(1));
+    const bool billion = reply["billion"].boolValue() && subsidy && !offer.empty();
     if (auto h = billionViewH()) h->setConstant(billion ? kBillionBarHeight : 0);
     billionDiscount_ = billion ? *subsidy : 1;
     isBillionSupportCoupon_ = reply["coupon"].boolValue();
-    if (auto l = billionShowL()) l->setText(billion ? offer : "优惠0%");
+    if (auto l = billionShowL()) l->setText(billion ? offer : "");
     auto table = tableView();
     if (table) table->reloadData();
     if (auto h = tableViewH()) h->setConstant(static_cast<double>(dataSource_.count()) * kRowHeight);
@@ -524,29 +547,20 @@ void VTPayVC::setPayViewWithPayStyle(PayWay style, bool isSupprotBillion) {
         setCouponTitle(kCouponTitle, "#6137E7");
 
     o.realMoney = discounted(o.afterCouponMoney, finalDiscount_, o.aliPayMoney);
-    // The full price as the payment sends it too: whole coins rounded up for the coins.
-    const std::string full = style == PayWay::Coins ? coinsText(o.aliPayMoney) + "平台币" : yuanText(o.aliPayMoney);
-    const std::string due = amountDueText();
-    if (auto l = moneyL()) {
-        // The full price, struck through over its whole length.
-        ui::TextAttributes struck;
-        struck.strikethrough = true;
-        ui::AttributedString text(full);
-        text.addAttributes(0, text.length(), struck);
-        l->setAttributedText(text);
-    }
-    if (auto l = realMoneyL()) l->setText(due);
+    if (auto l = realMoneyL()) l->setText(amountDueText());
     showDiscounts();
 }
 
 void VTPayVC::showDiscounts() {
     const auto& o = order();
-    if (auto l = discountL())
-        l->setText(format("（%.1f折）", chargedShare(payStyle_, o.afterCouponMoney, o.realMoney) * 10));
+    // The full price as the payment sends it too: whole coins rounded up for the coins.
+    showFullPrice(moneyL(), payStyle_ == PayWay::Coins ? coinsText(o.aliPayMoney) + "平台币" : yuanText(o.aliPayMoney),
+                  amountDueText());
+    if (auto l = discountL()) l->setText(discountText(chargedShare(payStyle_, o.afterCouponMoney, o.realMoney)));
     // The subsidy's offer on this pay way, on the amount it applies to.
     const std::string& base = isBillionSupportCoupon_ ? o.afterCouponMoney : o.aliPayMoney;
     const double share = chargedShare(payStyle_, base, discounted(base, billionDiscount_, o.aliPayMoney));
-    if (auto l = billionShowL()) l->setText(format("优惠%.f%%", (1 - share) * 100));
+    if (auto l = billionShowL()) l->setText(offerText(share));
 }
 
 // ---- table
@@ -917,7 +931,7 @@ void VTPayVC::alipayReturned(const std::string& message, const std::optional<Pay
         return;
     }
     // The word names no order: it may be for an earlier order with the payment app too.
-    order().paymentAppSaysPaid();
+    order().paymentAppSaysPaid(true);
     awaitServersWord(message);
 }
 

@@ -2,7 +2,7 @@
 // The channel SDK's checkout screen for one order of the game: the pay ways the server
 // allows with the user's balances, the subsidy switch, the voucher choice and the amount
 // due; it pays with the selected pay way and reports one outcome through the order's
-// blocks (none when the user leaves with the back button).
+// blocks (a cancel when the user leaves with the back arrow before paying).
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,7 +70,8 @@ public:
     // Lays the scene out again for the view's size, safe area and bar (a turn of the screen).
     void viewWillLayoutSubviews() override { layoutScene(); }
     bool shouldAutorotate() const override { return false; }
-    // Leaves the pay centre: no outcome is reported here. While a payment request is out
+    // Leaves the pay centre; its order then reports what it holds (PayCentreOrder::close),
+    // a cancel when the player tried nothing. While a payment request is out
     // (however long its answer takes) the back arrow is off and this does nothing: the
     // answer settles the order first.
     void popAction() override;
@@ -159,7 +160,8 @@ private:
     // The amount due for the pay way in force, as the payment sends it (whole coins, or whole
     // yuan for the voucher and star-coin balances, rounded up as charged).
     std::string amountDueText() const;
-    // The discount and the subsidy's offer as the selected pay way charges them.
+    // The full price, the discount and the subsidy's offer as the selected pay way charges
+    // them; none of them where nothing is taken off.
     void showDiscounts();
     void layoutScene();
 

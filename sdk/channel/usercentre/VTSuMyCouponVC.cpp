@@ -205,6 +205,14 @@ void VTSuMyCouponVC::btnClick(ui::Control& sender) {
     });
     nowBtn_ = tapped;
     status_ = statusArr_[static_cast<std::size_t>(index)];
+    // The rows shown are the previous tab's: they go at once, with the footer that counted
+    // their pages, so that the new tab shows its own rows or, refused, the refusal's text
+    // over an empty list, never another tab's vouchers under its title.
+    dataSource().clear();
+    setPage(0);
+    setTotalPage(0);
+    setShowRefreshFooter(false);
+    tableView()->reloadData();
     tableViewDidTriggerHeaderRefresh();
 }
 

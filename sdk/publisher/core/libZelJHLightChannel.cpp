@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PresentKeys.h"
 #include "platform/foundation/Settings.h"
 #include "sdk/publisher/core/AccountEndpoints.h"
 #include "sdk/publisher/core/ZelJHFunDataFormat.h"
@@ -109,18 +110,24 @@ void libZelJHLightChannel::zeljhChannel_superOrder(const std::shared_ptr<ZelJHCh
     if (!order || !facade) return;
     auto self = sharedInstance();
     // Each result names the order it ends (the publisher's order id, the pay centre's
-    // attach), so that it is reported with that order's ids whatever was ordered since.
+    // attach, and the game's bill number as the order carried it), so that it is reported
+    // with that order's ids whatever was ordered since, however late it comes.
     const std::string orderId = order->gameOrderSn();
+    const Value cpOrder = order->params()["game_order_sn"];
+    auto named = [orderId, cpOrder](Value status) {
+        status.set("order_id", orderId);
+        foundation::setIfPresent(status, "cpOrder", cpOrder);
+        return status;
+    };
     facade->loadToPayVCWithroleid(
         order->roleId(), order->payMoney(), order->serviceId(), order->goodName(), order->goodName(),
         order->gameOrderSn(),
-        [self, orderId](const Value&) {
-            Value status = statusSuccess();
-            status.set("order_id", orderId);
+        [self, named](const Value&) {
+            Value status = named(statusSuccess());
             self->toDelegate([status](ZelJHLightChannelDelegate& d) { d.zeljhChannel_getPaySuccessCallBack(status); });
         },
-        [self, orderId](const Value&) {
-            Value status = Value::dictionary({{"status", "fail"}, {"order_id", orderId}});
+        [self, named](const Value&) {
+            Value status = named(Value::dictionary({{"status", "fail"}}));
             self->toDelegate([status](ZelJHLightChannelDelegate& d) { d.zeljhChannel_getPayFailCallBack(status); });
         });
 }

@@ -71,7 +71,8 @@ public:
     virtual void zeljhChannel_LightGetChannelLoginCallBack(const foundation::Value& info) = 0;
     // {"status": "success"}
     virtual void zeljhChannel_getUpdateRoleCallBack(const foundation::Value& status) = 0;
-    // {"status": "success" or "fail", "order_id": the publisher's order id the pay ended}
+    // {"status": "success" or "fail", "order_id": the publisher's order id the pay ended,
+    // "cpOrder": the game's bill number of that order (absent when the order carried none)}
     virtual void zeljhChannel_getPaySuccessCallBack(const foundation::Value& status) = 0;
     virtual void zeljhChannel_getPayFailCallBack(const foundation::Value& status) = 0;
     // "success"

@@ -206,6 +206,7 @@ void ZelJHPayView::close() {
 }
 
 void ZelJHPayView::answer(const std::string& result) {
+    if (answered_) return;
     answered_ = true;
     if (payBlock_) payBlock_(result);
 }
@@ -358,11 +359,12 @@ void ZelJHPayView::checkOrderWithOrderID(const std::string& orderId) {
             self->dissmiss();
             self->answer(SZelJHNetworkManager::isSuccess(reply) ? "1" : "0");
         },
-        // The sheet stays: the player can answer the next question again.
+        // The sheet stays, and so does its order: the player can answer the next question
+        // again, or close the sheet. The order is answered once, by the check that hears
+        // the server or by the close button, never first "0" here and then "1".
         [self](const std::string& message) {
             self->checking_ = false;
             ui::HUD::showErrorWithStatus(message);
-            self->answer("0");
         });
 }
 

@@ -44,7 +44,8 @@ public:
     // The question after each return to the app.
     void applicationWillEnterForeground();
     // GET /checkorder/index: a reply closes the sheet and reports "1" for "200", else
-    // "0"; a transport failure says so on the HUD, reports "0" and leaves the sheet open.
+    // "0"; a transport failure says so on the HUD and leaves the sheet and its order open
+    // (reported by a later check or by the close button).
     // One check at a time, and none once a reply settled the order: a second "已支付"
     // (questions pile up when the player comes back twice) sends nothing, and the order
     // is reported paid or not paid once.

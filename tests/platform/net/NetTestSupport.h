@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -91,6 +92,12 @@ inline void addTestEndpoints(devserver::DevServer& server) {
         res.setHeader("X-Multi", "a");
         res.setHeader("X-Multi", "b");
         res.body = "ok";
+    });
+    // n distinct header lines "h<i>: x<i>".
+    server.get("/header-lines", [](const Request& req, Response& res) {
+        int n = std::atoi(req.param("n").c_str());
+        for (int i = 0; i < n; ++i) res.setHeader("h" + std::to_string(i), "x" + std::to_string(i));
+        res.body = "lines";
     });
     server.get("/setcookie", [](const Request&, Response& res) {
         res.setHeader("Set-Cookie", "session=abc123; Path=/");

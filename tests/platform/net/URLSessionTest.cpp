@@ -284,6 +284,46 @@ TEST_F(URLSessionTest, RepeatedHeadersAreMerged) {
     EXPECT_EQ(reply.response->valueForHTTPHeaderField("x-multi"), "a, b");
 }
 
+// Header fields found by name whatever its case, a repeated one joined, and the rest found
+// as before once one is removed.
+TEST(HTTPHeaderFieldsTest, NamesFoundAcrossSetAddAndRemove) {
+    HTTPHeaderFields fields;
+    EXPECT_TRUE(fields.set("Content-Type", "text/plain"));
+    EXPECT_TRUE(fields.add("x-multi", "a"));
+    EXPECT_TRUE(fields.add("X-MULTI", "b"));
+    EXPECT_TRUE(fields.set("ETag", "\"1\""));
+    EXPECT_TRUE(fields.set("content-type", "text/html"));
+    EXPECT_FALSE(fields.set("Bad:Name", "v"));
+    EXPECT_EQ(fields.all().size(), 3u);
+    EXPECT_EQ(fields.get("CONTENT-TYPE"), "text/html");
+    EXPECT_EQ(fields.all()[0].first, "Content-Type");  // the first spelling and place stay
+    EXPECT_EQ(fields.get("X-Multi"), "a, b");
+    fields.remove("CONTENT-type");
+    EXPECT_FALSE(fields.has("Content-Type"));
+    EXPECT_EQ(fields.get("x-multi"), "a, b");
+    EXPECT_EQ(fields.get("etag"), "\"1\"");
+    EXPECT_TRUE(fields.set("ETAG", "\"2\""));
+    EXPECT_TRUE(fields.add("Content-Type", "image/png"));
+    EXPECT_EQ(fields.all(), (std::vector<std::pair<std::string, std::string>>{
+                                {"x-multi", "a, b"}, {"ETag", "\"2\""}, {"Content-Type", "image/png"}}));
+}
+
+// A reply of 20,000 header lines arrives whole (its lines are read in linear time, on the
+// transfer thread every request shares); a head past the transfer's bound of about 300 KB
+// fails the request instead of being read.
+TEST_F(URLSessionTest, ManyHeaderLinesArriveAndAnOversizedHeadFails) {
+    HttpReply many = fetch(URLRequest(url("/header-lines?n=20000")));
+    ASSERT_TRUE(many.ok()) << many.error.localizedDescription;
+    EXPECT_EQ(many.body, "lines");
+    EXPECT_GE(many.response->headers.all().size(), 20000u);
+    EXPECT_EQ(many.response->valueForHTTPHeaderField("H19999"), "x19999");
+    EXPECT_EQ(many.response->valueForHTTPHeaderField("h0"), "x0");
+
+    HttpReply huge = fetch(URLRequest(url("/header-lines?n=40000")));
+    EXPECT_TRUE(huge.error.isError());
+    EXPECT_EQ(huge.body, "");
+}
+
 TEST_F(URLSessionTest, DefaultSessionFollowsRedirects) {
     HttpReply reply = fetch(URLRequest(url("/redirect")));
     EXPECT_EQ(reply.statusCode, 200);

@@ -89,6 +89,37 @@ TEST_F(ControllerTest, PresentThenDismissFromAChildReturnsToThePresenter) {
                                              "root.didAppear"}));
 }
 
+// A dismissal while the full-screen presentation still slides in: the presenter's view stays
+// on the window when the presentation's slide ends, and each controller ends where the
+// dismissal leaves it, once; the presentation's completion still runs.
+TEST_F(ControllerTest, ADismissalDuringThePresentationsSlideKeepsThePresenterOnTheWindow) {
+    std::vector<std::string> log;
+    auto window = makeWindow();
+    auto root = makeController<Logged>("root", &log);
+    window->setRootViewController(root);
+    auto inner = makeController<Logged>("inner", &log);
+    auto nav = makeController<NavigationController>(inner);
+    nav->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    int presented = 0, dismissed = 0;
+    root->presentViewController(nav, true, [&] { ++presented; });
+    advance(0.1);
+    log.clear();
+    inner->dismissViewControllerAnimated(true, [&] { ++dismissed; });
+    for (int i = 0; i < 4; ++i) advance(ViewController::kTransitionDuration / 2);
+    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(root->view()->window(), window.get()) << "the presenter's view is back";
+    EXPECT_FALSE(nav->view()->window());
+    EXPECT_EQ(log, (std::vector<std::string>{"inner.willDisappear", "root.willAppear", "inner.didDisappear",
+                                             "root.didAppear"}));
+
+    // The next presentation covers the presenter as usual.
+    root->presentViewController(makeController<ViewController>(), true);
+    advance(ViewController::kTransitionDuration + 0.01);
+    EXPECT_FALSE(root->view()->window());
+}
+
 TEST_F(ControllerTest, ChildrenAppearWithTheirViewInAShownParent) {
     std::vector<std::string> log;
     auto window = makeWindow();

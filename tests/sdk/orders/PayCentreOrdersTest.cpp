@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RequestGuard.h"
 #include "sdk/channel/core/Logins.h"
 #include "sdk/channel/facade/RAveVOR.h"
 #include "sdk/channel/pay/PayFloatButton.h"
 #include "sdk/channel/pay/PayHandOver.h"
+#include "sdk/channel/pay/PayResultPoll.h"
 #include "sdk/channel/pay/VTPayAPI.h"
 #include "sdk/channel/pay/VTPayVC.h"
 #include "sdk/channel/pay/VTWebPayVC.h"
@@ -154,14 +156,16 @@ TEST_F(PayCentreOrdersTest, ARefusedOrderThatThePlayerLeavesReportsItsLastRefusa
     EXPECT_EQ(outcomes[0].code, 3);
     EXPECT_FALSE(presented());
 
-    // Leaving before any try reports nothing, as before.
+    // Leaving before any try reports the order cancelled, once.
     std::vector<Outcome> second;
     open("6", second);
     auto again = shown();
     ASSERT_TRUE(again);
     again->popAction();
     advance(1);
-    EXPECT_TRUE(second.empty());
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].kind, "failure");
+    EXPECT_EQ(second[0].message, Value(PayCentreOrder::kLeftMessage));
 }
 
 TEST_F(PayCentreOrdersTest, ASecondOpeningIsRefusedAndTheFirstOrderIsChargedItsOwnAmount) {
@@ -424,6 +428,45 @@ TEST_F(PayCentreOrdersTest, APaymentSlowerThanTheTapGuardKeepsTheWayOutOffUntilI
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].kind, "failure");
     EXPECT_EQ(second[0].message, Value("平台币余额不足"));
+}
+
+}  // namespace
+
+namespace {
+
+// Orders handed to the payment app and cancelled are kept for a later "paid" whatever their
+// number, up to a bound no player comes near; past it the oldest is let go as not known
+// (reported once more, the player told on screen), never left reading failed.
+TEST_F(PayCentreOrdersTest, PastTheOrdersKeptInDoubtTheOldestIsLetGoAsNotKnown) {
+    auto& orders = PayCentreOrder::shared();
+    std::vector<std::vector<std::string>> told(PayCentreOrder::kInDoubtKept + 1);
+    for (auto& heard : told) {
+        ASSERT_TRUE(orders.open(
+            "role9", "s3", "6", "ext1", "60钻石", "钻石礼包",
+            [&heard](const Value& message, const std::string&) {
+                heard.push_back("paid: " + message.description());
+            },
+            [&heard](const Value& message, const Value&, const std::string&) {
+                heard.push_back("failed: " + message.description());
+            }));
+        PayResultPoll::paymentPlacedFor(Value("player01"));
+        orders.handOver(Value("player01"), "充值成功", PayCentreOrder::HandedTo::PaymentApp);
+        orders.refuse(Value("取消充值"), Value("1"));
+        orders.close();
+        if (&heard != &told.back()) EXPECT_TRUE(ui::AlertRecorder::shared().visibleAlerts().empty());
+    }
+    EXPECT_EQ(orders.ordersInDoubt(), PayCentreOrder::kInDoubtKept);
+    EXPECT_EQ(told.front(),
+              (std::vector<std::string>{"failed: 取消充值",
+                                        std::string("failed: ") + VTPayAPI::kPaymentUnknownMessage}));
+    for (std::size_t i = 1; i < told.size(); ++i)
+        ASSERT_EQ(told[i], std::vector<std::string>{"failed: 取消充值"}) << i;
+    const auto alerts = ui::AlertRecorder::shared().visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(alerts[0]);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), VTPayAPI::kPaymentUnknownMessage);
+    EXPECT_TRUE(alert->triggerAction("确定"));
 }
 
 }  // namespace

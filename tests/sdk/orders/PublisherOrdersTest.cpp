@@ -13,6 +13,7 @@
 // may be for not known; an answer held while the game restarts waits through a restarted
 // game's logout; a payment confirmed after its order failed and the game logged out
 // reaches the restarted game.
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEncoding.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/pay/PayCentreOrder.h"
@@ -40,6 +42,9 @@
 
 namespace publishertest {
 namespace {
+
+// The key the payment company signs its notices of paid orders with.
+constexpr const char* kNoticeKey = "orders-notice-key";
 
 // The channel SDK itself behind the adapter for its pay centre and logout, against the
 // channel server's stand-in; its login stays the recording stand-in's, which the test
@@ -148,6 +153,7 @@ protected:
         channelHost_ = std::make_unique<devserver::DevServer>(devserver::DevServer::Options{});
         channelServer_ = std::make_unique<devserver::ChannelServer>(*channelHost_);
         channelServer_->setAccountStandIn(true);
+        channelServer_->setNoticeKey(kNoticeKey);
         EXPECT_TRUE(channelHost_->start());
         auto& settings = foundation::Settings::shared();
         settings.set("channel.baseURL", channelServer_->baseUrl());
@@ -169,23 +175,39 @@ protected:
     // The game's __pay of 6, its order answered with `orderId`: the channel's pay centre,
     // once its pay ways are in and the first applied.
     std::shared_ptr<::channel::VTPayVC> openPayCentre(const std::string& billNo, const std::string& orderId) {
+        placeOrder(billNo, orderId);
+        return payCentreReady();
+    }
+    // The pay centre up, once its pay ways are in and the first applied.
+    std::shared_ptr<::channel::VTPayVC> payCentreReady() {
+        std::shared_ptr<::channel::VTPayVC> centre;
+        EXPECT_TRUE(waitFor([&] {
+            advance(0.1);
+            centre = payCentreUp();
+            return centre && centre->dataSource().count() > 0 && centre->selectedIndex() == 0;
+        })) << logDump();
+        return centre;
+    }
+    // The game's __pay of 6, its order answered with `orderId` for the channel's pay centre.
+    void placeOrder(const std::string& billNo, const std::string& orderId) {
         channelServer();
         accounts->queueReply("/order/index", orderReply(R"({"code":200,"data":{"order_id":")" + orderId +
                                                         R"(","extend_status":"0"}})"));
         pay(billNo);
-        std::shared_ptr<::channel::VTPayVC> centre;
-        EXPECT_TRUE(waitFor([&] {
-            advance(0.1);
-            auto window = ui::Application::shared().keyWindow();
-            auto shown = window && window->rootViewController()
-                             ? window->rootViewController()->presentedViewController()
-                             : nullptr;
-            auto nav = std::dynamic_pointer_cast<ui::NavigationController>(shown);
-            centre =
-                nav ? std::dynamic_pointer_cast<::channel::VTPayVC>(nav->viewControllers().front()) : nullptr;
-            return centre && centre->dataSource().count() > 0 && centre->selectedIndex() == 0;
-        })) << logDump();
-        return centre;
+    }
+    // The pay centre presented over the game, if any (also while it slides in).
+    static std::shared_ptr<::channel::VTPayVC> payCentreUp() {
+        auto window = ui::Application::shared().keyWindow();
+        auto shown = window && window->rootViewController()
+                         ? window->rootViewController()->presentedViewController()
+                         : nullptr;
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(shown);
+        return nav ? std::dynamic_pointer_cast<::channel::VTPayVC>(nav->viewControllers().front()) : nullptr;
+    }
+    // The game's own screen, under the pay centre while it shows whole.
+    static std::shared_ptr<ui::View> gameView() {
+        auto window = ui::Application::shared().keyWindow();
+        return window && window->rootViewController() ? window->rootViewController()->view() : nullptr;
     }
     // The game's __logout: the app restarts, and its screens go.
     void logOutAndRestart() {
@@ -586,6 +608,7 @@ protected:
         channelServer().setPaymentListener([this](const std::string& order) {
             std::lock_guard<std::mutex> lock(takenMutex);
             taken.push_back(order);
+            return true;
         });
         device::UrlOpener::shared().registerSchemeHandler(
             device::PaymentClient::kPaymentAppScheme, [this](const std::string& url) {
@@ -594,17 +617,34 @@ protected:
                     appOrders.push_back(order);
             });
     }
+    void TearDown() override {
+        // The player's alerts go with the test.
+        for (const auto& view : ui::AlertRecorder::shared().visibleAlerts())
+            if (auto alert = std::dynamic_pointer_cast<ui::AlertController>(view)) alert->dismiss();
+        PublisherOrdersTest::TearDown();
+    }
 
     // The game's __pay of 6 paid by Alipay: the pay centre once the payment app has it.
     std::shared_ptr<::channel::VTPayVC> orderByAlipay(const std::string& billNo, const std::string& orderId) {
-        const std::size_t handed = appOrders.size();
         auto centre = openPayCentre(billNo, orderId);
-        if (!centre) return nullptr;
+        if (centre) payByAlipay(centre);
+        return centre;
+    }
+    // The game's __pay of 6 by Alipay, cancelled in the payment app; 返回游戏 closes the pay
+    // centre.
+    void cancelledByAlipay(const std::string& billNo, const std::string& orderId) {
+        auto centre = orderByAlipay(billNo, orderId);
+        ASSERT_TRUE(centre);
+        appReturns("6001");
+        backToGame(centre, "取消充值");
+    }
+    // 立即支付 with Alipay, the pay centre shown whole: the payment app has the order.
+    void payByAlipay(const std::shared_ptr<::channel::VTPayVC>& centre) {
+        const std::size_t handed = appOrders.size();
         shownWhole(centre);
         centre->didSelectRowAtIndexPath(*centre->tableView(), ui::IndexPath{0, kAlipayRow});
         centre->payBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
         EXPECT_TRUE(waitFor([&] { return appOrders.size() == handed + 1; })) << logDump();
-        return centre;
     }
     // The game's __pay of 6 by WeChat: the pay page on the pay centre.
     std::shared_ptr<::channel::VTWebPayVC> orderByWeChat(const std::string& billNo,
@@ -679,10 +719,10 @@ protected:
         }
         ASSERT_EQ(notice, channelHost_->baseUrl() + "/paydesk/notify");
         EXPECT_EQ(amount, "5.7");
+        const auto fields = device::PaymentClient::signedNotice(
+            {{"out_trade_no", trade}, {"trade_status", "TRADE_SUCCESS"}, {"total_amount", amount}}, kNoticeKey);
         httplib::Client client(channelHost_->baseUrl());
-        auto res = client.Post("/paydesk/notify", httplib::Params{{"out_trade_no", trade},
-                                                                  {"trade_status", "TRADE_SUCCESS"},
-                                                                  {"total_amount", amount}});
+        auto res = client.Post("/paydesk/notify", httplib::Params(fields.begin(), fields.end()));
         ASSERT_TRUE(res);
         EXPECT_EQ(res->body, "success");
     }
@@ -703,6 +743,16 @@ protected:
         std::vector<std::string> codes;
         for (const Value& reply : replies("__pay")) codes.push_back(reply["code"].description());
         return codes;
+    }
+    // The alerts on screen that say a payment's result is not known, in the pay centre's
+    // words.
+    static std::size_t notKnownShown() {
+        std::size_t shown = 0;
+        for (const auto& view : ui::AlertRecorder::shared().visibleAlerts())
+            if (auto alert = std::dynamic_pointer_cast<ui::AlertController>(view);
+                alert && alert->message() == ::channel::VTPayAPI::kPaymentUnknownMessage)
+                ++shown;
+        return shown;
     }
     // Clock time passes, 2 s at a time, until no order's payment is asked about.
     void untilNobodyAsks() {
@@ -761,12 +811,7 @@ TEST_F(PaymentRoadsTest, APaidWordForAnOlderOrderIsNotConfirmedByTheNewerOnesAns
 // latest order, unpaid) say which orders were paid: every order reads not known, none is
 // told paid, and the game hears no second failure.
 TEST_F(PaymentRoadsTest, PaidWordsThatNameNoOrderLeaveEveryOrderTheyMayBeForNotKnown) {
-    for (int i = 1; i <= 5; ++i) {
-        auto centre = orderByAlipay("B-" + std::to_string(i), "SO-" + std::to_string(i));
-        ASSERT_TRUE(centre);
-        appReturns("6001");
-        backToGame(centre, "取消充值");
-    }
+    for (int i = 1; i <= 5; ++i) cancelledByAlipay("B-" + std::to_string(i), "SO-" + std::to_string(i));
     ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 5; })) << logDump();
 
     companyPays(0);
@@ -786,6 +831,127 @@ TEST_F(PaymentRoadsTest, PaidWordsThatNameNoOrderLeaveEveryOrderTheyMayBeForNotK
         EXPECT_EQ(payCentre_->toldOf("SO-" + std::to_string(i)),
                   (std::vector<std::string>{"failed: 取消充值", kUnknownTold}));
     }
+    EXPECT_EQ(notKnownShown(), 1u) << "the player, told failed before, is told on screen";
+}
+
+// Twelve Alipay orders handed to the payment app and cancelled; the payment app then pays
+// the first and the second. However many there are, every order the "paid" words may be
+// for reads not known, each reported with its own ids, and the player is told on screen;
+// none stays failed while the server took 11.40, and the game hears nothing more.
+TEST_F(PaymentRoadsTest, EveryOrderAPaidWordMayBeForIsKeptWhateverTheirNumber) {
+    constexpr std::size_t kOrders = 12;
+    for (std::size_t i = 1; i <= kOrders; ++i)
+        cancelledByAlipay("B-" + std::to_string(i), "SO-" + std::to_string(i));
+    ASSERT_TRUE(waitFor([&] { return gameHeard().size() == kOrders; })) << logDump();
+    EXPECT_EQ(notKnownShown(), 0u);
+
+    companyPays(0);
+    appReturns("9000");
+    companyPays(1);
+    appReturns("9000");
+    untilNobodyAsks();
+    ASSERT_TRUE(waitFor([&] { return loggedResults("支付失败回调:").size() == 2 * kOrders; })) << logDump();
+    settle();
+    EXPECT_EQ(takenCount(), 2u) << "the server took two payments of 5.70";
+    EXPECT_TRUE(loggedResults("支付成功回调:").empty()) << "no answer of the server is about SO-1 or SO-2";
+    EXPECT_EQ(gameHeard(), std::vector<std::string>(kOrders, "-1")) << "no second answer";
+    const auto failures = loggedResults("支付失败回调:");
+    for (std::size_t i = 1; i <= kOrders; ++i) {
+        SCOPED_TRACE(i);
+        const std::string id = "SO-" + std::to_string(i);
+        EXPECT_EQ(payCentre_->toldOf(id), (std::vector<std::string>{"failed: 取消充值", kUnknownTold}));
+        EXPECT_EQ(std::count(failures.begin(), failures.end(), id), 2) << "each reported with its own ids";
+    }
+    EXPECT_EQ(notKnownShown(), 1u) << "told on screen, once";
+    EXPECT_EQ(::channel::PayCentreOrder::shared().ordersInDoubt(), 1u)
+        << "only the latest, which the server may still confirm, is kept";
+}
+
+// An Alipay order is cancelled, then the payment app says "paid"; every request the
+// server is asked again fails on the way. The order, reported failed, is not known now:
+// the player, whose pay centre is gone, is told so on screen; the game heard -1 only.
+TEST_F(PaymentRoadsTest, ARecheckThatHearsNothingTellsThePlayerOnScreen) {
+    cancelledByAlipay("B-1", "SO-1");
+    ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 1; })) << logDump();
+
+    devserver::ChannelServer::Reply cut;
+    cut.json = R"({"z":1})";
+    cut.closeConnection = true;
+    channelServer().setReply(kResultPoll, cut);
+    companyPays(0);
+    appReturns("9000");
+    untilNobodyAsks();
+    EXPECT_EQ(payCentre_->toldOf("SO-1"), (std::vector<std::string>{"failed: 取消充值", kUnknownTold}));
+    EXPECT_EQ(notKnownShown(), 1u);
+    EXPECT_EQ(gameHeard(), std::vector<std::string>{"-1"});
+    EXPECT_EQ(takenCount(), 1u);
+}
+
+// An Alipay order is cancelled (the game hears -1). The pay centre opens for the next
+// order, and while it slides in, the payment app pays the first and says "paid": the
+// server confirms it (still the player's latest payment). The "paid" names no order, and
+// the game's call for the second order waits: that call hears its own -1 (cancelled), and
+// the first order's payment reaches the game after it, when no call of the game waits.
+TEST_F(PaymentRoadsTest, APaidWordDuringTheNextOrdersOpeningAnswersNoCallOfThatOrder) {
+    cancelledByAlipay("B-1", "SO-1");
+    ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 1; })) << logDump();
+
+    placeOrder("B-2", "SO-2");
+    ASSERT_TRUE(waitFor([&] { return payCentreUp() != nullptr; })) << logDump();
+    EXPECT_TRUE(gameView()->window()) << "still sliding in";
+    companyPays(0);
+    appReturns("9000");
+    ASSERT_TRUE(waitFor([&] { return loggedResults("支付成功回调:").size() == 1; })) << logDump();
+    EXPECT_EQ(loggedResults("支付成功回调:"), std::vector<std::string>{"SO-1"});
+    settle();
+    EXPECT_EQ(gameHeard(), std::vector<std::string>{"-1"}) << "the call for B-2 waits for its own answer";
+
+    auto centre = payCentreReady();
+    ASSERT_TRUE(centre);
+    payByAlipay(centre);
+    appReturns("6001");
+    backToGame(centre, "取消充值");
+    ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 3; })) << logDump();
+    untilNobodyAsks();
+    EXPECT_EQ(gameHeard(), (std::vector<std::string>{"-1", "-1", "0"}))
+        << "B-2's call hears -1 only; SO-1's payment comes after it";
+    EXPECT_EQ(payCentre_->toldOf("SO-1"), (std::vector<std::string>{"failed: 取消充值", "paid: 充值成功"}));
+    EXPECT_EQ(payCentre_->toldOf("SO-2"), std::vector<std::string>{"failed: 取消充值"});
+    EXPECT_EQ(takenCount(), 1u);
+    EXPECT_EQ(notKnownShown(), 0u) << "every order's outcome is known";
+}
+
+// The back arrow before 立即支付 answers the game's __pay once, as a cancel. Tapped while
+// the pay centre still slides in, it leaves the game's screen on the window; the next
+// order's pay centre covers it again.
+TEST_F(PaymentRoadsTest, TheBackArrowBeforePayingAnswersTheGameOnce) {
+    auto centre = openPayCentre("B-1", "SO-1");
+    ASSERT_TRUE(centre);
+    shownWhole(centre);
+    centre->popAction();
+    centre.reset();
+    ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 1; })) << logDump();
+    EXPECT_EQ(gameHeard(), std::vector<std::string>{"-1"});
+    EXPECT_EQ(payCentre_->toldOf("SO-1"), std::vector<std::string>{"failed: 取消充值"});
+    advance(1.1);  // past the facade's one-order guard
+
+    placeOrder("B-2", "SO-2");
+    ASSERT_TRUE(waitFor([&] { return payCentreUp() != nullptr; })) << logDump();
+    advance(0.1);
+    payCentreUp()->popAction();
+    for (int i = 0; i < 10; ++i) advance(0.1);
+    settle();
+    EXPECT_FALSE(payCentreUp());
+    EXPECT_TRUE(gameView()->window()) << "the game's screen is back for good";
+    EXPECT_EQ(gameHeard(), (std::vector<std::string>{"-1", "-1"}));
+    EXPECT_EQ(payCentre_->toldOf("SO-2"), std::vector<std::string>{"failed: 取消充值"});
+
+    advance(1.1);
+    centre = openPayCentre("B-3", "SO-3");
+    ASSERT_TRUE(centre);
+    shownWhole(centre);
+    EXPECT_EQ(gameHeard().size(), 2u);
+    EXPECT_EQ(takenCount(), 0u);
 }
 
 // A WeChat payment waits for the server when the game logs out; the server confirms it
@@ -829,11 +995,7 @@ TEST_F(PaymentRoadsTest, AHeldAnswerOutlivesARestartedGamesLogout) {
 // then has the payment and confirms it while the game restarts: the game hears it when it
 // speaks, once.
 TEST_F(PaymentRoadsTest, APaymentConfirmedAfterALogoutReachesTheRestartedGame) {
-    auto centre = orderByAlipay("B-1", "SO-1");
-    ASSERT_TRUE(centre);
-    appReturns("6001");
-    backToGame(centre, "取消充值");
-    centre.reset();
+    cancelledByAlipay("B-1", "SO-1");
     ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 1; })) << logDump();
 
     const int polls = channelServer().count(kResultPoll);

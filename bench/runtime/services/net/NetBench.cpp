@@ -1,6 +1,7 @@
 // A page's WebSocket sending a message of 16 MB (binary, and a text of as many characters) to
 // the dev server's echo: the time the page's send() holds the main thread. The bytes are
-// copied once there; the framing and masking happen on the network thread.
+// copied once there; the framing and masking happen on the network thread. And a reply of
+// 20,000 header lines: the time its head takes to be read and cached.
 #include <JavaScriptCore/JavaScript.h>
 #include <benchmark/benchmark.h>
 
@@ -8,11 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/AppHome.h"
+#include "platform/net/URLRequest.h"
 #include "runtime/context/iOSNativeContext.h"
 #include "runtime/core/script/ScriptEngine.h"
 #include "runtime/ios/NimboNativePlayer_ios.h"
+#include "runtime/services/net/HttpResponseHeader.h"
 #include "tools/devserver/DevServer.h"
 
 namespace {
@@ -93,5 +98,29 @@ void BM_PageWebSocketSend16MBText(benchmark::State& state) {
 }
 BENCHMARK(BM_PageWebSocketSend16MBBinary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PageWebSocketSend16MBText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A reply of 20,000 header lines, as its head goes through the runtime: each line into the
+// response's fields (the transfer thread every request shares, a line at a time), the fields
+// into the transfer's headers, and those merged into a cached copy's as many (the callback
+// queue). Each step once scanned every header before it for every line.
+void BM_ReplyOf20000HeaderLines(benchmark::State& state) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (int i = 0; i < 20000; ++i) {
+        std::string number = std::to_string(i);
+        lines.emplace_back(std::string("h").append(number), std::string("x").append(number));
+    }
+    nimbo::HttpResponseHeader stored;
+    for (const auto& [name, value] : lines) stored.add(name, value);
+    for (auto _ : state) {
+        net::HTTPHeaderFields fields;
+        for (const auto& [name, value] : lines) fields.add(name, value);
+        nimbo::HttpResponseHeader reply;
+        for (const auto& [name, value] : fields.all()) reply.add(name, value);
+        nimbo::HttpResponseHeader merged = stored;
+        merged.merge(reply);
+        benchmark::DoNotOptimize(merged.pairs().data());
+    }
+}
+BENCHMARK(BM_ReplyOf20000HeaderLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

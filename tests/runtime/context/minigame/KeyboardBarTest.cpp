@@ -9,6 +9,7 @@
 
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TestDriver.h"
 #include "platform/ui/Window.h"
 #include "runtime/context/input/TextInput.h"
 #include "runtime/core/foundation/PlatformUtils.h"
@@ -63,11 +64,7 @@ protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         ui::Keyboard::reset();
-        ui::DeviceProfile profile;
-        profile.screenWidth = 375;
-        profile.screenHeight = 667;
-        profile.scale = 2;
-        ui::Screen::main().setProfile(profile);
+        ui::Screen::main().setProfile(profile());
         player = startPlayer();
         runtime = player->getContext();
         window = ui::make<ui::Window>();
@@ -83,6 +80,13 @@ protected:
         RuntimeTest::TearDown();
         ui::Keyboard::reset();
         ui::Screen::main().reloadProfile();
+    }
+    virtual ui::DeviceProfile profile() const {
+        ui::DeviceProfile profile;
+        profile.screenWidth = 375;
+        profile.screenHeight = 667;
+        profile.scale = 2;
+        return profile;
     }
     nimbo::TextInput& input() { return *runtime->textInputObject; }
     std::shared_ptr<nimbo::NimboWXKeyboard> bar() { return input().keyboardBar(); }
@@ -190,5 +194,77 @@ TEST_F(KeyboardBarTest, EmptyOptionsRemoveTheBarAndSetTextIsCut) {
     show("");
     EXPECT_EQ(bar()->superview(), nullptr);
 }
+
+// On the notched phone the game's view is the safe area: lower than the screen in portrait,
+// narrower beside the cutout in landscape. The bar spans that view with its bottom on the
+// keyboard's top (on the screen's bottom under a floating keyboard), and the player can tap
+// its send button: once it ran off the right edge in landscape, and below the screen in
+// portrait.
+struct NotchedCase {
+    const char* name;
+    ui::InterfaceOrientation orientation;
+    ui::EdgeInsets insets;
+};
+
+class NotchedKeyboardBarTest : public KeyboardBarTest, public ::testing::WithParamInterface<NotchedCase> {
+protected:
+    ui::DeviceProfile profile() const override {
+        ui::DeviceProfile profile = KeyboardBarTest::profile();
+        profile.screenHeight = 812;
+        profile.orientation = GetParam().orientation;
+        profile.safeAreaInsets = GetParam().insets;
+        return profile;
+    }
+    // A view's rectangle on the screen.
+    static ui::Rect onScreen(const ui::View& view) { return view.convertRectToView(view.bounds(), nullptr); }
+};
+
+TEST_P(NotchedKeyboardBarTest, BarSpansTheGamesViewAndItsSendButtonIsOnTheScreen) {
+    const ui::Rect screen = ui::Screen::main().bounds();
+    const ui::Rect game = onScreen(*player->rootView());
+    ASSERT_LT(game.size.width * game.size.height, screen.size.width * screen.size.height);
+    for (const char* options : {R"({"defaultValue":"one line"})",
+                                R"({"defaultValue":"find","multiple":true,"confirmType":"search"})"}) {
+        SCOPED_TRACE(options);
+        calls().clear();
+        show(options);
+        const ui::Rect keyboard = ui::Keyboard::shared().frame();
+        ASSERT_LT(keyboard.origin.y, screen.size.height);
+        ui::Rect shown = onScreen(*bar());
+        EXPECT_DOUBLE_EQ(shown.origin.x, game.origin.x);
+        EXPECT_DOUBLE_EQ(shown.size.width, game.size.width);
+        EXPECT_DOUBLE_EQ(shown.origin.y + shown.size.height, keyboard.origin.y);
+        for (const auto& part : bar()->subviews()) {
+            ui::Rect r = onScreen(*part);
+            EXPECT_GE(r.origin.x, shown.origin.x) << part->className();
+            EXPECT_LE(r.origin.x + r.size.width, shown.origin.x + shown.size.width) << part->className();
+        }
+        ui::Keyboard::shared().setFloating(true);
+        shown = onScreen(*bar());
+        EXPECT_DOUBLE_EQ(shown.origin.y + shown.size.height, screen.size.height);
+        ui::Keyboard::shared().setFloating(false);
+        if (!bar()->multiline()) {
+            input().hide();
+            continue;
+        }
+        // The send button, titled in the device's language, ends the bar on the right; a tap
+        // on it (through hit testing at its centre on the screen) sends.
+        ui::Rect send = onScreen(*bar()->sendBtn());
+        EXPECT_DOUBLE_EQ(send.origin.x + send.size.width, shown.origin.x + shown.size.width);
+        EXPECT_EQ(bar()->sendBtn()->currentTitle(), nimbo::localizedSystemString("Search"));
+        advance(1.0);  // the bar's slide with the keyboard has ended
+        EXPECT_EQ(ui::TestDriver().tap(bar()->sendBtn()), bar()->sendBtn());
+        EXPECT_EQ(afterShowEvent(), (Calls{"wxnotify 3 find", "wxnotify 4 find"}));
+        EXPECT_EQ(bar()->superview(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orientations, NotchedKeyboardBarTest,
+    ::testing::Values(NotchedCase{"Portrait", ui::InterfaceOrientation::Portrait, {44, 0, 34, 0}},
+                      NotchedCase{
+                          "LandscapeRight", ui::InterfaceOrientation::LandscapeRight, {0, 44, 21, 44}},
+                      NotchedCase{"LandscapeLeft", ui::InterfaceOrientation::LandscapeLeft, {0, 44, 21, 44}}),
+    [](const ::testing::TestParamInfo<NotchedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

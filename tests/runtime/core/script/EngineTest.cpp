@@ -76,6 +76,12 @@ TEST_F(EngineTest, ExceptionFormatting) {
         {"({toString: function () { return 'custom'; }})", "custom\n"},
         {"(function () { var e = new Error('m'); e.stack = 'f@a.js:1:2\\n\\nbare line'; return e; })()",
          "Error: m\n    at f (a.js:1:2)\n    at bare line\n"},
+        // Values with no text of their own are named, with what their conversion threw.
+        {"({toString: function () { throw new Error('no text'); }})",
+         "[object Object] (its conversion to text threw Error: no text)\n"},
+        {"Object.create(null)", "[object Object] (its conversion to text threw TypeError: No default value)\n"},
+        {"[{toString: function () { throw 7; }}]", "[object Array] (its conversion to text threw 7)\n"},
+        {"Symbol('x')", "Symbol(x)\n"},
     };
     for (const Case& c : cases) {
         JSValueRef exception = nullptr;
@@ -85,9 +91,9 @@ TEST_F(EngineTest, ExceptionFormatting) {
         ASSERT_NE(exception, nullptr) << c.thrown;
         EXPECT_EQ(ScriptEngine::exceptionToString(ctx, exception), c.expected) << c.thrown;
     }
-    // An exception raised while formatting is marked, not formatted again.
+    // What a conversion threw is given as text, not formatted again.
     JSValueRef nested = eval("({toString: function () { throw {toString: function () { return 'inner'; }}; }})");
-    EXPECT_EQ(ScriptEngine::exceptionToString(ctx, nested), "\n");
+    EXPECT_EQ(ScriptEngine::exceptionToString(ctx, nested), "[object Object] (its conversion to text threw inner)\n");
 }
 
 TEST_F(EngineTest, ErrorsInARowAreEachReported) {

@@ -719,7 +719,8 @@ TEST_F(WebGameNetTest, RedirectedRequestsReadTheBodyTheyEndAt) {
     EXPECT_EQ(sorted(), (std::vector<std::string>{"async 200 [arrived] true", "sync 200 [arrived] true"}));
 }
 
-// Images of one URL wait on one request; a failure reaches every one of them.
+// Images of one URL wait on one request; a failure reaches every one of them, each broken
+// and so complete, as on the web.
 TEST_F(WebGameNetTest, ImageLoadsOfOneUrlShareARequestAndItsOutcome) {
     // A red PNG of 3 x 2 pixels.
     static const char kPng[] =
@@ -746,8 +747,8 @@ TEST_F(WebGameNetTest, ImageLoadsOfOneUrlShareARequestAndItsOutcome) {
     std::vector<std::string> list = sorted();
     EXPECT_EQ(list[0], "a load 3x2 true");
     EXPECT_EQ(list[1], "b load 3x2 true");
-    EXPECT_EQ(list[2], "c error false");
-    EXPECT_EQ(list[3], "d error false");
+    EXPECT_EQ(list[2], "c error true");
+    EXPECT_EQ(list[3], "d error true");
     EXPECT_EQ(list[4], "f decoded true 3");
     EXPECT_EQ(list[5], "imagedata 24");
     EXPECT_EQ(server.hitCount("/img/red.png"), 1);

@@ -353,10 +353,10 @@ TEST_F(WebGameTest, BridgeAndSystemInfoOnlyInPageMode) {
 TEST_F(WebGameTest, WindowProperties) {
     startPage();
     EXPECT_EQ(evalString("[window === this, innerWidth, innerHeight, screen.availWidth, screen.width, devicePixelRatio,"
-                         " navigator.appVersion, navigator.platform, navigator.language, btoa('a'), atob('b'),"
+                         " navigator.appVersion, navigator.platform, navigator.language, btoa('a'), atob('YWJj'),"
                          " typeof URL.createObjectURL(new Blob([])), typeof getSystemInfo(),"
                          " getSystemInfo().platform].join()"),
-              "true,320,480,320,320,2,5.0 (test) NimboNative,iPhone,zh-CN,b64:a,raw:b,string,object,ios");
+              "true,320,480,320,320,2,5.0 (test) NimboNative,iPhone,zh-CN,b64:a,raw:YWJj,string,object,ios");
     eval("var sizes = []; addEventListener('resize', function () { sizes.push(innerWidth + 'x' + innerHeight); });"
          "nimbo_native.onResize(640, 960);");
     EXPECT_EQ(evalString("sizes.join() + ' ' + screen.availHeight + ' ' + screen.height"), "640x960 960 960");

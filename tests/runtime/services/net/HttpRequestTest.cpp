@@ -206,6 +206,11 @@ TEST_F(HttpRequestTest, NotModifiedKeepsTheBodyAndReportsOk) {
     EXPECT_EQ(server.hitCount("/etag"), 2);
     EXPECT_EQ(lastIfNoneMatch, "\"v1\"");
     EXPECT_EQ(joined(second->events), "header 200,success");
+    // The caller sees the stored response the 304 confirmed, not the 304's own headers.
+    for (const char* header :
+         {"\"Content-Type\":\"text/plain\"", "\"Content-Length\":\"9\"", "\"ETag\":\"\\\"v1\\\"\""})
+        EXPECT_NE(second->headersJson.find(header), std::string::npos)
+            << header << " in " << second->headersJson;
     EXPECT_EQ(second->path, first->path);
     EXPECT_EQ(readFile(second->path), "etag body");
     EXPECT_NE(readFile(second->path + "#header").find("ETag: \"v1\""), std::string::npos);

@@ -87,7 +87,9 @@ protected:
         ASSERT_TRUE(driver.tap(cell));
     }
     std::string due(const std::shared_ptr<VTPayVC>& pay) { return pay->realMoneyL()->text(); }
+    // The full price as shown: none where nothing is taken off.
     std::string full(const std::shared_ptr<VTPayVC>& pay) {
+        if (pay->moneyL()->isHidden()) return "";
         auto& text = pay->moneyL()->attributedText();
         return text ? text->string() : pay->moneyL()->text();
     }
@@ -161,13 +163,13 @@ TEST_F(PayCentreTest, AmountsFollowTheDiscountAndThePayWay) {
     EXPECT_FALSE(alipay->hasField("cid"));
 
     // The cash-voucher balance: the amount due rounded up to whole yuan, which leaves the
-    // discount nothing to take off.
+    // discount nothing to take off: no discount shows, nor a full price beside the price.
     closeAll();
     pay = openWith("10", payWays("0.95"));
     select(pay, kVoucherBalance);
     EXPECT_EQ(due(pay), "10元");
-    EXPECT_EQ(full(pay), "10元");
-    EXPECT_EQ(pay->discountL()->text(), "（10.0折）");
+    EXPECT_EQ(full(pay), "");
+    EXPECT_EQ(pay->discountL()->text(), "");
     payAndWait(pay, "TtbpayBillion/djqpay");
     EXPECT_EQ(channelServer->lastRequest("TtbpayBillion/djqpay")->field("b"), "10");
     EXPECT_EQ(channelServer->lastRequest("TtbpayBillion/djqpay")->field("p"), "10");
@@ -216,14 +218,16 @@ TEST_F(PayCentreTest, LaysOutUnderTheBarWithinTheSafeAreaAndScrollsThePayWaysTha
 }
 
 // A voucher lowers the amount due, never below zero nor above the price: one worth less
-// than nothing, or no number, takes nothing off.
+// than nothing, or no number, takes nothing off, and no full price shows beside the price.
 TEST_F(PayCentreTest, VoucherLowersTheAmountDueWithinThePrice) {
     struct Case {
         const char* worth;
         const char* due;
+        const char* full;   // "": not shown
         const char* title;  // none: not checked
     };
-    const Case cases[] = {{"20", "0", "满5减20"}, {R"("-10")", "10", nullptr}, {R"("abc")", "10", nullptr}};
+    const Case cases[] = {
+        {"20", "0", "10元", "满5减20"}, {R"("-10")", "10", "", nullptr}, {R"("abc")", "10", "", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.worth);
         closeAll();
@@ -247,6 +251,7 @@ TEST_F(PayCentreTest, VoucherLowersTheAmountDueWithinThePrice) {
         advance(1);
         EXPECT_EQ(PayCentreOrder::shared().afterCouponMoney, c.due);
         EXPECT_EQ(due(pay), std::string(c.due) + "元");
+        EXPECT_EQ(full(pay), c.full);
         if (c.title) EXPECT_EQ(pay->couponBtn()->currentTitle(), c.title);
         payAndWait(pay, "AlipayappBillion/apppay");
         EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("cid"), "12");
@@ -340,7 +345,8 @@ TEST_F(PayCentreTest, ADiscountOutsideZeroToOneOrBelowAFenIsNotApplied) {
         EXPECT_EQ(pay->billionViewH()->constant(), 0) << "no subsidy offered";
         EXPECT_FALSE(pay->billionBtn()->isSelected());
         EXPECT_EQ(due(pay), "60平台币");
-        EXPECT_EQ(pay->discountL()->text(), "（10.0折）");
+        EXPECT_EQ(full(pay), "");
+        EXPECT_EQ(pay->discountL()->text(), "");
         select(pay, 1);
         EXPECT_EQ(due(pay), "6元");
         payAndWait(pay, "AlipayappBillion/apppay");
@@ -379,15 +385,18 @@ TEST_F(PayCentreTest, ASubsidyThatTakesNothingOffIsNotOffered) {
     EXPECT_EQ(pay->billionViewH()->constant(), 42);
     EXPECT_TRUE(pay->billionBtn()->isSelected());
     EXPECT_EQ(due(pay), "60平台币");
-    EXPECT_EQ(pay->billionShowL()->text(), "优惠0%");
+    EXPECT_EQ(full(pay), "");
+    EXPECT_EQ(pay->billionShowL()->text(), "");
     select(pay, kAlipay);
     EXPECT_EQ(due(pay), "5.96元");
+    EXPECT_EQ(full(pay), "6元");
     EXPECT_EQ(pay->billionShowL()->text(), "优惠1%");
 }
 
 // The discount and the subsidy's offer say what the pay way really charges: where the
 // amount due is rounded up to whole coins or whole yuan, a discount the rounding swallows
-// reads as none, and one it trims reads as what is left of it.
+// shows no discount at all (no （10.0折）, no 优惠0%, no full price struck beside the
+// same price), and one it trims reads as what is left of it.
 TEST_F(PayCentreTest, TheDiscountTextsSayWhatIsReallyCharged) {
     const std::string ways =
         R"({"code":1,"data":[{"z":1,"b":"平台币","c":1},{"z":4,"b":"代金券","c":1},{"z":5,"b":"支付宝","c":1},)"
@@ -397,13 +406,14 @@ TEST_F(PayCentreTest, TheDiscountTextsSayWhatIsReallyCharged) {
         const char* money;
         int row;
         const char* due;
+        const char* full;  // "": not shown
         const char* discount;
         const char* offer;
     };
     const Case cases[] = {
-        {"6", 0, "57平台币", "（9.5折）", "优惠5%"},  {"6", 1, "6元", "（10.0折）", "优惠0%"},
-        {"6", 2, "5.7元", "（9.5折）", "优惠5%"},     {"6", 3, "6元", "（10.0折）", "优惠0%"},
-        {"30", 3, "29元", "（9.7折）", "优惠3%"},
+        {"6", 0, "57平台币", "60平台币", "（9.5折）", "优惠5%"}, {"6", 1, "6元", "", "", ""},
+        {"6", 2, "5.7元", "6元", "（9.5折）", "优惠5%"},         {"6", 3, "6元", "", "", ""},
+        {"30", 3, "29元", "30元", "（9.7折）", "优惠3%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.money) + " on row " + std::to_string(c.row));
@@ -413,6 +423,7 @@ TEST_F(PayCentreTest, TheDiscountTextsSayWhatIsReallyCharged) {
         ASSERT_TRUE(pay->billionBtn()->isSelected());
         if (c.row != 0) select(pay, c.row);
         EXPECT_EQ(due(pay), c.due);
+        EXPECT_EQ(full(pay), c.full);
         EXPECT_EQ(pay->discountL()->text(), c.discount);
         EXPECT_EQ(pay->billionShowL()->text(), c.offer);
     }
@@ -464,7 +475,8 @@ TEST_F(PayCentreTest, SubsidyAndVoucherStates) {
     EXPECT_FALSE(pay->billionBtn()->isSelected());
     EXPECT_EQ(PayCentreOrder::shared().realMoney, "5.4");
     EXPECT_EQ(due(pay), "6元");
-    EXPECT_EQ(pay->discountL()->text(), "（10.0折）");
+    EXPECT_EQ(full(pay), "");
+    EXPECT_EQ(pay->discountL()->text(), "");
     EXPECT_EQ(pay->couponBtn()->currentTitle(), "选择抵扣券");
     ASSERT_TRUE(driver.tap(pay->billionBtn()));
     EXPECT_EQ(toasts().back(), "当前支付不支持百亿补贴");
@@ -516,15 +528,23 @@ TEST_F(PayCentreTest, RefusedOrFailedBalancePaymentKeepsTheScreenAndReportsWhenL
     }
 }
 
-TEST_F(PayCentreTest, BackButtonClosesWithoutAnOutcome) {
+// The back arrow before any try closes the pay centre and reports the order cancelled,
+// once: whoever opened it is not left waiting. Tapped while the pay centre still slides in,
+// it leaves the game's screen on the window.
+TEST_F(PayCentreTest, BackButtonClosesAndReportsTheOrderCancelledOnce) {
     auto pay = openWith("6", payWays("0.9"));
     PayCentreOrder::shared().cid = Value("3");
     auto back = std::dynamic_pointer_cast<ui::View>(pay->navigationItem().leftBarButtonItem()->customView);
     ASSERT_TRUE(back);
     pay->popAction();
+    pay->popAction();  // a second tap before the pay centre went
     advance(1);
     EXPECT_FALSE(presented());
-    EXPECT_TRUE(outcomes.empty());
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "failure");
+    EXPECT_EQ(outcomes[0].message, Value(PayCentreOrder::kLeftMessage));
+    EXPECT_EQ(outcomes[0].code, Value(PayCentreOrder::kLeftCode));
+    EXPECT_EQ(outcomes[0].money, "6");
     EXPECT_TRUE(PayFloatButton::isShown());
     EXPECT_TRUE(PayCentreOrder::shared().realMoney.empty());
     EXPECT_TRUE(PayCentreOrder::shared().cid.isNil());
@@ -535,6 +555,23 @@ TEST_F(PayCentreTest, BackButtonClosesWithoutAnOutcome) {
     pay->popAction();
     advance(1);
     EXPECT_FALSE(PayFloatButton::isShown());
+    EXPECT_EQ(outcomes.size(), 2u);
+
+    // Left during the opening slide: the game's screen is back, and stays back once the
+    // slide would have ended.
+    outcomes.clear();
+    channelServer->setReply("PayBillion/getPayWayios", payWays("0.9"));
+    open("6");
+    advance(ui::ViewController::kTransitionDuration / 3);
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
+    ASSERT_TRUE(nav);
+    std::dynamic_pointer_cast<VTPayVC>(nav->topViewController())->popAction();
+    for (int i = 0; i < 10; ++i) advance(0.1);
+    EXPECT_FALSE(presented());
+    EXPECT_TRUE(root->view()->window()) << "the game's screen is on the window";
+    EXPECT_FALSE(nav->view()->window());
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].message, Value(PayCentreOrder::kLeftMessage));
 }
 
 // A price of many decimals shows as money: the full price cut after two decimals, struck
@@ -582,7 +619,8 @@ TEST_F(PayCentreTest, PayWayLoadProblemsLeaveAnEmptyTableAndAnIdlePayButton) {
         {"refused", R"({"code":0,"msg":"暂停充值"})", "暂停充值"},
     };
     for (const Case& c : cases) {
-        closeAll();
+        closeAll();  // the order left is reported cancelled
+        outcomes.clear();
         ui::HUDRecorder::shared().clear();
         channelServer->setReply("PayBillion/getPayWayios", c.reply);
         showRoot();

@@ -40,6 +40,14 @@ protected:
         driver.layout();
         return std::dynamic_pointer_cast<Page>(homeNav()->topViewController());
     }
+    // The player's own vouchers, opened from the claim page's bar button.
+    std::shared_ptr<VTSuMyCouponVC> openMyVouchers() {
+        auto claim = openFromHome<VTSuCouponVC>(&VTSuUserVC::goToCouponVc);
+        if (!claim) return nullptr;
+        driver.tap(claim->navBtn());
+        advance(1);
+        return std::dynamic_pointer_cast<VTSuMyCouponVC>(homeNav()->topViewController());
+    }
     // Lets the page's pending list requests answer and their rows land.
     void landPage(const std::string& path, int count) {
         waitForRequests(path, count);
@@ -509,11 +517,7 @@ TEST_F(UserCentreListsTest, PickerClaimsForTheChosenSubAccount) {
 // ---- my vouchers
 
 TEST_F(UserCentreListsTest, MyVouchersByStatusTab) {
-    auto claim = openFromHome<VTSuCouponVC>(&VTSuUserVC::goToCouponVc);
-    ASSERT_TRUE(claim);
-    driver.tap(claim->navBtn());
-    advance(1);
-    auto page = std::dynamic_pointer_cast<VTSuMyCouponVC>(homeNav()->topViewController());
+    auto page = openMyVouchers();
     ASSERT_TRUE(page);
     landPage(e::sdkhomexiaoMycoupon, 1);
     EXPECT_EQ(page->navTitleL()->text(), "我的抵扣券");
@@ -616,6 +620,38 @@ TEST_F(UserCentreListsTest, ARefusedVoucherListSaysWhyAndKeepsWhatWasShown) {
         EXPECT_EQ(cellAt<VTSuMyCouponCell>(*page, 1)->moneyL()->attributedText()->string(), "¥5");
         EXPECT_EQ(footerState(*page), footer);
     }
+}
+
+// A tab shows its own vouchers or none: the previous tab's rows go when another tab is
+// tapped, so a refused tab shows the refusal's text over an empty list (no footer saying
+// all is loaded), and a tab tapped again later shows its rows anew.
+TEST_F(UserCentreListsTest, ARefusedTabShowsNoOtherTabsVouchers) {
+    channelServer->setReplyWhen(e::sdkhomexiaoMycoupon, "status", "2", reply(R"({"a":0,"b":"登录已过期"})"));
+    auto page = openMyVouchers();
+    ASSERT_TRUE(page);
+    landPage(e::sdkhomexiaoMycoupon, 1);
+    settle();
+    const std::size_t usable = page->dataSource().size();
+    ASSERT_GT(usable, 0u);
+    ASSERT_EQ(page->tableView()->numberOfRowsInSection(0), static_cast<long>(usable));
+
+    ui::HUDRecorder::shared().clear();
+    ASSERT_TRUE(driver.tapText("已使用"));
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0) << "no usable voucher waits under 已使用";
+    landPage(e::sdkhomexiaoMycoupon, 2);
+    settle();
+    EXPECT_EQ(sent(e::sdkhomexiaoMycoupon, "status"), "2");
+    EXPECT_EQ(toasts(), std::vector<std::string>{"登录已过期"});
+    EXPECT_TRUE(page->dataSource().empty());
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(driver.findByText("满100减10")) << "no row of the usable tab shows";
+    EXPECT_NE(footerState(*page), ui::RefreshState::NoMoreData);
+
+    ASSERT_TRUE(driver.tapText("可用"));
+    landPage(e::sdkhomexiaoMycoupon, 3);
+    settle();
+    EXPECT_EQ(page->dataSource().size(), usable);
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), static_cast<long>(usable));
 }
 
 // A voucher's amount is read whole on its stub: a long one shrinks (to 13 points at the

@@ -103,13 +103,15 @@ TEST_F(PublisherBridgeTest, GuardsDropRepeatsAndOrdersNeedARole) {
     EXPECT_EQ(accounts->requests("/role/index").size(), 1u);
     advance(0.5);
 
-    // A game order 0.5 s after a mall order whose reply came is dropped (one still out
-    // would be answered busy).
+    // A game order 0.5 s after a mall order whose reply came is not placed, and answered
+    // busy, as one while the mall's order is still out is: the game hears of each order.
     facade->props_order(R"({"good_id":"m1","good_name":"月卡","game_order_sn":"M-1","money":"30","remark":"mall"})");
     ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 1; }));
     advance(0.5);
     send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-3","pay":6})");
-    settle();
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 2; }));
+    EXPECT_EQ(replies("__pay")[1]["code"].description(), "-1");
+    EXPECT_TRUE(replies("__pay")[1]["busy"].boolValue());
     EXPECT_EQ(accounts->requests("/order/index").size(), 1u);
     EXPECT_EQ(accounts->lastRequest("/order/index")->field("game_order_sn"), "M-1");
 
@@ -118,7 +120,7 @@ TEST_F(PublisherBridgeTest, GuardsDropRepeatsAndOrdersNeedARole) {
     logIn();
     channel->paySuccess(Value::dictionary());
     settle();
-    EXPECT_EQ(replies("__pay").size(), 1u) << "only the order without a role was answered";
+    EXPECT_EQ(replies("__pay").size(), 2u) << "the mall's result reaches no game order";
 }
 
 // Values that are no JSON show the first blank field. A pay request stops there and is

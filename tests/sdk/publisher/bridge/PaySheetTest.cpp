@@ -176,15 +176,17 @@ TEST_F(PaySheetTest, WeChatEntryIsRewrittenOnceToReturnToTheServer) {
 }
 
 TEST_F(PaySheetTest, ReturningAsksAndTheOrderCheckReportsItsResult) {
-    // A transport failure reports "0" and leaves the sheet open.
+    // A transport failure says so and leaves the sheet and its order open: nothing is
+    // reported yet, so the order's one answer is still to come.
     devserver::ScriptedReply broken;
     broken.closeConnection = true;
     standIn().queueReply("/checkorder/index", broken);
     comeBackAndAnswer("已支付");
-    ASSERT_TRUE(waitFor([&] { return results.size() == 1; }));
-    EXPECT_EQ(results[0], "0");
-    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "连接丢失，请稍后重试！") << "the sheet says why";
+    ASSERT_TRUE(waitFor([&] {
+        return ui::HUDRecorder::shared().lastText("error") == "连接丢失，请稍后重试！";
+    })) << "the sheet says why";
     settle(0.05);
+    EXPECT_TRUE(results.empty());
     EXPECT_TRUE(sheet->window());
 
     // "未支付" asks nothing of the server and reports nothing.
@@ -195,8 +197,8 @@ TEST_F(PaySheetTest, ReturningAsksAndTheOrderCheckReportsItsResult) {
     // A paid order: "1", and the sheet closes.
     standIn().setReply("/checkorder/index", R"({"code":"200","msg":"已支付"})");
     comeBackAndAnswer("已支付");
-    ASSERT_TRUE(waitFor([&] { return results.size() == 2; }));
-    EXPECT_EQ(results[1], "1");
+    ASSERT_TRUE(waitFor([&] { return results.size() == 1; }));
+    EXPECT_EQ(results, std::vector<std::string>{"1"}) << "answered once, paid";
     EXPECT_EQ(standIn().lastRequest("/checkorder/index")->field("order_id"), "SO77");
     settle(0.05);
     EXPECT_FALSE(sheet->window());
@@ -255,8 +257,8 @@ TEST_F(PaySheetTest, AnOrderIsCheckedOnceAtATimeAndReportedOnce) {
 }
 
 // The close button answers an order nothing has answered yet, once, as not paid: the
-// player walked away from it. A check under way answers with its own result instead, and
-// an order a failed check answered is not answered again.
+// player walked away from it. A check under way answers with its own result instead; a
+// check that failed on the way answered nothing, so the close answers.
 TEST_F(PaySheetTest, TheCloseButtonAnswersAnUnansweredOrderOnceAsNotPaid) {
     standIn().setReply("/checkorder/index", R"({"code":"500","msg":"未支付"})");
     sheet->checkOrderWithOrderID("SO77");
@@ -290,8 +292,11 @@ TEST_F(PaySheetTest, TheCloseButtonAnswersAnUnansweredOrderOnceAsNotPaid) {
             devserver::ScriptedReply broken;
             broken.closeConnection = true;
             standIn().queueReply("/checkorder/index", broken);
+            ui::HUDRecorder::shared().clear();
             other->checkOrderWithOrderID("SO79");
-            ASSERT_TRUE(waitFor([&] { return heard.size() == 1; }));
+            ASSERT_TRUE(waitFor(
+                [&] { return ui::HUDRecorder::shared().lastText("error") == "连接丢失，请稍后重试！"; }));
+            EXPECT_TRUE(heard.empty()) << "a failed check answers nothing";
         }
         driver.tap(other->closeButton());
         other->close();  // a second tap that came before the sheet went

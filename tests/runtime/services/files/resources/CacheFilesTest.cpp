@@ -89,6 +89,7 @@ TEST(HttpResponseHeaderText, SaveMergesAndA304TouchesTheBody) {
     HttpResponseHeader first;
     first.add("Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT");
     first.add("ETag", "\"a\"");
+    first.add("Content-Length", "7");
     saveCacheHeaders(body, first, 200);
     struct stat before;
     ::stat(body.c_str(), &before);
@@ -96,9 +97,12 @@ TEST(HttpResponseHeaderText, SaveMergesAndA304TouchesTheBody) {
     ::utime(body.c_str(), &old);
     HttpResponseHeader notModified;
     notModified.add("etag", "\"b\"");
+    // The 304's own empty body, not the stored one's: kept out, while its other fields update.
+    notModified.add("Content-Length", "0");
+    notModified.add("content-type", "text/html");
     saveCacheHeaders(body, notModified, 304);
     EXPECT_EQ(testsupport::readBytes(body + "#header"),
-              "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT\r\nETag: \"b\"\r\n");
+              "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT\r\nETag: \"b\"\r\nContent-Length: 7\r\n");
     struct stat after;
     ::stat(body.c_str(), &after);
     EXPECT_GT(after.st_mtime, 1000);

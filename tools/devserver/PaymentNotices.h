@@ -1,0 +1,20 @@
+#pragma once
+// The payment company's notices of paid orders, as a stand-in server takes them: a form
+// POST whose "sign" is the HMAC-SHA256, in lower-case hex, of its other fields sorted by
+// name and joined as "name=value&..." (the values as sent, before form encoding), keyed
+// by the key the server shares with the company (the demo's payment app). A notice that is
+// not signed with that key is no word of the company's, whatever it says.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace devserver::paymentnotices {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// Why the notice's fields are not the company's: "" when they are signed with the key.
+// With no key the server takes no notice; a notice without a sign, with a field sent twice,
+// or signed otherwise (another key, another order's or amount's sign) is refused.
+std::string refusal(const Fields& fields, const std::string& key);
+
+}  // namespace devserver::paymentnotices
