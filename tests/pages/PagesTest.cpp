@@ -7,18 +7,20 @@
 // end (a refusal is an error code or a caught exception, never a crash). The hostile WebGL
 // page asks for canvases of 16384 x 16384 and copies them into textures, and sends shaders
 // the GL would expand or run without end, or take seconds to compile though nothing runs
-// them: it gets smaller drawing buffers and refused shaders. The canvases page draws WebGL
+// them: it gets smaller drawing buffers and refused shaders, but for those the shader
+// compile helper judged within its limits. The canvases page draws WebGL
 // canvases larger than the screen that are never added to the page, and uploads one into
 // another's texture. The contexts page keeps the state of WebGL canvases off the page apart,
 // the two canvases page that of two on the page. The dropped contexts page makes a WebGL canvas
 // per scene and drops it.
 // The engine shaders page compiles and links programs as engines ship them (lit materials,
 // sprite batches, a raymarcher, a blur, skinning): a browser links them all, and so must the
-// runtime. The web results page gives small WebGL results that a browser gives (the table
-// below holds the browser's). The views page makes each call that views a typed array's
-// bytes while page script takes the bytes away. The clip results page reads the pixels of
-// 2D canvas clips across reads and frames, beside a browser's. The page results page gives
-// the results of listener options, base64, failed images, replies and uncaught errors.
+// runtime; three.js lights a sphere with dozens of lights as in a browser. The web results
+// page gives small WebGL results that a browser gives (the table below holds the browser's).
+// The views page makes each call that views a typed array's bytes while page script takes
+// the bytes away. The clip results page reads the pixels of 2D canvas clips across reads and
+// frames, beside a browser's. The page results page gives the results of listener options,
+// base64, failed images, replies and uncaught errors.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -187,7 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
              "JS:INFO:hostile page done: 17 steps ran, 0 threw"},
         Page{"HostileGL", "/pages/hostile-gl.html", "hostile gl page done",
              "JS:INFO:hostile gl page done: buffers 4096x4096 4096x4096; off-screen copy blue flipped red;"
-             " on-screen copy 0 0 outside, errors 0 0; shaders refused 25 of 25"},
+             " on-screen copy 0 0 outside, errors 0 0; shaders refused 20 of 25 (kept: unused function of 25000"
+             " statements, straight line 30 x 960, chain of 2400 statements, chain through a global 2000, chain"
+             " through an inout 2000)"},
         // What a browser shows of the same page: every pixel of each canvas, whatever the
         // screen's size; the upload in the uploading context's texture, its unit and binding
         // as they were.
@@ -507,8 +512,10 @@ INSTANTIATE_TEST_SUITE_P(
 // process under the watchdog: the least int divided by -1 where the GL's compiler folds it
 // (the process once died of SIGFPE; a browser draws it), macros doubling through forms a
 // careless count missed or in groups of the GL's own macros (the preprocessor once ran
-// without end; refused), code the GL makes at the first draw (refused), and ordinary shaders
-// that were once refused (drawn).
+// without end; refused), code the GL makes at the first draw (drawn as a browser draws it
+// when the shader compile helper drew it within its limits, else refused at the link while
+// the page goes on; refused at the compile when every fragment would run too much), and
+// ordinary shaders that were once refused (drawn).
 #define NIMBO_SHADER_PAGE(name, shape, outcome) \
     Page { name, "/pages/hostile-shaders.html?shape=" shape, "hostile shader", "JS:INFO:hostile shader " shape ": " outcome "\n" }
 INSTANTIATE_TEST_SUITE_P(
@@ -533,17 +540,18 @@ INSTANTIATE_TEST_SUITE_P(
         NIMBO_SHADER_PAGE("MacroPrecision", "macro-precision", "refused"),
         NIMBO_SHADER_PAGE("MacroDerivatives", "macro-derivatives", "refused"),
         NIMBO_SHADER_PAGE("MacroGroups", "macro-groups", "drew 255.255.255.255"),
-        NIMBO_SHADER_PAGE("DrawIndirectArray", "draw-indirect-array", "refused"),
-        NIMBO_SHADER_PAGE("DrawDerivatives", "draw-derivatives", "refused"),
-        NIMBO_SHADER_PAGE("DrawSamplerLoop", "draw-sampler-loop", "refused"),
+        NIMBO_SHADER_PAGE("DrawIndirectArray", "draw-indirect-array", "drew 0.0.0.0"),
+        NIMBO_SHADER_PAGE("DrawDerivatives", "draw-derivatives", "drew 0.0.0.0"),
+        NIMBO_SHADER_PAGE("DrawSamplerLoop", "draw-sampler-loop", "drew 0.0.0.255"),
         NIMBO_SHADER_PAGE("DrawTextureLoops", "draw-texture-loops", "refused"),
         NIMBO_SHADER_PAGE("DrawDependentTextures", "draw-dependent-textures", "refused"),
         NIMBO_SHADER_PAGE("DrawUniformArray", "draw-uniform-array", "refused"),
-        NIMBO_SHADER_PAGE("DrawUniformVectors", "draw-uniform-vectors", "refused"),
+        NIMBO_SHADER_PAGE("DrawUniformVectors", "draw-uniform-vectors", "drew 0.0.0.0"),
         NIMBO_SHADER_PAGE("DrawIfElse", "draw-if-else", "refused"),
         NIMBO_SHADER_PAGE("LinkArrayLoop", "link-array-loop", "drew 128.64.255.255"),
         NIMBO_SHADER_PAGE("LinkMatrixLoop", "link-matrix-loop", "drew 128.64.255.255"),
         NIMBO_SHADER_PAGE("LinkStructArrays", "link-struct-arrays", "drew 128.64.255.255"),
+        NIMBO_SHADER_PAGE("LinkNestedStructArrays", "link-nested-struct-arrays", "drew 128.64.255.255"),
         NIMBO_SHADER_PAGE("LinkIfElse", "link-if-else", "drew 64.64.255.255"),
         // pixi.js 7's tiling program links (its texture LOD branch is left out,
         // as a browser leaves it) and draws red and blue tiles.
@@ -551,6 +559,45 @@ INSTANTIATE_TEST_SUITE_P(
              "JS:INFO:pixi tiling drew 30x20: 255.0.0.255 0.0.255.255 255.0.0.255 0.0.255.255\n"}),
     [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
 #undef NIMBO_SHADER_PAGE
+
+// three.js r149's standard material on a sphere lit by 48 and 64 point lights
+// (tests/fixtures/engines/three-lights.html): the engine's lit program reads more than the
+// 128 fragment uniform vectors many GLs offer, in long chains of operations. A browser links
+// and draws it, and so must the runtime, with the colour a browser gives the sphere's middle
+// (Chromium, headless on this machine), within the two rasterisers' rounding.
+struct LitSphere {
+    int lights;
+    int browser[4];
+};
+
+void PrintTo(const LitSphere& sphere, std::ostream* out) { *out << sphere.lights << " lights"; }
+
+class ThreeLightsTest : public WatchedPageTest, public ::testing::WithParamInterface<LitSphere> {};
+
+TEST_P(ThreeLightsTest, TheLitSphereDrawsAsInABrowser) {
+    const LitSphere& sphere = GetParam();
+    serve();
+    const std::string done = "three lights " + std::to_string(sphere.lights) + ": ";
+    const WatchedRun watched =
+        runWatched("/engines/three-lights.html?lights=" + std::to_string(sphere.lights), done.c_str());
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    const std::size_t at = output.find("JS:INFO:" + done + "drew ");
+    ASSERT_NE(at, std::string::npos) << output;
+    int pixel[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(std::sscanf(output.c_str() + at + done.size() + 13, "%d.%d.%d.%d", &pixel[0], &pixel[1], &pixel[2],
+                          &pixel[3]),
+              4)
+        << output;
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(pixel[c], sphere.browser[c], 2) << "channel " << c << "\n" << output;
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeLights, ThreeLightsTest,
+                         ::testing::Values(LitSphere{48, {107, 107, 107, 255}}, LitSphere{64, {111, 105, 105, 255}}),
+                         [](const ::testing::TestParamInfo<LitSphere>& info) {
+                             return "Lights" + std::to_string(info.param.lights);
+                         });
 
 // The page's WebGL canvas at 2048 x 2048 runs far past the screen: the screen shows its
 // top-left part where the canvas lies (a blue square of 100 canvas pixels in its corner, red

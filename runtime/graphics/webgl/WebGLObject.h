@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -269,6 +270,10 @@ public:
     // Why the last link was refused before it reached the GL (empty when it was not).
     const std::string& linkCheckLog() const { return linkCheckLog_; }
     void setLinkCheckLog(std::string log) { linkCheckLog_ = std::move(log); }
+    // The location bindAttribLocation last gave each attribute name: the next link places
+    // the attributes by them.
+    const std::map<std::string, GLuint>& attribBindings() const { return attribBindings_; }
+    void bindAttrib(const std::string& name, GLuint location) { attribBindings_[name] = location; }
 
 private:
     // Deletes the GL program (which detaches its shaders there) and lets the shaders go.
@@ -276,6 +281,7 @@ private:
     bool linked_ = false;
     unsigned linkCount_ = 0;
     std::string linkCheckLog_;
+    std::map<std::string, GLuint> attribBindings_;
     std::vector<GLint> attribLocations_;
     std::vector<GLint> samplerLocations_;
     ObjectRef<WebGLShader> vertexShader_;

@@ -250,13 +250,14 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     GLCalls::glGetIntegerv(GL_MAX_VARYING_VECTORS, &counts[2]);
     GLCalls::glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &counts[3]);
     GLCalls::glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &counts[4]);
-    // The GL's counts up to the checks' ceilings (a GL that answers none gets the ceilings).
-    auto limit = [](GLint gl, long ceiling) { return gl > 0 ? std::min<long>(gl, ceiling) : ceiling; };
-    shaderLimits_.vertexUniformVectors = limit(counts[0], webgl1::kMaxVertexUniformVectors);
-    shaderLimits_.fragmentUniformVectors = limit(counts[1], webgl1::kMaxFragmentUniformVectors);
-    shaderLimits_.varyingVectors = limit(counts[2], webgl1::kMaxVaryingVectors);
-    shaderLimits_.vertexTextureUnits = counts[3] > 0 ? counts[3] : webgl1::kDefaultTextureUnits;
-    shaderLimits_.fragmentTextureUnits = counts[4] > 0 ? counts[4] : webgl1::kDefaultTextureUnits;
+    // What the GL has, as a browser offers it (a GL that answers none gets the defaults): what a
+    // program of them costs the GL is judged in the helper before the GL sees it.
+    auto limit = [](GLint gl, long fallback) { return gl > 0 ? static_cast<long>(gl) : fallback; };
+    shaderLimits_.vertexUniformVectors = limit(counts[0], webgl1::kDefaultVertexUniformVectors);
+    shaderLimits_.fragmentUniformVectors = limit(counts[1], webgl1::kDefaultFragmentUniformVectors);
+    shaderLimits_.varyingVectors = limit(counts[2], webgl1::kDefaultVaryingVectors);
+    shaderLimits_.vertexTextureUnits = limit(counts[3], webgl1::kDefaultTextureUnits);
+    shaderLimits_.fragmentTextureUnits = limit(counts[4], webgl1::kDefaultTextureUnits);
     GLint maxVertexAttribs = 0;
     GLCalls::glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &maxVertexAttribs);
     attribs_.resize(static_cast<std::size_t>(std::clamp(maxVertexAttribs, 0, 256)));

@@ -839,6 +839,7 @@ bool checkShaderSource(GLenum type, const std::string& source, const ShaderLimit
     log.clear();
     if (summary) {
         summary->varyings.clear();
+        summary->attributes.clear();
         summary->glSource.clear();
     }
     if (type != GL_VERTEX_SHADER && type != GL_FRAGMENT_SHADER) {
@@ -925,6 +926,32 @@ bool checkProgramVaryings(const ShaderSummary& vertex, const ShaderSummary& frag
     if (!fitsPacking(fragment.varyings, limits.varyingVectors))
         log += "ERROR: the varyings the fragment shader reads" + room;
     return log.empty();
+}
+
+bool checkProgramAttributes(const ShaderSummary& vertex, const std::map<std::string, GLuint>& bindings,
+                            std::string& log) {
+    log.clear();
+    // The locations each bound attribute takes, by their first.
+    struct Taken {
+        GLuint first;
+        GLuint last;
+        const std::string* name;
+    };
+    std::vector<Taken> taken;
+    for (const ShaderAttribute& attribute : vertex.attributes) {
+        auto bound = bindings.find(attribute.name);
+        if (bound == bindings.end()) continue;
+        const GLuint locations = static_cast<GLuint>(std::max(attribute.locations, 1));
+        taken.push_back({bound->second, bound->second + locations - 1, &attribute.name});
+    }
+    std::sort(taken.begin(), taken.end(), [](const Taken& a, const Taken& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < taken.size(); ++i) {
+        if (taken[i].first > taken[i - 1].last) continue;
+        log = "ERROR: the attributes '" + *taken[i - 1].name + "' and '" + *taken[i].name +
+              "' are bound to one location, " + std::to_string(taken[i].first) + "\n";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace nimbo::webgl1

@@ -21,33 +21,26 @@
 //     browsers too, and would overflow the GL compiler's stack), and at most
 //     kMaxGlobalDeclarations global constants and variables (16 uniforms, attributes or
 //     varyings count as one: the GL keeps those far more cheaply);
-//   - within what the GL can compile and run in bounded time and memory: structures nested
-//     at most kMaxStructNesting deep; no recursion and calls nested at most kMaxCallDepth
-//     deep; at most kMaxShaderSize operations in all its functions, called or not, once every
-//     call is inlined and every loop the GL unrolls is unrolled (an operation on matrices
-//     weighs twice its multiplications, a product of two matrices four times); no chain of
-//     more than kMaxShaderChain operations each on the result of the one before, and the
-//     depths of the values its chains store summed at most kMaxShaderFolded (the GL folds a
-//     value used once into the expression that uses it: its time and memory grow with the
-//     square of a chain's length and more; a variable an if-else writes holds the GL's choice
-//     between what its ways leave, a few links after both and after the condition); at most
-//     kMaxShaderRun operations run for a vertex or fragment with every loop run in full (one
-//     whose header never ends it runs its index type's whole range); the uniforms it uses
-//     packed into the stage's uniform vectors, its samplers within the stage's texture units
-//     and its arrays within as many vectors as its uniforms. The GL's compiler expands all of
-//     these: a few hundred bytes of source could otherwise hold it for minutes or take all
-//     memory, and the largest shader each bound lets through compiles here in under a second
-//     (bench_shader_compile).
+//   - structures nested at most kMaxStructNesting deep, no recursion and calls nested at
+//     most kMaxCallDepth deep (as browsers take them); at most kMaxShaderRun operations run
+//     for a vertex or fragment once every call is inlined and every loop runs in full (one
+//     whose header never ends it runs its index type's whole range; an operation on matrices
+//     weighs twice its multiplications, a product of two matrices four times); the uniforms
+//     it uses packed into the stage's uniform vectors, its samplers within the stage's texture
+//     units and its arrays within as many vectors as its uniforms.
+// What the GL's compiler, linker and first draw make of a shader that passes is judged in a
+// helper process before the GL sees it (gl::ShaderCompileWatch), within the helper's limits
+// of time and memory: these checks bound what that judgment cannot see, the front end that
+// runs here and what each draw of the program costs for every vertex and fragment.
 // The GL then compiles the expanded text the checks read (ShaderSummary::glSource): its own
 // preprocessor has nothing left to expand, and integer divisions in it are rewritten so that
 // its constant folding never traps (WebGLShaderRewrite.h). A texture read or a derivative
-// weighs tens of operations in the size and the run (this GL makes their code at the first
-// draw), so does each vector read from a uniform array at an index that is not known; each
-// component of the uniforms the shader reads weighs a few, an index into a local array that
-// is not constant its length (counted once when the indices of unrolled loops give it), and a
-// loop that indexes samplers is counted unrolled.
+// weighs tens of operations in the run, so does each vector read from a uniform array at an
+// index that is not known, and an index into a local array that is not constant reads all of
+// its components.
 // A program links only when the varyings its shaders use pack into the context's varying
-// vectors (the GL's linker trusts that they do).
+// vectors (the GL's linker trusts that they do), and no two attributes its vertex shader uses
+// are bound to one location.
 //
 //   std::string log;
 //   webgl1::ShaderSummary summary;
@@ -56,6 +49,7 @@
 //
 // Main thread only.
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,28 +64,23 @@ inline constexpr int kMaxStatementComplexity = 1024;
 inline constexpr std::size_t kMaxTokenLength = 256;
 inline constexpr std::size_t kMaxExpandedTokens = 1 << 18;
 inline constexpr int kMaxStructNesting = 4;
-inline constexpr unsigned long kMaxShaderSize = 32768;
-inline constexpr unsigned long kMaxShaderChain = 3072;
-inline constexpr unsigned long kMaxShaderFolded = 1UL << 19;
 inline constexpr int kMaxGlobalDeclarations = 1024;
 inline constexpr unsigned long kMaxShaderRun = 1 << 20;
 inline constexpr int kMaxCallDepth = 256;
 
-// The most uniform and varying vectors a context offers, whatever more its GL has: a GL
-// compiles a shader that reads a thousand separate uniform vectors into code that takes it
-// minutes to build, and this one takes as long for a fragment shader that reads 128 as for the
-// largest lit materials engines ship.
-inline constexpr long kMaxVertexUniformVectors = 256;
-inline constexpr long kMaxFragmentUniformVectors = 128;
-inline constexpr long kMaxVaryingVectors = 32;
+// The uniform and varying vectors a context offers when its GL does not say how many it has
+// (a context offers what its GL reports, as a browser passes it on).
+inline constexpr long kDefaultVertexUniformVectors = 256;
+inline constexpr long kDefaultFragmentUniformVectors = 128;
+inline constexpr long kDefaultVaryingVectors = 32;
 // The texture units a shader may use when the GL does not say.
 inline constexpr long kDefaultTextureUnits = 16;
 
 // What the context offers a shader.
 struct ShaderLimits {
-    long vertexUniformVectors = kMaxVertexUniformVectors;
-    long fragmentUniformVectors = kMaxFragmentUniformVectors;
-    long varyingVectors = kMaxVaryingVectors;
+    long vertexUniformVectors = kDefaultVertexUniformVectors;
+    long fragmentUniformVectors = kDefaultFragmentUniformVectors;
+    long varyingVectors = kDefaultVaryingVectors;
     long vertexTextureUnits = kDefaultTextureUnits;
     long fragmentTextureUnits = kDefaultTextureUnits;
     // Whether the page enabled OES_standard_derivatives: its macro is defined and its
@@ -100,10 +89,18 @@ struct ShaderLimits {
     bool standardDerivatives = false;
 };
 
+// An attribute a vertex shader statically uses: its name and the locations it takes (a
+// matrix one per column).
+struct ShaderAttribute {
+    std::string name;
+    int locations = 1;
+};
+
 // What a link needs to know of a shader that passed: the varyings it statically uses (a
-// vertex shader's outputs, a fragment shader's inputs).
+// vertex shader's outputs, a fragment shader's inputs), and a vertex shader's attributes.
 struct ShaderSummary {
     std::vector<PackedVariable> varyings;
+    std::vector<ShaderAttribute> attributes;
     // The text the GL compiles: the source as the checks' preprocessor expanded it (nothing
     // is left for the GL's own preprocessor to expand, and its conditionals went the checks'
     // way), its integer divisions rewritten so that the GL's constant folding never divides
@@ -125,5 +122,12 @@ inline bool checkShaderSource(GLenum type, const std::string& source, std::strin
 // shader writes, read or not). False with the reason in `log`.
 bool checkProgramVaryings(const ShaderSummary& vertex, const ShaderSummary& fragment,
                           const ShaderLimits& limits, std::string& log);
+
+// True when no two attributes the vertex shader statically uses take one location through
+// the program's bindings (the location bindAttribLocation gave each name last): WebGL 1
+// refuses to link such aliases, which the GL links when its optimisations leave one of them
+// unused. False with the reason in `log`.
+bool checkProgramAttributes(const ShaderSummary& vertex, const std::map<std::string, GLuint>& bindings,
+                            std::string& log);
 
 }  // namespace nimbo::webgl1

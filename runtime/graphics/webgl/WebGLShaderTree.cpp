@@ -279,9 +279,9 @@ Cost tripCount(const LoopForm& form) {
 }
 
 // Two measures of what code costs the GL. Its size: what the GL's compiler builds once it has
-// inlined every call and unrolled the loops short enough to unroll (a compiler's time and
-// memory grow faster than the size). Its run: the operations a vertex or fragment executes,
-// every counted loop run in full and an index into an array that is not a uniform, when not
+// inlined every call and unrolled the loops short enough to unroll (it tells which loops the
+// GL unrolls around a call). Its run: the operations a vertex or fragment executes, every
+// counted loop run in full and an index into an array that is not a uniform, when not
 // constant, reading the whole array.
 struct Costs {
     Cost size = 0;
@@ -415,16 +415,10 @@ struct FunctionCost {
     bool called = false;
     Costs total;
     int depth = 1;  // the calls nested in it, itself included
-    Cost chain = 0;  // its longest chain of dependent operations, its calls inlined
-    std::vector<long long> globals;  // the global variables it or its callees write or read
-    Cost folded = 0;  // the depths of the values it stores, summed, its calls inlined
-    Cost stores = 0;  // the values it stores, its calls inlined
 };
 
-// A texture read and a derivative, in the units of the size and run limits: this GL makes
-// each its own code at the first draw and runs that code for every fragment. (Weighed any
-// higher, the lit materials engines ship, with a hundred texture reads for their shadows,
-// would pass the size limit.)
+// A texture read and a derivative, in the units of the size and the run: this GL makes each
+// its own code at the first draw and runs that code for every fragment.
 constexpr Cost kTextureWeight = 64;
 constexpr Cost kDerivativeWeight = 32;
 // What each component of a local array costs in the code the GL makes for a read of it at an
@@ -440,7 +434,7 @@ constexpr Cost kUniformGatherWeight = 128;
 // each cost it as much as a thousand vector operations).
 constexpr Cost kUniformComponentWeight = 16;
 
-// What an operation costs the GL's compiler, in the units of the size limit: 1, or for an
+// What an operation costs the GL's compiler, in the units of the size: 1, or for an
 // operation on matrices 2 for each multiplication it makes, 4 for a product of two matrices
 // (a GL compiler lowers a matrix operation into that many vector operations, and its time
 // grows faster than their number, fastest for products of matrices).
@@ -543,8 +537,6 @@ public:
     int badLoopLine = 0;
     std::string recursive;  // a function of a cycle of calls
     int recursiveLine = 0;
-    // The code walked, each function after those it calls, then the global code.
-    std::vector<std::pair<std::string, TIntermNode*>> order;
 
     // Walks every function after the functions it calls (a loop's calls weigh what their
     // callees cost once inlined), then the global initialisers. Functions that call each other
@@ -575,23 +567,13 @@ public:
             f.line = bodies[name]->getLoc().line;
             walkCode(bodies[name], f);
             sum(f);
-            order.emplace_back(name, bodies[name]);
         }
         FunctionCost& globals = functions[kGlobals];
-        for (TIntermNode* code : globalCode) {
-            walkCode(code, globals);
-            order.emplace_back(kGlobals, code);
-        }
+        for (TIntermNode* code : globalCode) walkCode(code, globals);
         sum(globals);
     }
 
     static constexpr const char* kGlobals = "(globals)";
-
-    // The trips of a loop the GL unrolls; 0 for a loop it compiles once.
-    Cost unrolledTrips(const glslang::TIntermLoop* loop) const {
-        auto found = unrolledTrips_.find(loop);
-        return found == unrolledTrips_.end() ? 0 : found->second;
-    }
 
 private:
     // The functions in an order that puts each after every function it calls (declared
@@ -802,7 +784,6 @@ private:
                 const bool unrolled = samplerLoops_.count(loop) ||
                                       (trips <= kUnrolledTrips && size != loopSizes_.end() &&
                                        mulCost(trips, size->second) <= kUnrolledNodes);
-                if (unrolled) unrolledTrips_[loop] = trips;
                 if (counted) {
                     scopes_.push_back(
                         std::make_unique<LoopScope>(LoopScope{form.index, unrolled, trips, times, loops}));
@@ -838,203 +819,7 @@ private:
     std::vector<std::unique_ptr<LoopScope>> scopes_;
     std::unordered_map<const glslang::TIntermLoop*, Cost> loopSizes_;
     std::unordered_set<const glslang::TIntermLoop*> samplerLoops_;
-    std::unordered_map<const glslang::TIntermLoop*, Cost> unrolledTrips_;
     std::unordered_set<std::string> uniformElements_;  // the elements of uniform arrays weighed
-};
-
-// The longest chain of dependent operations in a function's code: each operation one link
-// after the deepest of its operands, a variable's value as deep as what was last stored in
-// it, a call as deep as its deepest argument and its callee's chain, a loop the GL unrolls
-// followed through each trip. The GL's compiler folds values used once into the expressions
-// that use them: a long chain becomes one expression as deep, and its time grows with a high
-// power of the depth, where the same operations side by side cost it little. The folded size
-// (the depths of every value stored, summed) is about what the GL's expressions hold once
-// folded: its memory grows with it, whatever the number of chains.
-class ChainMeasure {
-public:
-    explicit ChainMeasure(const TreeWalk& walk) : walk_(walk) {}
-
-    // The function's chain (or the global code's), its callees' chains known; false when its
-    // tree is nested deeper than kMaxTreeDepth.
-    bool measure(TIntermNode* code, FunctionCost& f) {
-        values_.clear();
-        choices_.clear();
-        mask_ = 0;
-        longest_ = 0;
-        folded_ = f.folded;
-        stores_ = f.stores;
-        tooDeep_ = false;
-        globals_ = &f.globals;
-        value(code);
-        f.folded = folded_;
-        f.stores = stores_;
-        std::sort(f.globals.begin(), f.globals.end());
-        f.globals.erase(std::unique(f.globals.begin(), f.globals.end()), f.globals.end());
-        f.chain = std::max(f.chain, longest_);
-        return !tooDeep_;
-    }
-
-    // Deeper trees are refused: the measure follows the tree by recursion. (The text checks
-    // bound the nesting of blocks, brackets and else-if chains well below this.)
-    static constexpr int kMaxTreeDepth = 4096;
-
-private:
-    // A value of depth `d` stored into the target (a part of a variable keeps the deeper of
-    // the two), counted in the folded size.
-    void store(TIntermNode* target, Cost d) {
-        folded_ = addCost(folded_, d);
-        stores_ = addCost(stores_, 1);
-        const TIntermSymbol* s = writtenSymbol(target);
-        if (!s) return;
-        Cost& value = values_[s->getId()];
-        if (!choices_.empty()) choices_.back().before.emplace(s->getId(), value);
-        value = target->getAsSymbolNode() ? d : std::max(value, d);
-    }
-
-    // An if-else statement: each variable either way writes holds the GL's choice, on the
-    // condition, between what the two ways leave in it (what it held before, for a way that
-    // does not write it all).
-    Cost choice(const glslang::TIntermSelection& sel) {
-        const Cost condition = value(sel.getCondition());
-        choices_.push_back(
-            Choice{std::max(condition, choices_.empty() ? Cost{0} : choices_.back().condition), {}, {}});
-        Cost d = std::max(condition, value(sel.getTrueBlock()));
-        for (const auto& [id, before] : choices_.back().before) {
-            Cost& now = values_[id];
-            choices_.back().afterTrue.emplace(id, now);
-            now = before;
-        }
-        d = std::max(d, value(sel.getFalseBlock()));
-        Choice done = std::move(choices_.back());
-        choices_.pop_back();
-        for (const auto& [id, before] : done.before) {
-            auto afterTrue = done.afterTrue.find(id);
-            Cost& now = values_[id];
-            now = addCost(std::max({afterTrue == done.afterTrue.end() ? before : afterTrue->second, now,
-                                    done.condition}),
-                          kChoiceDepth);
-            folded_ = addCost(folded_, now);
-            longest_ = std::max(longest_, now);
-            if (!choices_.empty()) choices_.back().before.emplace(id, before);
-        }
-        return d;
-    }
-
-    // The depth of the value the node gives (0 for a statement).
-    Cost value(TIntermNode* node) {
-        if (!node || tooDeep_) return 0;
-        if (++depth_ > kMaxTreeDepth) {
-            tooDeep_ = true;
-            --depth_;
-            return 0;
-        }
-        Cost d = 0;
-        if (const TIntermSymbol* s = node->getAsSymbolNode()) {
-            auto found = values_.find(s->getId());
-            d = found == values_.end() ? 0 : found->second;
-            if (variableOutside(*s)) globals_->push_back(s->getId());
-        } else if (glslang::TIntermUnary* u = node->getAsUnaryNode()) {
-            d = addCost(value(u->getOperand()), 1);
-            if (u->modifiesState()) store(u->getOperand(), d);
-        } else if (glslang::TIntermBinary* b = node->getAsBinaryNode()) {
-            if (b->getOp() == glslang::EOpAssign) {
-                d = addCost(value(b->getRight()), 1);
-                store(b->getLeft(), d);
-            } else {
-                d = addCost(std::max(value(b->getLeft()), value(b->getRight())), 1);
-                if (b->modifiesState()) store(b->getLeft(), d);
-            }
-        } else if (glslang::TIntermSelection* sel = node->getAsSelectionNode()) {
-            if (sel->getBasicType() == glslang::EbtVoid) {
-                d = choice(*sel);
-            } else {
-                d = addCost(std::max({value(sel->getCondition()), value(sel->getTrueBlock()),
-                                      value(sel->getFalseBlock())}),
-                            1);
-            }
-        } else if (glslang::TIntermLoop* loop = node->getAsLoopNode()) {
-            const Cost trips = std::max<Cost>(walk_.unrolledTrips(loop), 1);
-            for (Cost t = 0; t < trips && !tooDeep_; ++t) {
-                value(loop->getTest());
-                value(loop->getBody());
-                value(loop->getTerminal());
-            }
-        } else if (glslang::TIntermBranch* branch = node->getAsBranchNode()) {
-            d = value(branch->getExpression());
-            // A discard, return, break or continue under a condition leaves the fragments that
-            // take it out of what follows: the GL chains a mask through every such one.
-            if (!choices_.empty()) {
-                mask_ = addCost(std::max(mask_, choices_.back().condition), kChoiceDepth);
-                folded_ = addCost(folded_, mask_);
-                longest_ = std::max(longest_, mask_);
-            }
-        } else if (glslang::TIntermSwitch* sw = node->getAsSwitchNode()) {
-            value(sw->getCondition());
-            value(sw->getBody());
-        } else if (glslang::TIntermAggregate* a = node->getAsAggregate()) {
-            Cost deepest = 0;
-            for (TIntermNode* child : a->getSequence()) deepest = std::max(deepest, value(child));
-            if (glslang::TIntermAggregate* call = userCall(a)) {
-                auto callee = walk_.functions.find(plain(call->getName()));
-                if (callee == walk_.functions.end()) {
-                    d = addCost(deepest, 1);
-                } else {
-                    // The global variables the callee reads and writes pass through it as
-                    // its arguments do.
-                    const std::vector<long long>& touched = callee->second.globals;
-                    for (long long id : touched) deepest = std::max(deepest, values_[id]);
-                    d = addCost(deepest, callee->second.chain);
-                    for (long long id : touched) values_[id] = d;
-                    // Each value the callee stores lies on its arguments' chains.
-                    folded_ = addCost(folded_, addCost(callee->second.folded, mulCost(deepest, callee->second.stores)));
-                    stores_ = addCost(stores_, callee->second.stores);
-                    globals_->insert(globals_->end(), touched.begin(), touched.end());
-                }
-                const glslang::TQualifierList& qualifiers = call->getQualifierList();
-                glslang::TIntermSequence& args = call->getSequence();
-                for (std::size_t i = 0; i < args.size() && i < qualifiers.size(); ++i) {
-                    if (qualifiers[i] == glslang::EvqOut || qualifiers[i] == glslang::EvqInOut) store(args[i], d);
-                }
-            } else if (a->getOp() != glslang::EOpSequence && a->getOp() != glslang::EOpFunction &&
-                       a->getOp() != glslang::EOpParameters) {
-                d = addCost(deepest, 1);
-            }
-        }
-        longest_ = std::max(longest_, d);
-        --depth_;
-        return d;
-    }
-
-    // A variable that lives outside the functions: a global one, a varying a vertex shader
-    // writes, a built-in output. (Uniforms, attributes and varyings read in hold no chain.)
-    static bool variableOutside(const TIntermSymbol& s) {
-        const glslang::TStorageQualifier storage = s.getQualifier().storage;
-        return storage == glslang::EvqGlobal || storage == glslang::EvqVaryingOut || storage == glslang::EvqPosition ||
-               storage == glslang::EvqPointSize || storage == glslang::EvqFragColor ||
-               storage == glslang::EvqFragDepth;
-    }
-
-    // The links a choice adds to a chain: the GL's choice on a condition computed for each
-    // fragment costs it as much to fold as several operations.
-    static constexpr Cost kChoiceDepth = 4;
-
-    const TreeWalk& walk_;
-    std::vector<long long>* globals_ = nullptr;
-    std::unordered_map<long long, Cost> values_;
-    // An if-else statement being measured: the depth of its condition (and of those around it),
-    // what the variables it writes held before it, and after its true way.
-    struct Choice {
-        Cost condition;
-        std::unordered_map<long long, Cost> before;
-        std::unordered_map<long long, Cost> afterTrue;
-    };
-    std::vector<Choice> choices_;
-    Cost mask_ = 0;  // the depth of the mask of the fragments still running
-    Cost longest_ = 0;
-    Cost folded_ = 0;
-    Cost stores_ = 0;
-    int depth_ = 0;
-    bool tooDeep_ = false;
 };
 
 bool builtIn(const TIntermSymbol& s) {
@@ -1177,7 +962,7 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
     // counted first, so a huge array is refused before it is laid out.
     const long vectors = vertex ? limits.vertexUniformVectors : limits.fragmentUniformVectors;
     const char* stage = vertex ? "vertex" : "fragment";
-    std::vector<const TIntermSymbol*> uniforms, arrays, varyings;
+    std::vector<const TIntermSymbol*> uniforms, arrays, varyings, attributes;
     for (const auto& entry : walk.used) {
         const TIntermSymbol* s = entry.second;
         const glslang::TStorageQualifier storage = s->getQualifier().storage;
@@ -1187,7 +972,11 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
         } else if (storage == glslang::EvqVaryingIn || storage == glslang::EvqVaryingOut) {
             // A fragment shader's varyings come in; a vertex shader's go out (its inputs are
             // attributes).
-            if (storage == (vertex ? glslang::EvqVaryingOut : glslang::EvqVaryingIn)) varyings.push_back(s);
+            if (storage == (vertex ? glslang::EvqVaryingOut : glslang::EvqVaryingIn)) {
+                varyings.push_back(s);
+            } else if (vertex) {
+                attributes.push_back(s);
+            }
         } else if (types.holdsArray(s->getType())) {
             arrays.push_back(s);
         }
@@ -1197,6 +986,7 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
     std::sort(uniforms.begin(), uniforms.end(), byId);
     std::sort(arrays.begin(), arrays.end(), byId);
     std::sort(varyings.begin(), varyings.end(), byId);
+    std::sort(attributes.begin(), attributes.end(), byId);
 
     Cost components = 0;
     for (const TIntermSymbol* s : uniforms) components = addCost(components, types.components(s->getType()));
@@ -1235,64 +1025,17 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
         }
     }
 
-    // The GL compiles every function, called or not, and the global initialisers; a vertex
-    // or fragment runs main and the global initialisers.
+    // What a vertex or fragment runs: main and the global initialisers, every loop in full.
+    // (What the GL's compiler, linker and first draw make of the code is judged in the helper
+    // before the GL sees it; what each draw of the program costs here grows with this, which a
+    // draw of one pixel there cannot tell.)
     Costs cost = walk.functions[TreeWalk::kGlobals].total;
-    Cost compiled = cost.size;
-    for (const auto& [name, f] : walk.functions) {
-        if (name != TreeWalk::kGlobals && !f.called) compiled = addCost(compiled, f.total.size);
-    }
     if (auto main = walk.functions.find("main("); main != walk.functions.end())
         cost = addCosts(cost, main->second.total);
-    // The uniforms that are no arrays, each loaded once (elements of arrays count where they
-    // are read).
-    for (const TIntermSymbol* s : uniforms) {
-        if (!s->getType().isArray())
-            compiled = addCost(compiled, mulCost(types.components(s->getType()), kUniformComponentWeight));
-    }
-    cost.size = compiled;
-    if (cost.size > kMaxShaderSize) {
-        failAt(log, 0,
-               "the shader is too large: more than " + std::to_string(kMaxShaderSize) +
-                   " operations in its functions once their calls are inlined and their short loops unrolled");
-        return false;
-    }
     if (cost.run > kMaxShaderRun) {
         failAt(log, 0,
                "the shader is too costly to run: more than " + std::to_string(kMaxShaderRun) +
                    " operations for each vertex or fragment once its loops run");
-        return false;
-    }
-
-    // The longest chain of dependent operations in code the GL compiles. Measured once the
-    // size is known to be small: the measure follows each trip of an unrolled loop.
-    ChainMeasure chains(walk);
-    Cost chain = 0;
-    for (const auto& [name, code] : walk.order) {
-        FunctionCost& f = walk.functions[name];
-        if (!chains.measure(code, f)) {
-            failAt(log, f.line,
-                   "blocks, branches and expressions are nested more than " +
-                       std::to_string(ChainMeasure::kMaxTreeDepth) + " levels deep");
-            return false;
-        }
-        chain = std::max(chain, f.chain);
-    }
-    Cost folded = 0;
-    for (const auto& [name, f] : walk.functions) {
-        if (!f.called) folded = addCost(folded, f.folded);
-    }
-    if (folded > kMaxShaderFolded) {
-        failAt(log, 0,
-               "the shader is too large: its chains of operations, each on the result of the one before, add up to "
-               "more than " +
-                   std::to_string(kMaxShaderFolded) + " once its calls are inlined");
-        return false;
-    }
-    if (chain > kMaxShaderChain) {
-        failAt(log, 0,
-               "the shader is too large: a chain of more than " + std::to_string(kMaxShaderChain) +
-                   " operations, each on the result of the one before, once its calls are inlined");
         return false;
     }
     if (summary) {
@@ -1308,6 +1051,9 @@ bool checkShaderTree(const glslang::TIntermediate& tree, bool vertex, const Shad
                 summary->varyings.push_back(whole);
             }
         }
+        summary->attributes.clear();
+        for (const TIntermSymbol* s : attributes)
+            summary->attributes.push_back({plain(s->getName()), static_cast<int>(types.rows(s->getType()))});
     }
     return true;
 }

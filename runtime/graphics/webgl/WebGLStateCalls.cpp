@@ -111,6 +111,7 @@ void WebGLRenderingContextBase::bindAttribLocation(WebGLProgram* program, GLuint
     // Names the runtime reserves for itself are never the script's.
     if (refused(webgl1::isReservedName(name) ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
     GLCalls::glBindAttribLocation(program->name(), index, name);
+    program->bindAttrib(name, index);
 }
 
 void WebGLRenderingContextBase::bindBuffer(GLenum target, WebGLBuffer* buffer) {
@@ -431,33 +432,21 @@ void WebGLRenderingContextBase::lineWidth(GLfloat width) {
     glApi().glLineWidth(width);
 }
 
-namespace {
-
-// The attribute slots a type takes: a matrix one per column.
-GLint attribSlots(GLenum type) {
-    switch (type) {
-        case GL_FLOAT_MAT2: return 2;
-        case GL_FLOAT_MAT3: return 3;
-        case GL_FLOAT_MAT4: return 4;
-        default: return 1;
-    }
-}
-
-}  // namespace
-
 void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
     if (!program || !ensureCurrent()) return;
     // Varyings that do not pack into the context's varying vectors never reach the GL's
-    // linker, which trusts that they do: the GL links the program without its shaders
-    // instead, which fails and leaves it unlinked as WebGL wants. (A shader that failed its
-    // checks has no summary: the GL refuses the link for it.)
+    // linker, which trusts that they do, nor attributes bound to one location, which it links
+    // when its optimisations leave one of them unused: the GL links the program without its
+    // shaders instead, which fails and leaves it unlinked as WebGL wants. (A shader that
+    // failed its checks has no summary: the GL refuses the link for it.)
     std::string log;
     const WebGLShader* vertex = program->vertexShader();
     const WebGLShader* fragment = program->fragmentShader();
     static const webgl1::ShaderSummary kNone;
     const webgl1::ShaderSummary& vertexSummary = vertex ? vertex->summary() : kNone;
     const webgl1::ShaderSummary& fragmentSummary = fragment ? fragment->summary() : kNone;
-    bool refused = !webgl1::checkProgramVaryings(vertexSummary, fragmentSummary, shaderLimits_, log);
+    bool refused = !webgl1::checkProgramVaryings(vertexSummary, fragmentSummary, shaderLimits_, log) ||
+                   !webgl1::checkProgramAttributes(vertexSummary, program->attribBindings(), log);
     // Nor does the GL's linker see a pair of texts before a helper's linker has survived it.
     if (!refused && !vertexSummary.glSource.empty() && !fragmentSummary.glSource.empty()) {
         gl::ShaderCompileWatch::Verdict verdict =
@@ -486,21 +475,11 @@ void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
     if (status != 0) {
         GLint count = 0;
         GLCalls::glGetProgramiv(program->name(), GL_ACTIVE_ATTRIBUTES, &count);
-        // WebGL refuses a program whose attributes share a slot (bindAttribLocation gave
-        // two of them one location, or a matrix's columns run into another attribute): the
-        // GL would read one array for both.
-        std::vector<bool> taken(attribs_.size() + 4, false);
         for (GLint i = 0; i < count && i < 256; ++i) {
             GLActiveInfo info;
             if (!getActiveAttribInfo(program->name(), static_cast<GLuint>(i), info)) continue;
             GLint location = glApi().glGetAttribLocation(program->name(), info.name.c_str());
-            if (location < 0) continue;
-            locations.push_back(location);
-            for (GLint slot = location; slot < location + attribSlots(info.type) * std::max(info.size, 1); ++slot) {
-                if (static_cast<std::size_t>(slot) >= taken.size()) continue;
-                if (taken[static_cast<std::size_t>(slot)]) status = 0;
-                taken[static_cast<std::size_t>(slot)] = true;
-            }
+            if (location >= 0) locations.push_back(location);
         }
     }
     program->setLinkResult(status != 0 && program->name() != 0, std::move(locations));

@@ -1,5 +1,6 @@
 // A WebGL page on Mesa: the script compiles, uploads and draws a triangle through the
 // binding, and readPixels hands the picture back to the script's array.
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include "BindingFixture.h"
@@ -173,6 +174,7 @@ function tryProgram(vs, fs) {
     return gl.getProgramParameter(p, 35714) ? 'ok' : 'link: ' + gl.getProgramInfoLog(p);
 }
 var VS = 'attribute vec4 p; void main() { gl_Position = p; }';
+var FV = gl.getParameter(36349);
 function varyings(count, read) {
     var decl = rep(count, function (i) { return 'varying vec4 v' + i + ';'; });
     return tryProgram('attribute vec4 p;' + decl + 'void main() { gl_Position = p;' +
@@ -198,36 +200,44 @@ function fragment(body, head) { return tryProgram(VS, FS + (head || '') + 'void 
         {"a varying of 100000 vectors written", R"(tryProgram('attribute vec4 p; varying vec4 v[100000];' +
              'void main() { gl_Position = p; v[5] = p; }', FS + 'void main() { gl_FragColor = vec4(u); }'))",
          "link: ", "ERROR: the varyings the vertex shader writes do not fit"},
-        {"calls 14 deep, each calling twice",
-         R"(tryProgram(VS, FS + 'float f0(float x) { return x * 1.1 + u; }' + rep(14, function (i) {
+        {"calls 20 deep, each calling twice",
+         R"(tryProgram(VS, FS + 'float f0(float x) { return x * 1.1 + u; }' + rep(20, function (i) {
              return 'float f' + (i + 1) + '(float x) { return f' + i + '(x) + f' + i + '(x * 0.5); }'; }) +
-             'void main() { gl_FragColor = vec4(f14(u)); }'))",
-         "compile: ", "ERROR: 0:0: the shader is too large"},
+             'void main() { gl_FragColor = vec4(f20(u)); }'))",
+         "compile: ", "ERROR: 0:0: the shader is too costly to run"},
         {"60 nested loops of two",
          R"(fragment('float s = 0.0;' + rep(60, function (i) { return 'for (int i' + i + ' = 0; i' + i +
              ' < 2; i' + i + '++) {'; }) + 's += u * s + 1.0;' + rep(60, function () { return '}'; }) +
              'gl_FragColor = vec4(s);'))",
-         "compile: ", "ERROR: 0:0: the shader is too large"},
+         "compile: ", "ERROR: 0:0: the shader is too costly to run"},
         {"uniform structures nested 26 deep",
          R"(fragment('gl_FragColor = vec4(u);', 'struct S0 { float f; };' + rep(26, function (i) {
              return 'struct S' + (i + 1) + ' { S' + i + ' a; S' + i + ' b; };'; }) + 'uniform S26 deep;'))",
          "compile: ", "'S26' : structures may be nested at most 4 levels deep"},
-        {"2000 vec4 uniforms used",
-         R"(fragment('vec4 s = vec4(0.0);' + rep(2000, function (i) { return 's += w' + i + ';'; }) +
-             'gl_FragColor = s;', rep(2000, function (i) { return 'uniform vec4 w' + i + ';'; })))",
-         "compile: ", "the uniforms the shader uses do not fit in the 128 uniform vectors"},
-        {"a local array of 2000 vectors",
-         "fragment('vec4 a[2000]; a[int(u)] = vec4(u); gl_FragColor = a[int(u) + 1];')",
-         "compile: ", "'a' : the arrays of a fragment shader may take at most 128 vectors"},
+        {"one vec4 uniform more than the fragment uniform vectors the page is told",
+         R"(fragment('vec4 s = vec4(0.0);' + rep(FV + 1, function (i) { return 's += w' + i + ';'; }) +
+             'gl_FragColor = s;', rep(FV + 1, function (i) { return 'uniform vec4 w' + i + ';'; })))",
+         "compile: ", "the uniforms the shader uses do not fit in the told uniform vectors"},
+        {"a local array one vector larger",
+         "fragment('vec4 a[' + (FV + 1) + ']; a[int(u)] = vec4(u); gl_FragColor = a[int(u) + 1];')",
+         "compile: ", "'a' : the arrays of a fragment shader may take at most told vectors"},
     };
+    // The page is told the vectors the GL has, and the checks hold it to them ("told" in a log
+    // part stands for the fragment uniform vectors).
+    GLint vectors[3] = {0, 0, 0};
+    glApi().glGetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &vectors[0]);
+    glApi().glGetIntegerv(GL_MAX_FRAGMENT_UNIFORM_VECTORS, &vectors[1]);
+    glApi().glGetIntegerv(GL_MAX_VARYING_VECTORS, &vectors[2]);
+    EXPECT_EQ(evalString("[gl.getParameter(36347), gl.getParameter(36349), gl.getParameter(36348)].join()"),
+              std::to_string(vectors[0]) + "," + std::to_string(vectors[1]) + "," + std::to_string(vectors[2]));
     for (const Case& c : cases) {
         const std::string result = evalString(c.script);
+        std::string logPart = c.logPart;
+        if (const std::size_t told = logPart.find("told"); told != std::string::npos)
+            logPart.replace(told, 4, std::to_string(vectors[1]));
         EXPECT_EQ(result.rfind(c.step, 0), 0u) << c.what << ": " << result;
-        EXPECT_NE(result.find(c.logPart), std::string::npos) << c.what << ": " << result;
+        EXPECT_NE(result.find(logPart), std::string::npos) << c.what << ": " << result;
     }
-    // The limits the page is told are the ones the checks hold it to.
-    EXPECT_EQ(evalString("[gl.getParameter(36347), gl.getParameter(36349), gl.getParameter(36348)].join()"),
-              "256,128,32");
     // A program that linked, linked again with varyings that do not pack, is no longer
     // drawable; the one in use before keeps drawing.
     EXPECT_EQ(evalString(R"(
@@ -247,6 +257,53 @@ function fragment(body, head) { return tryProgram(VS, FS + (head || '') + 'void 
         gl.drawArrays(4, 0, 3);
         [first, second, useError, gl.getError(), gl.getProgramInfoLog(p2).indexOf('varying vectors') > 0].join())"),
               "true,false,1282,0,true");
+}
+
+// Two attributes the vertex shader uses, bound to one location (or a matrix whose columns run
+// into another's location), fail the link as WebGL 1 asks, even where the GL finds one of them
+// unused after its optimisations and would link; an attribute the shader never names may share
+// a location, and a name bound again takes its last location. A program refused so has no
+// attribute locations.
+TEST_F(WebGLBindingPixelTest, AttributesBoundToOneLocationFailTheLink) {
+    eval(kPage);
+    eval(R"(
+var FS = 'precision mediump float; void main() { gl_FragColor = vec4(1.0); }';
+function compiled(type, source) {
+    var s = gl.createShader(type); gl.shaderSource(s, source); gl.compileShader(s); return s;
+}
+// Links the vertex shader's body with the bindings ([location, name] pairs, in order); answers
+// the link status, the log and the locations of p and q.
+function linked(declarations, body, bindings) {
+    var p = gl.createProgram();
+    gl.attachShader(p, compiled(35633, declarations + ' void main() { gl_Position = ' + body + '; }'));
+    gl.attachShader(p, compiled(35632, FS));
+    bindings.forEach(function (b) { gl.bindAttribLocation(p, b[0], b[1]); });
+    gl.linkProgram(p);
+    return [gl.getProgramParameter(p, 35714), gl.getProgramInfoLog(p).trim(),
+            gl.getAttribLocation(p, 'p'), gl.getAttribLocation(p, 'q')].join(' / ');
+}
+var V = 'attribute vec4 p; attribute vec4 q;';
+)");
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"both used, both bound to 0", "linked(V, 'p + q', [[0, 'p'], [0, 'q']])",
+         "false / ERROR: the attributes 'p' and 'q' are bound to one location, 0 / -1 / -1"},
+        {"one used only where the GL drops it", "linked(V, 'p + q * 0.0', [[0, 'p'], [0, 'q']])",
+         "false / ERROR: the attributes 'p' and 'q' are bound to one location, 0 / -1 / -1"},
+        {"a matrix's second column on the other's location",
+         "linked('attribute mat2 p; attribute vec4 q;', 'vec4(p[0], p[1]) + q', [[0, 'p'], [1, 'q']])",
+         "false / ERROR: the attributes 'p' and 'q' are bound to one location, 1 / -1 / -1"},
+        {"the matrix clear of it",
+         "linked('attribute mat2 p; attribute vec4 q;', 'vec4(p[0], p[1]) + q', [[0, 'p'], [2, 'q']])",
+         "true /  / 0 / 2"},
+        {"one never named by the shader", "linked(V, 'p', [[0, 'p'], [0, 'q']])", "true /  / 0 / -1"},
+        {"a name bound again elsewhere", "linked(V, 'p + q', [[0, 'p'], [0, 'q'], [3, 'q']])", "true /  / 0 / 3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.result) << c.what;
 }
 
 }  // namespace

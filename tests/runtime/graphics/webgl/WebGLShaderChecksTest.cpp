@@ -151,8 +151,9 @@ std::string array(const std::string& declaration) {
            "\nvoid main() { a[k] = vec4(1.0); gl_FragColor = vec4(a[k + 1]); }\n";
 }
 
-// What the GL's compiler would expand beyond any bound is refused before it: calls inlined,
-// loops unrolled or run, nested structures, uniforms and arrays past the context's vectors.
+// What every draw would run beyond any bound is refused before the GL sees it: calls inlined
+// and loops run, as are structures nested past WebGL 1's depth, calls nested past a
+// browser's, and uniforms and arrays past the context's vectors.
 TEST(WebGLShaderChecksTest, ShadersThatWouldHoldTheGLAreRefusedBeforeIt) {
     struct Case {
         const char* what;
@@ -163,10 +164,10 @@ TEST(WebGLShaderChecksTest, ShadersThatWouldHoldTheGLAreRefusedBeforeIt) {
     const GLenum F = GL_FRAGMENT_SHADER, V = GL_VERTEX_SHADER;
     const Case cases[] = {
         {"calls 8 deep, each calling twice", F, callChain(8), ""},
-        {"calls 14 deep, each calling twice", F, callChain(14), "too large"},
+        {"calls 20 deep, each calling twice", F, callChain(20), "too costly to run"},
         {"calls 3000 deep, each calling twice", F, callChain(3000), "calls may be nested at most 256 deep"},
         {"loops of two nested 8 deep", F, nestedLoops(8), ""},
-        {"loops of two nested 60 deep", F, nestedLoops(60), "too large"},
+        {"loops of two nested 60 deep", F, nestedLoops(60), "too costly to run"},
         {"a loop of 1000 iterations", F, loop("int i = 0; i < 1000; i++"), ""},
         {"a loop of 100000 iterations", F, loop("int i = 0; i < 100000; i++"), "too costly to run"},
         {"the same counted down", F, loop("int i = 100000; i > 0; i -= 1"), "too costly to run"},
@@ -296,10 +297,11 @@ TEST(WebGLShaderChecksTest, OnlyLoopsOfTheFormWebGL1TakesPass) {
     }
 }
 
-// What the GL's compiler would take seconds for, or the memory of a whole phone, though no
-// vertex or fragment ever runs it: long chains of calls, code no one calls, thousands of
-// constants, long straight-line code and products of matrices.
-TEST(WebGLShaderChecksTest, CodeTheGLCompilesButNeverRunsIsBounded) {
+// Code the GL compiles though no vertex or fragment runs it much (long chains of calls, code
+// no one calls, long straight-line code, products of matrices) passes: what the GL makes of it
+// is judged in the helper, as a browser compiles it. Calls nested past a browser's depth and
+// thousands of global constants are still refused here.
+TEST(WebGLShaderChecksTest, CodeTheGLCompilesButNeverRunsIsLeftToTheHelper) {
     auto chainOfCalls = [](int depth) {
         std::string out = kHead + "float f0(float x) { return x * 1.1 + a; }\n";
         for (int i = 1; i <= depth; ++i)
@@ -332,80 +334,33 @@ TEST(WebGLShaderChecksTest, CodeTheGLCompilesButNeverRunsIsBounded) {
         {"a chain of 250 calls", chainOfCalls(250), ""},
         {"a chain of 2000 calls", chainOfCalls(2000), "'f256' : calls may be nested at most 256 deep"},
         {"an unused function of 100 statements", unusedFunction(100), ""},
-        {"an unused function of 2000 statements", unusedFunction(2000), "too large"},
+        {"an unused function of 2000 statements", unusedFunction(2000), ""},
         {"1000 unused constants", constants(1000), ""},
         {"30000 unused constants", constants(30000), "too many global declarations"},
         {"30 statements of 30 operators", straightLine(30, 30), ""},
-        {"30 statements of 960 operators", straightLine(30, 960), "too large"},
+        {"30 statements of 960 operators", straightLine(30, 960), ""},
         {"40 products of 4x4 matrices", matrixProducts(40), ""},
-        {"400 products of 4x4 matrices", matrixProducts(400), "too large"},
-    };
-    for (const Case& c : cases) expectChecked(GL_FRAGMENT_SHADER, c.source, c.logPart, c.what);
-}
-
-// The GL's compiler folds a value used once into the expression that uses it: a chain of
-// statements, each on the value the one before made, becomes one expression as deep, which
-// takes it seconds to compile and gigabytes where as many operations side by side take it
-// milliseconds. Chains are bounded by their length and by the depths of their values summed
-// (several chains add up), followed through variables, their elements and components, calls
-// and what called functions read and write; side-by-side code is bounded by its size only.
-TEST(WebGLShaderChecksTest, LongChainsAreRefusedCodeSideBySideIsNot) {
-    auto statements = [](const std::string& statement, int n, const std::string& before = "") {
-        return kHead + before + "void main() { float s = a; vec2 v = vec2(a); float e[2]; vec4 w0 = vec4(a), w1 = w0,"
-               " w2 = w0, w3 = w0;" + repeat(statement, n) + " gl_FragColor = vec4(s, v, e[0]) + w0 + w1 + w2 + w3; }";
-    };
-    auto unrolledCalls = [](int trips) {
-        // A loop that calls a large function: the GL compiles the function once for it.
-        return kHead + "vec4 big(float x) { vec4 c = vec4(x);" + repeat("c = c.yzwx * a + c;", 130) +
-               " return c; }\nvoid main() { vec4 c = vec4(0.0); for (int i = 0; i < " + std::to_string(trips) +
-               "; i++) { c += big(float(i)) + big(-float(i)); } gl_FragColor = c; }";
-    };
-    // Products by a negated vector cost the GL the most memory for their folded size.
-    const std::string negatedProducts = "w0 = w0 * -w1; w1 = w1 * -w0.yzwx; w2 = w2 * -w0; w3 = w3 * -w1;";
-    struct Case {
-        const char* what;
-        std::string source;
-        const char* logPart;  // "" when the shader passes
-    };
-    const Case cases[] = {
-        {"a chain of 500 statements", statements("s = s * a + 1.0;", 500), ""},
-        {"a chain of 700 statements", statements("s = s * a + 1.0;", 700), "chains of operations"},
-        {"3000 statements side by side", statements("e[1] = a * a + 1.0;", 3000), ""},
-        {"four chains of 150 products by a negated vector", statements(negatedProducts, 150), ""},
-        {"four chains of 400 products by a negated vector", statements(negatedProducts, 400), "chains of operations"},
-        {"14 statements of 960 operators, each on the one before",
-         statements("s = s" + repeat(" + a", 960) + ";", 14), "a chain of more than 3072"},
-        {"a chain through an element", statements("e[0] = e[1] * a; e[1] = e[0] + 1.0;", 800), "chain"},
-        {"a chain through components", statements("v.x = v.y * a; v.y = v.x + 1.0;", 800), "chain"},
-        {"a chain through a function's result",
-         statements("s = f(s);", 1200, "float f(float x) { return x * a + 1.0; }\n"), "chain"},
-        {"a chain through an inout argument",
-         statements("f(s);", 1200, "void f(inout float x) { x = x * a + 1.0; }\n"), "chain"},
-        {"a chain through a global a function writes",
-         statements("f();", 1200, "float g; void f() { g = g * a + 1.0; }\n"), "chain"},
-        {"a loop of 19 trips calling a large function twice", unrolledCalls(19), ""},
+        {"400 products of 4x4 matrices", matrixProducts(400), ""},
     };
     for (const Case& c : cases) expectChecked(GL_FRAGMENT_SHADER, c.source, c.logPart, c.what);
 }
 
 // Macros are counted by what they make: a long shader that defines none is not refused for
-// them (before, the source's own tokens counted too), and is refused for its size instead.
+// them (before, the source's own tokens counted too).
 TEST(WebGLShaderChecksTest, AShaderWithoutMacrosIsNotRefusedForThem) {
     std::string body;
     for (int i = 0; i < 40000; ++i) body += "s=s*a+" + std::to_string(i % 10) + ".;";
     const std::string source = kHead + "void main(){float s=0.;" + body + "gl_FragColor=vec4(s);}";
     ASSERT_LT(source.size(), nimbo::webgl1::kMaxShaderSourceLength);
     std::string log;
-    EXPECT_FALSE(checkShaderSource(GL_FRAGMENT_SHADER, source, log));
-    EXPECT_EQ(log.find("macro"), std::string::npos) << log;
-    EXPECT_NE(log.find("too large"), std::string::npos) << log;
+    EXPECT_TRUE(checkShaderSource(GL_FRAGMENT_SHADER, source, log)) << log;
 }
 
-// This GL makes a shader's machine code at its first draw: a texture read or a derivative
-// becomes tens of operations there, an index into a local array that it cannot know reads
-// the whole array, and a loop that indexes samplers is unrolled. Each is weighed so, in the
-// code's size and in what a fragment runs.
-TEST(WebGLShaderChecksTest, CodeTheGLMakesAtTheFirstDrawIsWeighed) {
+// What a fragment runs weighs what this GL makes of it: a texture read or a derivative is
+// tens of operations, an index into a local array that it cannot know reads the whole array,
+// and a read of a uniform array at an index it cannot know gathers each vector in code of its
+// own. The same loop of plain operations passes.
+TEST(WebGLShaderChecksTest, WhatAFragmentRunsIsWeighedAsTheGLRunsIt) {
     auto reads = [](const std::string& read, int n) {
         std::string out;
         for (int i = 0; i < n; ++i) out += "c += " + read + "; ";
@@ -413,24 +368,25 @@ TEST(WebGLShaderChecksTest, CodeTheGLMakesAtTheFirstDrawIsWeighed) {
     };
     auto main = [](const std::string& body) {
         return "#extension GL_OES_standard_derivatives : enable\n" + kHead +
-               "uniform int k;\nvoid main() { vec4 c = vec4(a); " + body + " gl_FragColor = c; }\n";
+               "uniform int k; uniform vec4 u[100];\nvoid main() { vec4 c = vec4(a);"
+               " vec4 l[16]; for (int i = 0; i < 16; i++) l[i] = vec4(float(i)); " +
+               body + " gl_FragColor = c; }\n";
     };
-    const std::string array = "vec4 l[16]; for (int i = 0; i < 16; i++) l[i] = vec4(float(i)); ";
+    // 1000 trips: a loop the GL does not unroll, which runs its body each time.
+    auto trips = [](const std::string& body) { return "for (int i = 0; i < 1000; i++) { " + body + "}"; };
     struct Case {
         const char* what;
         std::string source;
         const char* logPart;  // "" when the shader passes
     };
     const Case cases[] = {
-        {"100 texture reads side by side", main(reads("texture2D(s[0], uv * a)", 100)), ""},
-        {"600 texture reads side by side", main(reads("texture2D(s[0], uv * a)", 600)), "too large"},
-        {"1200 derivative terms", main(reads("dFdx(c) + dFdy(c)", 600)), "too large"},
-        {"16 reads of a local array at an index not known", main(array + reads("l[k]", 16)), ""},
-        {"100 reads of a local array at an index not known", main(array + reads("l[k]", 100)), "too large"},
-        {"a loop of 4 over one sampler, 300 reads each",
-         main("for (int i = 0; i < 4; i++) { " + reads("texture2D(s[0], c.xy)", 300) + "}"), ""},
-        {"the same loop indexing the samplers by its index",
-         main("for (int i = 0; i < 4; i++) { " + reads("texture2D(s[i], c.xy)", 300) + "}"), "too large"},
+        {"a loop of 1000 trips of 20 sums", main(trips(reads("vec4(uv, uv) * a", 20))), ""},
+        {"the same of 20 texture reads", main(trips(reads("texture2D(s[0], uv * a)", 20))), "too costly to run"},
+        {"the same of 20 pairs of derivatives", main(trips(reads("dFdx(c) + dFdy(c)", 20))), "too costly to run"},
+        {"the same of 20 reads of a local array at constant indices", main(trips(reads("l[3]", 20))), ""},
+        {"the same at an index not known", main(trips(reads("l[k]", 20))), "too costly to run"},
+        {"the same of 10 reads of a uniform array at constant indices", main(trips(reads("u[3]", 10))), ""},
+        {"the same at an index not known", main(trips(reads("u[k]", 10))), "too costly to run"},
         {"30000 dependent texture reads in a loop",
          main("for (int i = 0; i < 30000; i++) { c = texture2D(s[0], c.xy); }"), "too costly to run"},
         {"a loop of 255 trips around a loop of 255 texture reads",
@@ -442,70 +398,25 @@ TEST(WebGLShaderChecksTest, CodeTheGLMakesAtTheFirstDrawIsWeighed) {
     for (const Case& c : cases) expectChecked(GL_FRAGMENT_SHADER, c.source, c.logPart, c.what, limits);
 }
 
-// What else the GL's code at the first draw grows with: a read of a uniform array at an
-// index it cannot know is a gather of its own, whatever the array's length; every uniform
-// value it loads is kept apart; an if-else that writes a variable one way only chains the
-// variable through a choice, as a discard under a condition chains the mask of fragments.
-// Arrays filled and read in loops the GL unrolls are read at constant indices.
-TEST(WebGLShaderChecksTest, UniformsChoicesAndUnrolledIndicesAreWeighedAsTheGLBuildsThem) {
-    auto lines = [](const std::string& line, int n) {
-        std::string out;
-        for (int i = 0; i < n; ++i) {
-            std::string l = line;
-            for (std::size_t at = l.find('$'); at != std::string::npos; at = l.find('$', at + 1))
-                l.replace(at, 1, std::to_string(i));
-            out += l;
-        }
-        return out;
-    };
-    const std::string head = "precision mediump float; uniform float a; uniform vec4 v; uniform int k;\n";
-    auto main = [&](const std::string& declarations, const std::string& body) {
-        return head + declarations + "void main() { vec4 c = v; float x = a; float e[2];\n" + body +
-               " gl_FragColor = c + vec4(x, e[0], e[1], 0.0); }\n";
-    };
-    const std::string lights = "struct A { vec4 v[4]; }; struct B { A a[4]; float f; }; uniform B b[4];\n";
-    struct Case {
-        const char* what;
-        std::string source;
-        const char* logPart;  // "" when the shader passes
-    };
-    const Case cases[] = {
-        {"100 reads of a uniform array, each at an index the one before gave",
-         main("uniform vec4 u[100];\n", lines("c += u[int(c.x) + $ / 50];\n", 100)), ""},
-        {"1015 reads of a uniform array at indices not known",
-         main("uniform vec4 u[100];\n", lines("c += u[k + $ / 200];\n", 1015)), "too large"},
-        {"3000 statements side by side", main("", lines("e[1] = a * a + 1.0;", 3000)), ""},
-        {"the same and 120 uniform vectors read",
-         main(lines("uniform vec4 w$;\n", 120),
-              lines("c += w$;\n", 120) + lines("e[1] = a * a + 1.0;", 3000)),
-         "too large"},
-        {"an array of 32 vectors filled and summed in loops",
-         main("",
-              "vec4 l[32]; for (int i = 0; i < 32; i++) l[i] = v * float(i);"
-              " for (int i = 0; i < 32; i++) c += l[i];"),
-         ""},
-        {"an array of 16 matrices filled and applied in loops",
-         main("uniform mat4 m;\n",
-              "mat4 l[16]; for (int i = 0; i < 16; i++) l[i] = m * float(i);"
-              " for (int i = 0; i < 16; i++) c += l[i] * v;"),
-         ""},
-        {"uniform arrays of structures of arrays read in loops",
-         main(lights,
-              "for (int i = 0; i < 4; i++) for (int j = 0; j < 4; j++) for (int n = 0; n < 4; n++)"
-              " c += b[i].a[j].v[n] * b[i].f;"),
-         ""},
-        {"an array of 32 vectors read 40 times at an index not known",
-         main("",
-              "vec4 l[32]; for (int i = 0; i < 32; i++) l[i] = v * float(i);" + lines(" c += l[k + $];", 40)),
-         "too large"},
-        {"1089 if-else side by side, each writing the variable both ways",
-         main("", lines("if (gl_FragCoord.x > $.0) x = $.0; else x = 2.0;\n", 1089)), ""},
-        {"1089 ifs side by side, each writing a component one way",
-         main("", lines("if (gl_FragCoord.x < -$.0) c.x = $.0;\n", 1089)), "chains of operations"},
-        {"1089 discards side by side", main("", lines("if (gl_FragCoord.x < -$.0) discard;\n", 1089)),
-         "chains of operations"},
-    };
-    for (const Case& c : cases) expectChecked(GL_FRAGMENT_SHADER, c.source, c.logPart, c.what);
+// The uniforms a shader uses fit the vectors the context offers, whatever they are: uniform
+// structures of arrays in arrays of structures (192 vectors) and 224 separate vectors pass
+// where the GL has 4096, and are refused where it has 128.
+TEST(WebGLShaderChecksTest, UniformsFitTheVectorsTheContextOffers) {
+    std::string separate = "precision mediump float;\n";
+    for (int i = 0; i < 224; ++i) separate += "uniform vec4 w" + std::to_string(i) + ";\n";
+    separate += "void main() { vec4 c = vec4(0.0);";
+    for (int i = 0; i < 224; ++i) separate += " c += w" + std::to_string(i) + ";";
+    separate += " gl_FragColor = c; }\n";
+    const std::string nested =
+        "precision mediump float; struct A { vec4 v[4]; }; struct B { A a[4]; }; uniform B b[12];\n"
+        "void main() { vec4 c = vec4(0.0); for (int i = 0; i < 12; i++) for (int j = 0; j < 4; j++)"
+        " for (int n = 0; n < 4; n++) c += b[i].a[j].v[n]; gl_FragColor = c; }\n";
+    nimbo::webgl1::ShaderLimits large;
+    large.fragmentUniformVectors = 4096;
+    for (const std::string& source : {separate, nested}) {
+        expectChecked(GL_FRAGMENT_SHADER, source, "", "4096 vectors", large);
+        expectChecked(GL_FRAGMENT_SHADER, source, "do not fit in the 128 uniform vectors", "128 vectors");
+    }
 }
 
 // The GL compiles the text the checks read, the source with its macros expanded: the least
