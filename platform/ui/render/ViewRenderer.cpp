@@ -486,14 +486,26 @@ bool ViewRenderer::update(const std::vector<View*>& roots) {
     ops_.clear();
     ++texts_->generation;
     auto surface = surface_.lock();
-    drawing_ = !surface;
+    bool inTree = false;
     if (surface) {
-        bool inTree = false;
         for (View* r : roots)
             if (surface.get() == r || surface->isDescendantOfView(r)) inTree = true;
-        drawing_ = !inTree;
     }
+    drawing_ = !inTree;
+    // The game's picture is the surface view's own: what goes over it is drawn in its
+    // coordinates, so a view lies over the part of the game it covers on the screen
+    // wherever the surface view sits (a game view inset from the window's edge).
+    const bool placed = inTree && toSurface(*surface, roots);
     for (View* r : roots) record(*r, 1.0);
+    if (placed) {
+        if (ops_.size() == 2) {
+            ops_.clear();
+        } else {
+            DrawOp restore;
+            restore.kind = DrawOp::Kind::Restore;
+            ops_.push_back(restore);
+        }
+    }
     // Text images not shown any more are let go.
     for (auto it = texts_->entries.begin(); it != texts_->entries.end();)
         it = it->second.used == texts_->generation ? std::next(it) : texts_->entries.erase(it);
@@ -502,6 +514,27 @@ bool ViewRenderer::update(const std::vector<View*>& roots) {
     if (ops_ == previous_) return false;
     ++version_;
     covered_ = coveredRects(ops_);
+    return true;
+}
+
+bool ViewRenderer::toSurface(const View& surface, const std::vector<View*>& roots) {
+    // From the surface's bounds up to the roots' space, as record() places each view.
+    AffineTransform up;
+    for (const View* v = &surface; v; v = v->superview()) {
+        up = up.concat(placementInSuperview(*v));
+        if (std::find(roots.begin(), roots.end(), v) != roots.end()) break;
+    }
+    if (!up.isInvertible()) return false;
+    const Rect bounds = shownBounds(surface);
+    const AffineTransform down =
+        up.inverted().concat(AffineTransform::translation(-bounds.origin.x, -bounds.origin.y));
+    if (down.isIdentity()) return false;
+    DrawOp save;
+    ops_.push_back(save);
+    DrawOp concat;
+    concat.kind = DrawOp::Kind::Concat;
+    concat.transform = down;
+    ops_.push_back(concat);
     return true;
 }
 

@@ -51,7 +51,7 @@ public:
     virtual void drawImage(const std::shared_ptr<const Image>& image, const Rect& dest, double alpha) = 0;
 };
 
-// The parts of the roots' coordinate space (points) that the operations paint: the bounds
+// The parts of the operations' coordinate space (points) that they paint: the bounds
 // of each painted shape or image, within its clips, merged where they overlap, at most
 // `limit` of them (more are merged into the fewest that add the least area). A picture
 // costs only these rectangles to draw and to lay over the game.
@@ -68,7 +68,9 @@ public:
 
     // The view the game draws into: it, its subviews and everything painted before it (its
     // ancestors' own backgrounds, the siblings below it) belong to the game's picture and
-    // are not drawn. Without one (or when it is not in the tree) everything is drawn.
+    // are not drawn, and the picture is recorded in the view's coordinates (its bounds'
+    // top left at 0, 0), since it goes over the game's picture. Without one (or when it is
+    // not in the tree) everything is drawn, in the roots' coordinates.
     void setSurfaceView(std::weak_ptr<View> view) { surface_ = std::move(view); }
 
     // Records the application's visible windows (or the given roots, back to front).
@@ -81,7 +83,7 @@ public:
     unsigned long version() const { return version_; }
     // Nothing to draw: no visible view in front of the surface shows anything.
     bool empty() const { return ops_.empty(); }
-    // What the recorded picture covers (coveredRects of its operations), in points.
+    // What the recorded picture covers (coveredRects of its operations), in its points.
     const std::vector<Rect>& covered() const { return covered_; }
     void replay(Canvas& canvas) const;
 
@@ -100,6 +102,9 @@ public:
     struct ImageCache;
 
 private:
+    // Opens the operations with the move from the roots' coordinates into the surface's;
+    // false (nothing added) when there is none to make.
+    bool toSurface(const View& surface, const std::vector<View*>& roots);
     void record(View& view, double alpha);
     void recordContent(View& view, double alpha);
     std::shared_ptr<const Image> shownImage(const std::shared_ptr<Image>& image, Size size, Color tint);

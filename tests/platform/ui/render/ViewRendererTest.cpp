@@ -122,6 +122,47 @@ TEST(ViewRendererOps, SurfaceViewAndWhatLiesBehindItAreNotDrawn) {
     EXPECT_NE(fillOf(r, 0.4), nullptr);
 }
 
+// The picture goes over the surface's own picture, so it is recorded in the surface's
+// coordinates: a view over a game view inset in its window (the safe area beside a cutout)
+// or moved up with its container (for the keyboard) covers the part of the game it lies
+// over, and an empty picture stays empty.
+TEST(ViewRendererOps, PictureIsRecordedWhereItLiesOverTheSurface) {
+    struct Case {
+        const char* name;
+        Rect container;
+        bool shown;
+        std::vector<Rect> covered;
+    } cases[] = {
+        {"game view at the window's origin", {0, 0, 300, 200}, true, {{100, 10, 20, 20}}},
+        {"inset beside the cutout", {44, 0, 256, 200}, true, {{56, 10, 20, 20}}},
+        {"inset under the cutout", {0, 44, 300, 156}, true, {{100, -34, 20, 20}}},
+        {"moved up for the keyboard", {44, -100, 256, 200}, true, {{56, 110, 20, 20}}},
+        {"inset, nothing in front", {44, 0, 256, 200}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = make<View>(Rect{0, 0, 300, 200});
+        window->setBackgroundColor(Color::rgba(0.1, 0, 0));
+        auto container = make<View>(c.container);
+        auto surface = make<View>(Rect{0, 0, c.container.size.width, c.container.size.height});
+        container->addSubview(surface);
+        window->addSubview(container);
+        auto front = make<View>(Rect{100, 10, 20, 20});
+        front->setBackgroundColor(Color::rgba(0.4, 0, 0));
+        front->setHidden(!c.shown);
+        window->addSubview(front);
+        ViewRenderer r;
+        r.setSurfaceView(surface);
+        r.update({window.get()});
+        EXPECT_EQ(r.empty(), !c.shown);
+        EXPECT_EQ(r.covered(), c.covered);
+        // Without a surface the same tree is recorded in the window's points.
+        ViewRenderer plain;
+        plain.update({window.get()});
+        EXPECT_EQ(plain.covered(), (std::vector<Rect>{{0, 0, 300, 200}}));
+    }
+}
+
 // What a picture covers: each painted shape's bounds in the roots' points, strokes out by
 // half their width, within clips, through transforms; overlapping parts merged, and many
 // parts merged down to the limit.

@@ -7,6 +7,7 @@
 #include "platform/gl/DisplayBackend.h"
 #include "platform/gl/HeadlessFrameSink.h"
 #include "platform/ui/Window.h"
+#include "runtime/ios/NimboEAGLView.h"
 #include "runtime/ios/NimboRTRootView.h"
 #include "runtime/ios/NimboScreenTicker.h"
 
@@ -29,13 +30,15 @@ protected:
         gl::DisplayBackend::stop();
     }
 
-    // The engine's views in a window, with a blue square in front of the game.
+    // The engine's views in a window, with a blue square in front of the game: 10 points
+    // into the game's view from its top left, which the frames show at their top left.
     void showSquare(nimbo::NimboNativePlayer_ios* player) {
         window_ = ui::make<ui::Window>();
         auto root = player->rtRootView();
         root->setFrame(window_->bounds());
         window_->addSubview(root);
-        square_ = ui::make<ui::View>(ui::Rect{10, 10, 40, 40});
+        square_ = ui::make<ui::View>(
+            player->eaglView()->convertRectToView(ui::Rect{10, 10, 40, 40}, window_.get()));
         square_->setBackgroundColor(ui::Color::rgba(0, 0, 1));
         window_->addSubview(square_);
         window_->makeKeyAndVisible();

@@ -11,6 +11,7 @@
 #include "platform/ui/WebPage.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "runtime/ios/NimboEAGLView.h"
 #include "runtime/ios/NimboRTRootView.h"
 #include "tools/devserver/DevServer.h"
 
@@ -86,12 +87,14 @@ TEST_F(PlayerWebViewTest, APageFromTheServerShowsAtTheWebViewsFrameOverTheGame) 
     runtime->setState(nimbo::NativeContext::Running);
     run(runtime, "var gl = document.createElement('canvas').getContext('webgl');");
 
-    // The player's views in a window, a web view over them at (20, 40), 200 x 150 points.
+    // The player's views in a window, a web view over them at (20, 40), 200 x 150 points
+    // in the game's view, whose picture the frames hold.
     window_ = ui::make<ui::Window>();
     auto root = player->rtRootView();
     root->setFrame(window_->bounds());
     window_->addSubview(root);
-    web_ = ui::make<ui::WebView>(ui::Rect{20, 40, 200, 150});
+    web_ = ui::make<ui::WebView>(
+        player->eaglView()->convertRectToView(ui::Rect{20, 40, 200, 150}, window_.get()));
     window_->addSubview(web_);
     window_->makeKeyAndVisible();
     window_->layoutIfNeeded();
