@@ -248,8 +248,9 @@ std::vector<pixels::Ink> inksOf(const ui::Label& label, double alpha) {
         add({label.textColor()});
         return inks;
     }
-    for (const auto& run : attributed->runs()) {
-        const ui::TextAttributes a = attributed->attributesAt(run.location);
+    for (const auto& run : pixels::spansOf(*attributed)) {
+        const ui::TextAttributes& a = run.attributes;
+        if (a.attachment) continue;
         pixels::Ink ink{a.foregroundColor.value_or(label.textColor())};
         if (a.strokeWidth && *a.strokeWidth != 0) {
             const ui::Color stroke = a.strokeColor.value_or(ink.colour);
@@ -271,9 +272,9 @@ double shownTextSize(const ui::Label& label, bool& bold) {
     const auto& attributed = label.attributedText();
     if (attributed && attributed->length() > 0) {
         bool first = true;
-        for (const auto& run : attributed->runs()) {
-            if (run.length == 0) continue;
-            const ui::Font f = attributed->attributesAt(run.location).font.value_or(font);
+        for (const auto& run : pixels::spansOf(*attributed)) {
+            if (run.attributes.attachment) continue;
+            const ui::Font f = run.attributes.font.value_or(font);
             size = first ? f.pointSize : std::min(size, f.pointSize);
             bold = first ? f.isBold() : bold && f.isBold();
             first = false;

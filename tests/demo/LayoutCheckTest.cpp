@@ -743,8 +743,20 @@ TEST_F(LayoutCheckTest, AListWithNoRowsAndNoTextInTheirPlaceIsNamed) {
     empty->setFont(ui::Font::systemFont(14));
     window->addSubview(empty);
     EXPECT_TRUE(containing(findings(), "shows no rows").empty());
-    // Or it has its rows.
+    // A notice of a picture and words, drawn by the list's holder over it.
     empty->removeFromSuperview();
+    auto notice = ui::make<ui::Label>(ui::Rect{80, 220, 260, 46});
+    notice->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", 12));
+    notice->setTextColor(ui::Color::rgb255(136, 98, 69));
+    ui::AttributedString text = ui::AttributedString::withAttachment(
+        {bundlePicture("Demo.bundle/notice", ui::Color::rgb255(200, 160, 90), 92, 92, true),
+         {0, -20, 46, 46}});
+    text.append(ui::AttributedString("暂无礼包。"));
+    notice->setAttributedText(text);
+    window->addSubview(notice);
+    EXPECT_TRUE(containing(findings(), "shows no rows").empty());
+    // Or it has its rows.
+    notice->removeFromSuperview();
     rows->rows = 3;
     table->reloadData();
     EXPECT_TRUE(containing(findings(), "shows no rows").empty());
