@@ -26,6 +26,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/VisualEffectView.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/render/Snapshot.h"
 #include "platform/ui/render/ViewRenderer.h"
@@ -411,6 +412,7 @@ struct Walk {
         const ui::Rect& rect = d.rect;
         const ui::Rect& shown = d.shown;
         pictures(view, shown);
+        webPage(view, shown);
         if (!placed(view)) return;
         const bool label = view.isKindOf("Label");
         if (label && cut(static_cast<const ui::Label&>(view))) add(view, "is cut: its text does not fit", shown);
@@ -462,6 +464,18 @@ struct Walk {
             missingOnViews.insert(name);
             add(view, "shows no picture: \"" + name + "\" is not in the bundle", where);
         }
+    }
+
+    // A web view that shows no page: still loading, or, where the page engine runs, not
+    // drawn as the view lays it out now (a blank window, or the page at its old size). A
+    // failed load shows its failure's words instead.
+    void webPage(const ui::View& view, const ui::Rect& where) {
+        auto* web = dynamic_cast<const ui::WebView*>(&view);
+        if (!web) return;
+        if (web->isLoading())
+            add(view, "shows no page: it is still loading", where);
+        else if (web->hasPageEngine() && !web->isPageDrawn() && web->failureText().empty())
+            add(view, "shows no page: the page engine has not drawn it", where);
     }
 
     // ---- pixel rules

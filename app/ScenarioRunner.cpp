@@ -51,8 +51,12 @@ constexpr double kFrame = 1.0 / 60;
 constexpr double kWaitSeconds = 120;
 // Real time each frame leaves the main loop for replies arriving from other threads.
 constexpr double kFrameDwell = 0.002;
-// Real time a shot waits at most for the web views on screen to show their pages.
-constexpr double kPageSeconds = 60;
+// Real time a shot waits at most for the web views on screen to show their pages (the web
+// engine's processes start slowly on a busy machine); a page still not shown then is a
+// fault the layout check names.
+constexpr double kPageSeconds = 120;
+// Real time a shot waits at most for a frame to be presented once its views have settled.
+constexpr double kFrameSeconds = 60;
 // Clock time a shot waits at most for toasts and animations to end, and, when it shoots a
 // toast, for the rest to end while the toast still shows whole.
 constexpr double kTransientSeconds = 8;
@@ -165,10 +169,12 @@ ViewTest viewTest(const std::string& name) {
     return [name](const ui::View& v) { return matchesPattern(trim(withoutAttachments(v.displayText())), name); };
 }
 
-// A web view whose page is still loading (a finished page has its picture).
+// A web view whose page has not shown yet: still loading, or (where the page engine runs)
+// not yet drawn as the view lays it out now. A page that failed shows its failure's words.
 bool pageUnderWay(const ui::View& view) {
     auto* web = dynamic_cast<const ui::WebView*>(&view);
-    return web && web->isLoading();
+    return web &&
+           (web->isLoading() || (web->hasPageEngine() && !web->isPageDrawn() && web->failureText().empty()));
 }
 
 bool isWebView(const ui::View& view) { return dynamic_cast<const ui::WebView*>(&view) != nullptr; }
@@ -469,7 +475,8 @@ struct ScenarioRunner::Impl {
     }
 
     // The web engine loads and paints in real time, apart from the manual clock: a shot
-    // waits, the clock held, for the web views on screen to show their pages.
+    // waits, the clock held, for the web views on screen to show their pages, loaded and
+    // drawn as laid out now.
     void waitForPages() {
         auto pending = [] {
             for (const auto& window : ui::Application::shared().windows())
@@ -538,7 +545,7 @@ struct ScenarioRunner::Impl {
         // a bound.
         ui::ViewRenderer views;
         int unsettled = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPageSeconds);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kFrameSeconds);
         for (int attempt = 0; !written && (attempt < 30 || std::chrono::steady_clock::now() < deadline); ++attempt) {
             driver.layout();
             views.update();

@@ -36,8 +36,10 @@
 //                          opened again with the result (WeChat only brings it back)
 //   shot NAME | TITLE      once the screen's data and pictures have come (no request
 //                          and no picture load under way; it fails when they never come),
-//                          the web views on screen have shown their pages (the web
-//                          engine works in real time; the clock is held meanwhile) and
+//                          the web views on screen have shown their pages, loaded and
+//                          drawn as laid out now (the web engine works in real time; the
+//                          clock is held meanwhile, up to 120 s: a page still not shown
+//                          then is a layout finding) and
 //                          toasts and animations have ended (up to 8 s of the clock;
 //                          a shot whose TITLE a toast shows takes the toast),
 //                          NAME.png and NAME.txt (the dump) in the shot folder; fails

@@ -21,6 +21,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/UiTest.h"
 
 namespace {
@@ -760,6 +761,29 @@ TEST_F(LayoutCheckTest, AListWithNoRowsAndNoTextInTheirPlaceIsNamed) {
     rows->rows = 3;
     table->reloadData();
     EXPECT_TRUE(containing(findings(), "shows no rows").empty());
+}
+
+// A loader whose pages never come.
+class NeverAnswers : public ui::WebPageLoader {
+public:
+    std::function<void()> load(const net::URLRequest&, std::function<void(ui::WebLoadResult)>) override {
+        return nullptr;
+    }
+};
+
+// A web view whose page never came shows none: the shot that waited for it names it.
+TEST_F(LayoutCheckTest, AWebViewStillLoadingItsPageIsNamed) {
+    ui::WebView::setPageLoader(std::make_shared<NeverAnswers>());
+    auto window = makeWindow();
+    auto panel = ui::make<DemoPanel>(ui::Rect{0, 0, 375, 812});
+    window->addSubview(panel);
+    auto web = ui::make<ui::WebView>(ui::Rect{0, 100, 375, 600});
+    panel->addSubview(web);
+    web->loadURL("http://127.0.0.1:9/agreement");
+    const auto result = findings();
+    ui::WebView::setPageLoader(nullptr);
+    EXPECT_EQ(containing(result, "shows no page"),
+              std::vector<std::string>{"WebView in DemoPanel shows no page: it is still loading"});
 }
 
 TEST_F(LayoutCheckTest, FindingsSayWhereTheyLieOnTheScreen) {
