@@ -318,15 +318,32 @@ struct ScenarioRunner::Impl {
         foundation::RunLoop::main().runUntil([] { return false; }, kFrameDwell);
     }
 
+    // The point `distance` points from `from` in the direction.
+    static ui::Point moved(ui::Point from, ui::SwipeDirection direction, double distance) {
+        switch (direction) {
+            case ui::SwipeDirection::Left:
+                from.x -= distance;
+                break;
+            case ui::SwipeDirection::Right:
+                from.x += distance;
+                break;
+            case ui::SwipeDirection::Up:
+                from.y -= distance;
+                break;
+            case ui::SwipeDirection::Down:
+                from.y += distance;
+                break;
+        }
+        return from;
+    }
+    // A quick swipe from `from`, as the test driver swipes a view: a list glides on.
+    void flick(ui::Point from, ui::SwipeDirection direction) {
+        constexpr double kFlickDistance = 120, kFlickSeconds = 0.1;
+        driver.drag(from, moved(from, direction, kFlickDistance), 5, kFlickSeconds);
+    }
     // A slow drag from `from` that rests at its end before the finger lifts.
     void drag(ui::Point from, ui::SwipeDirection direction, double distance) {
-        ui::Point to = from;
-        switch (direction) {
-            case ui::SwipeDirection::Left: to.x -= distance; break;
-            case ui::SwipeDirection::Right: to.x += distance; break;
-            case ui::SwipeDirection::Up: to.y -= distance; break;
-            case ui::SwipeDirection::Down: to.y += distance; break;
-        }
+        const ui::Point to = moved(from, direction, distance);
         driver.layout();
         ui::TouchDispatcher& touches = ui::TouchDispatcher::shared();
         const long id = nextTouchId++;
@@ -462,6 +479,23 @@ struct ScenarioRunner::Impl {
     }
     static bool centreOf(const ui::View& view, ui::Point& at) {
         at = ui::TestDriver::screenCenter(view);
+        return true;
+    }
+    // Where a finger grabs the view: the middle of what shows of it, within the screen and
+    // the views that clip it (a view half beyond the screen's edge, such as the docked
+    // floating button, by its visible half). A view that shows nothing is grabbed at its
+    // centre, where the touch meets what it meets.
+    static bool grabPointOf(const ui::View& view, ui::Point& at) {
+        auto onScreen = [](const ui::View& v) {
+            ui::Rect r = v.convertRectToView(v.bounds(), nullptr);
+            if (const ui::Window* window = v.window())
+                r.origin = {r.minX() + window->frame().minX(), r.minY() + window->frame().minY()};
+            return r;
+        };
+        ui::Rect shown = onScreen(view).intersection(ui::Screen::main().bounds());
+        for (const ui::View* v = view.superview(); v && !shown.isEmpty(); v = v->superview())
+            if (v->clipsToBounds()) shown = shown.intersection(onScreen(*v));
+        at = shown.isEmpty() ? ui::TestDriver::screenCenter(view) : ui::Point{shown.midX(), shown.midY()};
         return true;
     }
     // A touch at a point waits as one at a view does, for the screen to settle and no HUD
@@ -711,10 +745,14 @@ struct ScenarioRunner::Impl {
         else if (held && (!readNumber(trim(step.second.substr(space)), distance) || distance <= 0))
             error = "not a distance in points";
         if (!error.empty()) return;
-        auto view = awaitFree(step.first, true, error);
+        auto view = awaitFree(step.first, true, error, grabPointOf);
         if (!view) return;
-        if (held) drag(ui::TestDriver::screenCenter(*view), direction->second, distance);
-        else driver.swipe(view, direction->second);
+        ui::Point from;
+        grabPointOf(*view, from);
+        if (held)
+            drag(from, direction->second, distance);
+        else
+            flick(from, direction->second);
     }
     void playType(const Step& step, std::string& error) {
         auto view = awaitFree(step.first, true, error);

@@ -17,7 +17,10 @@
 //   type TEXT | VALUE      types VALUE into the field showing TEXT (its placeholder)
 //   swipe TEXT | DIRECTION swipes the view showing TEXT left, right, up or down (a list
 //                          scrolls on to what it hides); "up 150" drags it 150 points
-//                          and rests before letting go (a list stops there)
+//                          and rests before letting go (a list stops there). The finger
+//                          starts in the middle of what shows of the view (the docked
+//                          floating button, half beyond the screen's edge, is dragged by
+//                          its visible half)
 //   advance SECONDS        moves the clock on, frame by frame
 //   skip SECONDS           moves the clock on without drawing (a long wait with nothing
 //                          to watch: timers fire in their order, animations end);
