@@ -415,9 +415,9 @@ struct Walk {
         webPage(view, shown);
         if (!placed(view)) return;
         const bool label = view.isKindOf("Label");
-        if (label && cut(static_cast<const ui::Label&>(view))) add(view, "is cut: its text does not fit", shown);
+        if (label) textCut(static_cast<const ui::Label&>(view), view, "its text", shown);
         if (auto* button = dynamic_cast<ui::Button*>(&view); button && !button->currentTitle().empty())
-            if (auto title = button->titleLabel(); title && cut(*title)) add(view, "is cut: its title does not fit", shown);
+            if (auto title = button->titleLabel()) textCut(*title, view, "its title", shown);
         // The channel's floating button docks half beyond an edge of the screen by design.
         if (view.className() == "HOBHelperBtn") return;
         if (!within(rect, screen)) add(view, "lies outside the window", rect);
@@ -448,9 +448,53 @@ struct Walk {
         return false;
     }
 
+    // Whether the label does not show all its text: a number always (a count or an amount
+    // read in part reads as another), another text when its owner gave it no limit of lines
+    // (a text cut within a given limit is cut by design).
     static bool cut(const ui::Label& label) {
-        if (label.text().empty() || label.hasLineLimit()) return false;
+        if (label.text().empty() || (label.hasLineLimit() && !isNumber(label.text()))) return false;
         return label.isTruncated();
+    }
+
+    // Whether a text is a number: a count, an amount or a price, its digits with a sign or
+    // a unit of a few characters ("x 99999999999", "¥12.50", "1800.50元购买"), pictures
+    // set in it and spaces aside.
+    static bool isNumber(const std::string& text) {
+        std::size_t digits = 0, others = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            const auto c = static_cast<unsigned char>(text[at]);
+            const std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (c >= '0' && c <= '9')
+                ++digits;
+            else if (c != ' ' && c != '.' && c != ',' && text.compare(at, length, "\xEF\xBF\xBC") != 0)
+                ++others;
+            at += length;
+        }
+        return digits > 0 && others <= 4 && others <= digits;
+    }
+
+    // Whether a label that does not show all its text says so with "…": a plain text cut by
+    // a truncating line-break mode, an attributed one-line text cut at its tail. Other texts
+    // end where their frame ends, mid-line or lines left out, with nothing to tell the cut.
+    static bool showsItsCut(const ui::Label& label) {
+        const bool attributed = label.attributedText() && label.attributedText()->length() > 0;
+        const ui::LineBreakMode mode = label.lineBreakMode();
+        if (attributed) return label.numberOfLines() == 1 && mode == ui::LineBreakMode::TruncateTail;
+        return mode == ui::LineBreakMode::TruncateTail || mode == ui::LineBreakMode::TruncateHead ||
+               mode == ui::LineBreakMode::TruncateMiddle;
+    }
+
+    // A text cut short, named for what the player sees: a number that does not fit, a text
+    // ended with "…", or a text its frame cuts with no sign of the cut.
+    void textCut(const ui::Label& label, const ui::View& owner, const std::string& what,
+                 const ui::Rect& where) {
+        if (!cut(label)) return;
+        if (isNumber(label.text()))
+            add(owner, "is cut: its number does not fit", where);
+        else if (showsItsCut(label))
+            add(owner, "is cut: " + what + " does not fit", where);
+        else
+            add(owner, "is cut by its frame: " + what + " runs past its edge", where);
     }
 
     void pictures(const ui::View& view, const ui::Rect& where) {

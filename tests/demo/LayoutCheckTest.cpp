@@ -276,6 +276,91 @@ std::vector<std::string> containing(const std::vector<std::string>& all, const s
     return out;
 }
 
+// A number read in part reads as another: a count or an amount that does not fit is named
+// whatever its line limit, with "…" or without; one that shrinks to fit is whole. A server
+// text with no line limit that its frame cuts mid-line is named as cut by its frame, not as
+// a text ended with "…"; within a limit its owner gave it is cut by design.
+TEST_F(LayoutCheckTest, CutNumbersAndTextsCutByTheirFrameAreNamedAsThePlayerSeesThem) {
+    auto window = makeWindow();
+    const std::string rule =
+        "每个礼包限购一次，活动期间每日零点刷新，奖励通过游戏内邮件发放，请在活动有效期内及时领取";
+    const struct {
+        const char* id;
+        std::function<std::shared_ptr<ui::View>()> make;
+        const char* finding;  // "" when whole or cut by design
+    } cases[] = {
+        {"count within a limit",
+         [&] {
+             auto l = label("999999999999999", {0, 0, 40, 14});
+             l->setNumberOfLines(1);
+             return l;
+         },
+         "is cut: its number does not fit"},
+        {"count after a picture",
+         [&] {
+             auto l = ui::make<ui::Label>(ui::Rect{0, 0, 40, 16});
+             ui::AttributedString text = ui::AttributedString::withAttachment(
+                 {bundlePicture("Demo.bundle/token", ui::Color::rgb255(200, 160, 90), 32, 32),
+                  {0, -3, 16, 16}});
+             text.append(ui::AttributedString(" x 99999999999"));
+             l->setAttributedText(text);
+             return l;
+         },
+         "is cut: its number does not fit"},
+        {"count shrunk to fit",
+         [&] {
+             auto l = label("x 99999", {0, 0, 40, 14});
+             l->setAdjustsFontSizeToFitWidth(true);
+             l->setMinimumScaleFactor(0.5);
+             return l;
+         },
+         ""},
+        {"price on a button",
+         [&] {
+             auto b = ui::make<ui::Button>(ui::Rect{0, 0, 50, 24});
+             b->setTitle("12345678.50元购买");
+             b->setTitleColor(ui::Color::black());
+             return b;
+         },
+         "is cut: its number does not fit"},
+        {"rule with no line limit",
+         [&] {
+             auto l = ui::make<ui::Label>(ui::Rect{0, 0, 200, 30});
+             ui::TextAttributes style;
+             style.font = ui::Font::systemFont(11);
+             l->setAttributedText(ui::AttributedString(rule + rule, style));
+             l->setNumberOfLines(0);
+             return l;
+         },
+         "is cut by its frame: its text runs past its edge"},
+        {"rule within its limit",
+         [&] {
+             auto l = label(rule + rule, {0, 0, 200, 30});
+             l->setNumberOfLines(2);
+             return l;
+         },
+         ""},
+    };
+    double y = 100;
+    for (const auto& c : cases) {
+        auto view = c.make();
+        view->setAccessibilityIdentifier(c.id);
+        view->setFrame({40, y, view->frame().size.width, view->frame().size.height});
+        window->addSubview(view);
+        y += 60;
+    }
+    const auto result = findings();
+    for (const auto& c : cases) {
+        const auto mine = containing(containing(result, std::string("#") + c.id + " "), " cut");
+        if (*c.finding) {
+            ASSERT_EQ(mine.size(), 1u) << c.id;
+            EXPECT_NE(mine[0].find(c.finding), std::string::npos) << mine[0];
+        } else {
+            EXPECT_TRUE(mine.empty()) << c.id << ": " << (mine.empty() ? "" : mine[0]);
+        }
+    }
+}
+
 TEST_F(LayoutCheckTest, TitlesAndTextsThatRunPastTheirFrameAreNamedFromThePixels) {
     // Texts drawn whole, with no "…", whose letters reach the edge of what shows of them while
     // their lines go on: the player reads a part as if it were all. Their owners gave each a
