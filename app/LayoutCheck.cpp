@@ -106,8 +106,12 @@ std::string nameOf(const ui::View& view) {
 std::string shortNameOf(const ui::View& view) {
     std::string name = view.className();
     if (std::string text = view.displayText(); !text.empty()) return name + " \"" + shortText(text, 12) + "\"";
-    if (auto* image = dynamic_cast<const ui::ImageView*>(&view); image && image->displayedImage())
-        return name + " [" + image->displayedImage()->name() + "]";
+    if (auto* image = dynamic_cast<const ui::ImageView*>(&view); image && image->displayedImage()) {
+        // A picture from the network by its file's name: the server's address changes.
+        std::string picture = image->displayedImage()->name();
+        if (picture.find("://") != std::string::npos) picture = picture.substr(picture.find_last_of('/') + 1);
+        return name + " [" + picture + "]";
+    }
     if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
         auto picture = button->currentBackgroundImage() ? button->currentBackgroundImage() : button->currentImage();
         if (picture && !picture->name().empty()) return name + " [" + picture->name() + "]";
@@ -389,6 +393,7 @@ struct Walk {
             if (!drawn[i].covered && !drawn[i].veiled) readTexts(i);
         lettersUnderControls();
         overlaps();
+        picturesOnControls();
         for (std::size_t i = 0; i < drawn.size(); ++i)
             if (!drawn[i].covered && !drawn[i].veiled) {
                 plainPicture(i);
@@ -814,6 +819,63 @@ struct Walk {
                 if (under < 2 || !paintsIn(over, where) || onPanelOver(i, j, where)) continue;
                 coveredPairs.emplace(&owner, &control);
                 add(owner, "is covered: its letters lie under " + shortNameOf(control), where);
+            }
+        }
+    }
+
+    // Whether the view lies in a row of a list (a cell of a table or a grid), where the
+    // row's own pictures and controls are laid side by side, none over another.
+    static bool inRow(const ui::View* view) {
+        for (; view; view = view->superview())
+            if (view->isKindOf("TableViewCell") || view->isKindOf("CollectionViewCell")) return true;
+        return false;
+    }
+
+    // How many points of `where` (a point each, at their middles) the picture paints.
+    static int paintedPoints(const ui::ImageView& picture, const ui::Rect& where) {
+        const auto painted = paintedBy(picture);
+        int count = 0;
+        for (double y = std::floor(where.minY()) + 0.5; y < where.maxY(); ++y)
+            for (double x = std::floor(where.minX()) + 0.5; x < where.maxX(); ++x)
+                if (x > where.minX() && y > where.minY() && painted({x, y})) ++count;
+        return count;
+    }
+
+    // A button and a picture of the same row of a list that meet: a picture laid over the
+    // button hides part of it (a second line of props over the top of a claim button), a
+    // button laid over a picture hides part of that (a widened price button over a prop).
+    // A picture that holds the button whole is its plate; a badge sits on its icon; a panel
+    // laid over the button (a popup) is a layer above.
+    void picturesOnControls() {
+        constexpr int kHiddenPoints = 4;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const Shown& control = drawn[i];
+            auto* button = dynamic_cast<ui::Button*>(control.view);
+            if (!button || control.covered || control.veiled || !placed(*button) ||
+                button->className() == "HOBHelperBtn" || !inRow(button))
+                continue;
+            const ui::Rect mine = intersection(control.rect, control.shown);
+            bool under = false, over = false;
+            for (std::size_t j = 0; j < drawn.size() && !(under && over); ++j) {
+                const Shown& other = drawn[j];
+                auto* picture = dynamic_cast<ui::ImageView*>(other.view);
+                if (j == i || !picture || !picture->displayedImage() || other.covered || other.veiled ||
+                    picture->isDescendantOfView(button) || button->isDescendantOfView(picture) ||
+                    badgeOn(*picture, *button) || badgeOn(*button, *picture))
+                    continue;
+                const ui::View* both = commonAncestor(*button, *picture);
+                if (!both || both->isWindow() || !inRow(both)) continue;
+                const ui::Rect theirs = intersection(other.rect, other.shown);
+                if (!intersects(mine, theirs) || within(mine, theirs)) continue;
+                const ui::Rect where = intersection(mine, theirs);
+                if (!paintsIn(control, where) || paintedPoints(*picture, where) < kHiddenPoints) continue;
+                if (j > i && !under && !onPanelOver(i, j, where)) {
+                    under = true;
+                    add(*button, "is covered: " + shortNameOf(*picture) + " lies over it", where);
+                } else if (j < i && !over && !onPanelOver(j, i, where)) {
+                    over = true;
+                    add(*button, "lies over " + shortNameOf(*picture), where);
+                }
             }
         }
     }

@@ -724,6 +724,58 @@ TEST_F(LayoutCheckTest, OverlappingControlsAndLabelsAreNamedUnlessOneHoldsTheOth
                                         "Button \"on the plate\" in DemoPanel overlaps Button [Demo.bundle/plate]"}));
 }
 
+// In a row of a list pictures and buttons lie side by side: a second line of props laid
+// over the top of a claim button covers it, a price button widened over a prop lies over
+// it. A button on its own plate, a picture beside a button, and the same pictures and
+// button outside a list's row (a popup's close button on its panel's corner) are not named.
+TEST_F(LayoutCheckTest, APictureOverAButtonOrAButtonOverAPictureInARowIsNamed) {
+    auto window = makeWindow();
+    auto prop = [](ui::View& parent, ui::Rect frame) {
+        auto plate = ui::make<ui::ImageView>(frame);
+        plate->setImage(bundlePicture("Demo.bundle/prop", ui::Color::rgb255(240, 200, 120), 40, 40, true));
+        parent.addSubview(plate);
+    };
+    auto button = [](ui::View& parent, const std::string& title, ui::Rect frame) {
+        auto b = ui::make<ui::Button>(frame);
+        b->setTitle(title);
+        b->setTitleColor(ui::Color::black());
+        b->setBackgroundImage(bundlePicture("Demo.bundle/button", ui::Color::rgb255(250, 160, 60), 20, 20));
+        parent.addSubview(b);
+    };
+    // A holiday column: its claim button, then a strip of props whose second line reaches
+    // the button's top.
+    auto column = ui::make<ui::TableViewCell>();
+    column->setFrame({20, 100, 160, 240});
+    window->addSubview(column);
+    button(*column, "领 取", {45, 180, 70, 25});
+    auto strip = ui::make<ui::ScrollView>(ui::Rect{0, 90, 160, 100});
+    strip->setClipsToBounds(true);
+    column->addSubview(strip);
+    for (double y : {0.0, 70.0})
+        for (double x : {20.0, 80.0}) prop(*strip, {x, y, 40, 40});
+    // A limited-purchase row: props, then a price button widened over the last one; a
+    // button on its plate and one beside a prop.
+    auto row = ui::make<ui::TableViewCell>();
+    row->setFrame({20, 400, 335, 100});
+    window->addSubview(row);
+    auto plate = ui::make<ui::ImageView>(ui::Rect{0, 0, 335, 100});
+    plate->setImage(bundlePicture("Demo.bundle/row", ui::Color::rgb255(255, 245, 225), 20, 20));
+    row->addSubview(plate);
+    for (double x : {10.0, 60.0, 110.0, 160.0, 210.0}) prop(*row, {x, 10, 40, 40});
+    button(*row, "1800元", {240, 20, 80, 25});
+    button(*row, "购买", {260, 60, 60, 25});
+    // A popup outside any list: its close button on its panel's corner.
+    auto popup = ui::make<DemoPanel>(ui::Rect{40, 600, 280, 150});
+    window->addSubview(popup);
+    prop(*popup, {0, 0, 260, 140});
+    button(*popup, "×", {240, 0, 40, 40});
+
+    EXPECT_EQ(
+        containing(findings(), "Demo.bundle/prop"),
+        (std::vector<std::string>{"Button \"领 取\" is covered: ImageView [Demo.bundle/prop] lies over it",
+                                  "Button \"1800元\" lies over ImageView [Demo.bundle/prop]"}));
+}
+
 TEST_F(LayoutCheckTest, ControlsInTheHomeIndicatorBandAreNamedUnlessAListScrollsThemUp) {
     ASSERT_GT(ui::Screen::main().safeAreaInsets().bottom, 0);
     auto window = makeWindow();
