@@ -393,7 +393,7 @@ struct Walk {
             if (!drawn[i].covered && !drawn[i].veiled) readTexts(i);
         lettersUnderControls();
         overlaps();
-        picturesOnControls();
+        listItemsOnButtons();
         for (std::size_t i = 0; i < drawn.size(); ++i)
             if (!drawn[i].covered && !drawn[i].veiled) {
                 plainPicture(i);
@@ -823,12 +823,18 @@ struct Walk {
         }
     }
 
-    // Whether the view lies in a row of a list (a cell of a table or a grid), where the
-    // row's own pictures and controls are laid side by side, none over another.
-    static bool inRow(const ui::View* view) {
-        for (; view; view = view->superview())
-            if (view->isKindOf("TableViewCell") || view->isKindOf("CollectionViewCell")) return true;
+    // Whether the view lies in a list (a scroll view's items) that `outer` holds.
+    static bool inListWithin(const ui::View& view, const ui::View& outer) {
+        for (const ui::View* v = view.superview(); v && v != &outer; v = v->superview())
+            if (v->isKindOf("ScrollView")) return true;
         return false;
+    }
+
+    // Whether the view is drawn as laid out: neither turned nor scaled on the screen.
+    static bool straight(const ui::View& view) {
+        const ui::Rect whole = onScreen(view);
+        return std::abs(whole.width() - view.bounds().width()) <= 0.5 &&
+               std::abs(whole.height() - view.bounds().height()) <= 0.5;
     }
 
     // How many points of `where` (a point each, at their middles) the picture paints.
@@ -841,18 +847,21 @@ struct Walk {
         return count;
     }
 
-    // A button and a picture of the same row of a list that meet: a picture laid over the
-    // button hides part of it (a second line of props over the top of a claim button), a
-    // button laid over a picture hides part of that (a widened price button over a prop).
-    // A picture that holds the button whole is its plate; a badge sits on its icon; a panel
-    // laid over the button (a popup) is a layer above.
-    void picturesOnControls() {
+    // The items of a list (a strip of props) and a button beside the list that meet: an
+    // item's picture laid over the button hides part of it (a second line of props over the
+    // top of a claim button), the button laid over an item hides part of that (a price
+    // button widened over a prop). A picture larger than an item (a panel, a plate, a pill
+    // a button ends) is the ground the button lies on; a badge sits on its icon; a panel
+    // laid over them (a popup) is a layer above; turned pieces (a turntable's) are not read.
+    void listItemsOnButtons() {
+        // The least that hides part of a view: a few points deep each way.
+        constexpr double kHiddenDepth = 3;
         constexpr int kHiddenPoints = 4;
         for (std::size_t i = 0; i < drawn.size(); ++i) {
             const Shown& control = drawn[i];
             auto* button = dynamic_cast<ui::Button*>(control.view);
             if (!button || control.covered || control.veiled || !placed(*button) ||
-                button->className() == "HOBHelperBtn" || !inRow(button))
+                button->className() == "HOBHelperBtn" || !straight(*button))
                 continue;
             const ui::Rect mine = intersection(control.rect, control.shown);
             bool under = false, over = false;
@@ -861,14 +870,17 @@ struct Walk {
                 auto* picture = dynamic_cast<ui::ImageView*>(other.view);
                 if (j == i || !picture || !picture->displayedImage() || other.covered || other.veiled ||
                     picture->isDescendantOfView(button) || button->isDescendantOfView(picture) ||
-                    badgeOn(*picture, *button) || badgeOn(*button, *picture))
+                    badgeOn(*picture, *button) || badgeOn(*button, *picture) || !straight(*picture))
                     continue;
                 const ui::View* both = commonAncestor(*button, *picture);
-                if (!both || both->isWindow() || !inRow(both)) continue;
+                if (!both || both->isWindow() || !inListWithin(*picture, *both)) continue;
                 const ui::Rect theirs = intersection(other.rect, other.shown);
-                if (!intersects(mine, theirs) || within(mine, theirs)) continue;
+                if (area(theirs) > 2 * area(mine) || !intersects(mine, theirs) || within(mine, theirs))
+                    continue;
                 const ui::Rect where = intersection(mine, theirs);
-                if (!paintsIn(control, where) || paintedPoints(*picture, where) < kHiddenPoints) continue;
+                if (std::min(where.width(), where.height()) < kHiddenDepth || !paintsIn(control, where) ||
+                    paintedPoints(*picture, where) < kHiddenPoints)
+                    continue;
                 if (j > i && !under && !onPanelOver(i, j, where)) {
                     under = true;
                     add(*button, "is covered: " + shortNameOf(*picture) + " lies over it", where);

@@ -1131,7 +1131,12 @@ private:
         cairo_region_destroy(damage_);
         damage_ = cairo_region_create();
         client_.pagePainted(std::make_shared<Image>(w, h, scale_, rgba_));
-        client_.pageDrawn();
+        // Told in turn with the load's reports queued before it (a commit queued before
+        // the snapshot came is a new page not drawn yet), and only while the page keeps
+        // this size.
+        later([this, w, h] {
+            if (!wholePending_ && w == pixelWidth() && h == pixelHeight()) client_.pageDrawn();
+        });
     }
 
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, WebKitPage* self) {

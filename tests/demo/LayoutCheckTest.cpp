@@ -724,11 +724,11 @@ TEST_F(LayoutCheckTest, OverlappingControlsAndLabelsAreNamedUnlessOneHoldsTheOth
                                         "Button \"on the plate\" in DemoPanel overlaps Button [Demo.bundle/plate]"}));
 }
 
-// In a row of a list pictures and buttons lie side by side: a second line of props laid
-// over the top of a claim button covers it, a price button widened over a prop lies over
-// it. A button on its own plate, a picture beside a button, and the same pictures and
-// button outside a list's row (a popup's close button on its panel's corner) are not named.
-TEST_F(LayoutCheckTest, APictureOverAButtonOrAButtonOverAPictureInARowIsNamed) {
+// The items of a list and a button beside it lie side by side: a second line of props
+// laid over the top of a claim button covers it, a price button widened over the last prop
+// lies over it. A button at the end of a larger picture in a list (a count's pill), and a
+// close button on the corner of a panel that no list holds, are not named.
+TEST_F(LayoutCheckTest, AListsItemsAndAButtonBesideTheListThatMeetAreNamed) {
     auto window = makeWindow();
     auto prop = [](ui::View& parent, ui::Rect frame) {
         auto plate = ui::make<ui::ImageView>(frame);
@@ -742,38 +742,48 @@ TEST_F(LayoutCheckTest, APictureOverAButtonOrAButtonOverAPictureInARowIsNamed) {
         b->setBackgroundImage(bundlePicture("Demo.bundle/button", ui::Color::rgb255(250, 160, 60), 20, 20));
         parent.addSubview(b);
     };
+    auto strip = [](ui::View& parent, ui::Rect frame) {
+        auto list = ui::make<ui::ScrollView>(frame);
+        list->setClipsToBounds(true);
+        parent.addSubview(list);
+        return list;
+    };
     // A holiday column: its claim button, then a strip of props whose second line reaches
     // the button's top.
-    auto column = ui::make<ui::TableViewCell>();
-    column->setFrame({20, 100, 160, 240});
+    auto column = ui::make<DemoPanel>(ui::Rect{20, 100, 160, 240});
     window->addSubview(column);
     button(*column, "领 取", {45, 180, 70, 25});
-    auto strip = ui::make<ui::ScrollView>(ui::Rect{0, 90, 160, 100});
-    strip->setClipsToBounds(true);
-    column->addSubview(strip);
+    auto props = strip(*column, {0, 90, 160, 100});
     for (double y : {0.0, 70.0})
-        for (double x : {20.0, 80.0}) prop(*strip, {x, y, 40, 40});
-    // A limited-purchase row: props, then a price button widened over the last one; a
-    // button on its plate and one beside a prop.
-    auto row = ui::make<ui::TableViewCell>();
-    row->setFrame({20, 400, 335, 100});
+        for (double x : {20.0, 80.0}) prop(*props, {x, y, 40, 40});
+    // A limited-purchase row: its plate, a strip of five props, then a price button widened
+    // over the last one, and a button on the plate below.
+    auto row = ui::make<DemoPanel>(ui::Rect{20, 400, 335, 100});
     window->addSubview(row);
     auto plate = ui::make<ui::ImageView>(ui::Rect{0, 0, 335, 100});
     plate->setImage(bundlePicture("Demo.bundle/row", ui::Color::rgb255(255, 245, 225), 20, 20));
     row->addSubview(plate);
-    for (double x : {10.0, 60.0, 110.0, 160.0, 210.0}) prop(*row, {x, 10, 40, 40});
-    button(*row, "1800元", {240, 20, 80, 25});
+    auto rowProps = strip(*row, {5, 10, 255, 45});
+    for (double x : {0.0, 50.0, 100.0, 150.0, 200.0}) prop(*rowProps, {x, 0, 40, 40});
+    button(*row, "1800元", {190, 20, 80, 25});
     button(*row, "购买", {260, 60, 60, 25});
+    // A count's pill in a list with its plus button at its end.
+    auto pill = ui::make<ui::ImageView>(ui::Rect{0, 0, 80, 26});
+    pill->setImage(bundlePicture("Demo.bundle/pill", ui::Color::rgb255(120, 70, 30), 40, 13));
+    strip(*window, {200, 300, 80, 26})->addSubview(pill);
+    button(*window, "+", {260, 300, 26, 26});
     // A popup outside any list: its close button on its panel's corner.
     auto popup = ui::make<DemoPanel>(ui::Rect{40, 600, 280, 150});
     window->addSubview(popup);
     prop(*popup, {0, 0, 260, 140});
     button(*popup, "×", {240, 0, 40, 40});
 
-    EXPECT_EQ(
-        containing(findings(), "Demo.bundle/prop"),
-        (std::vector<std::string>{"Button \"领 取\" is covered: ImageView [Demo.bundle/prop] lies over it",
-                                  "Button \"1800元\" lies over ImageView [Demo.bundle/prop]"}));
+    const auto all = findings();
+    EXPECT_EQ(containing(all, "Demo.bundle/prop"),
+              (std::vector<std::string>{
+                  "Button \"领 取\" in DemoPanel is covered: ImageView [Demo.bundle/prop] lies over it",
+                  "Button \"1800元\" in DemoPanel lies over ImageView [Demo.bundle/prop]"}));
+    EXPECT_TRUE(containing(all, "Demo.bundle/pill").empty());
 }
 
 TEST_F(LayoutCheckTest, ControlsInTheHomeIndicatorBandAreNamedUnlessAListScrollsThemUp) {

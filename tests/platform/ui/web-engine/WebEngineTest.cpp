@@ -264,14 +264,15 @@ TEST_F(WebEngineTest, AFinishedLoadComesWithThePagesPicture) {
 }
 
 // A page counts as drawn once the engine drew it whole as the view lays it out: after its
-// load, and again after each change of the view's size (the paints between may still show
-// the page at its old size, or a blank window). A layout that keeps the size keeps it drawn.
+// load, after a load the page started itself (a link followed), and again after each change
+// of the view's size (the paints between may still show the page at its old size, or a
+// blank window). A layout that keeps the size keeps it drawn.
 TEST_F(WebEngineTest, APageIsDrawnWholeAfterItsLoadAndAfterEachChangeOfSize) {
-    auto web = make<WebView>(Rect{0, 0, 200, 150});
-    window->addSubview(web);
-    TestDriver().layout();
-    web->loadURL(base + "/colours");
-    EXPECT_FALSE(web->isPageDrawn());
+    auto web =
+        show("<body style='margin:0'><a href='/colours' style='display:block;height:100px'>next</a></body>");
+    ASSERT_TRUE(waitFor([&] { return web->isPageDrawn(); }));
+    TestDriver().tapAt({50, 50});
+    ASSERT_TRUE(waitFor([&] { return web->title() == "Colours"; }));
     ASSERT_TRUE(waitFor([&] { return web->isPageDrawn(); }));
     EXPECT_FALSE(web->isLoading());
     TestDriver().layout();
