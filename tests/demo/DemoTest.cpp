@@ -63,6 +63,15 @@ protected:
                           work + "/shot.png'");
     }
 
+    // Plays the scenario's steps in nimbo-app headless against the dev server, its shots
+    // going to work/shots.
+    RunResult playScenario(const std::string& steps) {
+        std::ofstream(work + "/play.scenario") << steps;
+        return runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + work +
+                          "/home' --service-root '" + server.baseUrl() + "' --scenario '" + work +
+                          "/play.scenario' --shots '" + work + "/shots'");
+    }
+
     void serveSampleGame(const std::string& page) {
         ASSERT_TRUE(server.addStaticRoot("/game", NIMBO_SOURCE_DIR "/tools/devserver/sample-game"));
         ASSERT_TRUE(server.addStaticRoot("/fixtures", NIMBO_FIXTURES_DIR "/demo"));
@@ -122,17 +131,15 @@ TEST_F(DemoTest, WithoutLoginTheLaunchScreenStays) {
 // second of two alerts in a row shows once the first one's button closed it.
 TEST_F(DemoTest, GameAlertsShowOneAtATime) {
     serveSampleGame("/fixtures/alerts.html");
-    std::ofstream(work + "/alerts.scenario") << "wait-log alerts sent\n"
-                                                "wait 存档已保存\n"
-                                                "shot first | 存档已保存\n"
-                                                "tap 取消\n"
-                                                "wait second alert\n"
-                                                "shot second | second alert\n"
-                                                "tap 取消\n"
-                                                "wait-gone second alert\n";
-    RunResult run = runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" +
-                               work + "/home' --service-root '" + server.baseUrl() + "' --scenario '" + work +
-                               "/alerts.scenario' --shots '" + work + "/shots'");
+    RunResult run = playScenario(
+        "wait-log alerts sent\n"
+        "wait 存档已保存\n"
+        "shot first | 存档已保存\n"
+        "tap 取消\n"
+        "wait second alert\n"
+        "shot second | second alert\n"
+        "tap 取消\n"
+        "wait-gone second alert\n");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;
     // Each alert alone on screen, with its one button, over the game's view.
@@ -159,13 +166,11 @@ TEST_F(DemoTest, GameAlertsShowOneAtATime) {
 // with the game's picture under the dialog's dimming cover.
 TEST_F(DemoTest, AStillGameIsShotUnderTheSdksWindows) {
     serveSampleGame("/fixtures/still-title/index.html");
-    std::ofstream(work + "/still.scenario") << "wait-log title drawn\n"
-                                               "wait 用户协议与隐私政策\n"
-                                               "advance 0.6\n"
-                                               "shot consent | 用户协议与隐私政策\n";
-    RunResult run = runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" +
-                               work + "/home' --service-root '" + server.baseUrl() + "' --scenario '" + work +
-                               "/still.scenario' --shots '" + work + "/shots'");
+    RunResult run = playScenario(
+        "wait-log title drawn\n"
+        "wait 用户协议与隐私政策\n"
+        "advance 0.6\n"
+        "shot consent | 用户协议与隐私政策\n");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;
     // The title bar (375 x 60 points at the phone's scale 3) gold under the cover, the
