@@ -13,6 +13,9 @@
 //     and a number (a count, an amount, a price) that does not fit, whatever its limit;
 //   - two controls or labels that overlap where neither holds the other (a badge on its
 //     own icon aside, kBadges in LayoutCheck.cpp);
+//   - a button beside a list (a strip of props) that the list's items meet: an item's
+//     picture laid over the button, or the button laid over an item (a picture larger than
+//     twice the button is the ground it lies on);
 //   - an image view or a button given a bundle picture that is not in the bundle, and a
 //     picture the screen asked for by name that is not in the bundle;
 //   - a list that shows no rows and no text in their place;
