@@ -515,15 +515,17 @@ struct Walk {
         }
     }
 
-    // A web view that shows no page: still loading, or, where the page engine runs, not
-    // drawn as the view lays it out now (a blank window, or the page at its old size). A
-    // failed load shows its failure's words instead.
+    // A web view that shows no page: still loading, its load failed (its failure's words
+    // show in its place), or, where the page engine runs, not drawn as the view lays it out
+    // now (a blank window, or the page at its old size).
     void webPage(const ui::View& view, const ui::Rect& where) {
         auto* web = dynamic_cast<const ui::WebView*>(&view);
         if (!web) return;
         if (web->isLoading())
             add(view, "shows no page: it is still loading", where);
-        else if (web->hasPageEngine() && !web->isPageDrawn() && web->failureText().empty())
+        else if (!web->failureText().empty())
+            add(view, "shows no page: its load failed", where);
+        else if (web->hasPageEngine() && !web->isPageDrawn())
             add(view, "shows no page: the page engine has not drawn it", where);
     }
 

@@ -19,8 +19,8 @@
 //   - an image view or a button given a bundle picture that is not in the bundle, and a
 //     picture the screen asked for by name that is not in the bundle;
 //   - a list that shows no rows and no text in their place;
-//   - a web view that shows no page: still loading, or not drawn by the page engine as the
-//     view lays it out now.
+//   - a web view that shows no page: still loading, its load failed, or not drawn by the
+//     page engine as the view lays it out now.
 //   Pixels:
 //   - a label's text or a button's title that the view draws whole (no "…") but whose
 //     letters reach the edge of its frame, or of a frame that clips it, while its lines go

@@ -12,6 +12,7 @@
 
 #include "app/LayoutCheck.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -910,27 +911,41 @@ TEST_F(LayoutCheckTest, AListWithNoRowsAndNoTextInTheirPlaceIsNamed) {
     EXPECT_TRUE(containing(findings(), "shows no rows").empty());
 }
 
-// A loader whose pages never come.
-class NeverAnswers : public ui::WebPageLoader {
+// A loader whose pages never come, or fail as a server that does not answer.
+class DemoPageLoader : public ui::WebPageLoader {
 public:
-    std::function<void()> load(const net::URLRequest&, std::function<void(ui::WebLoadResult)>) override {
+    bool fails = false;
+    std::function<void()> load(const net::URLRequest& request,
+                               std::function<void(ui::WebLoadResult)> done) override {
+        if (fails)
+            foundation::dispatch::mainQueue()->async([done, url = request.url] {
+                ui::WebLoadResult result;
+                result.error = {-1001, "NSURLErrorDomain", "timed out", url};
+                done(result);
+            });
         return nullptr;
     }
 };
 
-// A web view whose page never came shows none: the shot that waited for it names it.
-TEST_F(LayoutCheckTest, AWebViewStillLoadingItsPageIsNamed) {
-    ui::WebView::setPageLoader(std::make_shared<NeverAnswers>());
+// A web view whose page never came, or whose load failed, shows none: the shot that waited
+// for it names it.
+TEST_F(LayoutCheckTest, AWebViewThatShowsNoPageIsNamed) {
+    auto loader = std::make_shared<DemoPageLoader>();
+    ui::WebView::setPageLoader(loader);
     auto window = makeWindow();
     auto panel = ui::make<DemoPanel>(ui::Rect{0, 0, 375, 812});
     window->addSubview(panel);
     auto web = ui::make<ui::WebView>(ui::Rect{0, 100, 375, 600});
     panel->addSubview(web);
     web->loadURL("http://127.0.0.1:9/agreement");
-    const auto result = findings();
+    auto result = containing(findings(), "shows no page");
+    loader->fails = true;
+    web->loadURL("http://127.0.0.1:9/agreement");
+    advance(0.1);
+    const auto failed = containing(findings(), "shows no page");
     ui::WebView::setPageLoader(nullptr);
-    EXPECT_EQ(containing(result, "shows no page"),
-              std::vector<std::string>{"WebView in DemoPanel shows no page: it is still loading"});
+    EXPECT_EQ(result, std::vector<std::string>{"WebView in DemoPanel shows no page: it is still loading"});
+    EXPECT_EQ(failed, std::vector<std::string>{"WebView in DemoPanel shows no page: its load failed"});
 }
 
 TEST_F(LayoutCheckTest, FindingsSayWhereTheyLieOnTheScreen) {
