@@ -170,10 +170,11 @@ ViewTest viewTest(const std::string& name) {
 }
 
 // A web view whose page has not shown yet: still loading, or (where the page engine runs)
-// not yet drawn as the view lays it out now. A page that failed shows its failure's words.
+// not yet drawn as the view lays it out now. A page that failed shows its failure's words;
+// a web view of no size (one kept to open addresses) shows nothing.
 bool pageUnderWay(const ui::View& view) {
     auto* web = dynamic_cast<const ui::WebView*>(&view);
-    return web &&
+    return web && !web->bounds().isEmpty() &&
            (web->isLoading() || (web->hasPageEngine() && !web->isPageDrawn() && web->failureText().empty()));
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Make.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "tools/devserver/DevServer.h"
 
@@ -170,6 +171,31 @@ TEST_F(ScenarioTouchTest, ATapWaitsForItsViewToBeFree) {
     over->addTarget([&](ui::Control&) { overTapped = true; }, ui::ControlEventTouchUpInside);
     ASSERT_TRUE(play("tap x 3\n"));
     EXPECT_TRUE(overTapped);
+}
+
+// A loader whose pages never come.
+class SilentPageLoader : public ui::WebPageLoader {
+public:
+    std::function<void()> load(const net::URLRequest&, std::function<void(ui::WebLoadResult)>) override {
+        return nullptr;
+    }
+};
+
+// A touch waits for the web pages on screen to show; a web view of no size (one a screen
+// keeps to open addresses) shows nothing and holds no touch, whatever it loads.
+TEST_F(ScenarioTouchTest, AWebViewOfNoSizeHoldsNoTouch) {
+    ui::WebView::setPageLoader(std::make_shared<SilentPageLoader>());
+    auto web = ui::make<ui::WebView>(ui::Rect{0, 0, 0, 0});
+    window->addSubview(web);
+    web->loadURL("http://127.0.0.1:9/pay");
+    ASSERT_TRUE(web->isLoading());
+    testing::internal::CaptureStdout();
+    const bool passed = play("tap Go\n");
+    const std::string out = testing::internal::GetCapturedStdout();
+    ui::WebView::setPageLoader(nullptr);
+    EXPECT_TRUE(passed) << out;
+    EXPECT_EQ(out.find("has not shown"), std::string::npos) << out;
+    EXPECT_GE(tappedAt, start);
 }
 
 // A knob the finger drags along, as the floating button is dragged.
