@@ -63,6 +63,15 @@ protected:
                           work + "/shot.png'");
     }
 
+    // Plays the scenario's steps in nimbo-app headless against the dev server, its shots
+    // going to work/shots.
+    RunResult playScenario(const std::string& steps) {
+        std::ofstream(work + "/play.scenario") << steps;
+        return runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + work +
+                          "/home' --service-root '" + server.baseUrl() + "' --scenario '" + work +
+                          "/play.scenario' --shots '" + work + "/shots'");
+    }
+
     void serveSampleGame(const std::string& page) {
         ASSERT_TRUE(server.addStaticRoot("/game", NIMBO_SOURCE_DIR "/tools/devserver/sample-game"));
         ASSERT_TRUE(server.addStaticRoot("/fixtures", NIMBO_FIXTURES_DIR "/demo"));
@@ -127,17 +136,15 @@ TEST_F(DemoTest, WithoutLoginTheLaunchScreenStays) {
 // second of two alerts in a row shows once the first one's button closed it.
 TEST_F(DemoTest, GameAlertsShowOneAtATime) {
     serveSampleGame("/fixtures/alerts.html");
-    std::ofstream(work + "/alerts.scenario") << "wait-log alerts sent\n"
-                                                "wait 存档已保存\n"
-                                                "shot first | 存档已保存\n"
-                                                "tap 取消\n"
-                                                "wait second alert\n"
-                                                "shot second | second alert\n"
-                                                "tap 取消\n"
-                                                "wait-gone second alert\n";
-    RunResult run = runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" +
-                               work + "/home' --service-root '" + server.baseUrl() + "' --scenario '" + work +
-                               "/alerts.scenario' --shots '" + work + "/shots'");
+    RunResult run = playScenario(
+        "wait-log alerts sent\n"
+        "wait 存档已保存\n"
+        "shot first | 存档已保存\n"
+        "tap 取消\n"
+        "wait second alert\n"
+        "shot second | second alert\n"
+        "tap 取消\n"
+        "wait-gone second alert\n");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;
     // Each alert alone on screen, with its one button, over the game's view.
@@ -156,6 +163,30 @@ TEST_F(DemoTest, GameAlertsShowOneAtATime) {
     EXPECT_GT(
         countPixels(shot, [](int r, int g, int b) { return r < 15 && g > 10 && g < 25 && b > 20 && b < 35; }),
         2000000)
+        << shot;
+}
+
+// A still title screen: the game draws once when its page loads, asks for the login and
+// never draws again. A shot of the publisher's consent over it is presented all the same,
+// with the game's picture under the dialog's dimming cover.
+TEST_F(DemoTest, AStillGameIsShotUnderTheSdksWindows) {
+    serveSampleGame("/fixtures/still-title/index.html");
+    RunResult run = playScenario(
+        "wait-log title drawn\n"
+        "wait 用户协议与隐私政策\n"
+        "advance 0.6\n"
+        "shot consent | 用户协议与隐私政策\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;
+    // The title bar (375 x 60 points at the phone's scale 3) gold under the cover, the
+    // game's dark ground around the dialog's white panel.
+    const std::string shot = work + "/shots/consent.png";
+    auto dimmedGold = [](int r, int g, int b) {
+        return r > 105 && r < 145 && g > 88 && g < 125 && b > 25 && b < 65;
+    };
+    EXPECT_GT(countPixels(shot, dimmedGold), 150000) << shot;
+    EXPECT_GT(countPixels(shot, [](int r, int g, int b) { return r < 30 && g < 35 && b > 20 && b < 45; }),
+              1000000)
         << shot;
 }
 
