@@ -1,5 +1,6 @@
 #include "sdk/mall/welfare/ZelLimitBuyChildCell.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/MoneyText.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
@@ -56,6 +57,11 @@ void ZelLimitBuyRow::build(const Skin& skin) {
     contentView()->addSubview(getBtn_);
 }
 
+double ZelLimitBuyRow::saleEnd(List& entry) {
+    if (!entry.sale_end) entry.sale_end = foundation::now() + static_cast<double>(entry.lost_time);
+    return *entry.sale_end;
+}
+
 void ZelLimitBuyRow::binData(std::shared_ptr<List> entry) {
     listmodel_ = std::move(entry);
     currentKey_.clear();
@@ -63,9 +69,12 @@ void ZelLimitBuyRow::binData(std::shared_ptr<List> entry) {
     auto s = skin_->scale;
     titleLabel_->setText(listmodel_->good_name.value_or(""));
 
+    // A row shows no time but its own offer's running one: a reused row never keeps the
+    // time of the offer it showed before.
+    countLabel_->setText("");
     if (listmodel_->lost_time < 1 || listmodel_->is_buy != 0) {
         ZelJHCountdown::shareInstance().cancelTimer(timeKey(*listmodel_));
-    } else {
+    } else if (!listmodel_->sale_end_reported) {
         startCountdown();
     }
     showBuyButton(listmodel_->is_buy == 1);
@@ -87,17 +96,26 @@ void ZelLimitBuyRow::startCountdown() {
     currentKey_ = key;
     const std::string name = listmodel_->good_name.value_or("");
     auto weak = weakSelf<ZelLimitBuyRow>();
+    // The key counts what is left of the offer's sale: binding the offer again (a scroll,
+    // a reused row, the same reply bound anew) goes on toward the same end. The time shows
+    // at once, not from the key's first tick: a row scrolled into view never shows blank.
+    const double remaining = saleEnd(*listmodel_) - foundation::now();
+    if (remaining > 0) countLabel_->setText(ZelJHCountdown::createTimeStingWithTime(remaining));
     ZelJHCountdown::shareInstance().countdown(
-        static_cast<double>(listmodel_->lost_time),
+        remaining,
         [weak, key](double remaining) {
             auto self = weak.lock();
             if (self && self->currentKey_ == key)
                 self->countLabel_->setText(ZelJHCountdown::createTimeStingWithTime(remaining));
         },
-        [weak, key, name](const std::string&) {
+        [weak, key, name, offer = std::weak_ptr<List>(listmodel_)](const std::string&) {
             auto self = weak.lock();
             if (!self || self->currentKey_ != key) return;
+            // The end is the row's to report while it shows the offer; an offer whose
+            // row moved on reports it when a row shows it again.
             self->currentKey_.clear();
+            self->countLabel_->setText("");
+            if (auto entry = offer.lock()) entry->sale_end_reported = true;
             if (self->eventHandlerBlock_)
                 self->eventHandlerBlock_(ZelPropsEventReload, {foundation::Value(name), {}, {}});
         },
