@@ -1,5 +1,8 @@
 #include "sdk/mall/welfare/ZelLimitBuyChildCell.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MoneyText.h"
 #include "platform/ui/Image.h"
@@ -99,10 +102,10 @@ void ZelLimitBuyRow::startCountdown() {
     // The key counts what is left of the offer's sale: binding the offer again (a scroll,
     // a reused row, the same reply bound anew) goes on toward the same end. The time shows
     // at once, not from the key's first tick: a row scrolled into view never shows blank.
-    const double remaining = saleEnd(*listmodel_) - foundation::now();
+    const double end = saleEnd(*listmodel_), remaining = std::ceil(end - foundation::now());
     if (remaining > 0) countLabel_->setText(ZelJHCountdown::createTimeStingWithTime(remaining));
-    ZelJHCountdown::shareInstance().countdown(
-        remaining,
+    ZelJHCountdown::shareInstance().countdownTo(
+        end,
         [weak, key](double remaining) {
             auto self = weak.lock();
             if (self && self->currentKey_ == key)
@@ -124,6 +127,9 @@ void ZelLimitBuyRow::startCountdown() {
 
 void ZelLimitBuyRow::showBuyButton(bool bought) {
     auto s = skin_->scale;
+    const ui::Rect design = ZelJHRectByScale(s, skin_->getBtn);
+    getBtn_->setFrame(design);
+    scrollView_->setFrame(ZelJHRectByScale(s, skin_->scrollView));
     // An offer whose price is no number cannot be bought: it keeps the disabled look and
     // shows no price.
     const auto price = bought ? std::nullopt : foundation::money::text(listmodel_->money, "money");
@@ -143,9 +149,16 @@ void ZelLimitBuyRow::showBuyButton(bool bought) {
         return;
     }
     getBtn_->setAttributedTitle(ui::AttributedString(*price + "元购买", plateTitleStyle(*style.font)));
-    // A long price widens the button from its design size.
-    getBtn_->setFrame(ZelJHRectByScale(s, skin_->getBtn));
-    fitButtonTitle(*getBtn_, s(12));
+    // A price too long for the button at a readable size widens it toward the props, its
+    // right edge kept at the row's; the prop strip then ends short of it (its props
+    // scroll), so no prop lies over or under the button.
+    ui::Rect button = fitButtonTitle(*getBtn_, s(12));
+    if (button.size.width <= design.size.width) return;
+    button.origin.x = design.maxX() - button.size.width;
+    getBtn_->setFrame(button);
+    ui::Rect strip = scrollView_->frame();
+    strip.size.width = std::clamp(button.minX() - s(4) - strip.minX(), 0.0, strip.size.width);
+    scrollView_->setFrame(strip);
 }
 
 void ZelLimitBuyRow::getBtnClick() {

@@ -15,6 +15,7 @@
 #include "sdk/mall/welfare/ZelJHLuckyCardCell.h"
 #include "sdk/mall/welfare/ZelJHThumbCardView.h"
 #include "sdk/mall/welfare/ZelPorJHLimitBuyCell.h"
+#include "sdk/mall/welfare/ZelPorLimitBuyChildCell.h"
 #include "sdk/mall/welfare/ZelLimitBuyChildCell.h"
 #include "sdk/mall/welfare/ZelWelfare.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -105,7 +106,8 @@ protected:
         auto page = pageWithPackages<Page>(size);
         const std::set<std::string> untimed{"p5", "p6", "p7"};
         EXPECT_EQ(timeOfRowAfterScroll(*page, 0), "00:00:59");
-        tick(20);
+        // Half a second into the 21st: rows bound now read the second begun, as the others.
+        tick(20.5);
         for (long r = 0; r < 10; ++r) {
             SCOPED_TRACE(r);
             EXPECT_EQ(timeOfRowAfterScroll(*page, r), r >= 5 && r <= 7 ? "" : "00:00:39");
@@ -235,6 +237,42 @@ TEST_F(LimitBuyTest, APriceThatIsNoNumberShowsTheOfferUnavailable) {
         EXPECT_EQ(named, !buyable) << "the log names the field";
     }
     foundation::setLogSink(previous);
+}
+
+// The longest price there is (eight whole digits) widens the buy button toward the props,
+// its right edge kept, and the prop strip ends short of it; a row reused for a short price
+// gets the design's frames back. In both skins.
+TEST_F(LimitBuyTest, ALongPriceWidensTheButtonAndThePropsYield) {
+    auto check = [this](const std::shared_ptr<mall::ZelLimitBuyRow>& row, const ui::Rect& button,
+                        const ui::Rect& strip) {
+        window->addSubview(row);
+        Value data = luckyPackageData("12", "abc", 59, 0, 6);
+        data.set("money", "99999999.99");
+        row->binData(mall::modelWithJSON<mall::List>(data));
+        const ui::Rect wide = row->getBtn()->frame();
+        EXPECT_GT(wide.size.width, button.size.width);
+        EXPECT_DOUBLE_EQ(wide.maxX(), button.maxX());
+        EXPECT_EQ(row->getBtn()->attributedTitleForState(ui::ControlStateNormal)->string(), "99999999.99元购买");
+        EXPECT_FALSE(row->getBtn()->titleLabel()->isTruncated());
+        EXPECT_LE(row->scrollView()->frame().maxX(), wide.minX());
+        EXPECT_DOUBLE_EQ(row->scrollView()->frame().minX(), strip.minX());
+        row->binData(luckyPackage("12", "abc", 59, 0, 6));
+        EXPECT_EQ(row->getBtn()->frame(), button);
+        EXPECT_EQ(row->scrollView()->frame(), strip);
+    };
+    {
+        SCOPED_TRACE("landscape");
+        auto s = [](double v) { return ZelJHLandscapeScale(v); };
+        check(ui::make<mall::ZelLimitBuyChildCell>(ui::TableViewCellStyle::Default, "row"),
+              {s(375), s(40), s(75), s(26)}, {s(90), s(25), s(270), s(65)});
+    }
+    portrait();
+    {
+        SCOPED_TRACE("portrait");
+        auto p = [](double v) { return publisher::ZelJHPortraitScale(v); };
+        check(ui::make<mall::ZelPorLimitBuyChildCell>(ui::TableViewCellStyle::Default, "row"),
+              {p(250), p(50), p(70), p(25)}, {p(5), p(30), p(245), p(65)});
+    }
 }
 
 TEST_F(LimitBuyTest, AReusedRowShowsOnlyItsOwnPackagesCountdown) {
