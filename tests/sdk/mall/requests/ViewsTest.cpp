@@ -59,15 +59,34 @@ TEST_F(ViewsTest, PropButtonFitsItsBadgeToTheAmount) {
     EXPECT_DOUBLE_EQ(button->name()->frame().size.width, L(56));
     EXPECT_EQ(button->icon()->imageURL(), "https://cdn.example/a.png");
     EXPECT_TRUE(button->maskingIcon()->isHidden());
-    // A wide amount: the badge is capped at 40 and starts left of the background.
-    button->setModel(item("元宝", 123456789));
+    // The widest amount that shows whole: the badge is capped at 40 and starts left of the
+    // background.
+    button->setModel(item("元宝", 12345678));
+    EXPECT_EQ(button->num()->text(), "12345678");
     EXPECT_DOUBLE_EQ(button->num()->frame().size.width, L(40));
     EXPECT_LT(button->num()->frame().minX(), 0);
     // An item without a picture takes the old one's URL away, so a late picture goes unused.
     EXPECT_EQ(button->icon()->imageURL(), "");
-    // Amount 0 still shows.
-    button->setModel(item("x", 0));
-    EXPECT_EQ(button->num()->text(), "0");
+    // Longer amounts read in their units, cut, within the badge (a 15-digit reward too),
+    // in both layouts; amount 0 still shows.
+    struct Case {
+        long amount;
+        const char* text;
+    } cases[] = {{123456789, "1.2亿"}, {999999999999999, "999万亿"}, {0, "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        for (bool compact : {false, true}) {
+            if (compact) button->bindModel(item("x", c.amount));
+            else button->setModel(item("x", c.amount));
+            EXPECT_EQ(button->num()->text(), c.text);
+            EXPECT_FALSE(button->num()->isHidden());
+            EXPECT_FALSE(button->num()->isTruncated());
+            EXPECT_LE(button->num()->intrinsicContentSize().width, button->num()->frame().size.width);
+        }
+    }
+    // No item: no badge, no made-up 0.
+    button->setModel(nullptr);
+    EXPECT_TRUE(button->num()->isHidden());
 }
 
 TEST_F(ViewsTest, CompactPropButtonIsTheSameInBothOrientations) {
