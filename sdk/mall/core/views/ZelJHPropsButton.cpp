@@ -1,6 +1,5 @@
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
 
-#include <cfloat>
 #include <cmath>
 
 #include "platform/ui/Image.h"
@@ -16,20 +15,15 @@ using publisher::ZelJHUprightPortraitScale;
 
 const char* const kButtonFont = "FZCuYuan-M03S";
 
-// The text's size in the font within a box of the width, however tall.
-ui::Size measureTitle(const std::string& text, const ui::Font& font, double width) {
-    return PUXGeneral::pux_sizeForFont(text, font, {width, DBL_MAX}, 0);
-}
-
 // The badge's width for an amount text w wide: w plus a margin, at most the picture's width.
 double badgeWidth(double w, double margin, double cap) { return w + margin < cap ? w + margin : cap; }
 
-// Shows the amount on the badge in the font, its text measured within `box`: its digits
-// when they fit the badge's cap, else shrunk or shortened by its units (fitCount), so an
-// amount is never cut. The text's width, rounded up.
-double showAmount(ui::Label& num, const ui::Font& font, long amount, double box, double cap) {
+// Shows the amount on the badge in the font: its digits when they fit the badge's cap on
+// one line, else shrunk or shortened by its units (fitCount), so an amount is never cut or
+// broken. The text's width, rounded up.
+double showAmount(ui::Label& num, const ui::Font& font, long amount, double cap) {
     auto width = [&](const std::string& text, double size) {
-        return std::ceil(measureTitle(text, font.withSize(size), box).width);
+        return std::ceil(ui::TextMeasurer::current().lineWidth(text, font.withSize(size)));
     };
     const FittedCount fitted = fitCount(amount, font.pointSize, [&](const std::string& text, double size) {
         return width(text, size) <= cap;
@@ -118,7 +112,7 @@ void ZelJHPropsButton::setModel(std::shared_ptr<Items> item) {
     bindTexts(item);
     bool landscape = publisher::ZelJHIsLandscape();
     double nameHeight = std::ceil(ZelJHPropsButton::nameHeight(name()->text(), name()->font(), s(landscape ? 50 : 56))) + 1;
-    double w = showAmount(*num(), *amountFont_, item ? item->amount : 0, s(44), s(40));
+    double w = showAmount(*num(), *amountFont_, item ? item->amount : 0, s(40));
     name()->setFrame({0, s(40), s(56), nameHeight});
     num()->setFrame({s(34) - w, s(28), badgeWidth(w, s(6), s(40)), s(10)});
 }
@@ -136,7 +130,7 @@ void ZelJHPropsButton::bindModel(std::shared_ptr<Items> item) {
     auto p = ZelJHUprightPortraitScale;
     bindTexts(item);
     double nameHeight = std::ceil(ZelJHPropsButton::nameHeight(name()->text(), name()->font(), p(48))) + 5;
-    double w = showAmount(*num(), *amountFont_, item ? item->amount : 0, 44, p(40));
+    double w = showAmount(*num(), *amountFont_, item ? item->amount : 0, p(40));
     name()->setFrame({p(2), p(40), p(48), nameHeight});
     num()->setFrame({p(34) - w, p(28), badgeWidth(w, p(6), p(40)), 10});
 }

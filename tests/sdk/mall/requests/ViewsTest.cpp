@@ -84,6 +84,16 @@ TEST_F(ViewsTest, PropButtonFitsItsBadgeToTheAmount) {
             EXPECT_LE(button->num()->intrinsicContentSize().width, button->num()->frame().size.width);
         }
     }
+    // The text as the screens measure it: a long amount still on one line, within its badge.
+    ui::TextMeasurer::install(nullptr);
+    for (bool compact : {false, true}) {
+        if (compact) button->bindModel(item("x", 999999999999999));
+        else button->setModel(item("x", 999999999999999));
+        EXPECT_EQ(button->num()->displayedLines().size(), 1u);
+        EXPECT_FALSE(button->num()->isTruncated()) << button->num()->text();
+        EXPECT_LE(ui::TextMeasurer::current().lineWidth(button->num()->text(), button->num()->font()),
+                  button->num()->frame().size.width);
+    }
     // No item: no badge, no made-up 0.
     button->setModel(nullptr);
     EXPECT_TRUE(button->num()->isHidden());
