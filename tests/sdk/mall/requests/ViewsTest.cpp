@@ -173,6 +173,41 @@ TEST_F(ViewsTest, TipsArePlacedByTheFeaturesRule) {
     tip = show({Pt(370), Pt(660), 40, 40}, P::Above, 20);
     EXPECT_EQ(tip->frame(), (ui::Rect{Pt(375) - w - Pt(20), Pt(667) - h - Pt(20), w, h}));
 
+    // The point shows the tip's own prop: under the bubble at the prop's middle, a tip moved
+    // left by the screen's edge or by a small offset included (kept off the bubble's rounded
+    // corners); beside a prop, at the bubble's left edge level with the prop's middle.
+    auto pointAt = [&](mall::ZelFloatTipView& shown) {
+        const auto& point = shown.pointer();
+        EXPECT_FALSE(point->isHidden());
+        return point->convertRectToView(point->bounds(), host.get());
+    };
+    struct Case {
+        ui::Rect prop;
+        double k;
+    } above[] = {{{30, 80, 45, 65}, 55}, {{Pt(280), 200, 45, 65}, 20}, {{Pt(266), 200, 50, 65}, 40}};
+    for (const Case& c : above) {
+        SCOPED_TRACE(c.prop.origin.x);
+        tip = show(c.prop, P::Above, c.k);
+        const ui::Rect point = pointAt(*tip);
+        EXPECT_NEAR(point.midX(), c.prop.midX(), 1e-6);
+        EXPECT_NEAR(point.minY(), tip->frame().maxY() - Pt(2), 1e-6);  // under the bubble
+        EXPECT_GT(point.maxY(), tip->frame().maxY());
+    }
+    landscape();
+    tip = show({100, 50, 40, 40}, P::Beside, 0);
+    ui::Rect point = pointAt(*tip);
+    EXPECT_NEAR(point.midY(), 70, 1e-6);
+    EXPECT_LT(point.minX(), tip->frame().minX());  // out of its left edge, toward the prop
+    EXPECT_GT(point.minX(), 140);
+    // Beside a prop near the host's right edge: on its left, as far from it, pointing right.
+    tip = show({1900, 50, 40, 40}, P::Beside, 0);
+    EXPECT_DOUBLE_EQ(tip->frame().maxX(), 1900 - (L(55) - 40));
+    point = pointAt(*tip);
+    EXPECT_NEAR(point.midY(), 70, 1e-6);
+    EXPECT_GT(point.maxX(), tip->frame().maxX());
+    EXPECT_LT(point.maxX(), 1900);
+    portrait();
+
     // Each tip replaces the host's earlier one; each goes 3 s after it was shown.
     int tips = 0;
     for (const auto& sub : host->subviews()) tips += std::dynamic_pointer_cast<mall::ZelFloatTipView>(sub) ? 1 : 0;
