@@ -66,10 +66,6 @@ double showTokens(ui::Label& label, double room, const char* image, const ui::Re
     return std::max(room, show(fitted.text, fitted.size));
 }
 
-}  // namespace
-
-namespace {
-
 // The pointer's nudge toward its card, repeated without end.
 void addNudge(const std::shared_ptr<ui::ImageView>& pointer, const ui::Rect& card, double (*s)(double)) {
     auto a = ui::Animation::basic("position");
@@ -290,7 +286,7 @@ void ZelLuckyCardPage<Skin>::setSelectButtons(const std::shared_ptr<ui::Button>&
     const LFConfig* c = config();
     fixBtn_->iconBg()->setImage(ui::Image::named(platinum ? kPlatinumFrame : kSupremeFrame));
     // The kind's top prize; without one in the data there is none to show.
-    const auto& prize = c ? (platinum ? c->bj_items_curr : c->zz_items_curr) : nullptr;
+    const std::shared_ptr<Items> prize = c ? (platinum ? c->bj_items_curr : c->zz_items_curr) : nullptr;
     fixBtn_->setModel(prize);
     fixBtn_->name()->setHidden(true);
     fixBtn_->setHidden(!prize);

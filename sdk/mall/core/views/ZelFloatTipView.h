@@ -1,12 +1,11 @@
 #pragma once
 // The prop tip: a small speech bubble with a title line and a description that a feature
-// shows next to the item the player touched, and that goes away after 3 seconds. Its point
-// shows which item it tells of: under the bubble at the item's middle when the tip stands
-// above the item (wherever the screen's edge moved the bubble), at the edge toward the item
-// level with its middle when it stands beside it. It
+// shows next to the item the player touched, and that goes away after 3 seconds. It
 // describes a prop item ("name * amount", or the name alone for the buy-gift turntable's
-// type 15) or a coin-shop sign-in milestone. Lengths are design units scaled by the
-// orientation of the moment.
+// type 15) or a coin-shop sign-in milestone. Its point shows which item it tells of: under
+// the bubble at the item's middle when the tip stands above the item (wherever the screen's
+// edge moved the bubble), at the edge toward the item, level with its middle, when it stands
+// beside it. Lengths are design units scaled by the orientation of the moment.
 #include <memory>
 #include <string>
 

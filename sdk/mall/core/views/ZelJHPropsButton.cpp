@@ -54,7 +54,6 @@ std::shared_ptr<ZelJHPropsButton> ZelJHPropsButton::create(const ui::Rect& frame
     button->name()->setFrame({s(0), s(40), s(50), s(10)});
     button->name()->setFont(ui::Font::named(kButtonFont, s(9)));
     button->num()->setFont(ui::Font::named(kButtonFont, s(9)));
-    button->amountFont_ = button->num()->font();
     return button;
 }
 
