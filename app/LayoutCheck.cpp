@@ -26,6 +26,7 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/VisualEffectView.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/render/Snapshot.h"
 #include "platform/ui/render/ViewRenderer.h"
@@ -105,8 +106,12 @@ std::string nameOf(const ui::View& view) {
 std::string shortNameOf(const ui::View& view) {
     std::string name = view.className();
     if (std::string text = view.displayText(); !text.empty()) return name + " \"" + shortText(text, 12) + "\"";
-    if (auto* image = dynamic_cast<const ui::ImageView*>(&view); image && image->displayedImage())
-        return name + " [" + image->displayedImage()->name() + "]";
+    if (auto* image = dynamic_cast<const ui::ImageView*>(&view); image && image->displayedImage()) {
+        // A picture from the network by its file's name: the server's address changes.
+        std::string picture = image->displayedImage()->name();
+        if (picture.find("://") != std::string::npos) picture = picture.substr(picture.find_last_of('/') + 1);
+        return name + " [" + picture + "]";
+    }
     if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
         auto picture = button->currentBackgroundImage() ? button->currentBackgroundImage() : button->currentImage();
         if (picture && !picture->name().empty()) return name + " [" + picture->name() + "]";
@@ -248,8 +253,9 @@ std::vector<pixels::Ink> inksOf(const ui::Label& label, double alpha) {
         add({label.textColor()});
         return inks;
     }
-    for (const auto& run : attributed->runs()) {
-        const ui::TextAttributes a = attributed->attributesAt(run.location);
+    for (const auto& run : pixels::spansOf(*attributed)) {
+        const ui::TextAttributes& a = run.attributes;
+        if (a.attachment) continue;
         pixels::Ink ink{a.foregroundColor.value_or(label.textColor())};
         if (a.strokeWidth && *a.strokeWidth != 0) {
             const ui::Color stroke = a.strokeColor.value_or(ink.colour);
@@ -271,9 +277,9 @@ double shownTextSize(const ui::Label& label, bool& bold) {
     const auto& attributed = label.attributedText();
     if (attributed && attributed->length() > 0) {
         bool first = true;
-        for (const auto& run : attributed->runs()) {
-            if (run.length == 0) continue;
-            const ui::Font f = attributed->attributesAt(run.location).font.value_or(font);
+        for (const auto& run : pixels::spansOf(*attributed)) {
+            if (run.attributes.attachment) continue;
+            const ui::Font f = run.attributes.font.value_or(font);
             size = first ? f.pointSize : std::min(size, f.pointSize);
             bold = first ? f.isBold() : bold && f.isBold();
             first = false;
@@ -387,6 +393,7 @@ struct Walk {
             if (!drawn[i].covered && !drawn[i].veiled) readTexts(i);
         lettersUnderControls();
         overlaps();
+        listItemsOnButtons();
         for (std::size_t i = 0; i < drawn.size(); ++i)
             if (!drawn[i].covered && !drawn[i].veiled) {
                 plainPicture(i);
@@ -410,11 +417,12 @@ struct Walk {
         const ui::Rect& rect = d.rect;
         const ui::Rect& shown = d.shown;
         pictures(view, shown);
+        webPage(view, shown);
         if (!placed(view)) return;
         const bool label = view.isKindOf("Label");
-        if (label && cut(static_cast<const ui::Label&>(view))) add(view, "is cut: its text does not fit", shown);
+        if (label) textCut(static_cast<const ui::Label&>(view), view, "its text", shown);
         if (auto* button = dynamic_cast<ui::Button*>(&view); button && !button->currentTitle().empty())
-            if (auto title = button->titleLabel(); title && cut(*title)) add(view, "is cut: its title does not fit", shown);
+            if (auto title = button->titleLabel()) textCut(*title, view, "its title", shown);
         // The channel's floating button docks half beyond an edge of the screen by design.
         if (view.className() == "HOBHelperBtn") return;
         if (!within(rect, screen)) add(view, "lies outside the window", rect);
@@ -445,9 +453,53 @@ struct Walk {
         return false;
     }
 
+    // Whether the label does not show all its text: a number always (a count or an amount
+    // read in part reads as another), another text when its owner gave it no limit of lines
+    // (a text cut within a given limit is cut by design).
     static bool cut(const ui::Label& label) {
-        if (label.text().empty() || label.hasLineLimit()) return false;
+        if (label.text().empty() || (label.hasLineLimit() && !isNumber(label.text()))) return false;
         return label.isTruncated();
+    }
+
+    // Whether a text is a number: a count, an amount or a price, its digits with a sign or
+    // a unit of a few characters ("x 99999999999", "¥12.50", "1800.50元购买"), pictures
+    // set in it and spaces aside.
+    static bool isNumber(const std::string& text) {
+        std::size_t digits = 0, others = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            const auto c = static_cast<unsigned char>(text[at]);
+            const std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (c >= '0' && c <= '9')
+                ++digits;
+            else if (c != ' ' && c != '.' && c != ',' && text.compare(at, length, "\xEF\xBF\xBC") != 0)
+                ++others;
+            at += length;
+        }
+        return digits > 0 && others <= 4 && others <= digits;
+    }
+
+    // Whether a label that does not show all its text says so with "…": a plain text cut by
+    // a truncating line-break mode, an attributed one-line text cut at its tail. Other texts
+    // end where their frame ends, mid-line or lines left out, with nothing to tell the cut.
+    static bool showsItsCut(const ui::Label& label) {
+        const bool attributed = label.attributedText() && label.attributedText()->length() > 0;
+        const ui::LineBreakMode mode = label.lineBreakMode();
+        if (attributed) return label.numberOfLines() == 1 && mode == ui::LineBreakMode::TruncateTail;
+        return mode == ui::LineBreakMode::TruncateTail || mode == ui::LineBreakMode::TruncateHead ||
+               mode == ui::LineBreakMode::TruncateMiddle;
+    }
+
+    // A text cut short, named for what the player sees: a number that does not fit, a text
+    // ended with "…", or a text its frame cuts with no sign of the cut.
+    void textCut(const ui::Label& label, const ui::View& owner, const std::string& what,
+                 const ui::Rect& where) {
+        if (!cut(label)) return;
+        if (isNumber(label.text()))
+            add(owner, "is cut: its number does not fit", where);
+        else if (showsItsCut(label))
+            add(owner, "is cut: " + what + " does not fit", where);
+        else
+            add(owner, "is cut by its frame: " + what + " runs past its edge", where);
     }
 
     void pictures(const ui::View& view, const ui::Rect& where) {
@@ -461,6 +513,18 @@ struct Walk {
             missingOnViews.insert(name);
             add(view, "shows no picture: \"" + name + "\" is not in the bundle", where);
         }
+    }
+
+    // A web view that shows no page: still loading, or, where the page engine runs, not
+    // drawn as the view lays it out now (a blank window, or the page at its old size). A
+    // failed load shows its failure's words instead.
+    void webPage(const ui::View& view, const ui::Rect& where) {
+        auto* web = dynamic_cast<const ui::WebView*>(&view);
+        if (!web) return;
+        if (web->isLoading())
+            add(view, "shows no page: it is still loading", where);
+        else if (web->hasPageEngine() && !web->isPageDrawn() && web->failureText().empty())
+            add(view, "shows no page: the page engine has not drawn it", where);
     }
 
     // ---- pixel rules
@@ -755,6 +819,75 @@ struct Walk {
                 if (under < 2 || !paintsIn(over, where) || onPanelOver(i, j, where)) continue;
                 coveredPairs.emplace(&owner, &control);
                 add(owner, "is covered: its letters lie under " + shortNameOf(control), where);
+            }
+        }
+    }
+
+    // Whether the view lies in a list (a scroll view's items) that `outer` holds.
+    static bool inListWithin(const ui::View& view, const ui::View& outer) {
+        for (const ui::View* v = view.superview(); v && v != &outer; v = v->superview())
+            if (v->isKindOf("ScrollView")) return true;
+        return false;
+    }
+
+    // Whether the view is drawn as laid out: neither turned nor scaled on the screen.
+    static bool straight(const ui::View& view) {
+        const ui::Rect whole = onScreen(view);
+        return std::abs(whole.width() - view.bounds().width()) <= 0.5 &&
+               std::abs(whole.height() - view.bounds().height()) <= 0.5;
+    }
+
+    // How many points of `where` (a point each, at their middles) the picture paints.
+    static int paintedPoints(const ui::ImageView& picture, const ui::Rect& where) {
+        const auto painted = paintedBy(picture);
+        int count = 0;
+        for (double y = std::floor(where.minY()) + 0.5; y < where.maxY(); ++y)
+            for (double x = std::floor(where.minX()) + 0.5; x < where.maxX(); ++x)
+                if (x > where.minX() && y > where.minY() && painted({x, y})) ++count;
+        return count;
+    }
+
+    // The items of a list (a strip of props) and a button beside the list that meet: an
+    // item's picture laid over the button hides part of it (a second line of props over the
+    // top of a claim button), the button laid over an item hides part of that (a price
+    // button widened over a prop). A picture larger than an item (a panel, a plate, a pill
+    // a button ends) is the ground the button lies on; a badge sits on its icon; a panel
+    // laid over them (a popup) is a layer above; turned pieces (a turntable's) are not read.
+    void listItemsOnButtons() {
+        // The least that hides part of a view: a few points deep each way.
+        constexpr double kHiddenDepth = 3;
+        constexpr int kHiddenPoints = 4;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const Shown& control = drawn[i];
+            auto* button = dynamic_cast<ui::Button*>(control.view);
+            if (!button || control.covered || control.veiled || !placed(*button) ||
+                button->className() == "HOBHelperBtn" || !straight(*button))
+                continue;
+            const ui::Rect mine = intersection(control.rect, control.shown);
+            bool under = false, over = false;
+            for (std::size_t j = 0; j < drawn.size() && !(under && over); ++j) {
+                const Shown& other = drawn[j];
+                auto* picture = dynamic_cast<ui::ImageView*>(other.view);
+                if (j == i || !picture || !picture->displayedImage() || other.covered || other.veiled ||
+                    picture->isDescendantOfView(button) || button->isDescendantOfView(picture) ||
+                    badgeOn(*picture, *button) || badgeOn(*button, *picture) || !straight(*picture))
+                    continue;
+                const ui::View* both = commonAncestor(*button, *picture);
+                if (!both || both->isWindow() || !inListWithin(*picture, *both)) continue;
+                const ui::Rect theirs = intersection(other.rect, other.shown);
+                if (area(theirs) > 2 * area(mine) || !intersects(mine, theirs) || within(mine, theirs))
+                    continue;
+                const ui::Rect where = intersection(mine, theirs);
+                if (std::min(where.width(), where.height()) < kHiddenDepth || !paintsIn(control, where) ||
+                    paintedPoints(*picture, where) < kHiddenPoints)
+                    continue;
+                if (j > i && !under && !onPanelOver(i, j, where)) {
+                    under = true;
+                    add(*button, "is covered: " + shortNameOf(*picture) + " lies over it", where);
+                } else if (j < i && !over && !onPanelOver(j, i, where)) {
+                    over = true;
+                    add(*button, "lies over " + shortNameOf(*picture), where);
+                }
             }
         }
     }

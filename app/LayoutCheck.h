@@ -8,12 +8,16 @@
 //     area in landscape) or under a navigation bar or tab bar of its own controller; a
 //     control in the home-indicator band (the bottom of the unsafe area);
 //   - a label whose text does not fit and whose owner gave it no limit of lines (a text
-//     cut within a given limit is cut by design);
+//     cut within a given limit is cut by design), named as "…" ends it or, where nothing
+//     tells the cut (lines left out, a line cut mid-way at its frame), as cut by its frame;
+//     and a number (a count, an amount, a price) that does not fit, whatever its limit;
 //   - two controls or labels that overlap where neither holds the other (a badge on its
 //     own icon aside, kBadges in LayoutCheck.cpp);
 //   - an image view or a button given a bundle picture that is not in the bundle, and a
 //     picture the screen asked for by name that is not in the bundle;
-//   - a list that shows no rows and no text in their place.
+//   - a list that shows no rows and no text in their place;
+//   - a web view that shows no page: still loading, or not drawn by the page engine as the
+//     view lays it out now.
 //   Pixels:
 //   - a label's text or a button's title that the view draws whole (no "…") but whose
 //     letters reach the edge of its frame, or of a frame that clips it, while its lines go

@@ -51,8 +51,12 @@ constexpr double kFrame = 1.0 / 60;
 constexpr double kWaitSeconds = 120;
 // Real time each frame leaves the main loop for replies arriving from other threads.
 constexpr double kFrameDwell = 0.002;
-// Real time a shot waits at most for the web views on screen to show their pages.
-constexpr double kPageSeconds = 60;
+// Real time a shot waits at most for the web views on screen to show their pages (the web
+// engine's processes start slowly on a busy machine); a page still not shown then is a
+// fault the layout check names.
+constexpr double kPageSeconds = 120;
+// Real time a shot waits at most for a frame to be presented once its views have settled.
+constexpr double kFrameSeconds = 60;
 // Clock time a shot waits at most for toasts and animations to end, and, when it shoots a
 // toast, for the rest to end while the toast still shows whole.
 constexpr double kTransientSeconds = 8;
@@ -165,10 +169,12 @@ ViewTest viewTest(const std::string& name) {
     return [name](const ui::View& v) { return matchesPattern(trim(withoutAttachments(v.displayText())), name); };
 }
 
-// A web view whose page is still loading (a finished page has its picture).
+// A web view whose page has not shown yet: still loading, or (where the page engine runs)
+// not yet drawn as the view lays it out now. A page that failed shows its failure's words.
 bool pageUnderWay(const ui::View& view) {
     auto* web = dynamic_cast<const ui::WebView*>(&view);
-    return web && web->isLoading();
+    return web &&
+           (web->isLoading() || (web->hasPageEngine() && !web->isPageDrawn() && web->failureText().empty()));
 }
 
 bool isWebView(const ui::View& view) { return dynamic_cast<const ui::WebView*>(&view) != nullptr; }
@@ -312,15 +318,32 @@ struct ScenarioRunner::Impl {
         foundation::RunLoop::main().runUntil([] { return false; }, kFrameDwell);
     }
 
+    // The point `distance` points from `from` in the direction.
+    static ui::Point moved(ui::Point from, ui::SwipeDirection direction, double distance) {
+        switch (direction) {
+            case ui::SwipeDirection::Left:
+                from.x -= distance;
+                break;
+            case ui::SwipeDirection::Right:
+                from.x += distance;
+                break;
+            case ui::SwipeDirection::Up:
+                from.y -= distance;
+                break;
+            case ui::SwipeDirection::Down:
+                from.y += distance;
+                break;
+        }
+        return from;
+    }
+    // A quick swipe from `from`, as the test driver swipes a view: a list glides on.
+    void flick(ui::Point from, ui::SwipeDirection direction) {
+        constexpr double kFlickDistance = 120, kFlickSeconds = 0.1;
+        driver.drag(from, moved(from, direction, kFlickDistance), 5, kFlickSeconds);
+    }
     // A slow drag from `from` that rests at its end before the finger lifts.
     void drag(ui::Point from, ui::SwipeDirection direction, double distance) {
-        ui::Point to = from;
-        switch (direction) {
-            case ui::SwipeDirection::Left: to.x -= distance; break;
-            case ui::SwipeDirection::Right: to.x += distance; break;
-            case ui::SwipeDirection::Up: to.y -= distance; break;
-            case ui::SwipeDirection::Down: to.y += distance; break;
-        }
+        const ui::Point to = moved(from, direction, distance);
         driver.layout();
         ui::TouchDispatcher& touches = ui::TouchDispatcher::shared();
         const long id = nextTouchId++;
@@ -458,6 +481,23 @@ struct ScenarioRunner::Impl {
         at = ui::TestDriver::screenCenter(view);
         return true;
     }
+    // Where a finger grabs the view: the middle of what shows of it, within the screen and
+    // the views that clip it (a view half beyond the screen's edge, such as the docked
+    // floating button, by its visible half). A view that shows nothing is grabbed at its
+    // centre, where the touch meets what it meets.
+    static bool grabPointOf(const ui::View& view, ui::Point& at) {
+        auto onScreen = [](const ui::View& v) {
+            ui::Rect r = v.convertRectToView(v.bounds(), nullptr);
+            if (const ui::Window* window = v.window())
+                r.origin = {r.minX() + window->frame().minX(), r.minY() + window->frame().minY()};
+            return r;
+        };
+        ui::Rect shown = onScreen(view).intersection(ui::Screen::main().bounds());
+        for (const ui::View* v = view.superview(); v && !shown.isEmpty(); v = v->superview())
+            if (v->clipsToBounds()) shown = shown.intersection(onScreen(*v));
+        at = shown.isEmpty() ? ui::TestDriver::screenCenter(view) : ui::Point{shown.midX(), shown.midY()};
+        return true;
+    }
     // A touch at a point waits as one at a view does, for the screen to settle and no HUD
     // to lie over the point.
     bool awaitFreePoint(ui::Point at, std::string& error) {
@@ -469,7 +509,8 @@ struct ScenarioRunner::Impl {
     }
 
     // The web engine loads and paints in real time, apart from the manual clock: a shot
-    // waits, the clock held, for the web views on screen to show their pages.
+    // waits, the clock held, for the web views on screen to show their pages, loaded and
+    // drawn as laid out now.
     void waitForPages() {
         auto pending = [] {
             for (const auto& window : ui::Application::shared().windows())
@@ -538,7 +579,7 @@ struct ScenarioRunner::Impl {
         // a bound.
         ui::ViewRenderer views;
         int unsettled = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPageSeconds);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kFrameSeconds);
         for (int attempt = 0; !written && (attempt < 30 || std::chrono::steady_clock::now() < deadline); ++attempt) {
             driver.layout();
             views.update();
@@ -704,10 +745,14 @@ struct ScenarioRunner::Impl {
         else if (held && (!readNumber(trim(step.second.substr(space)), distance) || distance <= 0))
             error = "not a distance in points";
         if (!error.empty()) return;
-        auto view = awaitFree(step.first, true, error);
+        auto view = awaitFree(step.first, true, error, grabPointOf);
         if (!view) return;
-        if (held) drag(ui::TestDriver::screenCenter(*view), direction->second, distance);
-        else driver.swipe(view, direction->second);
+        ui::Point from;
+        grabPointOf(*view, from);
+        if (held)
+            drag(from, direction->second, distance);
+        else
+            flick(from, direction->second);
     }
     void playType(const Step& step, std::string& error) {
         auto view = awaitFree(step.first, true, error);

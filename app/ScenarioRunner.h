@@ -17,7 +17,10 @@
 //   type TEXT | VALUE      types VALUE into the field showing TEXT (its placeholder)
 //   swipe TEXT | DIRECTION swipes the view showing TEXT left, right, up or down (a list
 //                          scrolls on to what it hides); "up 150" drags it 150 points
-//                          and rests before letting go (a list stops there)
+//                          and rests before letting go (a list stops there). The finger
+//                          starts in the middle of what shows of the view (the docked
+//                          floating button, half beyond the screen's edge, is dragged by
+//                          its visible half)
 //   advance SECONDS        moves the clock on, frame by frame
 //   skip SECONDS           moves the clock on without drawing (a long wait with nothing
 //                          to watch: timers fire in their order, animations end);
@@ -36,8 +39,10 @@
 //                          opened again with the result (WeChat only brings it back)
 //   shot NAME | TITLE      once the screen's data and pictures have come (no request
 //                          and no picture load under way; it fails when they never come),
-//                          the web views on screen have shown their pages (the web
-//                          engine works in real time; the clock is held meanwhile) and
+//                          the web views on screen have shown their pages, loaded and
+//                          drawn as laid out now (the web engine works in real time; the
+//                          clock is held meanwhile, up to 120 s: a page still not shown
+//                          then is a layout finding) and
 //                          toasts and animations have ended (up to 8 s of the clock;
 //                          a shot whose TITLE a toast shows takes the toast),
 //                          NAME.png and NAME.txt (the dump) in the shot folder; fails

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/ui/Label.h"
@@ -134,8 +135,8 @@ ui::Color fillOf(const ui::TextAttributes& a, ui::Color textColour) {
 // shadows dropped, letters of other colours and pictures set in the text left clear.
 ui::AttributedString lettersOf(const ui::AttributedString& text, ui::Color textColour, ui::Color colour) {
     ui::AttributedString out(text.string());
-    for (const auto& run : text.runs()) {
-        ui::TextAttributes a = text.attributesAt(run.location);
+    for (const auto& run : spansOf(text)) {
+        ui::TextAttributes a = run.attributes;
         const bool mine = fillOf(a, textColour) == colour;
         if (a.strokeWidth && *a.strokeWidth < 0) a.strokeWidth = 0;
         a.shadow.reset();
@@ -158,6 +159,18 @@ ui::AttributedString lettersOf(const ui::AttributedString& text, ui::Color textC
 
 }  // namespace
 
+std::vector<ui::AttributedString::Run> spansOf(const ui::AttributedString& text) {
+    std::set<std::size_t> cuts{0, text.length()};
+    for (const auto& run : text.runs()) {
+        cuts.insert(std::min(run.location, text.length()));
+        cuts.insert(std::min(run.location + run.length, text.length()));
+    }
+    std::vector<ui::AttributedString::Run> spans;
+    for (auto at = cuts.begin(); std::next(at) != cuts.end(); ++at)
+        spans.push_back({*at, *std::next(at) - *at, text.attributesAt(*at)});
+    return spans;
+}
+
 std::shared_ptr<ui::Image> textMask(ui::View& view, double scale, ui::Point shift) {
     return drawTextAlone(view, scale, shift);
 }
@@ -171,10 +184,9 @@ std::vector<std::shared_ptr<ui::Image>> letterFills(ui::Label& label, double sca
         return fills;
     }
     std::vector<ui::Color> colours;
-    for (const auto& run : attributed->runs()) {
-        const ui::TextAttributes a = attributed->attributesAt(run.location);
-        if (a.attachment || run.length == 0) continue;
-        const ui::Color colour = fillOf(a, label.textColor());
+    for (const auto& run : spansOf(*attributed)) {
+        if (run.attributes.attachment) continue;
+        const ui::Color colour = fillOf(run.attributes, label.textColor());
         if (std::find(colours.begin(), colours.end(), colour) == colours.end()) colours.push_back(colour);
     }
     for (const ui::Color& colour : colours)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
 
@@ -27,6 +28,10 @@ ui::Color over(ui::Color top, ui::Color bottom);
 // than a pixel: where the view's origin falls within a pixel of the screen): the letters'
 // coverage is the alpha, their outlines and shadows with them. Null for an empty view.
 std::shared_ptr<ui::Image> textMask(ui::View& view, double scale, ui::Point shift = {});
+
+// An attributed text's spans of one set of attributes, in order and whole: the text no
+// run covers (drawn in its label's own font and colour) is a span with no attributes.
+std::vector<ui::AttributedString::Run> spansOf(const ui::AttributedString& text);
 
 // The letters' own fill of a label, as textMask draws it, one mask for each colour its
 // letters are drawn in: outlines round the letters and shadows left out (an outline drawn

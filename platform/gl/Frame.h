@@ -38,6 +38,10 @@ public:
     // Whether a present that draws something over the layer also reads the layer's own
     // picture back (Frame::layerRgba): what the game drew, without the screens over it.
     virtual bool wantsLayerPixels() const { return false; }
+    // Whether a present is owed although nothing on the screen changed: a screenshot is
+    // asked for, and a still game (one that drew once and waits) is shot as it stands, its
+    // last picture under the screens over it.
+    virtual bool wantsFrame() const { return false; }
     // The window surface this sink shows, when it has one: presents then go into it on the
     // GPU and are swapped, and presentFrame is not called.
     virtual EAGLWindowSurface* windowSurface() { return nullptr; }

@@ -15,6 +15,11 @@ bool HeadlessFrameSink::wantsPixels() const {
     return captures_ > 0;
 }
 
+bool HeadlessFrameSink::wantsFrame() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return captures_ > 0;
+}
+
 void HeadlessFrameSink::capture(int frames) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (frames > captures_) captures_ = frames;

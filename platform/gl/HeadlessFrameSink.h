@@ -26,6 +26,8 @@ public:
     void presentFrame(const Frame& frame) override;
     bool wantsPixels() const override;
     bool wantsLayerPixels() const override { return layerPixels_; }
+    // While a capture waits for its frames.
+    bool wantsFrame() const override;
 
     // Whether presents with something over the layer read the layer's own picture too
     // (Frame::layerRgba, for an observer); off by default.
@@ -37,7 +39,7 @@ public:
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
     // Asks for the pixels of the next `frames` presents (a screenshot); their last one is
-    // then lastFrame().
+    // then lastFrame(). The screen presents them even when nothing on it changes.
     void capture(int frames = 1);
 
     // A copy of the last frame (empty before the first present).

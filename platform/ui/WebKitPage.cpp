@@ -523,6 +523,7 @@ public:
         gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
         resizeWidget();
         g_signal_connect(window_, "damage-event", G_CALLBACK(onDamage), this);
+        g_signal_connect(view_, "size-allocate", G_CALLBACK(onSizeAllocate), this);
         g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
         g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
         g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -616,6 +617,11 @@ public:
         size_ = size;
         scale_ = scale;
         resizeWidget();
+        // The paints that follow piece the new layout together; once the view has its new
+        // size (the window's resize is carried out later), a picture of the page whole is
+        // taken.
+        wholePending_ = true;
+        drawWholeIfSized();
     }
 
     void setMessageNames(const std::vector<std::string>& names) override {
@@ -858,6 +864,18 @@ private:
         cairo_paint(cr);
         return FALSE;
     }
+
+    // The picture of the page laid out anew, asked for at a resize, is taken once the
+    // view's allocation has the new size.
+    void drawWholeIfSized() {
+        if (!wholePending_) return;
+        GtkAllocation allocation;
+        gtk_widget_get_allocation(GTK_WIDGET(view_), &allocation);
+        if (allocation.width != pixelWidth() || allocation.height != pixelHeight()) return;
+        wholePending_ = false;
+        settle([] {});
+    }
+    static void onSizeAllocate(GtkWidget*, GdkRectangle*, WebKitPage* self) { self->drawWholeIfSized(); }
 
     static gboolean onDamage(GtkWidget*, GdkEvent* event, WebKitPage* self) {
         const GdkRectangle& area = event->expose.area;
@@ -1113,6 +1131,12 @@ private:
         cairo_region_destroy(damage_);
         damage_ = cairo_region_create();
         client_.pagePainted(std::make_shared<Image>(w, h, scale_, rgba_));
+        // Told in turn with the load's reports queued before it (a commit queued before
+        // the snapshot came is a new page not drawn yet), and only while the page keeps
+        // this size.
+        later([this, w, h] {
+            if (!wholePending_ && w == pixelWidth() && h == pixelHeight()) client_.pageDrawn();
+        });
     }
 
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, WebKitPage* self) {
@@ -1370,6 +1394,8 @@ private:
     cairo_region_t* damage_ = cairo_region_create();
     // The page's picture, kept between paints: each paint copies only what it damaged.
     std::vector<std::uint8_t> rgba_;
+    // A resize asked for a picture of the page whole, not taken yet.
+    bool wholePending_ = false;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
     unsigned long showGeneration_ = 0;

@@ -54,6 +54,10 @@ public:
     virtual void pageTitleChanged(const std::string& title) = 0;
     // A new picture of the page, at the web view's size and the screen's scale.
     virtual void pagePainted(std::shared_ptr<Image> picture) = 0;
+    // The picture just painted shows the page whole as laid out at the size last given: the
+    // engine drew it at once when a document was shown or the size changed. (Pictures made
+    // of the paints between may still show the page at its old size, or none of it.)
+    virtual void pageDrawn() {}
     // window.webkit.messageHandlers[name].postMessage(body), the body as JSON.
     virtual void pageScriptMessage(const std::string& name, const std::string& bodyJSON) = 0;
 
@@ -86,7 +90,8 @@ public:
     // before redirects), from this document on.
     virtual void show(const std::string& url, const std::string& body, const std::string& contentType,
                       const std::string& bridgeURL) = 0;
-    // The view's size in points and the screen's pixels per point.
+    // The view's size in points and the screen's pixels per point; once the page is laid
+    // out at a new size, the engine draws it whole (pageDrawn).
     virtual void resize(Size size, double scale) = 0;
     // The names pages may post messages to, and scripts run at the end of each document.
     virtual void setMessageNames(const std::vector<std::string>& names) = 0;

@@ -315,6 +315,7 @@ public:
         view_.current_ = static_cast<long>(history.size()) - 1;
         view_.content_.clear();
         view_.title_.clear();
+        view_.pageDrawn_ = false;
         view_.record("commit", url);
         if (auto d = view_.navigationDelegate()) d->didCommitNavigation(view_);
     }
@@ -337,6 +338,7 @@ public:
     void pagePainted(std::shared_ptr<Image> picture) override {
         if (view_.contentView_) view_.contentView_->setImage(std::move(picture));
     }
+    void pageDrawn() override { view_.pageDrawn_ = true; }
     void pageScriptMessage(const std::string& name, const std::string& bodyJSON) override {
         view_.deliverMessage(name, foundation::Value::fromJSON(bodyJSON));
     }
@@ -426,7 +428,9 @@ void WebView::didInit() {
         contentView_->setInternalSubview(true);
         contentView_->setPage(page_.get());
         addSubview(contentView_);
-        page_->resize(bounds().size, Screen::main().scale());
+        pageSize_ = bounds().size;
+        pageScale_ = Screen::main().scale();
+        page_->resize(pageSize_, pageScale_);
     }
 }
 
@@ -436,7 +440,15 @@ void WebView::layoutSubviews() {
     if (failureLabel_) failureLabel_->setFrame(area.insetBy({0, kFailureMargin, 0, kFailureMargin}));
     if (!contentView_) return;
     contentView_->setFrame(area);
-    if (page_) page_->resize(area.size, Screen::main().scale());
+    if (!page_) return;
+    const double scale = Screen::main().scale();
+    if (area.size.width != pageSize_.width || area.size.height != pageSize_.height || scale != pageScale_) {
+        // The page is laid out anew: its picture shows it whole again once the engine drew it.
+        pageSize_ = area.size;
+        pageScale_ = scale;
+        pageDrawn_ = false;
+    }
+    page_->resize(area.size, scale);
 }
 
 // The page is laid out where the bars of the view's controllers (a navigation bar above,
@@ -677,6 +689,7 @@ void WebView::commit(const std::string& url, const net::URLRequest& original, co
         current_ = static_cast<long>(history_.size()) - 1;
     }
     content_ = body;
+    pageDrawn_ = false;
     title_ = contentType.empty() || lower(contentType).find("html") != std::string::npos ? titleOf(body) : "";
     if (page_) {
         updatePageContent();
@@ -787,6 +800,7 @@ void WebView::hideFailure() {
 
 void WebView::pageEngineStopped() {
     const WebError stopped{kPageEngineStoppedError, "WKErrorDomain", "the page's process ended", URL()};
+    pageDrawn_ = false;
     if (loading_) {
         // The load ends as failed: after its commit when its document was being shown.
         const bool provisional = showing_.empty();
@@ -886,6 +900,8 @@ void WebView::dumpProperties(DumpProperties& out) const {
     out.add("url", URL());
     if (!title_.empty()) out.add("title", title_);
     if (loading_) out.add("loading", "true");
+    else if (page_ && !pageDrawn_ && failureText().empty())
+        out.add("drawn", "false");
 }
 
 }  // namespace ui

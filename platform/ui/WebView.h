@@ -209,6 +209,14 @@ public:
     std::string URL() const;
     std::string title() const { return title_; }
     bool isLoading() const { return loading_; }
+    // Whether a page engine shows this view's pages (false where it is off or cannot start:
+    // the view stays blank).
+    bool hasPageEngine() const { return page_ != nullptr; }
+    // Whether the page engine has drawn the page shown whole as the view lays it out now:
+    // after its load finished, and after the view's last change of size (until then its
+    // picture may show the page at its old size, or a blank window). False while a load is
+    // under way and where no engine runs.
+    bool isPageDrawn() const { return page_ && !loading_ && pageDrawn_; }
     // The body of the committed page.
     const std::string& pageContent() const { return content_; }
     // The words shown over the page for the failure of the last load ("" while none shows).
@@ -295,6 +303,10 @@ private:
     std::string title_;
     std::string content_;
     bool loading_ = false;
+    // The engine drew the page whole at the size it was last given (pageSize_, pageScale_).
+    bool pageDrawn_ = false;
+    Size pageSize_;
+    double pageScale_ = 0;
     unsigned long generation_ = 0;
     std::function<void()> cancelLoad_;
     std::unique_ptr<WebPageClient> pageClient_;

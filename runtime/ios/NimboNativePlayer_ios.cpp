@@ -228,8 +228,8 @@ void NimboNativePlayer_ios::update() {
 
     bool produced = runtime->tick(static_cast<float>(runtime->frameDelta));
     // The platform's screens go over every presented picture; a change of theirs is shown
-    // even in a frame the game did not draw, over the game's last picture. An empty tree
-    // costs nothing.
+    // even in a frame the game did not draw, over the game's last picture, and so is a
+    // frame the screen asked for (a screenshot of a still game). An empty tree costs nothing.
     bool screensChanged = updateScreens();
     // The tick may have ended the runtime's GL work; the context is still the runtime's.
     if (produced && runtime->glContext) {
@@ -242,7 +242,7 @@ void NimboNativePlayer_ios::update() {
         // one in the frames between a timer's ticks.
         if (runtime->state() == NativeContext::Running) runtime->glContext->setDrawn(false);
         sweepLiveList();
-    } else if (screensChanged && runtime->glContext) {
+    } else if ((screensChanged || frameOwed()) && runtime->glContext) {
         runtime->glContext->presentLastFrame();
     }
 
@@ -306,6 +306,11 @@ bool NimboNativePlayer_ios::drawableReady() const {
            context->renderbufferHeight() == eaglLayer_->pixelHeight();
 }
 
+bool NimboNativePlayer_ios::frameOwed() const {
+    auto sink = eaglLayer_ ? eaglLayer_->frameSink() : nullptr;
+    return sink && sink->wantsFrame();
+}
+
 bool NimboNativePlayer_ios::framesRunning() const {
     return runtime_ && runtime_->running && runtime_->glContext && renderTicker_ && renderTicker_->isRunning();
 }
@@ -315,7 +320,7 @@ bool NimboNativePlayer_ios::presentScreens(bool force) {
     enterEAGLContext();
     bool changed = updateScreens();
     bool presented = false;
-    if (changed || force) {
+    if (changed || force || frameOwed()) {
         // The GL view gets its renderbuffers at its layout; a screen shown before the game
         // starts (before the view is in a window to be laid out) may come first.
         if (!drawableReady()) layoutView();

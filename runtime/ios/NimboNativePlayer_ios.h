@@ -72,9 +72,9 @@ public:
     // Whether the game's frame loop presents frames now: its display link runs and so does
     // the runtime. Otherwise the screens over the game are shown through presentScreens.
     bool framesRunning() const;
-    // Shows the screens over the game's last picture when they changed (or with force),
-    // outside the game's frames (before the start, while paused or stopped). True when a
-    // picture was presented.
+    // Shows the screens over the game's last picture when they changed (or with force, or
+    // when the screen asked for a frame), outside the game's frames (before the start, while
+    // paused or stopped). True when a picture was presented.
     bool presentScreens(bool force = false);
     // A new runtime in place of the current one, with the options kept.
     void reload();
@@ -128,6 +128,9 @@ private:
     void createRuntime();
     // Lays the GL view out, which gives the runtime's context its renderbuffers.
     void layoutView();
+    // Whether the screen the GL view shows in asked for a frame (a screenshot): the game's
+    // last picture is presented then even in a frame that changed nothing.
+    bool frameOwed() const;
     // Records the screens at the GL view's scale; true when their picture changed.
     bool updateScreens();
     // Whether the runtime's context has renderbuffers from the GL view's layer.

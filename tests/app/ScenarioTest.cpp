@@ -19,6 +19,7 @@
 #include "platform/ui/HUD.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Make.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "tools/devserver/DevServer.h"
 
@@ -169,6 +170,30 @@ TEST_F(ScenarioTouchTest, ATapWaitsForItsViewToBeFree) {
     over->addTarget([&](ui::Control&) { overTapped = true; }, ui::ControlEventTouchUpInside);
     ASSERT_TRUE(play("tap x 3\n"));
     EXPECT_TRUE(overTapped);
+}
+
+// A knob the finger drags along, as the floating button is dragged.
+class DemoKnob : public ui::View {
+public:
+    UI_VIEW_CLASS(DemoKnob, ui::View)
+    using ui::View::View;
+    void touchesMoved(const ui::TouchSet& touches, const ui::Event&) override {
+        if (!touches.empty()) setCenter(touches.front()->locationInView(superview()));
+    }
+};
+
+// A swipe grabs the view by what shows of it: a knob docked half beyond the screen's right
+// edge is dragged out by its visible half (its centre lies on the edge, where no touch
+// lands).
+TEST_F(ScenarioTouchTest, ASwipeGrabsAViewHalfBeyondTheScreensEdgeByItsVisibleHalf) {
+    const double right = window->bounds().width();
+    auto knob = ui::make<DemoKnob>(ui::Rect{right - 30, 300, 60, 60});
+    knob->setAccessibilityIdentifier("knob");
+    knob->setBackgroundColor(ui::Color::black());
+    window->addSubview(knob);
+    ASSERT_TRUE(play("swipe #knob | left 150\n"));
+    EXPECT_NEAR(knob->center().x, right - 15 - 150, 1);
+    EXPECT_NEAR(knob->center().y, 330, 1);
 }
 
 // The clock moves on by a finite time of at most a day; other numbers fail their step.

@@ -154,6 +154,32 @@ TEST_F(DemoTest, GameAlertsShowOneAtATime) {
         << shot;
 }
 
+// A still title screen: the game draws once when its page loads, asks for the login and
+// never draws again. A shot of the publisher's consent over it is presented all the same,
+// with the game's picture under the dialog's dimming cover.
+TEST_F(DemoTest, AStillGameIsShotUnderTheSdksWindows) {
+    serveSampleGame("/fixtures/still-title/index.html");
+    std::ofstream(work + "/still.scenario") << "wait-log title drawn\n"
+                                               "wait 用户协议与隐私政策\n"
+                                               "advance 0.6\n"
+                                               "shot consent | 用户协议与隐私政策\n";
+    RunResult run = runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" +
+                               work + "/home' --service-root '" + server.baseUrl() + "' --scenario '" + work +
+                               "/still.scenario' --shots '" + work + "/shots'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "scenario passed")) << run.output;
+    // The title bar (375 x 60 points at the phone's scale 3) gold under the cover, the
+    // game's dark ground around the dialog's white panel.
+    const std::string shot = work + "/shots/consent.png";
+    auto dimmedGold = [](int r, int g, int b) {
+        return r > 105 && r < 145 && g > 88 && g < 125 && b > 25 && b < 65;
+    };
+    EXPECT_GT(countPixels(shot, dimmedGold), 150000) << shot;
+    EXPECT_GT(countPixels(shot, [](int r, int g, int b) { return r < 30 && g < 35 && b > 20 && b < 45; }),
+              1000000)
+        << shot;
+}
+
 // Pages built on real engines (npm packages installed by scripts/setup) load, draw their
 // scene into the presented frames and report no script error. Each page clears to
 // #1b3a5c, fills a 300 x 200 yellow box, moves 50 blue dots and writes a white label;

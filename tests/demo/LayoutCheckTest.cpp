@@ -21,6 +21,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/UiTest.h"
 
 namespace {
@@ -273,6 +274,91 @@ std::vector<std::string> containing(const std::vector<std::string>& all, const s
     for (const auto& s : all)
         if (s.find(part) != std::string::npos) out.push_back(s);
     return out;
+}
+
+// A number read in part reads as another: a count or an amount that does not fit is named
+// whatever its line limit, with "…" or without; one that shrinks to fit is whole. A server
+// text with no line limit that its frame cuts mid-line is named as cut by its frame, not as
+// a text ended with "…"; within a limit its owner gave it is cut by design.
+TEST_F(LayoutCheckTest, CutNumbersAndTextsCutByTheirFrameAreNamedAsThePlayerSeesThem) {
+    auto window = makeWindow();
+    const std::string rule =
+        "每个礼包限购一次，活动期间每日零点刷新，奖励通过游戏内邮件发放，请在活动有效期内及时领取";
+    const struct {
+        const char* id;
+        std::function<std::shared_ptr<ui::View>()> make;
+        const char* finding;  // "" when whole or cut by design
+    } cases[] = {
+        {"count within a limit",
+         [&] {
+             auto l = label("999999999999999", {0, 0, 40, 14});
+             l->setNumberOfLines(1);
+             return l;
+         },
+         "is cut: its number does not fit"},
+        {"count after a picture",
+         [&] {
+             auto l = ui::make<ui::Label>(ui::Rect{0, 0, 40, 16});
+             ui::AttributedString text = ui::AttributedString::withAttachment(
+                 {bundlePicture("Demo.bundle/token", ui::Color::rgb255(200, 160, 90), 32, 32),
+                  {0, -3, 16, 16}});
+             text.append(ui::AttributedString(" x 99999999999"));
+             l->setAttributedText(text);
+             return l;
+         },
+         "is cut: its number does not fit"},
+        {"count shrunk to fit",
+         [&] {
+             auto l = label("x 99999", {0, 0, 40, 14});
+             l->setAdjustsFontSizeToFitWidth(true);
+             l->setMinimumScaleFactor(0.5);
+             return l;
+         },
+         ""},
+        {"price on a button",
+         [&] {
+             auto b = ui::make<ui::Button>(ui::Rect{0, 0, 50, 24});
+             b->setTitle("12345678.50元购买");
+             b->setTitleColor(ui::Color::black());
+             return b;
+         },
+         "is cut: its number does not fit"},
+        {"rule with no line limit",
+         [&] {
+             auto l = ui::make<ui::Label>(ui::Rect{0, 0, 200, 30});
+             ui::TextAttributes style;
+             style.font = ui::Font::systemFont(11);
+             l->setAttributedText(ui::AttributedString(rule + rule, style));
+             l->setNumberOfLines(0);
+             return l;
+         },
+         "is cut by its frame: its text runs past its edge"},
+        {"rule within its limit",
+         [&] {
+             auto l = label(rule + rule, {0, 0, 200, 30});
+             l->setNumberOfLines(2);
+             return l;
+         },
+         ""},
+    };
+    double y = 100;
+    for (const auto& c : cases) {
+        auto view = c.make();
+        view->setAccessibilityIdentifier(c.id);
+        view->setFrame({40, y, view->frame().size.width, view->frame().size.height});
+        window->addSubview(view);
+        y += 60;
+    }
+    const auto result = findings();
+    for (const auto& c : cases) {
+        const auto mine = containing(containing(result, std::string("#") + c.id + " "), " cut");
+        if (*c.finding) {
+            ASSERT_EQ(mine.size(), 1u) << c.id;
+            EXPECT_NE(mine[0].find(c.finding), std::string::npos) << mine[0];
+        } else {
+            EXPECT_TRUE(mine.empty()) << c.id << ": " << (mine.empty() ? "" : mine[0]);
+        }
+    }
 }
 
 TEST_F(LayoutCheckTest, TitlesAndTextsThatRunPastTheirFrameAreNamedFromThePixels) {
@@ -638,6 +724,68 @@ TEST_F(LayoutCheckTest, OverlappingControlsAndLabelsAreNamedUnlessOneHoldsTheOth
                                         "Button \"on the plate\" in DemoPanel overlaps Button [Demo.bundle/plate]"}));
 }
 
+// The items of a list and a button beside it lie side by side: a second line of props
+// laid over the top of a claim button covers it, a price button widened over the last prop
+// lies over it. A button at the end of a larger picture in a list (a count's pill), and a
+// close button on the corner of a panel that no list holds, are not named.
+TEST_F(LayoutCheckTest, AListsItemsAndAButtonBesideTheListThatMeetAreNamed) {
+    auto window = makeWindow();
+    auto prop = [](ui::View& parent, ui::Rect frame) {
+        auto plate = ui::make<ui::ImageView>(frame);
+        plate->setImage(bundlePicture("Demo.bundle/prop", ui::Color::rgb255(240, 200, 120), 40, 40, true));
+        parent.addSubview(plate);
+    };
+    auto button = [](ui::View& parent, const std::string& title, ui::Rect frame) {
+        auto b = ui::make<ui::Button>(frame);
+        b->setTitle(title);
+        b->setTitleColor(ui::Color::black());
+        b->setBackgroundImage(bundlePicture("Demo.bundle/button", ui::Color::rgb255(250, 160, 60), 20, 20));
+        parent.addSubview(b);
+    };
+    auto strip = [](ui::View& parent, ui::Rect frame) {
+        auto list = ui::make<ui::ScrollView>(frame);
+        list->setClipsToBounds(true);
+        parent.addSubview(list);
+        return list;
+    };
+    // A holiday column: its claim button, then a strip of props whose second line reaches
+    // the button's top.
+    auto column = ui::make<DemoPanel>(ui::Rect{20, 100, 160, 240});
+    window->addSubview(column);
+    button(*column, "领 取", {45, 180, 70, 25});
+    auto props = strip(*column, {0, 90, 160, 100});
+    for (double y : {0.0, 70.0})
+        for (double x : {20.0, 80.0}) prop(*props, {x, y, 40, 40});
+    // A limited-purchase row: its plate, a strip of five props, then a price button widened
+    // over the last one, and a button on the plate below.
+    auto row = ui::make<DemoPanel>(ui::Rect{20, 400, 335, 100});
+    window->addSubview(row);
+    auto plate = ui::make<ui::ImageView>(ui::Rect{0, 0, 335, 100});
+    plate->setImage(bundlePicture("Demo.bundle/row", ui::Color::rgb255(255, 245, 225), 20, 20));
+    row->addSubview(plate);
+    auto rowProps = strip(*row, {5, 10, 255, 45});
+    for (double x : {0.0, 50.0, 100.0, 150.0, 200.0}) prop(*rowProps, {x, 0, 40, 40});
+    button(*row, "1800元", {190, 20, 80, 25});
+    button(*row, "购买", {260, 60, 60, 25});
+    // A count's pill in a list with its plus button at its end.
+    auto pill = ui::make<ui::ImageView>(ui::Rect{0, 0, 80, 26});
+    pill->setImage(bundlePicture("Demo.bundle/pill", ui::Color::rgb255(120, 70, 30), 40, 13));
+    strip(*window, {200, 300, 80, 26})->addSubview(pill);
+    button(*window, "+", {260, 300, 26, 26});
+    // A popup outside any list: its close button on its panel's corner.
+    auto popup = ui::make<DemoPanel>(ui::Rect{40, 600, 280, 150});
+    window->addSubview(popup);
+    prop(*popup, {0, 0, 260, 140});
+    button(*popup, "×", {240, 0, 40, 40});
+
+    const auto all = findings();
+    EXPECT_EQ(containing(all, "Demo.bundle/prop"),
+              (std::vector<std::string>{
+                  "Button \"领 取\" in DemoPanel is covered: ImageView [Demo.bundle/prop] lies over it",
+                  "Button \"1800元\" in DemoPanel lies over ImageView [Demo.bundle/prop]"}));
+    EXPECT_TRUE(containing(all, "Demo.bundle/pill").empty());
+}
+
 TEST_F(LayoutCheckTest, ControlsInTheHomeIndicatorBandAreNamedUnlessAListScrollsThemUp) {
     ASSERT_GT(ui::Screen::main().safeAreaInsets().bottom, 0);
     auto window = makeWindow();
@@ -743,11 +891,46 @@ TEST_F(LayoutCheckTest, AListWithNoRowsAndNoTextInTheirPlaceIsNamed) {
     empty->setFont(ui::Font::systemFont(14));
     window->addSubview(empty);
     EXPECT_TRUE(containing(findings(), "shows no rows").empty());
-    // Or it has its rows.
+    // A notice of a picture and words, drawn by the list's holder over it.
     empty->removeFromSuperview();
+    auto notice = ui::make<ui::Label>(ui::Rect{80, 220, 260, 46});
+    notice->setFont(ui::Font::named("FZLanTingKanHei-R-GBK", 12));
+    notice->setTextColor(ui::Color::rgb255(136, 98, 69));
+    ui::AttributedString text = ui::AttributedString::withAttachment(
+        {bundlePicture("Demo.bundle/notice", ui::Color::rgb255(200, 160, 90), 92, 92, true),
+         {0, -20, 46, 46}});
+    text.append(ui::AttributedString("暂无礼包。"));
+    notice->setAttributedText(text);
+    window->addSubview(notice);
+    EXPECT_TRUE(containing(findings(), "shows no rows").empty());
+    // Or it has its rows.
+    notice->removeFromSuperview();
     rows->rows = 3;
     table->reloadData();
     EXPECT_TRUE(containing(findings(), "shows no rows").empty());
+}
+
+// A loader whose pages never come.
+class NeverAnswers : public ui::WebPageLoader {
+public:
+    std::function<void()> load(const net::URLRequest&, std::function<void(ui::WebLoadResult)>) override {
+        return nullptr;
+    }
+};
+
+// A web view whose page never came shows none: the shot that waited for it names it.
+TEST_F(LayoutCheckTest, AWebViewStillLoadingItsPageIsNamed) {
+    ui::WebView::setPageLoader(std::make_shared<NeverAnswers>());
+    auto window = makeWindow();
+    auto panel = ui::make<DemoPanel>(ui::Rect{0, 0, 375, 812});
+    window->addSubview(panel);
+    auto web = ui::make<ui::WebView>(ui::Rect{0, 100, 375, 600});
+    panel->addSubview(web);
+    web->loadURL("http://127.0.0.1:9/agreement");
+    const auto result = findings();
+    ui::WebView::setPageLoader(nullptr);
+    EXPECT_EQ(containing(result, "shows no page"),
+              std::vector<std::string>{"WebView in DemoPanel shows no page: it is still loading"});
 }
 
 TEST_F(LayoutCheckTest, FindingsSayWhereTheyLieOnTheScreen) {

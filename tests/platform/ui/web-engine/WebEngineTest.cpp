@@ -263,6 +263,35 @@ TEST_F(WebEngineTest, AFinishedLoadComesWithThePagesPicture) {
     EXPECT_GT(countPixels(*atFinish->shown, {0, 40, 200, 36}, 0x0000ff, 60), 40 * scale2);
 }
 
+// A page counts as drawn once the engine drew it whole as the view lays it out: after its
+// load, after a load the page started itself (a link followed), and again after each change
+// of the view's size (the paints between may still show the page at its old size, or a
+// blank window). A layout that keeps the size keeps it drawn.
+TEST_F(WebEngineTest, APageIsDrawnWholeAfterItsLoadAndAfterEachChangeOfSize) {
+    auto web =
+        show("<body style='margin:0'><a href='/colours' style='display:block;height:100px'>next</a></body>");
+    ASSERT_TRUE(waitFor([&] { return web->isPageDrawn(); }));
+    TestDriver().tapAt({50, 50});
+    ASSERT_TRUE(waitFor([&] { return web->title() == "Colours"; }));
+    ASSERT_TRUE(waitFor([&] { return web->isPageDrawn(); }));
+    EXPECT_FALSE(web->isLoading());
+    TestDriver().layout();
+    EXPECT_TRUE(web->isPageDrawn());
+
+    web->setFrame({0, 0, 300, 220});
+    TestDriver().layout();
+    EXPECT_FALSE(web->isPageDrawn());
+    ASSERT_TRUE(waitFor([&] { return web->isPageDrawn(); }));
+    auto image = picture(*web);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size().width, 300);
+    EXPECT_EQ(image->size().height, 220);
+    const int scale2 = int(image->scale() * image->scale());
+    EXPECT_GE(countPixels(*image, {2, 2, 76, 36}, 0xff0000, 8), 76 * 36 * scale2);
+    EXPECT_GT(countPixels(*image, {0, 40, 300, 36}, 0x0000ff, 60), 40 * scale2);
+    EXPECT_GT(countPixels(*image, {200, 150, 100, 70}, 0xffffff, 4), 95 * 65 * scale2);
+}
+
 // A page pushed under a navigation bar, in a tab over the tab bar, is laid out between the
 // two bars, so its top and its bottom are not covered; the view keeps its full frame.
 TEST_F(WebEngineTest, APageUnderANavigationBarAndOverATabBarShowsBetweenThem) {

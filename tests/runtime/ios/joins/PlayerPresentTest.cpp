@@ -1,6 +1,7 @@
 // What the player presents on the real GL: a frame in which only the screens over the game
-// change shows the game's last picture under them; the headless screen reads pixels back
-// only when they are asked for; the screens show before the game's frame loop runs.
+// change, or one a screenshot asks for, shows the game's last picture under them; the
+// headless screen reads pixels back only when they are asked for; the screens show before
+// the game's frame loop runs.
 #include "tests/runtime/context/runtime/RuntimeFixture.h"
 
 #include "platform/gl/CAEAGLLayer.h"
@@ -92,12 +93,26 @@ TEST_F(PlayerPresentTest, AScreenChangeAloneKeepsTheGamesLastPictureUnderIt) {
     drawNothingNextFrame(runtime);
     player->update();
     EXPECT_EQ(sink->frameCount(), 3u);
+    // Unless a screenshot asks for frames: a still game is shot as it stands, its last
+    // picture under the screens, for as many frames as asked.
+    square_->setHidden(false);
+    drawNothingNextFrame(runtime);
+    player->update();
+    ASSERT_EQ(sink->frameCount(), 4u);
+    sink->capture(2);
+    for (int i = 0; i < 3; ++i) {
+        drawNothingNextFrame(runtime);
+        player->update();
+    }
+    ASSERT_EQ(sink->frameCount(), 6u);
+    EXPECT_EQ(sink->lastFrame().pixel(cx, cy), kRed);
+    EXPECT_EQ(sink->lastFrame().pixel(sx, sy), 0x0000ffffu);
     // The game's next frame starts on a cleared screen, as every frame after a present.
     run(runtime, "gl.clearColor(0, 1, 0, 1);");
     setFrameCallback(runtime, "function () { gl.enable(gl.SCISSOR_TEST); gl.scissor(0, 0, 1, 1);"
                               " gl.clear(gl.COLOR_BUFFER_BIT); gl.disable(gl.SCISSOR_TEST); }");
     player->update();
-    ASSERT_EQ(sink->frameCount(), 4u);
+    ASSERT_EQ(sink->frameCount(), 7u);
     EXPECT_EQ(sink->lastFrame().pixel(cx, cy) & 0xffffff00u, 0u);
 }
 
@@ -148,6 +163,10 @@ TEST_F(PlayerPresentTest, ScreensShowBeforeTheGameRuns) {
     EXPECT_EQ(sink->lastFrame().pixel(int(30 * scale), int(30 * scale)), 0x0000ffffu);
     advance(10.0 / 60);
     EXPECT_EQ(sink->frameCount(), 2u);
+    // A screenshot asked for is presented all the same.
+    sink->capture();
+    advance(3.0 / 60);
+    EXPECT_EQ(sink->frameCount(), 3u);
     player->destroy();
 }
 
