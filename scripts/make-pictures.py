@@ -385,9 +385,9 @@ def line(p, words, c, vertical=False):
         p.rect(0, 0, p.w, p.h, c["rim"], p.h / 2)
 
 
-def slot(p, words, c, radius=6, mark=None):
+def slot(p, words, c, radius=6, mark=None, size=14):
     """An item slot: a framed square with a lighter well; `mark` draws a + in it (a slot to
-    fill)."""
+    fill); its words at most `size` points, within the well."""
     p.rect(0, 0, p.w, p.h, c["bottom"], radius, c["rim"], max(1, p.w / 30))
     inset = max(2, p.w / 12)
     p.shade(inset, inset, p.w - inset, p.h - inset, c["shine"], c["top"], max(1, radius - 2))
@@ -397,7 +397,7 @@ def slot(p, words, c, radius=6, mark=None):
         p.line([(p.w / 2 - k, p.h / 2), (p.w / 2 + k, p.h / 2)], ink, max(1.5, p.w / 14))
         p.line([(p.w / 2, p.h / 2 - k), (p.w / 2, p.h / 2 + k)], ink, max(1.5, p.w / 14))
     if words:
-        p.text(p.w / 2, p.h / 2, words, min(p.h * 0.35, 14), c["ink"], c["outline"])
+        p.text(p.w / 2, p.h / 2, words, min(p.h * 0.35, size), c["ink"], c["outline"])
 
 
 def frame(p, words, c, width=3, radius=8, glow=False):
@@ -599,11 +599,17 @@ def card(p, words, c, face="front"):
 
 
 def tip(p, words, c):
-    """A speech bubble that a prop's tip lies in: light, so the tip's dark text reads; its
-    point shows where the prop is."""
-    p.rect(0, 0, p.w, p.h - 8, c["top"], 8, c["rim"], 1.5)
-    p.polygon([(p.w / 2 - 8, p.h - 9.5), (p.w / 2 + 8, p.h - 9.5), (p.w / 2, p.h)], c["rim"])
-    p.polygon([(p.w / 2 - 6, p.h - 10), (p.w / 2 + 6, p.h - 10), (p.w / 2, p.h - 2.5)], c["top"])
+    """A speech bubble that a prop's tip lies in: light, so the tip's dark text reads. Its
+    point is a picture of its own (tip_point), which the tip turns and places toward the
+    prop it tells of."""
+    p.rect(0, 0, p.w, p.h, c["top"], 8, c["rim"], 1.5)
+
+
+def tip_point(p, words, c):
+    """The point of a prop's tip, pointing down. The tip lays its top 2 points over the
+    bubble's edge: the fill there covers the bubble's rim where the two join."""
+    p.polygon([(0, 1.5), (p.w, 1.5), (p.w / 2, p.h)], c["rim"])
+    p.polygon([(2, 0), (p.w - 2, 0), (p.w / 2, p.h - 2.5)], c["top"])
 
 
 def lantern(p, words, c):
@@ -904,7 +910,7 @@ SHAPES = {
     "arrow_up": titled(arrow, direction="up"), "pointer": pointer, "hand": hand, "coin": coin, "ticket": ticket,
     "gift": gift, "gift_claimed": titled(gift, checked=True), "lock": lock, "dot": dot, "star": star,
     "chest": chest, "wheel": wheel, "card": card, "card_back": titled(card, face="back"),
-    "card_empty": titled(card, face="empty"), "tip": tip, "corner_sash": corner_sash, "lantern": lantern, "banner_top": banner_top, "flourish": flourish, "rays": rays,
+    "card_empty": titled(card, face="empty"), "tip": tip, "tip_point": tip_point, "corner_sash": corner_sash, "lantern": lantern, "banner_top": banner_top, "flourish": flourish, "rays": rays,
     "loading_ring": loading_ring, "emblem": emblem, "age_badge": age_badge, "countdown": countdown, "bag": bag,
     "lucky_banner": lucky_banner, "no_activity": no_activity, "pay_wechat": pay_wechat,
     "square_icon": square_icon, "disc_icon": disc_icon, "radio": radio, "radio_on": titled(radio, on=True),
@@ -1039,9 +1045,12 @@ PICTURES = [
     (MALL + "gifts/time_gift_selectclose", 36, 36, "close", "", "brown", {}, (1,)),
     (MALL + "gifts/pop_limitbuy_closebtn", 36, 36, "close", "", "orange"),
     (MALL + "gifts/props_tool_tips", 157, 80, "tip", "", "cream"),
+    (MALL + "gifts/props_tool_tips_point", 16, 10, "tip_point", "", "cream"),
     (MALL + "gifts/time_ptopsbg", 48, 48, "slot", "", "slot"),
     (MALL + "gifts/time_gift_add", 48, 48, "slot_add", "", "slot"),
-    (MALL + "gifts/time_gift_masking", 48, 48, "slot", "已选", "disabled"),
+    # The claimed mark over a prop's picture (shown as small as 36 points: its words stay 9
+    # points and more).
+    (MALL + "gifts/time_gift_masking", 48, 48, "slot", "已领取", "disabled", {"size": 13}),
     (MALL + "gifts/time_addimg", 14, 14, "plus_mark", "", "brown"),
     (MALL + "gifts/menu_hint", 10, 10, "dot", "", "red"),
     (MALL + "portrait/frame_propsbg", 320, 240, "window", "", "mall_window", {"radius": 12}),

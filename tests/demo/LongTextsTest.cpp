@@ -29,6 +29,7 @@
 #include "sdk/mall/welfare/ZelHolidayWelfareCell.h"
 #include "sdk/mall/welfare/ZelLimiltTimeGiftCell.h"
 #include "sdk/mall/welfare/ZelLimitBuyChildCell.h"
+#include "sdk/mall/welfare/ZelPorJHLimitBuyCell.h"
 #include "sdk/mall/welfare/ZelPorLimitBuyChildCell.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 #include "sdk/publisher/ui/ZelJHNoticeView.h"
@@ -390,6 +391,40 @@ TEST_F(LongTextsTest, LongTitlesRulesAndNamesKeepToTheirRoomOnTheMendedScreens) 
             footPage.reset();
         }
         window->setHidden(true);
+    }
+}
+
+// The rules under a portrait page's title and the tip at its foot keep to their frames
+// however long the server's text: the lines their frames hold, measured with the rules'
+// line spacing, the last ending with "…".
+TEST_F(LongTextsTest, APortraitPagesRulesAndFootTipKeepToTheirFrames) {
+    using foundation::Value;
+    std::string rules;
+    for (int i = 0; i < 6; ++i) rules += "每个礼包限购一次，活动期间每日零点刷新，奖励通过游戏内邮件发放，请在有效期内领取。";
+    auto data = [&](const std::string& id, const Value& info) {
+        return Value::dictionary({{"menu_id", id}, {"title", "礼包"}, {"rule_1", rules}, {"rule_2", rules},
+                                  {"menu_info", info}});
+    };
+    const Value offer = Value::dictionary({{"id", "p1"}, {"good_id", "p1"}, {"title", "礼包"}, {"good_name", "礼包"},
+                                           {"pay_money", "648"}, {"money", "6"}, {"lost_time", 60}});
+    const Value info = Value::dictionary({{"list", Value::array({offer})}});
+    auto window = makeWindow();
+    const std::vector<std::shared_ptr<mall::ZelPorContentGiftCell>> pages = {
+        showPortraitPage<mall::ZelJHPorLargeBillCell>(*window, data("18", info)),
+        showPortraitPage<mall::ZelPorJHLimitBuyCell>(*window, data("7", info)),
+    };
+    advance(0.1);
+    driver.layout();
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page->className());
+        for (const auto& label : {page->ruleLabel(), page->bottomTipLabel()}) {
+            ASSERT_TRUE(label->attributedText());
+            const auto& text = *label->attributedText();
+            EXPECT_TRUE(text.string().ends_with("…")) << text.string();
+            EXPECT_LE(ui::TextMeasurer::current().attributedSize(text, label->bounds().width(), label->font()).height,
+                      label->bounds().height() + 1e-6)
+                << "the text runs out of its frame: " << text.string();
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Value.h"
 
 namespace mall {
@@ -13,6 +14,8 @@ using foundation::dispatch::TimerSource;
 struct ZelJHCountdown::Run {
     std::string key;
     double remaining;  // read and changed on the main thread only
+    // Seconds from the first tick to the second (main thread only).
+    double firstGap;
     Progress progress;
     Finish finish;
 };
@@ -38,8 +41,23 @@ void ZelJHCountdown::countdown(double seconds, Progress progress, Finish finish,
     // A count beyond any countdown stays one (each tick still takes a second off it); one
     // that is not a number ends at once.
     if (std::isnan(seconds)) seconds = 0;
-    seconds = std::min(seconds, static_cast<double>(kMaxSeconds));
-    auto run = std::make_shared<Run>(Run{key, seconds, std::move(progress), std::move(finish)});
+    start(std::min(seconds, static_cast<double>(kMaxSeconds)), 1, std::move(progress), std::move(finish), key);
+}
+
+void ZelJHCountdown::countdownTo(double end, Progress progress, Finish finish, const std::string& key) {
+    double seconds = std::isnan(end) ? 0 : std::min(end - foundation::now(), static_cast<double>(kMaxSeconds));
+    // The seconds begun before the end, the first of them cut short to what is left of it.
+    double firstGap = 1;
+    if (const double whole = std::ceil(seconds); seconds > 0 && whole > seconds) {
+        firstGap = seconds - (whole - 1);
+        seconds = whole;
+    }
+    start(seconds, firstGap, std::move(progress), std::move(finish), key);
+}
+
+void ZelJHCountdown::start(double seconds, double firstGap, Progress progress, Finish finish,
+                           const std::string& key) {
+    auto run = std::make_shared<Run>(Run{key, seconds, firstGap, std::move(progress), std::move(finish)});
     std::lock_guard<std::mutex> lock(mutex_);
     Entry& entry = timerDictionary_[key];
     const bool fresh = !entry.timer;
@@ -61,6 +79,9 @@ void ZelJHCountdown::tick(const std::shared_ptr<Run>& run) {
         if (run->remaining <= 0) {
             finished = std::move(it->second.timer);
             timerDictionary_.erase(it);
+        } else if (run->firstGap != 1) {
+            it->second.timer->setTimer(run->firstGap, 1);
+            run->firstGap = 1;
         }
     }
     if (!finished) {

@@ -41,6 +41,11 @@ public:
     void timeTimeDownFinishTimeKey(double seconds, Progress progress, Finish finish, const std::string& key) {
         countdown(seconds, std::move(progress), std::move(finish), key);
     }
+    // Starts or restarts the key toward an end on the platform clock: progress runs at once
+    // with the seconds begun before the end (37.5 s left show 38), then on each whole
+    // second before the end with one less; finish at the end (at once when it is past).
+    // Keys that end together tick together and show alike, however late each was started.
+    void countdownTo(double end, Progress progress, Finish finish, const std::string& key);
     // Stops and forgets the key's countdown without calling its blocks; an unknown key is
     // ignored.
     void cancelTimer(const std::string& key);
@@ -79,6 +84,9 @@ private:
         std::shared_ptr<foundation::dispatch::TimerSource> timer;
         std::shared_ptr<Run> run;
     };
+    // Arms the key's timer: a first tick now, the second `firstGap` seconds later, then
+    // one a second.
+    void start(double seconds, double firstGap, Progress progress, Finish finish, const std::string& key);
     void tick(const std::shared_ptr<Run>& run);
 
     foundation::dispatch::QueuePtr queue_;

@@ -93,6 +93,9 @@ public:
     // "6元", "-6") places no order on the server: kBadMoneyMessage on the HUD.
     static bool isOrderAmount(const std::string& money);
     static constexpr const char* kBadMoneyMessage = "金额格式异常";
+    // An order of an offer that names no good (no id in the reply): nothing to order, and
+    // the player is told so.
+    static constexpr const char* kNoGoodMessage = "礼包信息异常，请稍后再试";
     // An order whose answer never came (a transfer that failed or was cut): its failure
     // text on the HUD, the server failure text when it carries none.
     static void showOrderFailure(const Value& reason);

@@ -8,7 +8,6 @@
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/gifts/ZelFeatureCellClasses.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
-#include "sdk/publisher/core/ZelJHFunDataFormat.h"
 
 namespace mall {
 
@@ -269,7 +268,7 @@ ui::Rect ZelJHPorLargeBillCell::tableFrame() { return publisher::ZelJHPortraitRe
 void ZelJHPorLargeBillCell::showTexts(const ZelJHPropsModel& model) {
     showBottomTip(model.rule_1.value_or(""));
     titleLabel()->setText(model.title.value_or(""));
-    ruleLabel()->setAttributedText(publisher::ZelJHFunDataFormat::attContentText(model.rule_2.value_or("")));
+    showRuleText(model.rule_2.value_or(""));
 }
 
 void registerLargeBillCells() {

@@ -296,6 +296,7 @@ void ZelPropsGiftsWindow::order(const std::string& goodId, const std::string& re
     // offer shown (cleared by a switch or a failed load), there is nothing to order.
     if (goodId.empty() || !lastMenu_) {
         foundation::log(foundation::LogLevel::Warning, "ZelJH", "an order without a good on screen; not sent");
+        ui::HUD::showErrorWithStatus(ZelJHPropsGiftsViewModel::kNoGoodMessage);
         return;
     }
     if (!ZelJHPropsGiftsViewModel::isOrderAmount(money)) return;

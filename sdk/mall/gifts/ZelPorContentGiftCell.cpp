@@ -5,6 +5,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
+#include "sdk/publisher/core/ZelJHFunDataFormat.h"
 
 namespace mall {
 
@@ -46,11 +47,20 @@ const std::shared_ptr<ui::Label>& ZelPorContentGiftCell::bottomTipLabel() {
 }
 
 void ZelPorContentGiftCell::showBottomTip(const std::string& text) {
+    bottomTip_ = text;
+    fitBottomTip();
+}
+
+void ZelPorContentGiftCell::fitBottomTip() {
     ui::TextAttributes tip;
     tip.font = ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHPortraitScale(10));
     tip.foregroundColor = ui::Color::rgb255(114, 68, 11);
     tip.shadow = ui::Shadow{ui::Color::rgb255(244, 241, 233), {0, 1}, 0};
-    bottomTipLabel()->setAttributedText(ui::AttributedString(text, tip));
+    showFittedText(*bottomTipLabel(), bottomTip_, [&tip](const std::string& shown) { return ui::AttributedString(shown, tip); });
+}
+
+void ZelPorContentGiftCell::showRuleText(const std::string& text) {
+    showFittedText(*ruleLabel(), text, &publisher::ZelJHFunDataFormat::attContentText);
 }
 
 void ZelPorContentGiftCell::bindDayGiftInFront(const ZelFeatureModel& model) {
@@ -82,6 +92,7 @@ void ZelPorContentGiftCell::dayGiftPlaced() {
     if (!meets) return;
     frame.size.width = std::max(0.0, button.minX() - ZelJHPortraitScale(4) - frame.origin.x);
     tip->setFrame(frame);
+    fitBottomTip();
 }
 
 }  // namespace mall

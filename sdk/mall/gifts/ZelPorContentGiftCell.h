@@ -33,8 +33,13 @@ protected:
     void reportSelectedLevel(long index) {
         if (selectBlock_) selectBlock_(index);
     }
-    // The bottom tip as the features show their `rule_1`: brown, with a light shadow.
+    // The bottom tip as the features show their `rule_1`: brown, with a light shadow, on
+    // the lines its frame holds (a longer one ends with "…").
     void showBottomTip(const std::string& text);
+    // The rules text under the title as the features show their rules, in the look of
+    // ZelJHDataFormat's attContentText, on the lines its frame holds (a longer one ends
+    // with "…"): its line spacing counted, so no line runs out of the frame.
+    void showRuleText(const std::string& text);
     // The model's daily gift (bindDayGift) with the button in front in both looks.
     void bindDayGiftInFront(const ZelFeatureModel& model);
     ui::Rect dayGiftClaimableFrame() const override;
@@ -44,8 +49,12 @@ protected:
     void dayGiftPlaced() override;
 
 private:
+    // The bottom tip in its look, for its frame.
+    void fitBottomTip();
+
     SelectBlock selectBlock_;
     std::shared_ptr<ui::Label> bottomTipLabel_;
+    std::string bottomTip_;  // the bottom tip's whole text, fitted again when its frame narrows
 };
 
 }  // namespace mall

@@ -7,7 +7,6 @@
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelPorPrivilegeMenuController.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
-#include "sdk/publisher/core/ZelJHFunDataFormat.h"
 
 namespace mall {
 
@@ -168,7 +167,7 @@ void ZelPorPrivilegeCell::binDataWithEvent(const std::string& menuId, const Mode
     storeOffer(menuId, data, index);
     const auto& model = propsmodel();
     const long menu = std::atol(menuId.c_str());
-    ruleLabel()->setAttributedText(publisher::ZelJHFunDataFormat::attContentText(model ? model->rule_2.value_or("") : ""));
+    showRuleText(model ? model->rule_2.value_or("") : "");
     titleLabel()->setText(model ? model->title.value_or("") : "");
     showBottomTip(model ? model->rule_1.value_or("") : "");
     bottomTipLabel()->setFrame(

@@ -9,7 +9,6 @@
 #include "sdk/mall/gifts/ZelPorPrivilegeMenuController.h"
 #include "sdk/mall/gifts/ZelPrivilegeOffer.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
-#include "sdk/publisher/core/ZelJHFunDataFormat.h"
 
 namespace mall {
 
@@ -99,7 +98,7 @@ void ZelPorTotalChargeCell::binDataWithEvent(const std::string& menuId, const Mo
 
 void ZelPorTotalChargeCell::switchingData(const std::shared_ptr<TCList>& tab) {
     if (!tab || !tcmodel_) return;
-    ruleLabel()->setAttributedText(publisher::ZelJHFunDataFormat::attContentText(tab->content.value_or("")));
+    showRuleText(tab->content.value_or(""));
     moneyLabel_->setAttributedText(
         ZelPrivilegeRules::moneyLine(6, tab->total_money.value_or(""), ZelJHPortraitScale(11)));
     // A count of 0 or less (as a server may send) shows no countdown bar.

@@ -81,9 +81,12 @@ void ZelHolidayChildCell::setupChilds() {
     ruleLabel_->setAdjustsFontSizeToFitWidth(true);
     ruleLabel_->setMinimumScaleFactor(std::min(1.0, kZelReadableTextSize / ZelJHScale(13)));
     // In landscape above the design's place (200): clear of the home indicator.
-    getBtn_->setFrame(ZelJHScaledRect(42, ZelJHIsLandscape() ? 180 : 195, 70, 25));
+    const double buttonTop = ZelJHIsLandscape() ? 180 : 195;
+    getBtn_->setFrame(ZelJHScaledRect(42, buttonTop, 70, 25));
     getBtn_->titleLabel()->setFont(ui::Font::named("YouSheBiaoTiHei", publisher::ZelJHLandscapeScale(12)));
-    scrollView_->setFrame(ZelJHScaledRect(0, 90, 155, 100));
+    // The props end above the claim button (their second line scrolls into view): in
+    // landscape, where the button stands higher, they would lie over its top.
+    scrollView_->setFrame(ZelJHScaledRect(0, 90, 155, std::min(100.0, buttonTop - 2 - 90)));
 }
 
 void ZelHolidayChildCell::binData(std::shared_ptr<HGProp_List> column) {

@@ -1,5 +1,7 @@
 #include "sdk/mall/welfare/ZelHolidayWelfareCell.h"
 
+#include <algorithm>
+
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -48,7 +50,13 @@ void ZelHolidayWelfareCell::drawIt() {
     subtitleLabel_->setFrame(ZelJHLandscapeRect(124, 92, pictureLeft - 124, 20));
     timeLabel_ = makeLabel(ui::Font::named("FZLanTingKanHei-R-GBK", holidayScale(12)),
                            ui::Color::rgb255(122, 91, 64), ui::TextAlignment::Center);
-    timeLabel_->setFrame(ZelJHLandscapeRect(0, 120, 479, 20));
+    // The period keeps the page's middle between the pictures at its sides (the lantern
+    // ends at 114, the gift begins at pictureLeft): a long one shrinks to a readable size,
+    // then ends with "…" there rather than run under them.
+    const double middle = 479.0 / 2, half = std::min(middle - (12 + 102), pictureLeft - middle);
+    timeLabel_->setFrame(ZelJHLandscapeRect(middle - half, 120, 2 * half, 20));
+    timeLabel_->setAdjustsFontSizeToFitWidth(true);
+    timeLabel_->setMinimumScaleFactor(std::min(1.0, kZelReadableTextSize / holidayScale(12)));
     contentBg_ = holiday::picture("holiday_bg", ZelJHLandscapeRect(15, 140, 474, 227));
 
     collectionView_ = holiday::columnGrid(ZelJHLandscapeRect(0, 0, 474, 227), holidayScale);

@@ -9,7 +9,6 @@
 #include "sdk/mall/core/views/ZelPlainTable.h"
 #include "sdk/mall/welfare/ZelTimeLimitChildCell.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
-#include "sdk/publisher/core/ZelJHFunDataFormat.h"
 
 namespace mall {
 
@@ -180,13 +179,9 @@ ui::Rect ZelPorLimiltTimeGiftCell::tableFrame() {
 }
 
 void ZelPorLimiltTimeGiftCell::showTexts(const ZelTimeLimitGiftModel& model) {
-    ui::TextAttributes tip;
-    tip.font = ui::Font::named("FZLanTingKanHei-R-GBK", ZelJHPortraitScale(10));
-    tip.foregroundColor = ui::Color::rgb255(0x72, 0x44, 0x0B);
-    tip.shadow = ui::Shadow{ui::Color::rgb255(0xF4, 0xF1, 0xE9), {0, 1}, 0};
-    bottomTipLabel()->setAttributedText(ui::AttributedString(model.rule_1.value_or(""), tip));
+    showBottomTip(model.rule_1.value_or(""));
     titleLabel()->setText(model.title.value_or(""));
-    ruleLabel()->setAttributedText(publisher::ZelJHFunDataFormat::attContentText(model.rule_2.value_or("")));
+    showRuleText(model.rule_2.value_or(""));
 }
 
 }  // namespace mall

@@ -1,5 +1,9 @@
 #include "sdk/mall/welfare/ZelLimitBuyChildCell.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/MoneyText.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
@@ -56,6 +60,11 @@ void ZelLimitBuyRow::build(const Skin& skin) {
     contentView()->addSubview(getBtn_);
 }
 
+double ZelLimitBuyRow::saleEnd(List& entry) {
+    if (!entry.sale_end) entry.sale_end = foundation::now() + static_cast<double>(entry.lost_time);
+    return *entry.sale_end;
+}
+
 void ZelLimitBuyRow::binData(std::shared_ptr<List> entry) {
     listmodel_ = std::move(entry);
     currentKey_.clear();
@@ -63,9 +72,12 @@ void ZelLimitBuyRow::binData(std::shared_ptr<List> entry) {
     auto s = skin_->scale;
     titleLabel_->setText(listmodel_->good_name.value_or(""));
 
+    // A row shows no time but its own offer's running one: a reused row never keeps the
+    // time of the offer it showed before.
+    countLabel_->setText("");
     if (listmodel_->lost_time < 1 || listmodel_->is_buy != 0) {
         ZelJHCountdown::shareInstance().cancelTimer(timeKey(*listmodel_));
-    } else {
+    } else if (!listmodel_->sale_end_reported) {
         startCountdown();
     }
     showBuyButton(listmodel_->is_buy == 1);
@@ -87,17 +99,26 @@ void ZelLimitBuyRow::startCountdown() {
     currentKey_ = key;
     const std::string name = listmodel_->good_name.value_or("");
     auto weak = weakSelf<ZelLimitBuyRow>();
-    ZelJHCountdown::shareInstance().countdown(
-        static_cast<double>(listmodel_->lost_time),
+    // The key counts what is left of the offer's sale: binding the offer again (a scroll,
+    // a reused row, the same reply bound anew) goes on toward the same end. The time shows
+    // at once, not from the key's first tick: a row scrolled into view never shows blank.
+    const double end = saleEnd(*listmodel_), remaining = std::ceil(end - foundation::now());
+    if (remaining > 0) countLabel_->setText(ZelJHCountdown::createTimeStingWithTime(remaining));
+    ZelJHCountdown::shareInstance().countdownTo(
+        end,
         [weak, key](double remaining) {
             auto self = weak.lock();
             if (self && self->currentKey_ == key)
                 self->countLabel_->setText(ZelJHCountdown::createTimeStingWithTime(remaining));
         },
-        [weak, key, name](const std::string&) {
+        [weak, key, name, offer = std::weak_ptr<List>(listmodel_)](const std::string&) {
             auto self = weak.lock();
             if (!self || self->currentKey_ != key) return;
+            // The end is the row's to report while it shows the offer; an offer whose
+            // row moved on reports it when a row shows it again.
             self->currentKey_.clear();
+            self->countLabel_->setText("");
+            if (auto entry = offer.lock()) entry->sale_end_reported = true;
             if (self->eventHandlerBlock_)
                 self->eventHandlerBlock_(ZelPropsEventReload, {foundation::Value(name), {}, {}});
         },
@@ -106,6 +127,9 @@ void ZelLimitBuyRow::startCountdown() {
 
 void ZelLimitBuyRow::showBuyButton(bool bought) {
     auto s = skin_->scale;
+    const ui::Rect design = ZelJHRectByScale(s, skin_->getBtn);
+    getBtn_->setFrame(design);
+    scrollView_->setFrame(ZelJHRectByScale(s, skin_->scrollView));
     // An offer whose price is no number cannot be bought: it keeps the disabled look and
     // shows no price.
     const auto price = bought ? std::nullopt : foundation::money::text(listmodel_->money, "money");
@@ -125,9 +149,16 @@ void ZelLimitBuyRow::showBuyButton(bool bought) {
         return;
     }
     getBtn_->setAttributedTitle(ui::AttributedString(*price + "元购买", plateTitleStyle(*style.font)));
-    // A long price widens the button from its design size.
-    getBtn_->setFrame(ZelJHRectByScale(s, skin_->getBtn));
-    fitButtonTitle(*getBtn_, s(12));
+    // A price too long for the button at a readable size widens it toward the props, its
+    // right edge kept at the row's; the prop strip then ends short of it (its props
+    // scroll), so no prop lies over or under the button.
+    ui::Rect button = fitButtonTitle(*getBtn_, s(12));
+    if (button.size.width <= design.size.width) return;
+    button.origin.x = design.maxX() - button.size.width;
+    getBtn_->setFrame(button);
+    ui::Rect strip = scrollView_->frame();
+    strip.size.width = std::clamp(button.minX() - s(4) - strip.minX(), 0.0, strip.size.width);
+    scrollView_->setFrame(strip);
 }
 
 void ZelLimitBuyRow::getBtnClick() {

@@ -3,8 +3,13 @@
 // time it stays on sale ("hh:mm:ss", counted down under "7-<good id><good name>xg") and its
 // buy button: "已购买" without touches once bought (is_buy exactly 1), else "<money>元购买",
 // which reports event 0 {"remarks", "good_id", "money", "title"}. A package out of time or
-// with any is_buy but 0 stops its countdown; a countdown that ends reports event 1 with the
-// package's name.
+// with any is_buy but 0 stops its countdown and shows no time; a countdown that ends
+// reports event 1 with the package's name, once per package of a reply.
+//
+// A package's sale ends lost_time seconds after the first binding of its reply (the page
+// stamps every package of a reply at once, so rows shown later count alike): a row bound
+// to it again, after a scroll or in a reused row, counts on toward that end rather than
+// from lost_time anew. Only a reload's new reply brings a new time.
 //
 // A row remembers the key of the package it shows. The countdown's blocks hold the row
 // weakly and act only while the row still shows their key, so a reused row never shows
@@ -33,6 +38,9 @@ public:
 
     // The countdown key of a package.
     static std::string timeKey(const List& entry);
+    // When the package's sale ends on the platform clock: stamped at the first call, from
+    // now and its lost_time.
+    static double saleEnd(List& entry);
 
     const std::shared_ptr<List>& listmodel() const { return listmodel_; }
     const ZelPropsEventHandler& eventHandlerBlock() const { return eventHandlerBlock_; }

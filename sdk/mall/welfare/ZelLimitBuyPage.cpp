@@ -56,6 +56,9 @@ void ZelLimitBuyPage<Skin, Row>::binDataWithEvent(const std::string& menuId,
 
     listArray_.clear();
     if (model_ && model_->menu_info) listArray_ = model_->menu_info->list;
+    // The reply's packages all count from now, whether a row shows them now or later.
+    for (const auto& entry : listArray_)
+        if (entry) Row::saleEnd(*entry);
     nolistLabel_->setHidden(!listArray_.empty());
     tableView_->reloadData();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
@@ -35,12 +36,34 @@ std::shared_ptr<ui::Label> tipLabel(const char* text, const ui::Font& font, cons
     return label;
 }
 
-// A token counter: the kind's token picture, then the count.
-ui::AttributedString counterText(const char* image, const ui::Rect& bounds, const std::string& count) {
+// A token counter: the kind's token picture, then the count (in the font, when given).
+ui::AttributedString counterText(const char* image, const ui::Rect& bounds, const std::string& count,
+                                 const std::optional<ui::Font>& font = std::nullopt) {
     ui::AttributedString text("");
     text.append(ui::AttributedString::withAttachment({ui::Image::named(image), bounds}));
-    text.append(ui::AttributedString(count));
+    ui::TextAttributes style;
+    style.font = font;
+    text.append(ui::AttributedString(count, style));
     return text;
+}
+
+// The token counters' font, which a long count shrinks from.
+ui::Font tokenFont() { return ui::Font::boldSystemFont(12); }
+
+// Shows the kind's token count in its counter: " x " and the count, shrunk or shortened by
+// its units where the digits do not fit `room` (fitCount), measured with the picture as it
+// is drawn. Returns the width the counter needs: more than the room only when no form fits.
+double showTokens(ui::Label& label, double room, const char* image, const ui::Rect& bounds, long tokens) {
+    const ui::Font font = tokenFont();
+    auto show = [&](const std::string& count, double size) {
+        label.setFont(font.withSize(size));
+        label.setAttributedText(counterText(image, bounds, " x " + count, font.withSize(size)));
+        return std::ceil(ui::TextMeasurer::current().attributedSize(*label.attributedText(), 0, label.font()).width);
+    };
+    const FittedCount fitted = fitCount(tokens, font.pointSize, [&](const std::string& count, double size) {
+        return show(count, size) <= room;
+    });
+    return std::max(room, show(fitted.text, fitted.size));
 }
 
 // The pointer's nudge toward its card, repeated without end.
@@ -83,8 +106,7 @@ void ZelLuckyCardPage<Skin>::drawIt() {
     countsBgView_->setUserInteractionEnabled(true);
     container.addSubview(countsBgView_);
     auto counter = [this](const ui::Rect& frame, const char* image) {
-        auto label =
-            makeLabel(ui::Font::boldSystemFont(12), ui::Color::whiteColor(), ui::TextAlignment::Left);
+        auto label = makeLabel(tokenFont(), ui::Color::whiteColor(), ui::TextAlignment::Left);
         label->setFrame(frame);
         label->setAttributedText(counterText(image, {0, 0, 12, 12}, " X0"));
         countsBgView_->addSubview(label);
@@ -200,10 +222,7 @@ void ZelLuckyCardPage<Skin>::binDataWithEvent(const std::string& menuId,
     model_ = model;
     auto s = layout().scale;
     const ui::Rect icon{0, s(-3), s(16), s(16)};
-    baijinLabel_->setAttributedText(counterText("ZelFUNSDK.bundle/gifts/card_count_baijin", icon,
-                                                " x " + std::to_string(coin() ? coin()->bj_coin : 0)));
-    zhizunLabel_->setAttributedText(counterText("ZelFUNSDK.bundle/gifts/card_count_zhizun", icon,
-                                                " x " + std::to_string(coin() ? coin()->zz_coin : 0)));
+    showTokenCounts(icon);
 
     // A run under way chooses its kind; otherwise the chosen kind stays, drawn anew.
     const long bj = bjProgress(), zz = zzProgress();
@@ -231,6 +250,30 @@ void ZelLuckyCardPage<Skin>::binDataWithEvent(const std::string& menuId,
 }
 
 template <class Skin>
+void ZelLuckyCardPage<Skin>::showTokenCounts(const ui::Rect& icon) {
+    const Layout& l = layout();
+    auto scaled = [s = l.scale](const ui::Rect& r) { return publisher::ZelJHRectByScale(s, r); };
+    const ui::Rect strip = scaled(l.countsBg), bj = scaled(l.baijinLabel), zz = scaled(l.zhizunLabel),
+                   add = scaled(l.addimge), buy = scaled(l.buyButton);
+    // Each count's room ends where the next piece of the strip begins (the second counter,
+    // the buy mark): the design lays them over each other's ends.
+    const double bjRoom = zz.minX() - bj.minX(), zzRoom = add.minX() - zz.minX();
+    const double bjWidth =
+        showTokens(*baijinLabel_, bjRoom, "ZelFUNSDK.bundle/gifts/card_count_baijin", icon, coin() ? coin()->bj_coin : 0);
+    const double zzWidth =
+        showTokens(*zhizunLabel_, zzRoom, "ZelFUNSDK.bundle/gifts/card_count_zhizun", icon, coin() ? coin()->zz_coin : 0);
+    // Counts too long for their rooms in every form widen their counters, and the strip grows
+    // to the left by as much, over the free space beside the page's title: nothing is cut,
+    // and the buy mark keeps its place at the strip's right end.
+    const double grow = (bjWidth - bjRoom) + (zzWidth - zzRoom);
+    countsBgView_->setFrame({strip.minX() - grow, strip.minY(), strip.size.width + grow, strip.size.height});
+    baijinLabel_->setFrame({bj.minX(), bj.minY(), bjWidth, bj.size.height});
+    zhizunLabel_->setFrame({zz.minX() + bjWidth - bjRoom, zz.minY(), zzWidth, zz.size.height});
+    addimge_->setFrame(add.offsetBy(grow, 0));
+    buyButton_->setFrame({buy.minX(), buy.minY(), buy.size.width + grow, buy.size.height});
+}
+
+template <class Skin>
 void ZelLuckyCardPage<Skin>::setSelectButtons(const std::shared_ptr<ui::Button>& card) {
     const bool platinum = card == baijinButton_;
     baijinButton_->setSelected(platinum);
@@ -242,8 +285,11 @@ void ZelLuckyCardPage<Skin>::setSelectButtons(const std::shared_ptr<ui::Button>&
 
     const LFConfig* c = config();
     fixBtn_->iconBg()->setImage(ui::Image::named(platinum ? kPlatinumFrame : kSupremeFrame));
-    fixBtn_->setModel(c ? (platinum ? c->bj_items_curr : c->zz_items_curr) : nullptr);
+    // The kind's top prize; without one in the data there is none to show.
+    const std::shared_ptr<Items> prize = c ? (platinum ? c->bj_items_curr : c->zz_items_curr) : nullptr;
+    fixBtn_->setModel(prize);
     fixBtn_->name()->setHidden(true);
+    fixBtn_->setHidden(!prize);
 
     const ui::Size bar = progressBg_->frame().size;
     const long progress = std::clamp(platinum ? bjProgress() : zzProgress(), 0L, kMarks);

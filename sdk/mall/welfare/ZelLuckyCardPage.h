@@ -65,6 +65,7 @@ public:
     const std::shared_ptr<ui::ImageView>& countsBgView() const { return countsBgView_; }
     const std::shared_ptr<ui::Label>& baijinLabel() const { return baijinLabel_; }
     const std::shared_ptr<ui::Label>& zhizunLabel() const { return zhizunLabel_; }
+    const std::shared_ptr<ui::ImageView>& addimge() const { return addimge_; }
     const std::shared_ptr<ui::Button>& buyButton() const { return buyButton_; }
     const std::shared_ptr<ui::Button>& ruleBtn() const { return ruleBtn_; }
     const std::shared_ptr<ui::Button>& baijinButton() const { return baijinButton_; }
@@ -106,6 +107,8 @@ private:
     long bjProgress() const;
     long zzProgress() const;
     void addNudgeAnimations();
+    // The token counts in their counters, the strip grown for counts too long for them.
+    void showTokenCounts(const ui::Rect& icon);
     void openTokenPopup();
     void report(long type, const std::string& value) const;
 

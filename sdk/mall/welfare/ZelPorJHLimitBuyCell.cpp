@@ -1,7 +1,6 @@
 #include "sdk/mall/welfare/ZelPorJHLimitBuyCell.h"
 
 #include "sdk/publisher/core/ZelJHDesignScale.h"
-#include "sdk/publisher/core/ZelJHFunDataFormat.h"
 
 namespace mall {
 
@@ -33,8 +32,7 @@ void ZelPorJHLimitBuyCell::showTexts(const ZelJHPropsModel* model) {
     if (model) bindDayGiftInFront(*model);
     showBottomTip(model ? model->rule_1.value_or("") : "");
     titleLabel()->setText(model ? model->title.value_or("") : "");
-    ruleLabel()->setAttributedText(
-        publisher::ZelJHFunDataFormat::attContentText(model ? model->rule_2.value_or("") : ""));
+    showRuleText(model ? model->rule_2.value_or("") : "");
 }
 
 }  // namespace mall

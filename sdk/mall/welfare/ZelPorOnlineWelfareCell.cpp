@@ -7,7 +7,6 @@
 #include "sdk/mall/welfare/ZelPorOWChildCell.h"
 #include "sdk/mall/welfare/ZelWelfareRows.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
-#include "sdk/publisher/core/ZelJHFunDataFormat.h"
 
 namespace mall {
 
@@ -87,7 +86,7 @@ void ZelPorOnlineWelfareCell::binDataWithEvent(const std::string& menuId, const 
     bindDayGiftInFront(model);
     showBottomTip(model.rule_1.value_or(""));
     titleLabel()->setText(model.title.value_or(""));
-    ruleLabel()->setAttributedText(publisher::ZelJHFunDataFormat::attContentText(model.rule_2.value_or("")));
+    showRuleText(model.rule_2.value_or(""));
 
     static const OTMenu_Info kNoRows;
     const OTMenu_Info& info = model.menu_info ? *model.menu_info : kNoRows;

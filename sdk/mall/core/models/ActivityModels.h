@@ -4,6 +4,7 @@
 // bill 18), ZelTotalChargeModel (cumulative recharge 6) and ZelJHInfiniteRechargeModel
 // (infinite recharge 20).
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/Value.h"
@@ -29,6 +30,11 @@ struct List {
     Text title;
     long is_open = 0;  // 1: the level is reached
     std::vector<std::shared_ptr<Items>> items;
+    // Client state of a limited-purchase offer: when its sale ends on the platform clock
+    // (lost_time from the first binding of the reply that sent it), and whether its end
+    // was reported. Every row that shows the offer counts down to that one end.
+    std::optional<double> sale_end;
+    bool sale_end_reported = false;
     static const ModelFields<List>& fields();
 };
 

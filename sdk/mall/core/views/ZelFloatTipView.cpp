@@ -1,6 +1,8 @@
 #include "sdk/mall/core/views/ZelFloatTipView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Image.h"
@@ -37,12 +39,27 @@ std::shared_ptr<ZelFloatTipView> ZelFloatTipView::create() {
     tip->addSubview(tip->floatBg());
     tip->floatBg()->addSubview(tip->titleLabel());
     tip->floatBg()->addSubview(tip->descLabel());
+    tip->addSubview(tip->pointer());
     return tip;
 }
 
 const std::shared_ptr<ui::ImageView>& ZelFloatTipView::floatBg() {
-    if (!floatBg_) floatBg_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/props_tool_tips"));
+    if (!floatBg_) {
+        // The bubble keeps its rounded corners at any height its texts give it.
+        auto bubble = ui::Image::named("ZelFUNSDK.bundle/gifts/props_tool_tips");
+        floatBg_ = ui::make<ui::ImageView>(bubble ? bubble->resizableImageWithCapInsets({10, 10, 10, 10},
+                                                                                      ui::ImageResizingMode::Stretch)
+                                                  : nullptr);
+    }
     return floatBg_;
+}
+
+const std::shared_ptr<ui::ImageView>& ZelFloatTipView::pointer() {
+    if (!pointer_) {
+        pointer_ = ui::make<ui::ImageView>(ui::Image::named("ZelFUNSDK.bundle/gifts/props_tool_tips_point"));
+        pointer_->setHidden(true);
+    }
+    return pointer_;
 }
 
 const std::shared_ptr<ui::Label>& ZelFloatTipView::titleLabel() {
@@ -89,13 +106,23 @@ void ZelFloatTipView::showInHost(const std::shared_ptr<ui::View>& host, const ui
     auto subviews = host->subviews();
     for (const auto& sub : subviews)
         if (std::dynamic_pointer_cast<ZelFloatTipView>(sub)) sub->removeFromSuperview();
-    ui::Point origin = touched.convertRectToView(touched.bounds(), host.get()).origin;
+    const ui::Rect item = touched.convertRectToView(touched.bounds(), host.get());
+    ui::Point origin = item.origin;
     double x = origin.x, y = origin.y;
     double width = frame().size.width, height = frame().size.height;
+    PointerSide side = PointerSide::Bottom;
     if (placement == Placement::Beside) {
         auto s = ZelJHScale;
         x += s(55);
         if (y + height > s(367)) y = s(367) - height;
+        side = PointerSide::Left;
+        // A tip that would run past the host's right edge, where it is cut, stands as far
+        // to the item's left instead, when it has the room there.
+        const double left = item.minX() - std::max(0.0, s(55) - item.width()) - width;
+        if (x + width > host->bounds().width() && left >= 0) {
+            x = left;
+            side = PointerSide::Right;
+        }
     } else {
         auto p = ZelJHPortraitScale;
         if (y + height > p(667)) y = p(667) - height;
@@ -104,10 +131,44 @@ void ZelFloatTipView::showInHost(const std::shared_ptr<ui::View>& host, const ui
         y -= p(offset);
     }
     setFrame({x, y, width, height});
+    placePointer(side, {item.midX() - x, item.midY() - y});
     host->addSubview(shared_from_this());
     foundation::dispatch::after(kLifetime, foundation::dispatch::mainQueue(), [weak = weakSelf<ZelFloatTipView>()] {
         if (auto tip = weak.lock()) tip->removeFromSuperview();
     });
+}
+
+void ZelFloatTipView::placePointer(PointerSide side, ui::Point item) {
+    auto s = ZelJHScale;
+    // The point's length along the edge it stands on, how far it reaches out, how far it
+    // lies over the bubble's edge (its fill covers the rim there) and the bubble's corners
+    // it keeps clear of.
+    const double across = s(16), out = s(10), over = s(2), corner = s(10);
+    const ui::Size size = frame().size;
+    // The place along the edge nearest the prop's middle, off the rounded corners.
+    auto along = [&](double at, double length) {
+        const double lo = corner + across / 2, hi = length - corner - across / 2;
+        return hi < lo ? length / 2 : std::min(std::max(at, lo), hi);
+    };
+    pointer()->setTransform(ui::AffineTransform::identity());
+    pointer()->setBounds({0, 0, across, out});
+    switch (side) {
+        case PointerSide::Bottom:
+            // Under the bubble, at the prop's middle: a tip moved left to stay on the screen
+            // still points at its own prop, not the one beside it.
+            pointer()->setCenter({along(item.x, size.width), size.height - over + out / 2});
+            break;
+        case PointerSide::Left:
+            // Beside the prop on its right: from the bubble's left edge, turned to point left.
+            pointer()->setTransform(ui::AffineTransform::rotation(std::numbers::pi / 2));
+            pointer()->setCenter({over - out / 2, along(item.y, size.height)});
+            break;
+        case PointerSide::Right:
+            pointer()->setTransform(ui::AffineTransform::rotation(-std::numbers::pi / 2));
+            pointer()->setCenter({size.width - over + out / 2, along(item.y, size.height)});
+            break;
+    }
+    pointer()->setHidden(false);
 }
 
 std::shared_ptr<ui::View> ZelFloatTipView::portraitHost(const std::string& windowType) {

@@ -2,8 +2,10 @@
 // The prop tip: a small speech bubble with a title line and a description that a feature
 // shows next to the item the player touched, and that goes away after 3 seconds. It
 // describes a prop item ("name * amount", or the name alone for the buy-gift turntable's
-// type 15) or a coin-shop sign-in milestone. Lengths are design units scaled by the
-// orientation of the moment.
+// type 15) or a coin-shop sign-in milestone. Its point shows which item it tells of: under
+// the bubble at the item's middle when the tip stands above the item (wherever the screen's
+// edge moved the bubble), at the edge toward the item, level with its middle, when it stands
+// beside it. Lengths are design units scaled by the orientation of the moment.
 #include <memory>
 #include <string>
 
@@ -20,8 +22,9 @@ public:
     using ui::View::View;
 
     // Where a feature puts the tip: beside the touched item (to its right, kept above the
-    // canvas's bottom), or above it on the portrait canvas, kept inside it and moved up
-    // and left by the feature's offset.
+    // canvas's bottom; to its left when it would run past the host's right edge), or above
+    // it on the portrait canvas, kept inside it and moved up and left by the feature's
+    // offset.
     enum class Placement { Beside, Above };
 
     static std::shared_ptr<ZelFloatTipView> create();
@@ -48,11 +51,18 @@ public:
     const std::shared_ptr<ui::ImageView>& floatBg();
     const std::shared_ptr<ui::Label>& titleLabel();
     const std::shared_ptr<ui::Label>& descLabel();
+    // The bubble's point; hidden until the tip is shown.
+    const std::shared_ptr<ui::ImageView>& pointer();
 
 private:
     void layoutTexts(const std::string& title, const std::string& desc);
+    // The bubble's edge its point stands on.
+    enum class PointerSide { Bottom, Left, Right };
+    // Turns and places the point on the side toward the item's middle (in the tip's own
+    // coordinates).
+    void placePointer(PointerSide side, ui::Point item);
 
-    std::shared_ptr<ui::ImageView> floatBg_;
+    std::shared_ptr<ui::ImageView> floatBg_, pointer_;
     std::shared_ptr<ui::Label> titleLabel_;
     std::shared_ptr<ui::Label> descLabel_;
     long type_ = 0;

@@ -1,6 +1,5 @@
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
 
-#include <cfloat>
 #include <cmath>
 
 #include "platform/ui/Image.h"
@@ -16,13 +15,23 @@ using publisher::ZelJHUprightPortraitScale;
 
 const char* const kButtonFont = "FZCuYuan-M03S";
 
-// The text's size in the font within a box of the width, however tall.
-ui::Size measureTitle(const std::string& text, const ui::Font& font, double width) {
-    return PUXGeneral::pux_sizeForFont(text, font, {width, DBL_MAX}, 0);
-}
-
 // The badge's width for an amount text w wide: w plus a margin, at most the picture's width.
 double badgeWidth(double w, double margin, double cap) { return w + margin < cap ? w + margin : cap; }
+
+// Shows the amount on the badge in the font: its digits when they fit the badge's cap on
+// one line, else shrunk or shortened by its units (fitCount), so an amount is never cut or
+// broken. The text's width, rounded up.
+double showAmount(ui::Label& num, const ui::Font& font, long amount, double cap) {
+    auto width = [&](const std::string& text, double size) {
+        return std::ceil(ui::TextMeasurer::current().lineWidth(text, font.withSize(size)));
+    };
+    const FittedCount fitted = fitCount(amount, font.pointSize, [&](const std::string& text, double size) {
+        return width(text, size) <= cap;
+    });
+    num.setFont(font.withSize(fitted.size));
+    num.setText(fitted.text);
+    return width(fitted.text, fitted.size);
+}
 
 }  // namespace
 
@@ -89,11 +98,12 @@ const std::shared_ptr<ui::ImageView>& ZelJHPropsButton::maskingIcon() {
 
 void ZelJHPropsButton::bindTexts(const std::shared_ptr<Items>& item) {
     model_ = item;
-    num()->setHidden(false);
+    // No item, no amount: the badge does not make up a 0.
+    num()->setHidden(!item);
     // A new URL, even an empty one, makes a late picture of the previous item go unused.
     icon()->setImageWithURL(item ? item->icon.value_or("") : "");
     name()->setText(item ? item->name.value_or("") : "");
-    num()->setText(std::to_string(item ? item->amount : 0));
+    if (!amountFont_) amountFont_ = num()->font();
 }
 
 void ZelJHPropsButton::setModel(std::shared_ptr<Items> item) {
@@ -101,7 +111,7 @@ void ZelJHPropsButton::setModel(std::shared_ptr<Items> item) {
     bindTexts(item);
     bool landscape = publisher::ZelJHIsLandscape();
     double nameHeight = std::ceil(ZelJHPropsButton::nameHeight(name()->text(), name()->font(), s(landscape ? 50 : 56))) + 1;
-    double w = std::ceil(measureTitle(num()->text(), num()->font(), s(44)).width);
+    double w = showAmount(*num(), *amountFont_, item ? item->amount : 0, s(40));
     name()->setFrame({0, s(40), s(56), nameHeight});
     num()->setFrame({s(34) - w, s(28), badgeWidth(w, s(6), s(40)), s(10)});
 }
@@ -119,7 +129,7 @@ void ZelJHPropsButton::bindModel(std::shared_ptr<Items> item) {
     auto p = ZelJHUprightPortraitScale;
     bindTexts(item);
     double nameHeight = std::ceil(ZelJHPropsButton::nameHeight(name()->text(), name()->font(), p(48))) + 5;
-    double w = std::ceil(measureTitle(num()->text(), num()->font(), 44).width);
+    double w = showAmount(*num(), *amountFont_, item ? item->amount : 0, p(40));
     name()->setFrame({p(2), p(40), p(48), nameHeight});
     num()->setFrame({p(34) - w, p(28), badgeWidth(w, p(6), p(40)), 10});
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The prop button: one reward item as the mall windows show it, its picture (loaded from
 // the item's icon URL) on a framed background, the amount as a small badge over the
-// picture's lower right corner and the name below. Lengths are design units of the mall's
-// canvas, scaled by the orientation of the moment (`bindModel` always by the portrait
-// scale of the upright screen).
+// picture's lower right corner and the name below. An amount too long for the badge shrinks
+// to a readable size, then reads in its units (fitCount), never cut; a button bound to no
+// item shows no badge. Lengths are design units of the mall's canvas, scaled by the
+// orientation of the moment (`bindModel` always by the portrait scale of the upright screen).
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/Button.h"
@@ -62,6 +64,8 @@ private:
     std::shared_ptr<ui::ImageView> iconBg_;
     std::shared_ptr<ui::ImageView> maskingIcon_;
     std::shared_ptr<Items> model_;
+    // The amount's font as the button was made: a binding shrinks from it anew.
+    std::optional<ui::Font> amountFont_;
 };
 
 }  // namespace mall

@@ -1,5 +1,6 @@
 #include "sdk/mall/core/views/ZelLabel.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/foundation/Utf16.h"
@@ -59,6 +60,45 @@ void showFittedTitle(ui::Label& label, const std::string& title, int lines,
         show(text);
         return !label.isTruncated();
     }));
+}
+
+namespace {
+
+// The count in the largest unit it reaches, cut to `decimals` (0 or 1) places; its digits
+// when it reaches none.
+std::string countInUnits(long long count, int decimals) {
+    static const struct {
+        unsigned long long size;
+        const char* name;
+    } kUnits[] = {{10000000000000000ULL, "亿亿"}, {1000000000000ULL, "万亿"}, {100000000ULL, "亿"}, {10000ULL, "万"}};
+    // The magnitude as unsigned, so the most negative count has one too.
+    const unsigned long long magnitude = count < 0 ? 0ULL - static_cast<unsigned long long>(count)
+                                                   : static_cast<unsigned long long>(count);
+    const std::string sign = count < 0 ? "-" : "";
+    for (const auto& unit : kUnits) {
+        if (magnitude < unit.size) continue;
+        std::string text = sign + std::to_string(magnitude / unit.size);
+        const unsigned long long tenth = magnitude % unit.size / (unit.size / 10);
+        if (decimals > 0 && tenth > 0) text += "." + std::to_string(tenth);
+        return text + unit.name;
+    }
+    return std::to_string(count);
+}
+
+}  // namespace
+
+FittedCount fitCount(long long count, double size, const std::function<bool(const std::string&, double)>& fits) {
+    const double least = std::min(size, kZelReadableTextSize);
+    std::string text;
+    for (const std::string& form : {std::to_string(count), countInUnits(count, 1), countInUnits(count, 0)}) {
+        if (form == text) continue;
+        text = form;
+        // Down by half points: a few measures, and sizes a player tells apart.
+        for (double at = size; at >= least - 1e-9; at -= 0.5)
+            if (fits(text, at)) return {text, at};
+        if (least < size && fits(text, least)) return {text, least};
+    }
+    return {text, least};
 }
 
 void showFittedText(ui::Label& label, const std::string& text,

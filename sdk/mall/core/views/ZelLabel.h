@@ -32,6 +32,18 @@ std::shared_ptr<ui::Label> makeLabel(ui::Color color,
 void showFittedTitle(ui::Label& label, const std::string& title, int lines,
                      const std::optional<ui::TextAttachment>& picture = std::nullopt);
 
+// A count (tokens, a prop's amount) fitted to its room: the whole number at the largest
+// size from `size` down to a readable one (kZelReadableTextSize, or `size` when smaller),
+// else the number in 万 (10^4), 亿 (10^8), 万亿 or 亿亿, cut and never rounded up, with one
+// decimal and then without (1234567 reads 123.4万, then 123万): a count never reads larger
+// than it is, and a shortened one says so by its unit. `fits(text, size)` tells whether a
+// text shows whole at the size; when nothing fits, the shortest text at the readable size.
+struct FittedCount {
+    std::string text;
+    double size;
+};
+FittedCount fitCount(long long count, double size, const std::function<bool(const std::string&, double)>& fits);
+
 // Shows a server's text in the label as `style` makes it an attributed text (its line and
 // paragraph spacing counted), on no more lines than the label's height holds at its width,
 // cut with "…" when it is longer.

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <future>
+#include <map>
 #include <thread>
 
 #include "sdk/mall/core/ZelJHCountdown.h"
@@ -73,6 +75,42 @@ TEST_F(CountdownTest, FractionalAndNonPositiveCounts) {
     EXPECT_EQ(progress, (std::vector<double>{2.5, 1.5, 0.5}));
     ASSERT_EQ(finishes.size(), 2u);
     EXPECT_DOUBLE_EQ(finishes[1].second, 3);
+}
+
+// Keys toward one end show the seconds begun before it and tick on its whole seconds,
+// whenever each started: rows of offers that end together read alike.
+TEST_F(CountdownTest, KeysTowardOneEndTickTogetherHoweverLateTheyStart) {
+    std::map<std::string, std::vector<double>> shown;
+    auto toward = [&](const std::string& key, double end) {
+        registry().countdownTo(
+            end, [&shown, key](double remaining) { shown[key].push_back(remaining); },
+            [this](const std::string& k) { finishes.push_back({k, now() - start}); }, key);
+    };
+    const double end = start + 5;
+    toward("early", end);
+    advance(1.5);
+    toward("late", end);
+    advance(0);
+    EXPECT_EQ(shown["early"], (std::vector<double>{5, 4}));
+    EXPECT_EQ(shown["late"], (std::vector<double>{4}));  // 3.5 s left: the fourth second begun
+    advance(0.5);
+    EXPECT_EQ(shown["early"], (std::vector<double>{5, 4, 3}));
+    EXPECT_EQ(shown["late"], (std::vector<double>{4, 3}));
+    advance(2.99);
+    EXPECT_TRUE(finishes.empty());
+    advance(0.01);
+    ASSERT_EQ(finishes.size(), 2u);
+    EXPECT_DOUBLE_EQ(finishes[0].second, 5);
+    EXPECT_DOUBLE_EQ(finishes[1].second, 5);
+    EXPECT_EQ(shown["late"], (std::vector<double>{4, 3, 2, 1}));
+
+    // An end already past, or no time at all, finishes at once without a progress.
+    finishes.clear();
+    toward("past", now() - 1);
+    toward("nan", std::nan(""));
+    advance(0);
+    EXPECT_EQ(finishes.size(), 2u);
+    EXPECT_FALSE(shown.count("past") || shown.count("nan"));
 }
 
 TEST_F(CountdownTest, RestartKeepsOneTimerAndOnlyTheLastFinish) {

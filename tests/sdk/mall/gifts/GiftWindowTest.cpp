@@ -9,6 +9,7 @@
 #include "MallWindowFixture.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HUD.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/gifts/ZelJHLargeBillCell.h"
 #include "sdk/mall/gifts/ZelJHPropsGiftsView.h"
@@ -153,6 +154,14 @@ TEST_F(GiftWindowTest, ALargeBillBuyReachesTheDelegateAsTheTenKeyOrder) {
         EXPECT_TRUE(order[key].isString()) << key;
         EXPECT_EQ(order[key].stringValue(), value) << key;
     }
+
+    // A package the reply sent without an id: no order, and the player is told why.
+    ui::HUDRecorder::shared().clear();
+    row->binData(mall::modelWithJSON<mall::List>(Value::dictionary({{"title", "礼包"}, {"pay_money", "648"}})));
+    row->getBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    settle();
+    EXPECT_EQ(standIn().count("/neworder/index"), 1);
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), mall::ZelJHPropsGiftsViewModel::kNoGoodMessage);
 }
 
 TEST_F(GiftWindowTest, CellEventsReloadOrderCloseOrAreIgnored) {

@@ -59,15 +59,44 @@ TEST_F(ViewsTest, PropButtonFitsItsBadgeToTheAmount) {
     EXPECT_DOUBLE_EQ(button->name()->frame().size.width, L(56));
     EXPECT_EQ(button->icon()->imageURL(), "https://cdn.example/a.png");
     EXPECT_TRUE(button->maskingIcon()->isHidden());
-    // A wide amount: the badge is capped at 40 and starts left of the background.
-    button->setModel(item("元宝", 123456789));
+    // The widest amount that shows whole: the badge is capped at 40 and starts left of the
+    // background.
+    button->setModel(item("元宝", 12345678));
+    EXPECT_EQ(button->num()->text(), "12345678");
     EXPECT_DOUBLE_EQ(button->num()->frame().size.width, L(40));
     EXPECT_LT(button->num()->frame().minX(), 0);
     // An item without a picture takes the old one's URL away, so a late picture goes unused.
     EXPECT_EQ(button->icon()->imageURL(), "");
-    // Amount 0 still shows.
-    button->setModel(item("x", 0));
-    EXPECT_EQ(button->num()->text(), "0");
+    // Longer amounts read in their units, cut, within the badge (a 15-digit reward too),
+    // in both layouts; amount 0 still shows.
+    struct Case {
+        long amount;
+        const char* text;
+    } cases[] = {{123456789, "1.2亿"}, {999999999999999, "999万亿"}, {0, "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        for (bool compact : {false, true}) {
+            if (compact) button->bindModel(item("x", c.amount));
+            else button->setModel(item("x", c.amount));
+            EXPECT_EQ(button->num()->text(), c.text);
+            EXPECT_FALSE(button->num()->isHidden());
+            EXPECT_FALSE(button->num()->isTruncated());
+            EXPECT_LE(button->num()->intrinsicContentSize().width, button->num()->frame().size.width);
+        }
+    }
+    // The text as the screens measure it: a long amount still on one line, within its badge.
+    ui::TextMeasurer::install(nullptr);
+    for (bool compact : {false, true}) {
+        if (compact) button->bindModel(item("x", 999999999999999));
+        else button->setModel(item("x", 999999999999999));
+        EXPECT_EQ(button->num()->displayedLines().size(), 1u);
+        EXPECT_FALSE(button->num()->isTruncated()) << button->num()->text();
+        EXPECT_LE(ui::TextMeasurer::current().lineWidth(button->num()->text(), button->num()->font()),
+                  button->num()->frame().size.width);
+    }
+    // No item: no badge, no made-up 0.
+    button->setModel(nullptr);
+    EXPECT_TRUE(button->num()->isHidden());
 }
 
 TEST_F(ViewsTest, CompactPropButtonIsTheSameInBothOrientations) {
@@ -143,6 +172,41 @@ TEST_F(ViewsTest, TipsArePlacedByTheFeaturesRule) {
     EXPECT_EQ(tip->frame(), (ui::Rect{30 - Pt(55), 40 - Pt(55), w, h}));
     tip = show({Pt(370), Pt(660), 40, 40}, P::Above, 20);
     EXPECT_EQ(tip->frame(), (ui::Rect{Pt(375) - w - Pt(20), Pt(667) - h - Pt(20), w, h}));
+
+    // The point shows the tip's own prop: under the bubble at the prop's middle, a tip moved
+    // left by the screen's edge or by a small offset included (kept off the bubble's rounded
+    // corners); beside a prop, at the bubble's left edge level with the prop's middle.
+    auto pointAt = [&](mall::ZelFloatTipView& shown) {
+        const auto& point = shown.pointer();
+        EXPECT_FALSE(point->isHidden());
+        return point->convertRectToView(point->bounds(), host.get());
+    };
+    struct Case {
+        ui::Rect prop;
+        double k;
+    } above[] = {{{30, 80, 45, 65}, 55}, {{Pt(280), 200, 45, 65}, 20}, {{Pt(266), 200, 50, 65}, 40}};
+    for (const Case& c : above) {
+        SCOPED_TRACE(c.prop.origin.x);
+        tip = show(c.prop, P::Above, c.k);
+        const ui::Rect point = pointAt(*tip);
+        EXPECT_NEAR(point.midX(), c.prop.midX(), 1e-6);
+        EXPECT_NEAR(point.minY(), tip->frame().maxY() - Pt(2), 1e-6);  // under the bubble
+        EXPECT_GT(point.maxY(), tip->frame().maxY());
+    }
+    landscape();
+    tip = show({100, 50, 40, 40}, P::Beside, 0);
+    ui::Rect point = pointAt(*tip);
+    EXPECT_NEAR(point.midY(), 70, 1e-6);
+    EXPECT_LT(point.minX(), tip->frame().minX());  // out of its left edge, toward the prop
+    EXPECT_GT(point.minX(), 140);
+    // Beside a prop near the host's right edge: on its left, as far from it, pointing right.
+    tip = show({1900, 50, 40, 40}, P::Beside, 0);
+    EXPECT_DOUBLE_EQ(tip->frame().maxX(), 1900 - (L(55) - 40));
+    point = pointAt(*tip);
+    EXPECT_NEAR(point.midY(), 70, 1e-6);
+    EXPECT_GT(point.maxX(), tip->frame().maxX());
+    EXPECT_LT(point.maxX(), 1900);
+    portrait();
 
     // Each tip replaces the host's earlier one; each goes 3 s after it was shown.
     int tips = 0;

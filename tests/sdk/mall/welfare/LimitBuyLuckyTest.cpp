@@ -1,6 +1,7 @@
 // The limited purchase's rows and landscape page, the token popup's rules and claims, and
 // the landscape lucky card, against the mall server's stand-in.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "sdk/mall/welfare/ZelJHLimitBuyCell.h"
 #include "sdk/mall/welfare/ZelJHLuckyCardCell.h"
 #include "sdk/mall/welfare/ZelJHThumbCardView.h"
+#include "sdk/mall/welfare/ZelPorJHLimitBuyCell.h"
+#include "sdk/mall/welfare/ZelPorLimitBuyChildCell.h"
 #include "sdk/mall/welfare/ZelLimitBuyChildCell.h"
 #include "sdk/mall/welfare/ZelWelfare.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -48,6 +51,95 @@ bool running(const std::string& key) {
 
 class LimitBuyTest : public WelfareTest {
 protected:
+    // The page of a skin with a reply of ten packages, all timed alike but three: p5
+    // bought, p6 out of time, p7 with a time that is no number. Its table shows a few.
+    template <class Page>
+    std::shared_ptr<Page> pageWithPackages(const ui::Size& size) {
+        auto page = ui::make<Page>(ui::TableViewCellStyle::Default, "page");
+        page->setFrame({{0, 0}, size});
+        window->addSubview(page);
+        page->setEventHandlerBlock(recordEvents());
+        Value list = Value::array();
+        for (int i = 0; i < 10; ++i) {
+            Value data = luckyPackageData(std::to_string(i), "p" + std::to_string(i), 59, i == 5 ? 1 : 0);
+            if (i == 6) data.set("lost_time", 0);
+            if (i == 7) data.set("lost_time", "soon");
+            list.append(data);
+        }
+        auto model = mall::modelWithJSON<mall::ZelJHPropsModel>(
+            Value::dictionary({{"menu_id", "7"}, {"menu_info", Value::dictionary({{"list", list}})}}));
+        page->binDataWithEvent("7", {{"7", model}}, 0);
+        settle();
+        page->tableView()->layoutIfNeeded();
+        return page;
+    }
+    // Scrolls the page's table to show the row at its top (as far as the table goes) and
+    // returns the row's time.
+    template <class Page>
+    static std::string timeOfRowAfterScroll(Page& page, long r) {
+        auto& table = *page.tableView();
+        const double bottom = std::max(0.0, table.contentSize().height - table.bounds().height());
+        table.setContentOffset({0, std::min(bottom, table.rectForRowAtIndexPath({0, r}).origin.y)});
+        table.layoutIfNeeded();
+        auto row = std::dynamic_pointer_cast<mall::ZelLimitBuyRow>(table.cellForRowAtIndexPath({0, r}));
+        return row ? row->countLabel()->text() : "(not shown)";
+    }
+    // The names of the packages on screen.
+    template <class Page>
+    static std::vector<std::string> shownEnds(Page& page, const std::set<std::string>& untimed) {
+        std::vector<std::string> ends;
+        for (const auto& cell : page.tableView()->visibleCells()) {
+            auto row = std::dynamic_pointer_cast<mall::ZelLimitBuyRow>(cell);
+            const std::string name = row ? row->listmodel()->good_name.value_or("") : "";
+            if (!untimed.count(name)) ends.push_back("1 \"" + name + "\"");
+        }
+        std::sort(ends.begin(), ends.end());
+        return ends;
+    }
+
+    // A reply's packages count to one end whatever the table does with their rows: a row
+    // scrolled away and back, a row first shown later and a row reused for another package
+    // all read the server's time less the time gone; a row of a bought, ended or untimed
+    // package shows no time. Each end is reported once, by a row that shows it.
+    template <class Page>
+    void checkSaleTimesAcrossScrolls(const ui::Size& size) {
+        auto page = pageWithPackages<Page>(size);
+        const std::set<std::string> untimed{"p5", "p6", "p7"};
+        EXPECT_EQ(timeOfRowAfterScroll(*page, 0), "00:00:59");
+        // Half a second into the 21st: rows bound now read the second begun, as the others.
+        tick(20.5);
+        for (long r = 0; r < 10; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(timeOfRowAfterScroll(*page, r), r >= 5 && r <= 7 ? "" : "00:00:39");
+        }
+        for (long r = 9; r >= 0; --r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(timeOfRowAfterScroll(*page, r), r >= 5 && r <= 7 ? "" : "00:00:39");
+        }
+        tick(38);
+        EXPECT_EQ(timeOfRowAfterScroll(*page, 0), "00:00:01");
+        EXPECT_TRUE(events.empty());
+        tick(1);
+        EXPECT_EQ(timeOfRowAfterScroll(*page, 0), "");
+        std::sort(events.begin(), events.end());
+        EXPECT_EQ(events, shownEnds(*page, untimed));
+
+        // The packages that ended off screen report when a row shows them, once.
+        events.clear();
+        timeOfRowAfterScroll(*page, 9);
+        tick(0);
+        const std::vector<std::string> last = shownEnds(*page, untimed);
+        EXPECT_FALSE(last.empty());
+        std::sort(events.begin(), events.end());
+        EXPECT_EQ(events, last);
+        events.clear();
+        timeOfRowAfterScroll(*page, 0);
+        timeOfRowAfterScroll(*page, 9);
+        tick(1);
+        EXPECT_TRUE(events.empty());
+        EXPECT_EQ(timeOfRowAfterScroll(*page, 8), "");
+    }
+
     std::shared_ptr<mall::ZelLimitBuyChildCell> makeRow() {
         auto row = ui::make<mall::ZelLimitBuyChildCell>(ui::TableViewCellStyle::Default, "ZelLimitBuyChildCell");
         row->setFrame({0, 0, ZelJHLandscapeScale(465), ZelJHLandscapeScale(105)});
@@ -96,7 +188,7 @@ TEST_F(LimitBuyTest, OutOfTimeOrAnyPurchaseStopsTheCountdownAndOnlyOneMeansBough
         row->binData(luckyPackage("12", "abc", c.lostTime, c.isBuy));
         settle();
         EXPECT_FALSE(running("7-12abcxg"));
-        EXPECT_EQ(row->countLabel()->text(), "00:01:39");  // left as it was
+        EXPECT_EQ(row->countLabel()->text(), "");  // no countdown runs: no time shows
         EXPECT_EQ(row->getBtn()->isUserInteractionEnabled(), !c.bought);
         EXPECT_EQ(row->getBtn()->attributedTitleForState(ui::ControlStateNormal)->string(),
                   c.bought ? "已购买" : "6元购买");
@@ -147,6 +239,42 @@ TEST_F(LimitBuyTest, APriceThatIsNoNumberShowsTheOfferUnavailable) {
     foundation::setLogSink(previous);
 }
 
+// The longest price there is (eight whole digits) widens the buy button toward the props,
+// its right edge kept, and the prop strip ends short of it; a row reused for a short price
+// gets the design's frames back. In both skins.
+TEST_F(LimitBuyTest, ALongPriceWidensTheButtonAndThePropsYield) {
+    auto check = [this](const std::shared_ptr<mall::ZelLimitBuyRow>& row, const ui::Rect& button,
+                        const ui::Rect& strip) {
+        window->addSubview(row);
+        Value data = luckyPackageData("12", "abc", 59, 0, 6);
+        data.set("money", "99999999.99");
+        row->binData(mall::modelWithJSON<mall::List>(data));
+        const ui::Rect wide = row->getBtn()->frame();
+        EXPECT_GT(wide.size.width, button.size.width);
+        EXPECT_DOUBLE_EQ(wide.maxX(), button.maxX());
+        EXPECT_EQ(row->getBtn()->attributedTitleForState(ui::ControlStateNormal)->string(), "99999999.99元购买");
+        EXPECT_FALSE(row->getBtn()->titleLabel()->isTruncated());
+        EXPECT_LE(row->scrollView()->frame().maxX(), wide.minX());
+        EXPECT_DOUBLE_EQ(row->scrollView()->frame().minX(), strip.minX());
+        row->binData(luckyPackage("12", "abc", 59, 0, 6));
+        EXPECT_EQ(row->getBtn()->frame(), button);
+        EXPECT_EQ(row->scrollView()->frame(), strip);
+    };
+    {
+        SCOPED_TRACE("landscape");
+        auto s = [](double v) { return ZelJHLandscapeScale(v); };
+        check(ui::make<mall::ZelLimitBuyChildCell>(ui::TableViewCellStyle::Default, "row"),
+              {s(375), s(40), s(75), s(26)}, {s(90), s(25), s(270), s(65)});
+    }
+    portrait();
+    {
+        SCOPED_TRACE("portrait");
+        auto p = [](double v) { return publisher::ZelJHPortraitScale(v); };
+        check(ui::make<mall::ZelPorLimitBuyChildCell>(ui::TableViewCellStyle::Default, "row"),
+              {p(250), p(50), p(70), p(25)}, {p(5), p(30), p(245), p(65)});
+    }
+}
+
 TEST_F(LimitBuyTest, AReusedRowShowsOnlyItsOwnPackagesCountdown) {
     auto row = makeRow();
     row->binData(luckyPackage("1", "old", 5, 0));
@@ -170,7 +298,22 @@ TEST_F(LimitBuyTest, AReusedRowShowsOnlyItsOwnPackagesCountdown) {
     settle();
     tick(4);
     EXPECT_EQ(events, std::vector<std::string>{"1 \"same\""});
-    EXPECT_EQ(second->countLabel()->text(), "00:00:01");
+    EXPECT_EQ(second->countLabel()->text(), "");  // ended: the time goes with its countdown
+}
+
+TEST_F(LimitBuyTest, ScrolledAndReusedRowsKeepTheirPackagesEndInBothSkins) {
+    {
+        SCOPED_TRACE("landscape");
+        checkSaleTimesAcrossScrolls<mall::ZelJHLimitBuyCell>({ZelJHLandscapeScale(545), ZelJHLandscapeScale(375)});
+    }
+    mall::ZelJHCountdown::resetShareInstance();
+    events.clear();
+    portrait();
+    {
+        SCOPED_TRACE("portrait");
+        checkSaleTimesAcrossScrolls<mall::ZelPorJHLimitBuyCell>(
+            {publisher::ZelJHPortraitScale(375), publisher::ZelJHPortraitScale(525)});
+    }
 }
 
 TEST_F(LimitBuyTest, BuyReportsThePackageAndTheItemStripFollowsItsItems) {

@@ -1,7 +1,12 @@
 // The portrait lucky card: the kind chosen by a bind, card taps, starting the board or
 // the token popup, token buys, the prize strip and progress, and the offer opened from
 // the facade's gift centre.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
 #include "platform/ui/Application.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/core/views/ZelJHVoucherRuleView.h"
 #include "sdk/mall/gifts/ZelJHPropsGiftsView.h"
 #include "sdk/mall/gifts/ZelPorContentViewController.h"
@@ -20,7 +25,7 @@ using publisher::ZelJHPortraitScale;
 
 struct Offer {
     long bjCoin = 1, zzCoin = 1, bjProgress = 0, zzProgress = 0;
-    std::string bjTop = "白金大奖", zzTop = "至尊大奖";
+    std::string bjTop = "白金大奖", zzTop = "至尊大奖";  // "": no top prize in the data
     long bjItems = 2, zzItems = 2;
 };
 
@@ -33,6 +38,9 @@ Value offerData(const Offer& o, const Value& packages = Value::array()) {
     };
     Value rules = Value::array();
     rules.append(Value::dictionary({{"online_times", 30}, {"get_nums", 1}, {"is_get", 1}}));
+    auto top = [](const std::string& name) {
+        return name.empty() ? Value() : Value::dictionary({{"name", name}, {"amount", 1}});
+    };
     return Value::dictionary(
         {{"menu_id", "19"},
          {"title", "幸运翻牌"},
@@ -45,8 +53,8 @@ Value offerData(const Offer& o, const Value& packages = Value::array()) {
                                              {"zz_progress_bar", o.zzProgress},
                                              {"bj_items", items("白金奖", o.bjItems)},
                                              {"zz_items", items("至尊奖", o.zzItems)},
-                                             {"bj_items_curr", Value::dictionary({{"name", o.bjTop}, {"amount", 1}})},
-                                             {"zz_items_curr", Value::dictionary({{"name", o.zzTop}, {"amount", 1}})},
+                                             {"bj_items_curr", top(o.bjTop)},
+                                             {"zz_items_curr", top(o.zzTop)},
                                              {"online_time_rules", rules}})}})}});
 }
 
@@ -262,6 +270,50 @@ TEST_F(LuckyCardCellTest, ShowsTokensPrizesByPlaceAndTheRules) {
     auto rules = driver.find<mall::ZelJHVoucherRuleView>("ZelJHVoucherRuleView");
     ASSERT_TRUE(rules);
     EXPECT_EQ(rules->content()->text(), "翻牌规则");
+}
+
+// Token counts too long for their counters shrink, then read in their units; counts that
+// fit in no form widen their counters and the strip grows to the left, its right end kept:
+// a count is never cut, and no counter runs under the next piece of the strip. Without a
+// top prize in the data, none shows (no empty frame with a made-up 0).
+TEST_F(LuckyCardCellTest, LongTokenCountsStayWholeAndAMissingTopPrizeShowsNone) {
+    auto cell = makeCell();
+    const ui::Rect strip = [&] {
+        bind(*cell, {});
+        return cell->countsBgView()->frame();
+    }();
+    struct Case {
+        long tokens;
+        std::vector<std::string> readings;  // what the counter may show: the count, never more
+    } cases[] = {
+        {7, {" x 7"}},
+        {123456, {" x 123456", " x 12.3万", " x 12万"}},
+        {99999999999, {" x 999.9亿", " x 999亿"}},
+        {LONG_MAX, {" x 922.3亿亿", " x 922亿亿"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tokens);
+        bind(*cell, {.bjCoin = c.tokens, .zzCoin = c.tokens});
+        for (const auto& label : {cell->baijinLabel(), cell->zhizunLabel()}) {
+            const auto& text = *label->attributedText();
+            const std::string count = text.string().substr(std::strlen(ui::AttributedString::kAttachmentCharacter));
+            EXPECT_NE(std::find(c.readings.begin(), c.readings.end(), count), c.readings.end()) << count;
+            EXPECT_LE(ui::TextMeasurer::current().attributedSize(text, 0, label->font()).width,
+                      label->bounds().width())
+                << count;
+            EXPECT_GE(label->font().pointSize, mall::kZelReadableTextSize);
+        }
+        EXPECT_LE(cell->baijinLabel()->frame().maxX(), cell->zhizunLabel()->frame().minX());
+        EXPECT_LE(cell->zhizunLabel()->frame().maxX(), cell->addimge()->frame().minX());
+        EXPECT_DOUBLE_EQ(cell->countsBgView()->frame().maxX(), strip.maxX());
+        EXPECT_DOUBLE_EQ(cell->addimge()->frame().maxX(), cell->countsBgView()->bounds().width() - ZelJHPortraitScale(2));
+    }
+    bind(*cell, {});
+    EXPECT_EQ(cell->countsBgView()->frame(), strip);  // short counts again: the design's strip
+
+    EXPECT_FALSE(cell->fixBtn()->isHidden());
+    bind(*cell, {.bjTop = "", .zzTop = ""});
+    EXPECT_TRUE(cell->fixBtn()->isHidden());
 }
 
 // The offer in a mall window: the window binds the cell, a draw on the board reloads the

@@ -385,6 +385,8 @@ TEST_F(OnlineHolidayTest, AHolidayColumnLaysItsPropsTwoToALine) {
         }
         EXPECT_EQ(column->ruleLabel()->text(), "累计充值100元");
         EXPECT_DOUBLE_EQ(column->getBtn()->frame().origin.y, s(landscapeSkin ? 180 : 195));
+        // The props' strip ends above the claim button: no second line lies over it.
+        EXPECT_LE(column->scrollView()->frame().maxY(), column->getBtn()->frame().minY());
     }
 }
 

@@ -274,6 +274,10 @@ TEST_F(WelfarePagesTest, AHolidayColumnClaimsWithTheActivityAndColumnIds) {
     setReply("/getprop/holiday", reply(200));
     auto cell = page<mall::ZelHolidayWelfareCell>("10", holidayMenu(4));
     EXPECT_EQ(cell->timeLabel()->text(), "活动时间 2026.1.1-2026.1.7");
+    // The period lies between the pictures at its sides; the usual one shows whole.
+    EXPECT_LE(cell->leftBg()->frame().maxX(), cell->timeLabel()->frame().minX());
+    EXPECT_LE(cell->timeLabel()->frame().maxX(), cell->rightBg()->frame().minX());
+    EXPECT_FALSE(cell->timeLabel()->isTruncated());
     EXPECT_EQ(cell->themeLabel()->text(), "主题");
     EXPECT_EQ(cell->holidayLabel()->attributedText()->string(), "春节福利");
     EXPECT_EQ(cell->holidayLabel()->attributedText()->attributesAt(0).font->pointSize,
