@@ -1,14 +1,15 @@
 #include "platform/gl/ShaderCompileHelper.h"
 
 #include <GLES2/gl2.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -121,10 +122,25 @@ KeptShaders& keptShaders() {
     return kept;
 }
 
+// The helper's own peak of resident memory: its address space's high-water mark, which starts
+// anew at the exec. Not the process's maximum from getrusage: the kernel carries that across
+// an exec from the address space the spawn shared with the parent, so a helper started by a
+// process that once held more than the limit would read as over it on every text.
 std::uint64_t peakResidentBytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char buffer[4096];
+    ssize_t n;
+    do {
+        n = read(fd, buffer, sizeof buffer - 1);
+    } while (n < 0 && errno == EINTR);
+    close(fd);
+    if (n <= 0) return 0;
+    buffer[n] = '\0';
+    const char* line = std::strstr(buffer, "\nVmHWM:");
+    unsigned long long kilobytes = 0;
+    if (!line || std::sscanf(line + 7, "%llu", &kilobytes) != 1) return 0;
+    return kilobytes * 1024;
 }
 
 // A result frame; `compiled` counts the shaders compiled for the request.

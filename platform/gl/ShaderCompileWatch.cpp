@@ -134,11 +134,14 @@ std::string digest(char kind, std::string_view first, std::string_view second = 
 
 // The environment of a helper: the process's own. A helper in a build with AddressSanitizer
 // leaves the signals of a fault to their default: a GL compiler that faults ends the helper,
-// which is its job, and no report of the system GL's fault is printed.
+// which is its job, and no report of the system GL's fault is printed. Nor does it hold freed
+// memory back in a quarantine: the helper's memory limit weighs what the GL's compiler keeps,
+// and the GL frees and allocates hundreds of megabytes on a large shader.
 std::vector<std::string> helperEnvironment() {
     std::vector<std::string> env;
     constexpr const char* kQuiet =
-        "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:detect_leaks=0";
+        "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:detect_leaks=0:"
+        "quarantine_size_mb=0";
     bool hasOptions = false;
     for (char** e = environ; e && *e; ++e) {
         env.emplace_back(*e);

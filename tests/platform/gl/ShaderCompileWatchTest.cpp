@@ -21,6 +21,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/gl/EAGLContext.h"
 #include "platform/gl/ShaderCompileWatch.h"
@@ -242,6 +243,27 @@ TEST_F(ShaderCompileWatchTest, AHelperThatTakesTooMuchMemoryIsStopped) {
     const ShaderCompileWatch::Verdict verdict = watch.compile(GL_FRAGMENT_SHADER, doublingMacros());
     EXPECT_TRUE(verdict.refused);
     EXPECT_EQ(verdict.log.rfind("the GL's compiler took more than ", 0), 0u) << verdict.log;
+}
+
+// A helper is judged by its own memory, not by the process that started it: a game that once
+// held more than the helper's limit still has its shaders compiled by a fresh helper.
+TEST_F(ShaderCompileWatchTest, AHelperIsNotChargedWithTheMemoryOfTheProcessThatStartedIt) {
+    ASSERT_FALSE(watch.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
+    std::ifstream statm("/proc/" + std::to_string(watch.helperProcess()) + "/statm");
+    long long size = 0, resident = 0;
+    statm >> size >> resident;
+    ShaderCompileWatch::Limits limits;
+    limits.processorSeconds = 120;
+    limits.residentBytes = resident * sysconf(_SC_PAGESIZE) + (64 << 20);
+    watch.setLimits(limits);
+    endHelper(watch.helperProcess());
+    // The process's own memory passes the limit before the next helper starts.
+    std::vector<char> held(static_cast<std::size_t>(limits.residentBytes) + (64 << 20), 1);
+    const ShaderCompileWatch::Verdict verdict =
+        watch.compile(GL_FRAGMENT_SHADER, std::string(kPlainFragment) + "\n// a later text\n");
+    EXPECT_FALSE(verdict.refused) << verdict.log;
+    EXPECT_EQ(watch.counts().helpersStarted, 2);
+    EXPECT_EQ(held.back(), 1);
 }
 
 // Side-by-side built-in calls: the GL compiles and links them at once, but makes their
