@@ -126,9 +126,15 @@ void ScriptObject::unbind(ScriptObject* object) {
     object->releaseRef();
 }
 
+// A JS object that the collector found dead is finalized only when its memory is swept, which
+// may be much later, and the engine may refuse to clear the private pointer of such an object
+// (JSObjectSetPrivate answers false): an engine stopped then finalizes it with the pointer of a
+// native that unbind already released. So the pointer is trusted only while it names a bound
+// native whose JS object this is.
 void ScriptObject::finalize(JSObjectRef jsObject) {
     auto* object = static_cast<ScriptObject*>(JSObjectGetPrivate(jsObject));
-    if (object && object->scriptObject_ == jsObject) unbind(object);
+    if (!object || !registry().bound.count(object)) return;
+    if (object->scriptObject_ == jsObject) unbind(object);
 }
 
 JSObjectRef ScriptObject::toScript(JSContextRef ctx, ScriptObject* object) {

@@ -80,6 +80,26 @@ TEST_F(ObjectTest, FinalizedJSObjectUnbindsItsNative) {
     EXPECT_EQ(deaths, 1);
 }
 
+// The engine may keep the private pointer of a JS object it found dead but has not swept yet
+// (it refuses to clear it), and finalizes the object after its native was unbound and
+// released: the finalizer must not touch that native (the sanitizer build sees a read of
+// freed memory).
+TEST_F(ObjectTest, AFinalizedObjectWhoseNativeWasReleasedLeavesItAlone) {
+    int deaths = 0;
+    auto* native = new Counted(&deaths);
+    JSObjectRef js = ScriptObject::toScript(ctx, native);
+    clearLiveList();
+    JSValueProtect(ctx, js);
+    ScriptObject::unbind(native);
+    JSObjectSetPrivate(js, native);  // what the engine's refusal leaves behind
+    native->releaseRef();
+    ASSERT_EQ(deaths, 1);
+    ScriptObject::finalize(js);
+    EXPECT_EQ(ScriptObject::boundCount(), 0u);
+    JSObjectSetPrivate(js, nullptr);
+    JSValueUnprotect(ctx, js);
+}
+
 TEST_F(ObjectTest, CollectedJSObjectsReleaseTheirNatives) {
     // Natives of a derived class, handed to script once and then forgotten by both sides: after
     // five sweeps only the engine's collector keeps their JS objects, and collecting them runs
