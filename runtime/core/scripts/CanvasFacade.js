@@ -77,10 +77,12 @@
         // Saves taken since the members last changed are only counted (pending): the members
         // are copied when one of them first changes (changedStateOf), each copy with the count
         // of saves it stands for, so that pairs of save and restore copy nothing.
-        var nativeSave = proto.save, nativeRestore = proto.restore;
+        // The native context keeps at most MAX_SAVES saves in force and ignores a save past
+        // them; the members' saves follow it.
+        var nativeSave = proto.save, nativeRestore = proto.restore, MAX_SAVES = 4096;
         function savesOf(canvas) {
             if (!canvas.__canvasStates) {
-                Object.defineProperty(canvas, '__canvasStates', { value: { stack: [], pending: 0 } });
+                Object.defineProperty(canvas, '__canvasStates', { value: { stack: [], pending: 0, depth: 0 } });
             }
             return canvas.__canvasStates;
         }
@@ -96,11 +98,15 @@
             return state;
         }
         proto.save = function () {
-            savesOf(this).pending++;
+            var saves = savesOf(this);
+            if (saves.depth >= MAX_SAVES) return;
+            saves.depth++;
+            saves.pending++;
             return nativeSave.apply(this, arguments);
         };
         proto.restore = function () {
             var saves = savesOf(this);
+            if (saves.depth > 0) saves.depth--;
             if (saves.pending > 0) {
                 saves.pending--;
             } else if (saves.stack.length > 0) {
@@ -123,6 +129,7 @@
                 if (saves) {
                     saves.stack.length = 0;
                     saves.pending = 0;
+                    saves.depth = 0;
                 }
                 return nativeReset.apply(this, arguments);
             };

@@ -273,10 +273,10 @@ void CanvasRenderingContext2D::clearScreen() {
 void CanvasRenderingContext2D::applyState() {
     if (!pathRenderer_) return;
     const CanvasState& s = state_;
-    if (s.gradient.empty())
+    if (!s.gradient || s.gradient->empty())
         pathRenderer_->setFillColour(s.fillColour);
     else
-        pathRenderer_->setGradient(s.gradientKind, static_cast<int>(s.gradient.size() * 4), s.gradient.data());
+        pathRenderer_->setGradient(s.gradientKind, static_cast<int>(s.gradient->size() * 4), s.gradient->data());
     pathRenderer_->setStrokeColour(s.strokeColour);
     pathRenderer_->setStrokeWidth(s.lineWidth);
     pathRenderer_->setLineCap(s.lineCap);
@@ -549,6 +549,9 @@ CanvasState& CanvasRenderingContext2D::changeState() {
 }
 
 void CanvasRenderingContext2D::save() {
+    // Past the limit a save is ignored (and a restore then ends the save below it): every
+    // save in force keeps a copy of the state, here and in the renderer.
+    if (savedInRenderer_.size() >= static_cast<std::size_t>(PathContext::kMaxSaves)) return;
     ++unrealizedSaves_;
     bool inRenderer = false;
     if (frameBegun_ && pathRenderer_) {
@@ -574,10 +577,12 @@ void CanvasRenderingContext2D::restore() {
     const bool inRenderer = savedInRenderer_.back();
     savedInRenderer_.pop_back();
     if (!frameBegun_ || !pathRenderer_) return;
-    // The renderer ends the clips made since the save; a state saved before this renderer
-    // frame began is not on its stack and goes in again.
-    pathRenderer_->restore();
-    if (!inRenderer) applyState();
+    // A save the renderer took is ended there, with the clips made since it; a state saved
+    // before this renderer frame began is not on its stack and goes in again, clips and all.
+    if (inRenderer)
+        pathRenderer_->restore();
+    else
+        applyState();
 }
 
 // ---- styles ----
@@ -586,7 +591,7 @@ void CanvasRenderingContext2D::nativeSetFillStyle(std::uint32_t colour) {
     touch();
     CanvasState& state = changeState();
     state.fillColour = colour;
-    state.gradient.clear();
+    state.gradient.reset();
     if (pathRenderer_) pathRenderer_->setFillColour(colour);
 }
 
@@ -596,7 +601,7 @@ void CanvasRenderingContext2D::nativeSetFillStyle(int kind, const void* data, in
     const auto* words = static_cast<const std::uint32_t*>(data);
     CanvasState& state = changeState();
     state.gradientKind = kind;
-    state.gradient.assign(words, words + byteLength / 4);
+    state.gradient = std::make_shared<const std::vector<std::uint32_t>>(words, words + byteLength / 4);
     if (pathRenderer_) pathRenderer_->setGradient(kind, byteLength, words);
 }
 

@@ -62,7 +62,8 @@ struct CanvasState {
     std::vector<std::shared_ptr<const ClipShape>> clips;
     std::uint32_t fillColour = 0x000000FF;  // the last solid fill colour (texts use it)
     int gradientKind = 0;
-    std::vector<std::uint32_t> gradient;    // the fill's gradient words; empty for a colour
+    // The fill's gradient words, none for a colour; shared by the saved copies of the state.
+    std::shared_ptr<const std::vector<std::uint32_t>> gradient;
     std::uint32_t strokeColour = 0x000000FF;
     float lineWidth = 1;
     int lineCap = 0;
@@ -132,6 +133,8 @@ public:
     void translate(float x, float y);
     void transform(float a, float b, float c, float d, float e, float f);
     void setTransform(float a, float b, float c, float d, float e, float f);
+    // Up to PathContext::kMaxSaves saves in force; a save past them is ignored (and so it is
+    // by the script facade, CanvasFacade.js, which keeps the members' saves beside these).
     void save();
     void restore();
 

@@ -315,7 +315,7 @@ void transformPoint(float* dx, float* dy, const float* t, float x, float y) {
 
 // ---- life ----
 
-PathContext::PathContext(const RenderParams& params) : m_params(params) {
+PathContext::PathContext(const RenderParams& params) : m_params(params), m_states(1) {
     m_commands.reserve(256);
     for (PathCache* cache : {&m_mainCache, &m_rectCache}) {
         cache->points.reserve(128);
@@ -330,7 +330,6 @@ std::unique_ptr<PathContext> PathContext::create(const RenderParams& params) {
         if (params.destroy) params.destroy(params.user);
         return nullptr;
     }
-    ctx->save();
     ctx->reset();
     ctx->setTolerances(1.0f);
     if (!params.create || !params.create(params.user)) return nullptr;  // the destructor deletes the backend
@@ -359,8 +358,7 @@ void PathContext::beginFrame(int width, int height, float ratio) {
     // The frame starts from the default state, without clips.
     endRecordedClips(0);
     m_clips.clear();
-    m_nstates = 0;
-    save();
+    m_states.resize(1);
     reset();
     setTolerances(ratio);
     if (m_params.viewport) m_params.viewport(m_params.user, width, height, ratio);
@@ -389,20 +387,18 @@ void PathContext::finishFrame(bool draw, bool flipY) {
 // ---- states ----
 
 void PathContext::save() {
-    if (m_nstates >= kMaxStates) return;
-    if (m_nstates > 0) m_states[m_nstates] = m_states[m_nstates - 1];
-    ++m_nstates;
+    if (m_states.size() >= static_cast<std::size_t>(kMaxStates)) return;
+    m_states.push_back(m_states.back());
 }
 
 void PathContext::restore() {
-    if (m_nstates == 0) return;
     // Only the clips made since the save end here; those of the saved state stay.
-    PathState& top = state();
-    int below = m_nstates > 1 ? m_states[m_nstates - 2].clipSet : 0;
+    const std::size_t count = m_states.size();
+    int below = count > 1 ? m_states[count - 2].clipSet : 0;
     endRecordedClips(static_cast<std::size_t>(below));
     if (m_clips.size() > static_cast<std::size_t>(below)) m_clips.resize(below);
-    top.clipSet = below;
-    if (m_nstates > 1) --m_nstates;
+    state().clipSet = below;
+    if (count > 1) m_states.pop_back();
 }
 
 void PathContext::setClips(const ClipList& clips) {
@@ -1269,7 +1265,8 @@ void PathContext::clip() {
         // intersection in its place (its corners pulled into the other's box; none left
         // clips everything away): a game that clips a new rectangle every frame and never
         // restores keeps one clip in force, which every flush replays.
-        const std::size_t saved = m_nstates > 1 ? static_cast<std::size_t>(m_states[m_nstates - 2].clipSet) : 0;
+        const std::size_t saved =
+            m_states.size() > 1 ? static_cast<std::size_t>(m_states[m_states.size() - 2].clipSet) : 0;
         float outer[4], inner[4];
         if (m_clips.size() > saved && std::memcmp(&m_clips.back()->composite, &shape->composite,
                                                   sizeof shape->composite) == 0 &&

@@ -56,7 +56,11 @@ enum PathCommand : int { kCmdMove = 0, kCmdLine = 1, kCmdBezier = 2, kCmdClose =
 
 class PathContext {
 public:
-    static constexpr int kMaxStates = 32;
+    // The saves in force at once. Each holds a copy of the drawing state, so a page that
+    // saves in a loop and never restores stays within bounded memory; past the limit a save
+    // is ignored. The stack holds the frame's own state below them.
+    static constexpr int kMaxSaves = 4096;
+    static constexpr int kMaxStates = kMaxSaves + 1;
 
     // Calls params.create; none when it fails (the backend is then deleted).
     static std::unique_ptr<PathContext> create(const RenderParams& params);
@@ -135,8 +139,8 @@ public:
     static std::vector<unsigned char> gradientRamp(const float* offsets, const std::uint32_t* colours, int count);
     static constexpr int kRampWidth = 1024;
 
-    PathState& state() { return m_states[m_nstates > 0 ? m_nstates - 1 : 0]; }
-    int stateCount() const { return m_nstates; }
+    PathState& state() { return m_states.back(); }
+    int stateCount() const { return static_cast<int>(m_states.size()); }
     const PathCache& cache() const { return *m_cache; }
     const std::vector<float>& commands() const { return m_commands; }
     const RenderParams& params() const { return m_params; }
@@ -202,8 +206,8 @@ private:
     RenderParams m_params;
     std::vector<float> m_commands;
     float m_commandX = 0, m_commandY = 0;
-    PathState m_states[kMaxStates];
-    int m_nstates = 0;
+    // Never empty: the frame's own state first, then one copy per save in force.
+    std::vector<PathState> m_states;
     PathCache m_mainCache;
     PathCache m_rectCache;
     PathCache* m_cache = &m_mainCache;

@@ -15,6 +15,7 @@
 #include "runtime/graphics/gl/GLFrame.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCodec.h"
+#include "runtime/graphics/path/PathContext.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -190,6 +191,69 @@ TEST_F(CanvasContextTest, TheCanvasTransformCarriesIntoTheNextFrame) {
     main->endFrame();
     expectScreen(22, 22, kBlack);
     expectScreen(28, 22, kClear);
+}
+
+// Saves nested 40 deep, each with a step of the transform, a fill colour, a global alpha or a
+// clip of its own, and 20 of them restored: the canvas draws with exactly what the 20th save
+// kept, whether the saves were taken in the renderer frame, partly before it began (the first
+// style set begins it), or in the frame before the restores.
+TEST_F(CanvasContextTest, DeepSaveStacksRestoreWhatEachSaveKept) {
+    enum When { kInTheFrame, kAcrossTheFrameStart, kInTheFrameBefore };
+    const std::pair<When, const char*> cases[] = {{kInTheFrame, "saved in the frame"},
+                                                  {kAcrossTheFrameStart, "saved partly before the frame began"},
+                                                  {kInTheFrameBefore, "saved in the frame before"}};
+    for (const auto& [when, what] : cases) {
+        SCOPED_TRACE(what);
+        CanvasRenderingContext2D* canvas = make(true);
+        canvas->nativeSetFillStyle(kRed);
+        if (when == kAcrossTheFrameStart) main->endFrame();
+        for (int depth = 1; depth <= 40; ++depth) {
+            canvas->save();
+            canvas->translate(1, 0);
+            if (depth == 25) canvas->nativeSetFillStyle(kBlue);
+            if (depth == 30) {
+                canvas->beginPath();
+                canvas->rect(0, 10, kSize, 10);  // rows 10 to 19 only
+                canvas->clip();
+            }
+            if (depth == 35) canvas->nativeSetGlobalAlpha(0.5f);
+        }
+        if (when == kInTheFrameBefore) {
+            main->endFrame();
+            canvas->clearRect(0, 0, 1, 1);  // begins the next frame
+        }
+        for (int i = 0; i < 20; ++i) canvas->restore();
+        EXPECT_FLOAT_EQ(canvas->currentTransform()[4], 20.0f);
+        canvas->fillRect(0, 0, 1, kSize);
+        main->endFrame();
+        for (int y : {5, 15, 40}) {
+            expectScreen(20, y, kRed);  // opaque red, not clipped away
+            expectScreen(11, y, kClear);
+            expectScreen(21, y, kClear);
+        }
+        canvases.clear();
+    }
+}
+
+// A page that saves without end keeps a bounded stack: a save past the limit is ignored, and
+// the restores end the saves that were kept.
+TEST_F(CanvasContextTest, ASavePastTheLimitIsIgnored) {
+    CanvasRenderingContext2D* canvas = make(true);
+    canvas->clearRect(0, 0, 1, 1);
+    const int limit = PathContext::kMaxSaves;
+    for (int i = 0; i < limit + 5; ++i) {
+        canvas->save();
+        canvas->translate(1, 0);
+    }
+    for (int i = 0; i < limit - 1; ++i) canvas->restore();
+    EXPECT_FLOAT_EQ(canvas->currentTransform()[4], 1.0f);  // the first save's state, translated once
+    canvas->restore();
+    canvas->restore();  // nothing saved any more
+    EXPECT_FLOAT_EQ(canvas->currentTransform()[4], 0.0f);
+    canvas->fillRect(0, 0, 1, 1);
+    main->endFrame();
+    expectScreen(0, 0, kBlack);
+    expectScreen(1, 0, kClear);
 }
 
 TEST_F(CanvasContextTest, OffScreenReadsKeepTheEarlierDrawing) {

@@ -693,8 +693,19 @@ TEST_F(PathContextTest, RectanglesNarrowedInOneStateAreOneClip) {
 }
 
 TEST_F(PathContextTest, StateStackAndPaints) {
-    for (int i = 0; i < 40; ++i) ctx_->save();
-    EXPECT_EQ(ctx_->stateCount(), PathContext::kMaxStates);
+    // Saves past the limit are ignored; the frame's own state is below them.
+    for (int i = 0; i < PathContext::kMaxSaves + 10; ++i) {
+        ctx_->save();
+        ctx_->translate(1, 0);
+    }
+    EXPECT_EQ(ctx_->stateCount(), PathContext::kMaxSaves + 1);
+    for (int i = 0; i < PathContext::kMaxSaves - 1; ++i) ctx_->restore();
+    EXPECT_EQ(ctx_->stateCount(), 2);
+    EXPECT_FLOAT_EQ(ctx_->state().transform[4], 1.0f);  // as the first save left it, translated once
+    ctx_->restore();
+    ctx_->restore();
+    EXPECT_EQ(ctx_->stateCount(), 1);
+    EXPECT_FLOAT_EQ(ctx_->state().transform[4], 0.0f);
     ctx_->beginFrame(10, 10, 1.0f);
     EXPECT_EQ(ctx_->stateCount(), 1);
 
