@@ -1480,6 +1480,19 @@ void PathContext::image(ImageCommand* command) {
 std::vector<unsigned char> PathContext::gradientRamp(const float* offsets, const std::uint32_t* colours, int count) {
     std::vector<unsigned char> ramp(kRampWidth * 4, 0);
     if (count <= 0) return ramp;
+    // The stops in the order of their offsets, whatever the order they were added in; stops
+    // of one offset keep that order, each a step further along than the one before it (so
+    // the first colours the ramp before the offset and the last after it). An offset that is
+    // no number sorts as 0.
+    struct Stop {
+        float offset;
+        std::uint32_t colour;
+    };
+    std::vector<Stop> stops(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) stops[k] = {offsets[k], colours[k]};
+    auto sortKey = [](const Stop& stop) { return std::isnan(stop.offset) ? 0.0f : stop.offset; };
+    std::stable_sort(stops.begin(), stops.end(),
+                     [&](const Stop& a, const Stop& b) { return sortKey(a) < sortKey(b); });
     auto segment = [&](float o0, std::uint32_t c0, float o1, std::uint32_t c1) {
         int from = rampTexel(o0), to = rampTexel(o1);
         for (int i = from; i < to; ++i) {
@@ -1493,9 +1506,11 @@ std::vector<unsigned char> PathContext::gradientRamp(const float* offsets, const
             }
         }
     };
-    segment(0.0f, colours[0], offsets[0], colours[0]);
-    for (int k = 0; k + 1 < count; ++k) segment(offsets[k], colours[k], offsets[k + 1], colours[k + 1]);
-    segment(offsets[count - 1], colours[count - 1], 1.0f, colours[count - 1]);
+    const Stop &first = stops.front(), &last = stops.back();
+    segment(0.0f, first.colour, first.offset, first.colour);
+    for (std::size_t k = 0; k + 1 < stops.size(); ++k)
+        segment(stops[k].offset, stops[k].colour, stops[k + 1].offset, stops[k + 1].colour);
+    segment(last.offset, last.colour, 1.0f, last.colour);
     return ramp;
 }
 

@@ -135,7 +135,8 @@ public:
                          int count);
     Paint radialGradient(float x0, float y0, float r0, float x1, float y1, float r1, const float* offsets,
                          const std::uint32_t* colours, int count);
-    // The 1024 × 1 RGBA ramp of the stops.
+    // The 1024 × 1 RGBA ramp of the stops, taken in the order of their offsets (stops of one
+    // offset in the order given).
     static std::vector<unsigned char> gradientRamp(const float* offsets, const std::uint32_t* colours, int count);
     static constexpr int kRampWidth = 1024;
 

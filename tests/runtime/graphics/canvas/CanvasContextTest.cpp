@@ -391,24 +391,28 @@ TEST_F(CanvasContextTest, TheOnScreenFlushMapsTheCanvasToTheDrawable) {
     expectScreen(18, 18, kClear);
 }
 
+// Linear from x 0 to x 64: red at 0, blue at 1, whichever stop was added first.
 TEST_F(CanvasContextTest, GradientFillsComeFromTheirHeaderAndStops) {
-    CanvasRenderingContext2D* canvas = make(true);
-    // Linear from x 0 to x 64: red at 0, blue at 1.
-    std::uint32_t words[8];
-    const float header[4] = {0, 0, 64, 0};
-    std::memcpy(words, header, sizeof header);
-    const float zero = 0, one = 1;
-    std::memcpy(&words[4], &zero, 4);
-    words[5] = kRed;
-    std::memcpy(&words[6], &one, 4);
-    words[7] = kBlue;
-    canvas->nativeSetFillStyle(0, words, sizeof words);
-    canvas->fillRect(0, 0, 64, 16);
-    main->endFrame();
-    expectScreen(1, 8, kRed, 12);
-    expectScreen(62, 8, kBlue, 12);
-    std::uint32_t middle = screenPixel(32, 8);
-    EXPECT_TRUE(near(middle, 0x800080ffu, 12)) << std::hex << middle;
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "blue added first" : "red added first");
+        CanvasRenderingContext2D* canvas = make(true);
+        std::uint32_t words[8];
+        const float header[4] = {0, 0, 64, 0};
+        std::memcpy(words, header, sizeof header);
+        const float first = reversed ? 1 : 0, second = reversed ? 0 : 1;
+        std::memcpy(&words[4], &first, 4);
+        words[5] = reversed ? kBlue : kRed;
+        std::memcpy(&words[6], &second, 4);
+        words[7] = reversed ? kRed : kBlue;
+        canvas->nativeSetFillStyle(0, words, sizeof words);
+        canvas->fillRect(0, 0, 64, 16);
+        main->endFrame();
+        expectScreen(1, 8, kRed, 12);
+        expectScreen(62, 8, kBlue, 12);
+        std::uint32_t middle = screenPixel(32, 8);
+        EXPECT_TRUE(near(middle, 0x800080ffu, 12)) << std::hex << middle;
+        canvases.clear();
+    }
 }
 
 TEST_F(CanvasContextTest, TheNativeRendererDrawsIntoItsOwnTexture) {

@@ -453,6 +453,37 @@ TEST_F(PathContextTest, GradientRampTexels) {
     EXPECT_EQ(PathContext::gradientRamp(nullptr, nullptr, 0)[0], 0);
 }
 
+// Stops go into the ramp in the order of their offsets, however they were added; stops of
+// one offset keep the order they were added in, the first colouring the ramp before the
+// offset and the last after it.
+TEST_F(PathContextTest, GradientStopsAreTakenInTheOrderOfTheirOffsets) {
+    constexpr std::uint32_t kR = 0xff0000ffu, kG = 0x00ff00ffu, kB = 0x0000ffffu;
+    const float kNaN = std::nanf("");
+    struct Row {
+        const char* what;
+        std::vector<float> offsets;
+        std::vector<std::uint32_t> colours;
+        std::vector<std::pair<int, std::uint32_t>> texels;  // texel, its colour
+    };
+    const Row rows[] = {
+        {"added out of order", {0.75f, 0.25f}, {kB, kR}, {{0, kR}, {255, kR}, {768, kB}, {1023, kB}}},
+        {"one offset, in the order added", {0.5f, 0.5f, 0.5f}, {kR, kG, kB}, {{0, kR}, {511, kR}, {512, kB}, {1023, kB}}},
+        {"one offset among others, added apart", {0.5f, 0.25f, 0.5f, 0.75f}, {kB, kR, kG, kB},
+         {{0, kR}, {256, kR}, {511, 0x0000feffu}, {512, kG}, {1023, kB}}},
+        {"an offset that is no number sorts first", {0.5f, kNaN}, {kB, kR}, {{0, kR}, {1023, kB}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<unsigned char> ramp =
+            PathContext::gradientRamp(row.offsets.data(), row.colours.data(), static_cast<int>(row.offsets.size()));
+        for (const auto& [i, colour] : row.texels) {
+            const std::uint32_t got = (std::uint32_t(ramp[i * 4]) << 24) | (std::uint32_t(ramp[i * 4 + 1]) << 16) |
+                                      (std::uint32_t(ramp[i * 4 + 2]) << 8) | ramp[i * 4 + 3];
+            EXPECT_EQ(got, colour) << "texel " << i << std::hex << ": " << got;
+        }
+    }
+}
+
 TEST_F(PathContextTest, LinearGradientsProjectOntoTheirVector) {
     const float offsets[] = {0, 1};
     const std::uint32_t colours[] = {0x000000ffu, 0xffffffffu};
