@@ -123,8 +123,7 @@ void Image::startLoad(LoadResult* result, void (*work)(LoadResult*)) {
             Image* image = r->image;
             // Only the newest load reaches the image: an older one ends without an event.
             if (r->generation == image->loadGeneration_) {
-                image->apply(*r);
-                image->dispatchLoadEvent(r->ok);
+                image->dispatchLoadEvent(image->apply(*r));
             }
             delete r;
             ScriptObject::release(image);
@@ -175,7 +174,7 @@ void Image::loadByPath(const std::string& path) {
     });
 }
 
-void Image::apply(const LoadResult& result) {
+bool Image::apply(const LoadResult& result) {
     // A new load replaces whatever an earlier one left, so its event goes with its picture.
     encodedData_.clear();
     path_.clear();
@@ -183,7 +182,10 @@ void Image::apply(const LoadResult& result) {
     // The texture a canvas made of the old picture goes with it.
     if (textureId_ > 0) GLCalls::glDeleteTextures(static_cast<GLuint>(textureId_));
     textureId_ = -1;
-    if (!result.ok || static_cast<unsigned>(result.header.channels) > 4) return;
+    // A load that fails leaves no picture, nor the size and format of the old one.
+    width_ = height_ = channels_ = pixelFormat_ = 0;
+    kind_ = Empty;
+    if (!result.ok || static_cast<unsigned>(result.header.channels) > 4) return false;
     width_ = result.header.width;
     height_ = result.header.height;
     channels_ = result.header.channels;
@@ -196,6 +198,7 @@ void Image::apply(const LoadResult& result) {
         hasPath_ = true;
         kind_ = FromPath;
     }
+    return true;
 }
 
 void Image::dispatchLoadEvent(bool success) {

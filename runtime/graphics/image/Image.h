@@ -69,7 +69,8 @@ public:
 private:
     struct LoadResult;
     void startLoad(LoadResult* result, void (*work)(LoadResult*));
-    void apply(const LoadResult& result);
+    // Takes the picture of the load, or none when it failed; whether it took one.
+    bool apply(const LoadResult& result);
     void dispatchLoadEvent(bool success);
 
     int textureId_ = -1;

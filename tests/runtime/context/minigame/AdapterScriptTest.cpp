@@ -240,6 +240,32 @@ TEST_F(AdapterTest, FilesGoThroughTheGameFileSystem) {
     EXPECT_EQ(answers, recorded({"access:fail no such file or directory user://user/zz", "access:ok"}));
 }
 
+// A game image that loaded a 2 x 1 picture and then fails to load another has no size any
+// more, as on the web (it reported 2 x 1 with no picture).
+TEST_F(AdapterTest, AnImageWhoseNextLoadFailsHasNoSize) {
+    runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
+    run(runtime_,
+        "var image = wx.createImage();"
+        "image.onload = function () {"
+        "  record('load ' + image.width + 'x' + image.height);"
+        "  image.src = 'data:image/png;base64,AAAA';"
+        "};"
+        "image.onerror = function () {"
+        "  record('error ' + image.width + 'x' + image.height + ' natural ' + image.naturalWidth + 'x' +"
+        "         image.naturalHeight);"
+        "};"
+        "image.src = 'data:image/png;base64,"
+        "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAADklEQVR4nGP4z8AAQv8BD/kD/YURmXYAAAAASUVORK5CYII=';");
+    // The loads run on the workers and answer on the main thread.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (scriptCalls().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+        drainMainQueue();
+        runtime_->tick(0.016f);
+    }
+    EXPECT_EQ(scriptCalls(), recorded({"load 2x1", "error 0x0 natural 0x0"}));
+}
+
 TEST_F(AdapterTest, KeyboardAnswersWaitingShowsAndForwardsBarEvents) {
     runtime_ = startGame({{"game.json", "{}"},
                           {"game.js",

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "PngFixtures.h"
@@ -108,6 +109,39 @@ TEST_F(ImageTest, ASecondLoadReplacesThePicture) {
     EXPECT_EQ(waitEvents(2), "i:load,i:load");
     EXPECT_EQ(image->width(), 5);
     EXPECT_EQ(image->height(), 4);
+}
+
+// A load that fails after one that loaded leaves the image with no picture: no size, no
+// format, nothing to draw (the mini-game's image reported the old size).
+TEST_F(ImageTest, ALoadThatFailsLeavesNoPictureOfTheOneBefore) {
+    testsupport::TempDir home;
+    ASSERT_TRUE(foundation::AppHome::setRoot(home.path()));
+    testsupport::writeFileBytes(home / "two.png", pngOfSize(2, 1));
+    struct Failure {
+        std::string name;
+        std::function<void(Image*)> load;
+    };
+    const std::vector<Failure> failures = {
+        {"bytes that are no picture", [](Image* i) { i->loadByBase64("data:image/png;base64,AAAA"); }},
+        {"a missing file", [&](Image* i) { i->loadByPath(home / "none.png"); }},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.name);
+        eval("events = [];");
+        Image* image = makeImage("i");
+        image->loadByPath(home / "two.png");
+        ASSERT_EQ(waitEvents(1), "i:load");
+        ASSERT_EQ(image->width(), 2);
+        failure.load(image);
+        EXPECT_EQ(waitEvents(2), "i:load,i:error");
+        EXPECT_FALSE(image->loaded());
+        EXPECT_EQ(image->width(), 0);
+        EXPECT_EQ(image->height(), 0);
+        EXPECT_EQ(image->kind(), Image::Empty);
+        EXPECT_EQ(image->glFormat(), static_cast<unsigned>(GL_INVALID_VALUE));
+        EXPECT_FALSE(image->hasPath());
+    }
+    foundation::AppHome::setRoot("");
 }
 
 // A PNG cut short before its image data fails to load (onerror, with a log line), from a
