@@ -83,19 +83,38 @@ unsigned Image::glFormat() const { return kPixelFormats[pixelFormat_].format; }
 unsigned Image::glInternalFormat() const { return kPixelFormats[pixelFormat_].internalFormat; }
 unsigned Image::glType() const { return kPixelFormats[pixelFormat_].type; }
 
+namespace {
+
+// Why the decoder refused the last picture it was given on this thread.
+const char* decoderFailure() {
+    const char* reason = stbi_failure_reason();
+    return reason ? reason : "unknown image type";
+}
+
+}  // namespace
+
 bool Image::readHeader(const void* bytes, std::size_t length, Header* header, bool probe) {
-    if (stbi_info_from_memory(static_cast<const stbi_uc*>(bytes), static_cast<int>(length), &header->width,
-                              &header->height, &header->channels))
-        return true;
-    Log::print(probe ? Log::Debug : Log::Error, "%s%s", "Could not load image ", stbi_failure_reason());
+    // Only the formats the web opens are read: the decoder's other readers never see a
+    // page's bytes.
+    const char* reason = "unknown image type";
+    if (isWebImageFormat(bytes, length)) {
+        if (stbi_info_from_memory(static_cast<const stbi_uc*>(bytes), static_cast<int>(length), &header->width,
+                                  &header->height, &header->channels))
+            return true;
+        reason = decoderFailure();
+    }
+    Log::print(probe ? Log::Debug : Log::Error, "%s%s", "Could not load image ", reason);
     return false;
 }
 
 bool Image::readFileHeader(const std::string& path, Header* header) {
-    if (stbi_info(path.c_str(), &header->width, &header->height, &header->channels)) return true;
+    // A file on disk of a format the web opens is read in place; any other (a package entry,
+    // a bundle file, a picture of another format) is read whole and judged as bytes.
+    const bool webFile = isWebImageFile(path);
+    if (webFile && stbi_info(path.c_str(), &header->width, &header->height, &header->channels)) return true;
     ByteBuffer file = FileUtils::shared().getFileData(path, true);
     if (file.isNull()) {
-        Log::print(Log::Error, "%s%s", "Could not load image ", stbi_failure_reason());
+        Log::print(Log::Error, "%s%s", "Could not load image ", webFile ? decoderFailure() : "can't fopen");
         return false;
     }
     return readHeader(file.data(), file.size(), header);

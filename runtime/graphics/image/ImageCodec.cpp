@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -136,6 +137,7 @@ std::uint8_t* finish(std::uint8_t* pixels, int width, int height, unsigned glTyp
 }
 
 std::uint8_t* decodeMemory(const void* bytes, size_t length, int* width, int* height, int components) {
+    if (!isWebImageFormat(bytes, length)) return nullptr;
     // The size an image declares is checked before any pixel memory is taken for it.
     if (!ui::encodedImageAllowed(static_cast<const std::uint8_t*>(bytes), length)) return nullptr;
     int n = 0;
@@ -148,6 +150,28 @@ std::uint8_t* decodeMemory(const void* bytes, size_t length, int* width, int* he
 }  // namespace
 
 void freeImageData(void* pixels) { std::free(pixels); }
+
+bool isWebImageFormat(const void* bytes, std::size_t length) {
+    static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    static const std::uint8_t kJpeg[3] = {0xFF, 0xD8, 0xFF};
+    const auto* data = static_cast<const std::uint8_t*>(bytes);
+    if (!data) return false;
+    auto startsWith = [&](const void* signature, std::size_t size) {
+        return length >= size && std::memcmp(data, signature, size) == 0;
+    };
+    return startsWith(kPng, sizeof kPng) || startsWith(kJpeg, sizeof kJpeg) || startsWith("GIF87a", 6) ||
+           startsWith("GIF89a", 6) || startsWith("BM", 2);
+}
+
+bool isWebImageFile(const std::string& path) {
+    std::uint8_t head[8];
+    std::size_t got = 0;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        got = std::fread(head, 1, sizeof head, file);
+        std::fclose(file);
+    }
+    return isWebImageFormat(head, got);
+}
 
 bool pngReachesImageData(const void* bytes, std::size_t length) {
     static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -252,7 +276,7 @@ std::uint8_t* decodeImageFile(const std::string& path, int* width, int* height, 
                               bool premultiply, bool flip) {
     if (path.empty()) return nullptr;
     int n = 0;
-    std::uint8_t* pixels = ui::encodedImageFileAllowed(path.c_str())
+    std::uint8_t* pixels = isWebImageFile(path) && ui::encodedImageFileAllowed(path.c_str())
                                ? stbi_load(path.c_str(), width, height, &n, components)
                                : nullptr;
     if (!pixels) {

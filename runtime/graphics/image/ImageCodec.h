@@ -13,13 +13,21 @@ namespace nimbo {
 
 // Decodes to `components` 8-bit components per pixel (1 to 4), then premultiplies and
 // flips when asked, then converts to the 16-bit GL type unless it is GL_UNSIGNED_BYTE.
-// Null when nothing decodes.
+// Null when nothing decodes (bytes of a format that isWebImageFormat refuses included).
 std::uint8_t* decodeImageData(const void* bytes, std::size_t length, int* width, int* height, unsigned glType,
                               int components, bool premultiply, bool flip);
 // The same for a file: a disk path, else a package entry or bundle file.
 std::uint8_t* decodeImageFile(const std::string& path, int* width, int* height, unsigned glType, int components,
                               bool premultiply, bool flip);
 void freeImageData(void* pixels);
+
+// Whether encoded bytes are of a picture format the web opens, told by their signature: PNG,
+// JPEG, GIF or BMP. The decoders here read other formats too (TGA, PSD, Radiance HDR, PNM,
+// PIC), which no browser opens and whose readers trust their input; bytes of those formats
+// are never handed to them and do not decode.
+bool isWebImageFormat(const void* bytes, std::size_t length);
+// The same for the first bytes of a file on disk; false when it cannot be read.
+bool isWebImageFile(const std::string& path);
 
 // Whether encoded bytes that read as a PNG reach its image data: the file goes on past the
 // start of its first image-data chunk. A PNG cut short before that has no picture at all and

@@ -8,10 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <stb_image.h>
+
+#include "FormatFixtures.h"
 #include "PngFixtures.h"
 #include "runtime/core/foundation/Base64.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace nimbo;
 
@@ -114,6 +118,53 @@ TEST(ImageCodec, DecodersGiveTheRequestedComponents) {
             }
         }
     }
+}
+
+// The decoder library reads TGA, PSD, Radiance HDR and PPM too, formats no browser opens and
+// whose readers trust their input (a TGA that claims 64 x 64 and holds 4 pixels decoded with
+// stray pixels): here they decode to nothing, from memory and from a file, while the web's
+// formats decode.
+TEST(ImageCodec, OnlyFormatsTheWebOpensDecode) {
+    testsupport::TempDir dir;
+    for (const testsupport::FormatPicture& picture : testsupport::picturesTheWebDoesNotOpen()) {
+        SCOPED_TRACE(picture.format);
+        const auto* bytes = reinterpret_cast<const stbi_uc*>(picture.bytes.data());
+        const int length = static_cast<int>(picture.bytes.size());
+        int w = 0, h = 0, n = 0;
+        ASSERT_TRUE(stbi_info_from_memory(bytes, length, &w, &h, &n)) << "a picture the decoder library reads";
+        EXPECT_FALSE(isWebImageFormat(bytes, picture.bytes.size()));
+        Pixels fromMemory;
+        fromMemory.data = decodeImageData(bytes, picture.bytes.size(), &fromMemory.width, &fromMemory.height,
+                                          GL_UNSIGNED_BYTE, 4, false, false);
+        EXPECT_EQ(fromMemory.data, nullptr);
+        const std::string path = dir / (std::string("picture.") + picture.format);
+        testsupport::writeFileBytes(path, picture.bytes);
+        EXPECT_FALSE(isWebImageFile(path));
+        Pixels fromFile;
+        fromFile.data = decodeImageFile(path, &fromFile.width, &fromFile.height, GL_UNSIGNED_BYTE, 4, false, false);
+        EXPECT_EQ(fromFile.data, nullptr);
+    }
+    for (const testsupport::FormatPicture& picture : testsupport::picturesTheWebOpens()) {
+        SCOPED_TRACE(picture.format);
+        EXPECT_TRUE(isWebImageFormat(picture.bytes.data(), picture.bytes.size()));
+        const std::string path = dir / (std::string("picture.") + picture.format);
+        testsupport::writeFileBytes(path, picture.bytes);
+        for (bool fromFile : {false, true}) {
+            Pixels p;
+            p.data = fromFile ? decodeImageFile(path, &p.width, &p.height, GL_UNSIGNED_BYTE, 4, false, false)
+                              : decodeImageData(picture.bytes.data(), picture.bytes.size(), &p.width, &p.height,
+                                                GL_UNSIGNED_BYTE, 4, false, false);
+            ASSERT_NE(p.data, nullptr) << (fromFile ? "from a file" : "from memory");
+            EXPECT_EQ(p.width, 1);
+            EXPECT_EQ(p.height, 1);
+            const std::vector<int> red = p.at(0, 4);
+            EXPECT_GE(red[0], 250);
+            EXPECT_LE(std::max(red[1], red[2]), 5);
+            EXPECT_EQ(red[3], 255);
+        }
+    }
+    EXPECT_FALSE(isWebImageFormat(nullptr, 8));
+    EXPECT_FALSE(isWebImageFile(dir / "none.png"));
 }
 
 // A PNG cut short before its image data has no picture (its load fails); one cut inside it

@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "FormatFixtures.h"
 #include "PngFixtures.h"
 #include "platform/foundation/AppHome.h"
 #include "runtime/core/foundation/Base64.h"
@@ -112,7 +113,8 @@ TEST_F(ImageTest, ASecondLoadReplacesThePicture) {
 }
 
 // A load that fails after one that loaded leaves the image with no picture: no size, no
-// format, nothing to draw (the mini-game's image reported the old size).
+// format, nothing to draw (the mini-game's image reported the old size). Pictures of formats
+// no browser opens fail like any bytes that are no picture, from a data URL and from a file.
 TEST_F(ImageTest, ALoadThatFailsLeavesNoPictureOfTheOneBefore) {
     testsupport::TempDir home;
     ASSERT_TRUE(foundation::AppHome::setRoot(home.path()));
@@ -121,10 +123,18 @@ TEST_F(ImageTest, ALoadThatFailsLeavesNoPictureOfTheOneBefore) {
         std::string name;
         std::function<void(Image*)> load;
     };
-    const std::vector<Failure> failures = {
+    std::vector<Failure> failures = {
         {"bytes that are no picture", [](Image* i) { i->loadByBase64("data:image/png;base64,AAAA"); }},
         {"a missing file", [&](Image* i) { i->loadByPath(home / "none.png"); }},
     };
+    for (const testsupport::FormatPicture& picture : testsupport::picturesTheWebDoesNotOpen()) {
+        const std::string file = home / (std::string("picture.") + picture.format);
+        testsupport::writeFileBytes(file, picture.bytes);
+        const std::string url = "data:image/x;base64," + base64Encode(picture.bytes);
+        failures.push_back({std::string(picture.format) + " data URL", [url](Image* i) { i->loadByBase64(url); }});
+        failures.push_back({std::string(picture.format) + " file", [file](Image* i) { i->loadByPath(file); }});
+    }
+    testsupport::LogCapture log;
     for (const Failure& failure : failures) {
         SCOPED_TRACE(failure.name);
         eval("events = [];");
@@ -141,6 +151,8 @@ TEST_F(ImageTest, ALoadThatFailsLeavesNoPictureOfTheOneBefore) {
         EXPECT_EQ(image->glFormat(), static_cast<unsigned>(GL_INVALID_VALUE));
         EXPECT_FALSE(image->hasPath());
     }
+    // A file of another format is refused before its header is read, as bytes of no picture.
+    EXPECT_TRUE(log.contains("ERROR", "Could not load image unknown image type")) << log.dump();
     foundation::AppHome::setRoot("");
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+// Small pictures for the tests of which formats load: those the web opens (GIF, BMP and JPEG,
+// beside the PNGs of PngFixtures.h) and those no browser opens, which the decoder library
+// reads all the same (TGA, PSD, Radiance HDR, PPM). Each is a picture that library reads.
+#include <stb_image_write.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct FormatPicture {
+    const char* format;
+    std::string bytes;
+};
+
+inline std::string bytesOf(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out.push_back(static_cast<char>(v));
+    return out;
+}
+
+// A true-colour TGA whose header claims 64 x 64 pixels while it holds 4 of them.
+inline std::string tgaClaiming64x64() {
+    return bytesOf({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 64, 0, 64, 0, 24, 0}) + std::string(12, '\x7f');
+}
+
+inline std::vector<FormatPicture> picturesTheWebDoesNotOpen() {
+    // 1 x 1, three channels of 8 bits, raw data.
+    const std::string psd = "8BPS" + bytesOf({0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 8, 0, 3,
+                                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 100, 50});
+    const std::string hdr = std::string("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n") + bytesOf({128, 64, 32, 129});
+    const std::string ppm = std::string("P6\n1 1\n255\n") + bytesOf({200, 100, 50});
+    return {{"TGA", tgaClaiming64x64()}, {"PSD", psd}, {"HDR", hdr}, {"PPM", ppm}};
+}
+
+inline std::vector<FormatPicture> picturesTheWebOpens() {
+    // 1 x 1: a GIF of a two-colour palette (red first), a BMP of 24 bits (blue, green, red).
+    const std::string gif =
+        "GIF89a" + bytesOf({1, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 0, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 'D',
+                            1, 0, ';'});
+    auto le32 = [](int v) { return bytesOf({v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff, (v >> 24) & 0xff}); };
+    const std::string bmp = "BM" + le32(58) + le32(0) + le32(54) +                 // file header
+                            le32(40) + le32(1) + le32(1) + bytesOf({1, 0, 24, 0}) +  // 1 x 1, 24 bits
+                            le32(0) + le32(4) + le32(0) + le32(0) + le32(0) + le32(0) +
+                            bytesOf({0, 0, 255, 0});  // the row, padded to 4 bytes
+    std::string jpeg;
+    const std::uint8_t pixel[3] = {255, 0, 0};
+    stbi_write_jpg_to_func([](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<char*>(data), size); },
+                           &jpeg, 1, 1, 3, pixel, 90);
+    return {{"GIF", gif}, {"BMP", bmp}, {"JPEG", jpeg}};
+}
+
+}  // namespace testsupport
