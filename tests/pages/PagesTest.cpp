@@ -668,10 +668,11 @@ INSTANTIATE_TEST_SUITE_P(
 #undef NIMBO_VIEWS_PAGE
 
 // Results of tests/fixtures/pages/canvas-web-results.html beside a browser's (Chromium,
-// headless on this machine) for the same page: colour texts in both syntaxes, drawImage's
-// rectangles cut to the picture (images and canvases), the pictures drawImage refuses, and a
-// translucent picture read back; one call at a time and through the command batch. Numbers
-// may differ by one, as two rasterisers round.
+// headless on this machine) for the same page: colour texts in both syntaxes, saves nested 40
+// deep and half restored, gradient stops added out of order, drawImage's rectangles cut to
+// the picture (images and canvases), the pictures drawImage refuses, a translucent picture
+// read back and pictures of formats the web does not open; one call at a time and through
+// the command batch. Numbers may differ by one, as two rasterisers round.
 class CanvasResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
@@ -707,6 +708,9 @@ TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
         {"colour hsl(210, 60%, 70%)", "133 179 224 255"},
         {"colour hsl(185deg 102.5 20.7%)", "0 98 107 255"},
         {"colour hsl(120, 100%, 50%, 25%)", "0 255 0 64"},
+        {"40 saves and 20 restores", "columns 20 / 20, 255 0 0 255, #ff0000 1 1"},
+        {"gradient stops added out of order", "255 0 0 255, 0 0 255 255"},
+        {"gradient stops at one offset", "255 0 0 255, 0 0 255 255"},
         {"drawImage image source around the picture", "5,5 14,14 .....RRRRRBBBBB....."},
         {"drawImage canvas source around the picture", "5,5 14,14 .....RRRRRBBBBB....."},
         {"drawImage image source over the right edge", "0,0 9,19 BBBBBBBBBB.........."},
@@ -739,13 +743,17 @@ TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
         {"translucent picture read back",
          "199 100 50 128 255 255 255 7 182 146 109 7 0 170 85 3 255 0 128 2 100 178 23 33 255 128 64 200 "
          "10 248 129 77 0 0 0 1 187 68 238 15 4 249 8 129 129 128 255 254"},
+        {"a TGA picture", "error, 0x0"},
+        {"a PSD picture", "error, 0x0"},
+        {"a HDR picture", "error, 0x0"},
+        {"a PPM picture", "error, 0x0"},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/canvas-web-results.html", "canvas results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("canvas results done: 56 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("canvas results done: 63 rows"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string label = std::string("canvas result ") + row.name + ": ";
         const std::size_t at = output.find(label);
