@@ -29,27 +29,33 @@ inline std::string tgaClaiming64x64() {
 
 inline std::vector<FormatPicture> picturesTheWebDoesNotOpen() {
     // 1 x 1, three channels of 8 bits, raw data.
-    const std::string psd = "8BPS" + bytesOf({0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 8, 0, 3,
-                                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 100, 50});
-    const std::string hdr = std::string("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n") + bytesOf({128, 64, 32, 129});
-    const std::string ppm = std::string("P6\n1 1\n255\n") + bytesOf({200, 100, 50});
+    const std::string psd = "8BPS" + bytesOf({0, 1}) + std::string(6, '\0') +  // version, reserved
+                            bytesOf({0, 3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 8, 0, 3}) +  // channels, 1 x 1, 8 bits, RGB
+                            std::string(14, '\0') +                             // no sections, raw data
+                            bytesOf({200, 100, 50});
+    const std::string hdr = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n" + bytesOf({128, 64, 32, 129});
+    const std::string ppm = "P6\n1 1\n255\n" + bytesOf({200, 100, 50});
     return {{"TGA", tgaClaiming64x64()}, {"PSD", psd}, {"HDR", hdr}, {"PPM", ppm}};
 }
 
 inline std::vector<FormatPicture> picturesTheWebOpens() {
-    // 1 x 1: a GIF of a two-colour palette (red first), a BMP of 24 bits (blue, green, red).
-    const std::string gif =
-        "GIF89a" + bytesOf({1, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 0, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 'D',
-                            1, 0, ';'});
+    // 1 x 1 each, red.
+    const std::string gif = "GIF89a" + bytesOf({1, 0, 1, 0, 0x80, 0, 0}) +  // 1 x 1, a palette of 2
+                            bytesOf({255, 0, 0, 0, 0, 0}) +                   // red, black
+                            bytesOf({',', 0, 0, 0, 0, 1, 0, 1, 0, 0}) +       // the image
+                            bytesOf({2, 2, 'D', 1, 0, ';'});                  // its data: index 0
     auto le32 = [](int v) { return bytesOf({v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff, (v >> 24) & 0xff}); };
-    const std::string bmp = "BM" + le32(58) + le32(0) + le32(54) +                 // file header
+    const std::string bmp = "BM" + le32(58) + le32(0) + le32(54) +                   // file header
                             le32(40) + le32(1) + le32(1) + bytesOf({1, 0, 24, 0}) +  // 1 x 1, 24 bits
                             le32(0) + le32(4) + le32(0) + le32(0) + le32(0) + le32(0) +
-                            bytesOf({0, 0, 255, 0});  // the row, padded to 4 bytes
+                            bytesOf({0, 0, 255, 0});  // the row (blue, green, red), padded to 4 bytes
     std::string jpeg;
     const std::uint8_t pixel[3] = {255, 0, 0};
-    stbi_write_jpg_to_func([](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<char*>(data), size); },
-                           &jpeg, 1, 1, 3, pixel, 90);
+    stbi_write_jpg_to_func(
+        [](void* out, void* data, int size) {
+            static_cast<std::string*>(out)->append(static_cast<char*>(data), size);
+        },
+        &jpeg, 1, 1, 3, pixel, 90);
     return {{"GIF", gif}, {"BMP", bmp}, {"JPEG", jpeg}};
 }
 

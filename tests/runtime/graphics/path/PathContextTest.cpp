@@ -467,7 +467,8 @@ TEST_F(PathContextTest, GradientStopsAreTakenInTheOrderOfTheirOffsets) {
     };
     const Row rows[] = {
         {"added out of order", {0.75f, 0.25f}, {kB, kR}, {{0, kR}, {255, kR}, {768, kB}, {1023, kB}}},
-        {"one offset, in the order added", {0.5f, 0.5f, 0.5f}, {kR, kG, kB}, {{0, kR}, {511, kR}, {512, kB}, {1023, kB}}},
+        {"one offset, in the order added", {0.5f, 0.5f, 0.5f}, {kR, kG, kB},
+         {{0, kR}, {511, kR}, {512, kB}, {1023, kB}}},
         {"one offset among others, added apart", {0.5f, 0.25f, 0.5f, 0.75f}, {kB, kR, kG, kB},
          {{0, kR}, {256, kR}, {511, 0x0000feffu}, {512, kG}, {1023, kB}}},
         {"an offset that is no number sorts first", {0.5f, kNaN}, {kB, kR}, {{0, kR}, {1023, kB}}},
