@@ -826,6 +826,58 @@ TEST_F(WebGameNetTest, ImagesTakeOnlyTheirLatestSource) {
                                                    "404 then green: load true 2x2 drawn"}));
 }
 
+// A page that keeps its own copy and asks the server whether it changed (its own
+// If-None-Match, asynchronous or synchronous) hears the 304 as it came, with no body; the
+// runtime's own revalidation of a plain GET still answers 200 from its copy, without the
+// cache's bookkeeping fields.
+TEST_F(WebGameNetTest, XhrConditionsOfThePageHearTheServersNotModified) {
+    std::mutex mutex;
+    std::vector<std::string> asked;
+    server.get("/own", [&](const devserver::Request& request, devserver::Response& response) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            asked.push_back(request.header("If-None-Match"));
+        }
+        response.setHeader("ETag", "\"v7\"");
+        response.setHeader("Cache-Control", "no-cache");
+        if (request.header("If-None-Match") == "\"v7\"") {
+            response.status = 304;
+            return;
+        }
+        response.body = "hello";
+    });
+    startBlank();
+    run(runtime, "var own = '" + server.baseUrl() + "/own';"
+                 "function get(headers, then) {"
+                 "  var x = new XMLHttpRequest();"
+                 "  x.open('GET', own);"
+                 "  for (var name in headers) x.setRequestHeader(name, headers[name]);"
+                 "  x.onload = function () { then(x); };"
+                 "  x.send();"
+                 "}"
+                 "function said(x) { return x.status + ' \"' + x.responseText + '\"'; }"
+                 "get({}, function (first) {"
+                 "  var tag = first.getResponseHeader('ETag');"
+                 "  record('first ' + said(first));"
+                 "  get({ 'If-None-Match': tag }, function (mine) {"
+                 "    record('own ' + said(mine));"
+                 "    var sync = new XMLHttpRequest();"
+                 "    sync.open('GET', own, false);"
+                 "    sync.setRequestHeader('If-None-Match', tag);"
+                 "    sync.send();"
+                 "    record('own synchronous ' + said(sync));"
+                 "    get({}, function (plain) {"
+                 "      record('plain ' + said(plain) + ' ' + /nimbo-/i.test(plain.getAllResponseHeaders()));"
+                 "    });"
+                 "  });"
+                 "});");
+    ASSERT_TRUE(recorded(4)) << records().size();
+    EXPECT_EQ(records(), (std::vector<std::string>{"first 200 \"hello\"", "own 304 \"\"", "own synchronous 304 \"\"",
+                                                   "plain 200 \"hello\" false"}));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(asked, (std::vector<std::string>{"", "\"v7\"", "\"v7\"", "\"v7\""}));
+}
+
 TEST_F(WebGameNetTest, WebSocketEchoesOnLoopbackAndClosesWithTheGivenCode) {
     startBlank();
     run(runtime, "var socket = new WebSocket('" + server.webSocketUrl() + "');"
