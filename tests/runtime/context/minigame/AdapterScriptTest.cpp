@@ -111,6 +111,29 @@ TEST_F(AdapterTest, AsyncStorageAnswersOnALaterTurn) {
                                         "getStorage:fail data not found", "complete"}));
 }
 
+// With the default store a game that lists its save slots finds them, with the size they
+// take and the store's limit; data that has no JSON text (a cycle) is refused through fail,
+// or the synchronous form's exception, and stores nothing.
+TEST_F(AdapterTest, StorageInfoListsTheSavedSlotsAndDataWithoutJsonFails) {
+    runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
+    run(runtime_,
+        "['slot1', 'slot2', 'slot3'].forEach(function (key) { wx.setStorageSync(key, new Array(600).join('x')); });"
+        "wx.setStorage({key: 'settings', data: {sound: true}});"
+        "var info = wx.getStorageInfoSync();"
+        "record(info.keys.sort().join() + ' ' + info.currentSize + ' ' + info.limitSize);"
+        "var cyclic = {}; cyclic.self = cyclic;"
+        "try { wx.setStorageSync('cycle', cyclic); record('stored'); } catch (e) { record(e.message); }"
+        "wx.setStorage({key: 'cycle', data: cyclic, success: function () { record('stored'); },"
+        "               fail: function (r) { record(r.errMsg); }, complete: function () { record('complete'); }});"
+        "wx.getStorageInfo({success: function (r) { record(r.errMsg + ' ' + r.keys.sort().join()); }});");
+    advance(0.02);
+    runtime_->tick(0.016f);
+    const std::string refused = "fail TypeError: JSON.stringify cannot serialize cyclic structures.";
+    EXPECT_EQ(scriptCalls(), (std::vector<std::string>{"settings,slot1,slot2,slot3 1 10240", "setStorageSync:" + refused,
+                                                       "setStorage:" + refused, "complete",
+                                                       "getStorageInfo:ok settings,slot1,slot2,slot3"}));
+}
+
 TEST_F(AdapterTest, ExitMiniProgramAnswersBeforeExitRuntimeIsSent) {
     runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
     recordBridge();
