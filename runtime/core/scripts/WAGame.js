@@ -238,7 +238,16 @@
         module.state = 1;
         var factory = requireSource('(function (require, module, exports) { ' + source + '\n});',
                                     'game:///' + module.filename);
-        if (isFunction(factory)) factory.call(module.exports, makeRequire(id), module, module.exports);
+        // A module that throws while it runs is not kept half made: its exception goes on to
+        // the code that required it, and the next require runs the module again.
+        if (isFunction(factory)) {
+            try {
+                factory.call(module.exports, makeRequire(id), module, module.exports);
+            } catch (e) {
+                if (modules[id] === module) delete modules[id];
+                throw e;
+            }
+        }
         module.state = 2;
         return module.exports;
     }

@@ -65,6 +65,29 @@ TEST_F(AdapterTest, RequireResolvesPathsCachesModulesAndLaunchesGameJs) {
     EXPECT_TRUE(log.contains("JS:ERROR", "module \"js/none\" is not defined"));
 }
 
+// A module that throws while it loads is not kept half made: whoever requires it hears the
+// exception, and the next require runs it again (the flaky module loads whole the second
+// time, the broken one throws every time).
+TEST_F(AdapterTest, ModulesThatThrowWhileTheyLoadAreRunAgain) {
+    runtime_ = startGame({
+        {"game.json", "{}"},
+        {"game.js",
+         "function attempt(path) {"
+         "  try { var m = require(path); record(path + ' ' + JSON.stringify(m)); }"
+         "  catch (e) { record(path + ' threw ' + e.message); }"
+         "}"
+         "['./js/flaky', './js/flaky', 'js/broken', 'js/broken', './js/flaky'].forEach(attempt);"},
+        {"js/flaky.js",
+         "exports.partial = true;"
+         "if (!GameGlobal.tried) { GameGlobal.tried = true; throw new Error('not yet'); }"
+         "exports.whole = true;"},
+        {"js/broken.js", "exports.partial = true; throw new Error('never');"},
+    });
+    EXPECT_EQ(scriptCalls(), recorded({"./js/flaky threw not yet", "./js/flaky {\"partial\":true,\"whole\":true}",
+                                       "js/broken threw never", "js/broken threw never",
+                                       "./js/flaky {\"partial\":true,\"whole\":true}"}));
+}
+
 TEST_F(AdapterTest, StorageKeepsJsonValuesAndAnswersMissingAndBrokenValues) {
     nimbo::RuntimeOptions::set("localStorageDb", "storage.db");
     runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
