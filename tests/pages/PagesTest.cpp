@@ -19,8 +19,9 @@
 // page gives small WebGL results that a browser gives (the table below holds the browser's).
 // The views page makes each call that views a typed array's bytes while page script takes
 // the bytes away. The clip results page reads the pixels of 2D canvas clips across reads and
-// frames, beside a browser's. The page results page gives the results of listener options,
-// base64, failed images, replies and uncaught errors.
+// frames, beside a browser's. The page results page gives the results of listener options
+// and listeners that throw, base64, failed images and images given a new source while they
+// load, replies, the page's own revalidation and uncaught errors.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -31,9 +32,13 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
+#include "support/ReplyGate.h"
 #include "tests/runtime/core/webgame-net/GamePageRunner.h"
 
 extern char** environ;
@@ -374,15 +379,24 @@ INSTANTIATE_TEST_SUITE_P(ClipResults, ClipResultsTest, ::testing::Values("native
 
 // Results of tests/fixtures/pages/page-web-results.html beside a browser's (Chromium,
 // headless on this machine) for the same page: listener options (once, capture in the
-// listener's key, passive), btoa and atob that throw, images that fail or lose their source,
-// a reply revalidated with 304, a reply of 20,000 header lines and an uncaught object whose
-// toString throws.
+// listener's key, passive), listeners that throw (the error is reported and the event goes
+// on), btoa and atob that throw, images that fail or lose their source, images given new
+// sources while a slow answer is held (only the latest source counts), a reply revalidated
+// with 304, a reply of 20,000 header lines, a page that revalidates its own copy (its 304 is
+// its answer) and an uncaught object whose toString throws.
 TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
     struct Row {
         const char* name;
         const char* browser;
     };
     const Row rows[] = {
+        {"a throwing listener among three",
+         "first, onerror second threw, error event second threw, third, returned true"},
+        {"a throwing handler and handleEvent object of a prevented click",
+         "onerror handler threw, error event handler threw, onerror object threw, error event object threw, last,"
+         " returned false"},
+        {"a throwing load listener of a synchronous request",
+         "onerror load threw, error event load threw, second load 200, send returned"},
         {"once on window", "1"},
         {"once on an element", "1"},
         {"a listener added again after a once listener", "1"},
@@ -407,10 +421,16 @@ TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
         {"a picture that is not there", "load 0, error 1, complete true, 0x0, natural 0x0"},
         {"bytes that are no picture", "load 0, error 1, complete true, 0x0, natural 0x0"},
         {"src emptied after a load", "before 2x2 true; load 0, error 1, complete true, 0x0, natural 0x0"},
+        {"a slow red picture then a fast green one", "load 1, error 0, complete true, 2x2, 0 255 0 255"},
+        {"five quick sources, the first slow", "load 1, error 0, complete true, 2x2, 0 255 0 255"},
+        {"a slow 404 then a good picture", "load 1, error 0, complete true, 2x2, 0 255 0 255"},
         {"a reply revalidated with 304",
          "200 text/plain; charset=utf-8, length 5, modified Tue, 01 Jan 2030 00:00:00 GMT, tag \"v1\", body "
          "hello"},
         {"a reply of 20000 header lines", "200 x x, 20000 lines, body many"},
+        {"a page revalidating its own copy",
+         "200 hello \"v7\"; by tag 304 \"\"; by date 304 \"\"; synchronous 304 \"\"; plain 200 hello, private fields"
+         " false"},
         {"an uncaught object whose toString throws", "onerror string true true, event true"},
     };
     std::atomic<int> notModified{0};
@@ -432,20 +452,69 @@ TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
         for (int i = 0; i < 20000; ++i) response.setHeader("h" + std::to_string(i), "x");
         response.body = "many";
     });
+    std::atomic<int> ownNotModified{0};
+    server.get("/own-tag", [&ownNotModified](const devserver::Request& request, devserver::Response& response) {
+        const char* modified = "Mon, 01 Jan 2024 00:00:00 GMT";
+        response.setHeader("ETag", "\"v7\"");
+        response.setHeader("Last-Modified", modified);
+        response.setHeader("Cache-Control", "no-cache");
+        const bool tagMet = request.header("If-None-Match") == "\"v7\"";
+        const bool dateMet = !request.hasHeader("If-None-Match") && request.header("If-Modified-Since") == modified;
+        if (tagMet || dateMet) {
+            ++ownNotModified;
+            response.status = 304;
+            return;
+        }
+        response.body = "hello";
+    });
+    // A held answer waits for the release of its key (the gate opens by itself after a bound).
+    std::mutex gatesMutex;
+    std::map<std::string, std::shared_ptr<testsupport::ReplyGate>> gates;
+    auto gateOf = [&](const std::string& key) {
+        std::lock_guard<std::mutex> lock(gatesMutex);
+        std::shared_ptr<testsupport::ReplyGate>& gate = gates[key];
+        if (!gate) gate = std::make_shared<testsupport::ReplyGate>();
+        return gate;
+    };
+    server.get("/held", [&gateOf](const devserver::Request& request, devserver::Response& response) {
+        gateOf(request.param("key"))->wait();
+        response.setHeader("Cache-Control", "no-store");
+        const std::string picture = request.param("pic");
+        if (picture != "red" && picture != "green") {
+            response.status = 404;
+            return;
+        }
+        std::ifstream file(NIMBO_FIXTURES_DIR "/pages/textures/" + picture + ".png", std::ios::binary);
+        response.body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        response.contentType = "image/png";
+    });
+    server.get("/release", [&gateOf](const devserver::Request& request, devserver::Response& response) {
+        gateOf(request.param("key"))->open();
+        response.setHeader("Cache-Control", "no-store");
+        response.body = "released";
+    });
     serve();
     const WatchedRun watched = runWatched("/pages/page-web-results.html", "page results done");
+    {
+        // Nothing stays held once the page has ended, also when it ended early.
+        std::lock_guard<std::mutex> lock(gatesMutex);
+        for (auto& entry : gates) entry.second->open();
+    }
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("page results done: 21 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("page results done: 28 rows"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string line = std::string("page result ") + row.name + ": " + row.browser + "\n";
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
     }
     EXPECT_GE(notModified.load(), 1);
-    // The page's one uncaught error is told with a text that says what was thrown.
-    EXPECT_NE(output.find("JS Error: [object Object] (its conversion to text threw Error: no text)"),
-              std::string::npos)
-        << output;
+    EXPECT_EQ(ownNotModified.load(), 4);
+    // Uncaught errors are told with a text that says what was thrown: the listeners' errors
+    // as the errors they are, the object whose toString throws by its kind.
+    for (const char* line :
+         {"JS Error: Error: second threw", "JS Error: Error: object threw", "JS Error: Error: load threw",
+          "JS Error: [object Object] (its conversion to text threw Error: no text)"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     for (const char* line :
          {"AddressSanitizer", "UndefinedBehaviorSanitizer", "runtime error:", "LeakSanitizer"})
         EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;

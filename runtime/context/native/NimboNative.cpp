@@ -192,6 +192,15 @@ JSValueRef uncaughtPromise(Call& c) {
     return c.undefined();
 }
 
+// Reports a value that the page's script caught for the page (the exception of an event
+// listener, after which the event goes on) as the page's uncaught error: the console, the
+// log and the page's onError.
+JSValueRef reportError(Call& c) {
+    ScriptEngine* engine = ScriptEngine::fromContext(c.ctx);
+    if (engine) engine->reportException(c.has(0) ? c.arg(0) : c.undefined());
+    return c.undefined();
+}
+
 // The engine calls the function with each promise left rejected without a handler after
 // the microtasks of a task have run.
 JSValueRef setRejectionTracker(Call& c) {
@@ -494,6 +503,7 @@ const ScriptFunctionEntry kFunctions[] = {
     NIMBO_FN(requireSource),
     NIMBO_FN(gc),
     NIMBO_FN(uncaughtPromise),
+    NIMBO_FN(reportError),
     NIMBO_FN(setRejectionTracker),
     NIMBO_FN(runAsTask),
     NIMBO_FN(getOption),

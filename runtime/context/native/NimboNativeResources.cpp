@@ -212,7 +212,9 @@ JSValueRef nimboLoadResource(ScriptCall& c) {
     return c.undefined();
 }
 
-JSValueRef nimboLoadResourceSync(ScriptCall& c) { return requestCall(c, false, true); }
+// An eighth argument true answers a GET as httpRequest does: in memory, never from or into
+// the URL's local copy (a request the page made for its own headers, a condition of its own).
+JSValueRef nimboLoadResourceSync(ScriptCall& c) { return requestCall(c, c.toBool(7), true); }
 
 JSValueRef nimboHttpRequest(ScriptCall& c) { return requestCall(c, true, false); }
 

@@ -238,7 +238,16 @@
         module.state = 1;
         var factory = requireSource('(function (require, module, exports) { ' + source + '\n});',
                                     'game:///' + module.filename);
-        if (isFunction(factory)) factory.call(module.exports, makeRequire(id), module, module.exports);
+        // A module that throws while it runs is not kept half made: its exception goes on to
+        // the code that required it, and the next require runs the module again.
+        if (isFunction(factory)) {
+            try {
+                factory.call(module.exports, makeRequire(id), module, module.exports);
+            } catch (e) {
+                if (modules[id] === module) delete modules[id];
+                throw e;
+            }
+        }
         module.state = 2;
         return module.exports;
     }
@@ -298,18 +307,29 @@
     /* ---------------------------------------------------------------- storage */
 
     function storageKey(key) { return String(key); }
-    // A write past the store's quota is refused: false.
+    // Stores the JSON text of the data; answers why it could not, or null. Data that has no
+    // JSON text (a cycle, a BigInt) is refused, and so is a write past the store's quota.
     var STORAGE_FULL = 'exceed storage max size 10MB';
     function storeValue(key, data) {
-        return nimbo.localStorageSetItem(storageKey(key), JSON.stringify(data === undefined ? null : data)) !== false;
+        var text;
+        try {
+            text = JSON.stringify(data);
+        } catch (e) {
+            return String(e);
+        }
+        // What JSON leaves out (undefined, a function) is stored as null.
+        if (text === undefined) text = 'null';
+        return nimbo.localStorageSetItem(storageKey(key), text) === false ? STORAGE_FULL : null;
     }
     wx.setStorageSync = function (key, data) {
-        if (!storeValue(key, data)) throw new Error('setStorageSync:fail ' + STORAGE_FULL);
+        var failure = storeValue(key, data);
+        if (failure !== null) throw new Error('setStorageSync:fail ' + failure);
     };
     wx.setStorage = function (options) {
         options = options || {};
-        if (storeValue(options.key, options.data)) succeedLater('setStorage', options);
-        else failLater('setStorage', options, STORAGE_FULL);
+        var failure = storeValue(options.key, options.data);
+        if (failure === null) succeedLater('setStorage', options);
+        else failLater('setStorage', options, failure);
     };
     wx.removeStorageSync = function (key) { nimbo.localStorageRemoveItem(storageKey(key)); };
     wx.removeStorage = function (options) {

@@ -434,16 +434,21 @@
             if (nimbo.CanvasRenderingContext2D) global.CanvasRenderingContext2D = nimbo.CanvasRenderingContext2D;
         }
 
+        // Only the load of the latest source counts: each source set starts a new round, and
+        // a file or a native load of an older round ends without an event.
         function GameImage() {
             var image = this;
             this.srcText = '';
             this.complete = false;
             this.onload = null;
             this.onerror = null;
+            this.sourceRound = 0;
+            this.loadRound = 0;
             this.native = createNativeImage(function () {
+                if (image.loadRound !== image.sourceRound) return;
                 image.complete = true;
                 if (isFunction(image.onload)) image.onload({ type: 'load', target: image });
-            }, function () { image.failed(); });
+            }, function () { if (image.loadRound === image.sourceRound) image.failed(); });
         }
         GameImage.prototype.failed = function () {
             this.complete = false;
@@ -454,22 +459,27 @@
             src: {
                 get: function () { return this.srcText; },
                 set: function (value) {
-                    var image = this, player = this.native;
+                    var image = this, player = this.native, round = ++this.sourceRound;
                     this.srcText = String(value === undefined || value === null ? '' : value);
                     this.complete = false;
                     this.loadFailed = false;
                     if (this.srcText === '') return;
                     if (!player || !fs) {
-                        a.later(function () { image.failed(); });
+                        a.later(function () { if (image.sourceRound === round) image.failed(); });
                         return;
                     }
                     if (isBase64Source(this.srcText)) {
+                        this.loadRound = round;
                         player.loadByBase64(this.srcText);
                         return;
                     }
                     fs.loadFileWithSrc(this.srcText, {
-                        onSuccess: function (path) { player.loadByPath(String(path)); },
-                        onError: function () { image.failed(); }
+                        onSuccess: function (path) {
+                            if (image.sourceRound !== round) return;
+                            image.loadRound = round;
+                            player.loadByPath(String(path));
+                        },
+                        onError: function () { if (image.sourceRound === round) image.failed(); }
                     }, true);
                 },
                 enumerable: true

@@ -227,12 +227,25 @@
             return calls[at++];
         };
     }
+    // Makes one call of an event; answers whether a call was made. A listener that throws
+    // does not end the event's way, as on the web: its exception is reported as the page's
+    // uncaught error (the console and the log, window.onerror and the window's "error"
+    // event) and the event goes on to the next listener.
+    function makeCall(call) {
+        try {
+            return call() !== false;
+        } catch (e) {
+            if (isFunction(nimbo.reportError)) nimbo.reportError(e);
+            else console.error(e);
+            return true;
+        }
+    }
     // Makes the calls of an event now; answers how many were made (a registration removed
     // before its turn makes none).
     function sendAlong(path, event, skipHandler) {
         var next = eventCalls(path, event, skipHandler), call, called = 0;
         while ((call = next())) {
-            if (call() !== false) called++;
+            if (makeCall(call)) called++;
         }
         return called;
     }
@@ -251,27 +264,26 @@
         }
         var task = function (call) {
             return function () {
-                try {
-                    call();
-                } finally {
-                    var following = next();
-                    if (following) queueTask(task(following));
-                    else finish();
-                }
+                makeCall(call);
+                var following = next();
+                if (following) queueTask(task(following));
+                else finish();
             };
         };
         if (queueTask(task(first))) return 0;
-        var called = first() === false ? 0 : 1;
+        var called = makeCall(first) ? 1 : 0;
         for (var call = next(); call; call = next()) {
-            if (call() !== false) called++;
+            if (makeCall(call)) called++;
         }
         if (after) after();
         return called;
     }
+    // Sends the event now; answers false when a listener refused its default, as
+    // dispatchEvent does on the web.
     function dispatch(target, event, skipHandler) {
         if (!event) return true;
         sendAlong([target], event, skipHandler);
-        return true;
+        return !event.defaultPrevented;
     }
     function fire(target, type, fields) { return dispatch(target, makeEvent(type, fields)); }
     function deliver(target, type, fields, after) {

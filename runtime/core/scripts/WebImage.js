@@ -2,20 +2,30 @@
      * script's function after the document section. */
     /* Image and ImageData: an Image wraps a native image. Loads of one URL running at the
      * same time share one request; every image waiting on it loads from the local copy, or
-     * gets "error" when the request fails. */
-    var imageLoads = {};  // url -> the images waiting for it
+     * gets "error" when the request fails. Only the load of an image's latest source counts,
+     * as on the web: each source set starts a new round, and a request or a native load
+     * that a newer source replaced ends without touching the image. */
+    var imageLoads = {};  // url -> the images waiting for it, each with the round it waits in
     function imageState(image) {
         var state = privateOf(image);
         if (!state.native) {
             state.native = createNativeImage(function () {
+                if (state.nativeRound !== state.sourceRound) return;
                 state.complete = true;
                 deliver(image, 'load');
             }, function () {
+                if (state.nativeRound !== state.sourceRound) return;
                 state.complete = state.broken = true;
                 deliver(image, 'error');
             });
         }
         return state;
+    }
+    // Starts the native image's load of the current source: a file path or a data URL.
+    function loadNative(state, source, isPath) {
+        state.nativeRound = state.sourceRound;
+        if (isPath) state.native.loadByPath(source);
+        else state.native.loadByBase64(source);
     }
     // A picture that did not load is broken: complete, with no size, and "error" fires once,
     // as the web has it.
@@ -25,20 +35,21 @@
         deliver(image, 'error');
     }
     function loadImageUrl(image, url) {
-        var waiting = imageLoads[url];
+        var entry = { image: image, round: imageState(image).sourceRound }, waiting = imageLoads[url];
         if (waiting) {
-            waiting.push(image);
+            waiting.push(entry);
             return;
         }
-        waiting = imageLoads[url] = [image];
+        waiting = imageLoads[url] = [entry];
         var status = 200;
         function finish(path, code) {
             if (imageLoads[url] === waiting) delete imageLoads[url];
             if (code !== undefined) downloadFailed(url, code);
             waiting.forEach(function (each) {
-                var state = imageState(each);
-                if (path === undefined || !state.native) imageFailed(each);
-                else state.native.loadByPath(String(path));
+                var state = imageState(each.image);
+                if (state.sourceRound !== each.round) return;
+                if (path === undefined || !state.native) imageFailed(each.image);
+                else loadNative(state, String(path), true);
             });
         }
         nimbo.loadResource(url, {
@@ -71,7 +82,7 @@
             if (state.sourceRound !== round) return;
             var blob = objectUrlBlob(url);
             if (blob && state.native) {
-                state.native.loadByBase64(blobDataUrl(blob));
+                loadNative(state, blobDataUrl(blob), false);
                 return;
             }
             later(function () {
@@ -101,7 +112,7 @@
         if (isObjectUrl(text)) {
             loadImageObjectUrl(image, text);
         } else if (isBase64Source(text)) {
-            if (state.native) state.native.loadByBase64(text);
+            if (state.native) loadNative(state, text, false);
             else imageFailed(image);
         } else {
             loadImageUrl(image, text);

@@ -8,8 +8,9 @@
      * that changes the resource (POST, PUT, DELETE, PATCH, ...) always makes its own. GETs may
      * be answered by a local copy as HTTP caching allows; a GET with request headers of its
      * own (a range, credentials, ...) may be answered for those alone, so its answer stays
-     * its own: it is read in memory and never becomes the URL's local copy. A HEAD's answer
-     * has no body.
+     * its own: it is read in memory and never becomes the URL's local copy (a synchronous one
+     * when its headers ask a condition: the page's own revalidation, whose 304 is its answer).
+     * A HEAD's answer has no body.
      *
      * A send makes a link: the native request's id and the requests that wait for it. An
      * aborted (or reopened) request leaves its link and hears nothing of it any more; the
@@ -109,6 +110,14 @@
         if (forbiddenHeaders.indexOf(name) >= 0 || /^(proxy|sec)-/.test(name)) return true;
         return methodOverrideHeaders.indexOf(name) >= 0 && value.split(',').some(function (method) {
             return forbiddenMethods.indexOf(method.trim().toUpperCase()) >= 0;
+        });
+    }
+    // Whether the request headers ask a condition (the web's conditional request headers): a
+    // page that asks one revalidates a copy of its own, and the answer (a 304 too) is its own.
+    var conditionHeaders = ['if-match', 'if-modified-since', 'if-none-match', 'if-range', 'if-unmodified-since'];
+    function asksCondition(headers) {
+        return Object.keys(headers).some(function (name) {
+            return conditionHeaders.indexOf(name.toLowerCase()) >= 0;
         });
     }
     // The name under which a header is kept: the one it was first set with, in any case.
@@ -426,12 +435,15 @@
         }
         var link = { key: key, requests: [this], id: -1, done: false };
         state.link = link;
-        var ownAnswer = state.async && method === 'GET' && Object.keys(state.requestHeaders).length > 0 &&
-            isFunction(nimbo.httpRequest);
+        // A GET with headers of its own is answered for those alone, in memory: an
+        // asynchronous one always, a synchronous one when it asks a condition.
+        var ownAnswer = method === 'GET' && Object.keys(state.requestHeaders).length > 0 &&
+            (state.async ? isFunction(nimbo.httpRequest) : asksCondition(state.requestHeaders));
         var listener = requestListener(link, method, url, !state.async, ownAnswer);
         if (!state.async) {
             state.failure = null;
-            nimbo.loadResourceSync(url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
+            nimbo.loadResourceSync(url, method, headers, data, wantsBytes(this), listener, this.timeout | 0,
+                                   ownAnswer);
             if (state.failure) {
                 throw new DOMException("Failed to execute 'send' on 'XMLHttpRequest': Failed to load '" + url + "'.",
                                        state.failure);

@@ -30,6 +30,14 @@ std::string lower(std::string s) {
     return s;
 }
 
+// The lines the runtime keeps beside a cached response for its own use, which are no
+// headers of the response.
+bool isBookkeeping(const std::string& name) {
+    for (const char* own : {"Nimbo-Response-Code", "Nimbo-Response-Time", "Nimbo-Save-Time"})
+        if (strcasecmp(name.c_str(), own) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 void HttpResponseHeader::parse(const std::string& text) {
@@ -122,6 +130,7 @@ std::string HttpResponseHeader::toJson() const {
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();
     for (const auto& p : pairs_) {
+        if (isBookkeeping(p.first)) continue;
         writer.Key(p.first.c_str(), static_cast<rapidjson::SizeType>(p.first.size()));
         writer.String(p.second.c_str(), static_cast<rapidjson::SizeType>(p.second.size()));
     }

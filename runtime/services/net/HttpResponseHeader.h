@@ -39,6 +39,8 @@ public:
     void merge(const HttpResponseHeader& other);
 
     std::string toText() const;
+    // The headers as a caller hears them, a JSON object: the response's own, without the
+    // cache's bookkeeping lines (Nimbo-Response-Code, Nimbo-Response-Time, Nimbo-Save-Time).
     std::string toJson() const;
 
     long responseCode() const;

@@ -174,9 +174,11 @@ void HttpTask::onResponse(int newStatus) {
 void HttpTask::reportHeader(bool notModifiedAsOk) {
     headerReported = true;
     long reported = status;
-    if (notModifiedAsOk && status == 304) {
-        // The cached copy answers: the caller sees the stored response the 304 confirmed,
-        // with its type, length and dates, not the 304's few headers.
+    // A 304 to the cache's own validators: the cached copy answers, and the caller sees the
+    // stored response the 304 confirmed, with its type, length and dates, not the 304's few
+    // headers. A 304 to a condition the caller asked itself is the caller's answer as it
+    // came.
+    if (notModifiedAsOk && status == 304 && !conditionalHeaders_.empty()) {
         reported = 200;
         if (info && info->savePath.empty() && !path.empty())
             headers = revalidatedHeaders(readCacheHeaders(path), headers);

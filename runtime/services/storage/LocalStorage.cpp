@@ -5,7 +5,6 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf16.h"
-#include "runtime/core/foundation/Log.h"
 
 namespace nimbo {
 
@@ -74,8 +73,7 @@ LocalStorage::LocalStorage(const std::string& identification)
 LocalStorage::~LocalStorage() = default;
 
 std::string LocalStorage::getItemKeyList() {
-    Log::print(Log::Error, "LocalStorage::getItemKeyList");
-    return {};
+    return keyListJson(static_cast<std::int64_t>(usedBytes() / 1024), keys());
 }
 
 void LocalStorage::setItem(const std::string& key, const std::string& value) {

@@ -23,7 +23,7 @@ public:
     explicit LocalStorage(const std::string& identification);
     ~LocalStorage() override;
 
-    // This backend keeps no key list: logs and answers "".
+    // The key list, with the size the keys and values take (UTF-8) as its current size.
     std::string getItemKeyList() override;
     void setItem(const std::string& key, const std::string& value) override;
     std::string getItem(const std::string& key, bool& missing) override;

@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include "rapidjson/stringbuffer.h"
-#include "rapidjson/writer.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/foundation/PlatformFiles.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
@@ -127,24 +125,7 @@ std::string SqliteStorage::getItemKeyList() {
     execSql("PRAGMA wal_checkpoint(TRUNCATE);");  // and what the log still holds
     // The file's size in KiB, rounded down; 2 when the file cannot be examined.
     int64_t currentSize = PlatformFiles::isFile(path_) ? PlatformFiles::fileSize(path_) / 1024 : 2;
-
-    rapidjson::StringBuffer out;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
-    writer.StartObject();
-    writer.Key("limitSize");
-    writer.Int(kLimitSize);
-    writer.Key("currentSize");
-    writer.Int64(currentSize);
-    writer.Key("keys");
-    writer.StartArray();
-    SqlStatement stmt(db_, "SELECT key FROM data");
-    while (stmt.step() == SQLITE_ROW) {
-        std::string key = stmt.columnText(0);
-        writer.String(key.data(), static_cast<rapidjson::SizeType>(key.size()));
-    }
-    writer.EndArray();
-    writer.EndObject();
-    return std::string(out.GetString(), out.GetSize());
+    return keyListJson(currentSize, keys());
 }
 
 }  // namespace nimbo

@@ -16,9 +16,6 @@ namespace nimbo {
 
 class SqliteStorage : public StorageBackend {
 public:
-    // Size limit reported in the key list, in KiB.
-    static constexpr int kLimitSize = 10240;
-
     explicit SqliteStorage(const std::string& path);
     ~SqliteStorage() override;
 

@@ -4,6 +4,7 @@
 // three-byte form of its value (see utf16ToWtf8), and come back byte for byte. Main thread
 // only.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,13 @@ namespace nimbo {
 
 class StorageBackend {
 public:
+    // Size limit reported in the key list, in KiB.
+    static constexpr int kLimitSize = 10240;
+
     virtual ~StorageBackend() = default;
 
-    // A JSON text describing the stored keys, or "" when the backend keeps no such list.
+    // A JSON text describing the stored keys (see keyListJson), or "" when the backend
+    // cannot list them.
     virtual std::string getItemKeyList() = 0;
     virtual void setItem(const std::string& key, const std::string& value) = 0;
     // The stored value; an absent key gives "" with missing set to true.
@@ -24,6 +29,10 @@ public:
     virtual std::size_t usedBytes() = 0;
     // Every stored key.
     virtual std::vector<std::string> keys() = 0;
+
+    // The key list: {"limitSize":10240,"currentSize":<KiB>,"keys":[...]}, written compactly
+    // with JSON's escapes.
+    static std::string keyListJson(std::int64_t currentSizeKiB, const std::vector<std::string>& keys);
 };
 
 }  // namespace nimbo

@@ -65,6 +65,29 @@ TEST_F(AdapterTest, RequireResolvesPathsCachesModulesAndLaunchesGameJs) {
     EXPECT_TRUE(log.contains("JS:ERROR", "module \"js/none\" is not defined"));
 }
 
+// A module that throws while it loads is not kept half made: whoever requires it hears the
+// exception, and the next require runs it again (the flaky module loads whole the second
+// time, the broken one throws every time).
+TEST_F(AdapterTest, ModulesThatThrowWhileTheyLoadAreRunAgain) {
+    runtime_ = startGame({
+        {"game.json", "{}"},
+        {"game.js",
+         "function attempt(path) {"
+         "  try { var m = require(path); record(path + ' ' + JSON.stringify(m)); }"
+         "  catch (e) { record(path + ' threw ' + e.message); }"
+         "}"
+         "['./js/flaky', './js/flaky', 'js/broken', 'js/broken', './js/flaky'].forEach(attempt);"},
+        {"js/flaky.js",
+         "exports.partial = true;"
+         "if (!GameGlobal.tried) { GameGlobal.tried = true; throw new Error('not yet'); }"
+         "exports.whole = true;"},
+        {"js/broken.js", "exports.partial = true; throw new Error('never');"},
+    });
+    EXPECT_EQ(scriptCalls(), recorded({"./js/flaky threw not yet", "./js/flaky {\"partial\":true,\"whole\":true}",
+                                       "js/broken threw never", "js/broken threw never",
+                                       "./js/flaky {\"partial\":true,\"whole\":true}"}));
+}
+
 TEST_F(AdapterTest, StorageKeepsJsonValuesAndAnswersMissingAndBrokenValues) {
     nimbo::RuntimeOptions::set("localStorageDb", "storage.db");
     runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
@@ -109,6 +132,29 @@ TEST_F(AdapterTest, AsyncStorageAnswersOnALaterTurn) {
     runtime_->tick(0.016f);
     EXPECT_EQ(scriptCalls(), recorded({"sync", "setStorage:ok", "setStorage:fail exceed storage max size 10MB", "getStorage:ok 5",
                                         "getStorage:fail data not found", "complete"}));
+}
+
+// With the default store a game that lists its save slots finds them, with the size they
+// take and the store's limit; data that has no JSON text (a cycle) is refused through fail,
+// or the synchronous form's exception, and stores nothing.
+TEST_F(AdapterTest, StorageInfoListsTheSavedSlotsAndDataWithoutJsonFails) {
+    runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
+    run(runtime_,
+        "['slot1', 'slot2', 'slot3'].forEach(function (key) { wx.setStorageSync(key, new Array(600).join('x')); });"
+        "wx.setStorage({key: 'settings', data: {sound: true}});"
+        "var info = wx.getStorageInfoSync();"
+        "record(info.keys.sort().join() + ' ' + info.currentSize + ' ' + info.limitSize);"
+        "var cyclic = {}; cyclic.self = cyclic;"
+        "try { wx.setStorageSync('cycle', cyclic); record('stored'); } catch (e) { record(e.message); }"
+        "wx.setStorage({key: 'cycle', data: cyclic, success: function () { record('stored'); },"
+        "               fail: function (r) { record(r.errMsg); }, complete: function () { record('complete'); }});"
+        "wx.getStorageInfo({success: function (r) { record(r.errMsg + ' ' + r.keys.sort().join()); }});");
+    advance(0.02);
+    runtime_->tick(0.016f);
+    const std::string refused = "fail TypeError: JSON.stringify cannot serialize cyclic structures.";
+    EXPECT_EQ(scriptCalls(), (std::vector<std::string>{"settings,slot1,slot2,slot3 1 10240", "setStorageSync:" + refused,
+                                                       "setStorage:" + refused, "complete",
+                                                       "getStorageInfo:ok settings,slot1,slot2,slot3"}));
 }
 
 TEST_F(AdapterTest, ExitMiniProgramAnswersBeforeExitRuntimeIsSent) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -24,6 +25,7 @@
 #include "runtime/services/files/FileSystem.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/media/MediaSystem.h"
+#include "support/ReplyGate.h"
 #include "tests/runtime/context/minigame/MiniGameFixture.h"
 #include "tests/runtime/services/files/resources/ZipFixture.h"
 #include "tools/devserver/DevServer.h"
@@ -353,6 +355,33 @@ TEST_F(WxServicesTest, ImagesLoadFromThePackageOrFail) {
     ASSERT_TRUE(pumpUntil([&] { return calls().size() >= 2; })) << joined();
     EXPECT_TRUE(recorded("load 1x1")) << joined();
     EXPECT_TRUE(recorded("error false")) << joined();
+}
+
+// Only an image's latest source counts: the download of a source set before it, held until
+// the latest picture has loaded, ends without an event and leaves that picture in place.
+TEST_F(WxServicesTest, ImagesTakeOnlyTheirLatestSource) {
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    server.get("/held.png", [gate](const devserver::Request&, devserver::Response& response) {
+        gate->wait();
+        response.body = testsupport::readBytes(NIMBO_FIXTURES_DIR "/pages/textures/red.png");
+        response.contentType = "image/png";
+    });
+    const std::string held = server.baseUrl() + "/held.png";
+    run(runtime, "var image = wx.createImage(), heard = [];"
+                 "image.onload = function () { heard.push('load ' + image.width + 'x' + image.height); };"
+                 "image.onerror = function () { heard.push('error'); };"
+                 "image.src = '" + held + "';"
+                 "image.src = 'img/dot.png';");
+    ASSERT_TRUE(pumpUntil([&] { return value("heard.length") == "1"; })) << value("heard");
+    gate->open();
+    // A second image of the held address hears its answer, or one asked after it; a few
+    // turns more give the first answer's picture time to load, were it taken.
+    run(runtime, "var probe = wx.createImage(); probe.onload = function () { record('probe'); };"
+                 "probe.src = '" + held + "';");
+    ASSERT_TRUE(waitFor("probe")) << joined();
+    int turns = 0;
+    pumpUntil([&] { return ++turns > 50; });
+    EXPECT_EQ(value("heard.join() + ', now ' + image.width + 'x' + image.height"), "load 1x1, now 1x1");
 }
 
 TEST_F(WxServicesTest, MenuButtonRectangleFollowsTheScreenWidth) {

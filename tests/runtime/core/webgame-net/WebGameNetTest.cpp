@@ -7,6 +7,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,12 +17,17 @@
 #include "platform/foundation/UserDefaults.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "support/LogCapture.h"
+#include "support/ReplyGate.h"
 #include "support/ScriptedServer.h"
 #include "support/StalledWebSocket.h"
 #include "tests/runtime/context/page/PageFixture.h"
 
 namespace runtimetest {
 namespace {
+
+// A red PNG of 3 x 2 pixels.
+const char kRedPng3x2[] =
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00\x02\x08\x06\x00\x00\x00\x9d\x74\x66\x1a\x00\x00\x00\x11\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f\x86\x19\x90\x39\x00\x9b\x7e\x0b\xf5\x72\xb0\xb9\x3c\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
 
 class WebGameNetTest : public PageTest {
 protected:
@@ -722,11 +730,8 @@ TEST_F(WebGameNetTest, RedirectedRequestsReadTheBodyTheyEndAt) {
 // Images of one URL wait on one request; a failure reaches every one of them, each broken
 // and so complete, as on the web.
 TEST_F(WebGameNetTest, ImageLoadsOfOneUrlShareARequestAndItsOutcome) {
-    // A red PNG of 3 x 2 pixels.
-    static const char kPng[] =
-        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00\x02\x08\x06\x00\x00\x00\x9d\x74\x66\x1a\x00\x00\x00\x11\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f\x86\x19\x90\x39\x00\x9b\x7e\x0b\xf5\x72\xb0\xb9\x3c\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
     server.get("/img/red.png", [](const devserver::Request&, devserver::Response& response) {
-        response.body.assign(kPng, sizeof kPng - 1);
+        response.body.assign(kRedPng3x2, sizeof kRedPng3x2 - 1);
         response.contentType = "image/png";
     });
     startBlank();
@@ -753,6 +758,124 @@ TEST_F(WebGameNetTest, ImageLoadsOfOneUrlShareARequestAndItsOutcome) {
     EXPECT_EQ(list[5], "imagedata 24");
     EXPECT_EQ(server.hitCount("/img/red.png"), 1);
     EXPECT_EQ(server.hitCount("/img/none.png"), 1);
+}
+
+// Only an image's latest source counts, as on the web: the answer for a source set before
+// it (a slow 3 x 2 picture, a slow 404, held until the latest 2 x 2 picture has loaded) ends
+// without an event, and neither takes the latest picture's place nor marks it broken.
+TEST_F(WebGameNetTest, ImagesTakeOnlyTheirLatestSource) {
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    server.get("/held/(.*)", [gate](const devserver::Request& request, devserver::Response& response) {
+        gate->wait();
+        if (request.matches[0] != "red.png") {
+            response.status = 404;
+            return;
+        }
+        response.body.assign(kRedPng3x2, sizeof kRedPng3x2 - 1);
+        response.contentType = "image/png";
+    });
+    server.get("/textures/(.*)", [](const devserver::Request& request, devserver::Response& response) {
+        std::ifstream file(NIMBO_FIXTURES_DIR "/pages/textures/" + request.matches[0], std::ios::binary);
+        response.body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        response.contentType = "image/png";
+    });
+    startBlank();
+    run(runtime, "var base = '" + server.baseUrl() + "', images = [];"
+                 "function drawn(image) {"
+                 "  try { document.createElement('canvas').getContext('2d').drawImage(image, 0, 0); } catch (e) {"
+                 "    return e.name;"
+                 "  }"
+                 "  return 'drawn';"
+                 "}"
+                 "function repoint(name, sources) {"
+                 "  var image = new Image(), heard = [];"
+                 "  image.onload = function () { heard.push('load'); };"
+                 "  image.onerror = function () { heard.push('error'); };"
+                 "  sources.forEach(function (source) { image.src = base + source; });"
+                 "  images.push({ name: name, image: image, heard: heard, held: base + sources[0] });"
+                 "}"
+                 "repoint('red then green', ['/held/red.png', '/textures/green.png']);"
+                 "repoint('five sources', ['/held/red.png?0', '/textures/blue.png?1', '/textures/red.png?2',"
+                 "                         '/textures/blue.png?3', '/textures/green.png?4']);"
+                 "repoint('404 then green', ['/held/missing.png', '/textures/green.png?5']);"
+                 // A second image of each held address: its answer is the held one's, or one
+                 // asked after it.
+                 "function afterHeld() {"
+                 "  var left = images.length;"
+                 "  images.forEach(function (each) {"
+                 "    var probe = new Image();"
+                 "    probe.onload = probe.onerror = function () {"
+                 "      if (--left > 0) return;"
+                 "      setTimeout(function () {"
+                 "        images.forEach(function (each) {"
+                 "          var image = each.image;"
+                 "          record(each.name + ': ' + each.heard.join() + ' ' + image.complete + ' ' +"
+                 "                 image.naturalWidth + 'x' + image.naturalHeight + ' ' + drawn(image));"
+                 "        });"
+                 "      }, 100);"
+                 "    };"
+                 "    probe.src = each.held;"
+                 "  });"
+                 "}");
+    ASSERT_TRUE(pumpFrames([&] { return eval("images.every(function (each) { return each.heard.length; })") == "true"; }));
+    gate->open();
+    run(runtime, "afterHeld();");
+    ASSERT_TRUE(recorded(3)) << records().size();
+    EXPECT_EQ(records(), (std::vector<std::string>{"red then green: load true 2x2 drawn",
+                                                   "five sources: load true 2x2 drawn",
+                                                   "404 then green: load true 2x2 drawn"}));
+}
+
+// A page that keeps its own copy and asks the server whether it changed (its own
+// If-None-Match, asynchronous or synchronous) hears the 304 as it came, with no body; the
+// runtime's own revalidation of a plain GET still answers 200 from its copy, without the
+// cache's bookkeeping fields.
+TEST_F(WebGameNetTest, XhrConditionsOfThePageHearTheServersNotModified) {
+    std::mutex mutex;
+    std::vector<std::string> asked;
+    server.get("/own", [&](const devserver::Request& request, devserver::Response& response) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            asked.push_back(request.header("If-None-Match"));
+        }
+        response.setHeader("ETag", "\"v7\"");
+        response.setHeader("Cache-Control", "no-cache");
+        if (request.header("If-None-Match") == "\"v7\"") {
+            response.status = 304;
+            return;
+        }
+        response.body = "hello";
+    });
+    startBlank();
+    run(runtime, "var own = '" + server.baseUrl() + "/own';"
+                 "function get(headers, then) {"
+                 "  var x = new XMLHttpRequest();"
+                 "  x.open('GET', own);"
+                 "  for (var name in headers) x.setRequestHeader(name, headers[name]);"
+                 "  x.onload = function () { then(x); };"
+                 "  x.send();"
+                 "}"
+                 "function said(x) { return x.status + ' \"' + x.responseText + '\"'; }"
+                 "get({}, function (first) {"
+                 "  var tag = first.getResponseHeader('ETag');"
+                 "  record('first ' + said(first));"
+                 "  get({ 'If-None-Match': tag }, function (mine) {"
+                 "    record('own ' + said(mine));"
+                 "    var sync = new XMLHttpRequest();"
+                 "    sync.open('GET', own, false);"
+                 "    sync.setRequestHeader('If-None-Match', tag);"
+                 "    sync.send();"
+                 "    record('own synchronous ' + said(sync));"
+                 "    get({}, function (plain) {"
+                 "      record('plain ' + said(plain) + ' ' + /nimbo-/i.test(plain.getAllResponseHeaders()));"
+                 "    });"
+                 "  });"
+                 "});");
+    ASSERT_TRUE(recorded(4)) << records().size();
+    EXPECT_EQ(records(), (std::vector<std::string>{"first 200 \"hello\"", "own 304 \"\"", "own synchronous 304 \"\"",
+                                                   "plain 200 \"hello\" false"}));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(asked, (std::vector<std::string>{"", "\"v7\"", "\"v7\"", "\"v7\""}));
 }
 
 TEST_F(WebGameNetTest, WebSocketEchoesOnLoopbackAndClosesWithTheGivenCode) {

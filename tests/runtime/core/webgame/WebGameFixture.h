@@ -40,7 +40,8 @@ inline JSValueRef jsRemoveTimer(JSContextRef ctx, JSObjectRef, JSObjectRef, size
     return JSValueMakeUndefined(ctx);
 }
 
-// The engine's task queue and rejection report, as the runtime's native object offers them.
+// The engine's task queue, rejection report and error report, as the runtime's native object
+// offers them.
 inline JSValueRef jsRunAsTask(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
                               JSValueRef*) {
     bool queued = argc > 0 && JSValueIsObject(ctx, argv[0]) &&
@@ -52,6 +53,13 @@ inline JSValueRef jsSetRejectionTracker(JSContextRef ctx, JSObjectRef, JSObjectR
                                         const JSValueRef argv[], JSValueRef*) {
     nimbo::ScriptEngine* engine = nimbo::ScriptEngine::fromContext(ctx);
     return JSValueMakeBoolean(ctx, engine && argc > 0 && engine->setRejectionTracker(argv[0]));
+}
+
+inline JSValueRef jsReportError(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
+                                JSValueRef*) {
+    nimbo::ScriptEngine* engine = nimbo::ScriptEngine::fromContext(ctx);
+    if (engine) engine->reportException(argc > 0 ? argv[0] : JSValueMakeUndefined(ctx));
+    return JSValueMakeUndefined(ctx);
 }
 
 inline std::string readFile(const std::string& path) {
@@ -78,6 +86,7 @@ protected:
         defineNative("removeTimer", jsRemoveTimer);
         defineNative("runAsTask", jsRunAsTask);
         defineNative("setRejectionTracker", jsSetRejectionTracker);
+        defineNative("reportError", jsReportError);
         std::string standIn = readFile(std::string(NIMBO_WEBGAME_TEST_DIR) + "/StandIn.js");
         ASSERT_FALSE(standIn.empty());
         eval(standIn);

@@ -156,6 +156,35 @@ TEST_F(WebGameTest, TouchesReachTheElementUnderThemThenItsParentsTheDocumentAndT
     EXPECT_EQ(evalString("seen.length + ' ' + typeof TouchEvent"), "3 function");
 }
 
+// A listener that throws does not end the event's way, as on the web: its error is the
+// page's uncaught error (logged, window.onerror, the window's "error" event) and the next
+// listener is called; dispatchEvent returns whether the default was left alone. The same
+// holds for an event the runtime delivers (a touch).
+TEST_F(WebGameTest, ListenersThatThrowAreReportedAndTheEventGoesOn) {
+    startPage();
+    eval("var heard = [];"
+         "window.onerror = function (m, f, l, c, e) { heard.push('onerror ' + e.message); };"
+         "addEventListener('error', function (e) { heard.push('error event ' + e.error.message); });"
+         "var div = document.createElement('div');"
+         "div.addEventListener('click', function (e) { heard.push('first'); e.preventDefault(); });"
+         "div.addEventListener('click', function () { throw new Error('second threw'); });"
+         "div.onclick = function () { throw new Error('handler threw'); };"
+         "div.addEventListener('click', function () { heard.push('last'); });"
+         "heard.push('returned ' + div.dispatchEvent(new Event('click', { cancelable: true })));"
+         "heard.push('returned ' + div.dispatchEvent(new Event('click')));");
+    EXPECT_EQ(evalString("heard.join('|')"),
+              "first|onerror second threw|error event second threw|onerror handler threw|error event handler threw|"
+              "last|returned false|first|onerror second threw|error event second threw|onerror handler threw|"
+              "error event handler threw|last|returned true");
+    EXPECT_EQ(host.jsErrors.size(), 4u);
+    eval("heard = [];"
+         "window.addEventListener('touchstart', function () { throw new Error('touch threw'); });"
+         "window.addEventListener('touchstart', function (e) { heard.push('touch ' + e.touches.length); });");
+    EXPECT_EQ(evalString("nimbo_native.onTouch(0, [3], [5], [5])"), "2");
+    EXPECT_EQ(evalString("heard.join('|')"), "onerror touch threw|error event touch threw|touch 1");
+    EXPECT_EQ(host.jsErrors.size(), 5u);
+}
+
 TEST_F(WebGameTest, TouchesListThePointsStillDown) {
     startPage();
     eval("var counts = [];"

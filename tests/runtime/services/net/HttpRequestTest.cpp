@@ -184,6 +184,7 @@ TEST_F(HttpRequestTest, GetStoresBodyAndHeaderFileThenAnswersLocally) {
         ASSERT_TRUE(pumpUntil([&] { return again->finished; }));
         EXPECT_EQ(joined(again->events), "header 200,success");
         EXPECT_NE(again->headersJson.find("max-age=600"), std::string::npos);
+        EXPECT_EQ(again->headersJson.find("Nimbo-"), std::string::npos) << again->headersJson;
         EXPECT_EQ(again->path, first->path);
     }
     EXPECT_EQ(server.hitCount("/fresh"), 1);
@@ -195,7 +196,10 @@ TEST_F(HttpRequestTest, GetStoresBodyAndHeaderFileThenAnswersLocally) {
     EXPECT_EQ(server.hitCount("/fresh"), 1);
 }
 
-TEST_F(HttpRequestTest, NotModifiedKeepsTheBodyAndReportsOk) {
+// A 304 to the cache's own validator answers from the copy, as 200 with the stored headers
+// (the cache's bookkeeping lines kept to itself); a 304 to a condition the caller asked
+// itself is the caller's answer as it came.
+TEST_F(HttpRequestTest, NotModifiedAnswersFromTheCopyUnlessTheCallerAskedTheCondition) {
     auto first = run(info(url("/etag"), RequestInfo::Get));
     ASSERT_EQ(joined(first->events), "header 200,success");
     std::string side = readFile(first->path + "#header");
@@ -211,9 +215,17 @@ TEST_F(HttpRequestTest, NotModifiedKeepsTheBodyAndReportsOk) {
          {"\"Content-Type\":\"text/plain\"", "\"Content-Length\":\"9\"", "\"ETag\":\"\\\"v1\\\"\""})
         EXPECT_NE(second->headersJson.find(header), std::string::npos)
             << header << " in " << second->headersJson;
+    EXPECT_EQ(second->headersJson.find("Nimbo-"), std::string::npos) << second->headersJson;
     EXPECT_EQ(second->path, first->path);
     EXPECT_EQ(readFile(second->path), "etag body");
     EXPECT_NE(readFile(second->path + "#header").find("ETag: \"v1\""), std::string::npos);
+
+    RequestInfo* own = info(url("/etag"), RequestInfo::GetNoCache);
+    own->addHeadersFromJson(R"({"If-None-Match":"\"v1\""})");
+    auto third = run(own);
+    EXPECT_EQ(lastIfNoneMatch, "\"v1\"");
+    EXPECT_EQ(joined(third->events), "header 304,data");
+    EXPECT_EQ(third->data, "");
 }
 
 // A copy stays fresh only until its Expires comes, by the platform clock: the next run asks

@@ -248,10 +248,19 @@ TEST_F(WebStorageTest, DatabaseWritesOfATurnAreCommittedWhenTheTurnEnds) {
     EXPECT_FALSE(logged("execSql fail"));
 }
 
-TEST_F(WebStorageTest, DefaultsBackendHasNoKeyList) {
+// The defaults store lists its keys as the database store does; its size is what its keys
+// and values take, in KiB rounded down.
+TEST_F(WebStorageTest, DefaultsKeyListReportsKeysAndStoredSize) {
     WebStorage::open("http://game.example.com/");
-    EXPECT_EQ(WebStorage::localGetItemKeyList(), "");
-    EXPECT_TRUE(logged("LocalStorage::getItemKeyList"));
+    EXPECT_EQ(WebStorage::localGetItemKeyList(), "{\"limitSize\":10240,\"currentSize\":0,\"keys\":[]}");
+    WebStorage::localSetItem("slot 2", "1");
+    WebStorage::localSetItem("slot \"1\"", std::string(30000, 'x'));
+    WebStorage::localSetItem("gone", "v");
+    WebStorage::localRemoveItem("gone");
+    EXPECT_EQ(WebStorage::localGetItemKeyList(),
+              "{\"limitSize\":10240,\"currentSize\":29,\"keys\":[\"slot \\\"1\\\"\",\"slot 2\"]}");
+    WebStorage::localClear();
+    EXPECT_EQ(WebStorage::localGetItemKeyList(), "{\"limitSize\":10240,\"currentSize\":0,\"keys\":[]}");
 }
 
 TEST_F(WebStorageTest, DatabaseThatCannotOpenIsLoggedAndInert) {
