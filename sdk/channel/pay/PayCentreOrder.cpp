@@ -1,6 +1,5 @@
 #include "sdk/channel/pay/PayCentreOrder.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "platform/foundation/Log.h"
@@ -27,7 +26,7 @@ bool isNotConfirmed(const foundation::Value& message) {
 constexpr std::size_t kOrdersNamed = 3;
 
 // What the alert says of the orders whose result is not known: which orders (by their
-// names, the latest told last), then the pay centre's own words.
+// names, in the order they turned), then the pay centre's own words.
 std::string notKnownText(const std::vector<std::string>& orders) {
     std::string text;
     for (std::size_t i = 0; i < orders.size() && i < kOrdersNamed; ++i) text += orders[i] + "\n";
@@ -47,8 +46,8 @@ void tellPlayerNotKnown(const std::vector<std::string>& orders) {
         up.reset();
         named.clear();
     }
-    for (const std::string& order : orders)
-        if (std::find(named.begin(), named.end(), order) == named.end()) named.push_back(order);
+    // Each order turns not known once: none is named twice.
+    named.insert(named.end(), orders.begin(), orders.end());
     if (up) {
         up->setMessage(notKnownText(named));
         return;

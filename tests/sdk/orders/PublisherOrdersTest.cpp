@@ -867,7 +867,11 @@ TEST_F(PaymentRoadsTest, EveryOrderAPaidWordMayBeForIsKeptWhateverTheirNumber) {
         EXPECT_EQ(payCentre_->toldOf(id), (std::vector<std::string>{"failed: 取消充值", kUnknownTold}));
         EXPECT_EQ(std::count(failures.begin(), failures.end(), id), 2) << "each reported with its own ids";
     }
-    EXPECT_EQ(notKnownShown(), 1u) << "told on screen, once";
+    EXPECT_EQ(notKnownAlerts(),
+              std::vector<std::string>{std::string("钻石 6元（订单号 SO-1）\n钻石 6元（订单号 SO-2）\n"
+                                                   "钻石 6元（订单号 SO-3）\n等 12 笔订单\n") +
+                                       ::channel::VTPayAPI::kPaymentUnknownMessage})
+        << "told on screen, once, every order counted";
     EXPECT_EQ(::channel::PayCentreOrder::shared().ordersInDoubt(), 1u)
         << "only the latest, which the server may still confirm, is kept";
 }
