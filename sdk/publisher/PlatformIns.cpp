@@ -45,6 +45,9 @@ constexpr std::size_t kFailedPaysKept = 4096;
 // The messages held for a restarting game (the answers of the orders carried across the
 // logout, and the few others that may come meanwhile).
 constexpr std::size_t kHeldForGameKept = 16;
+// The answers held while an order of the game waits (late payments of its failed orders
+// and the mall's results): each is one order the player paid or left, one by one.
+constexpr std::size_t kHeldAnswersKept = kFailedPaysKept;
 
 // Takes the bill number out of the list; whether it was there.
 bool takeBillNo(std::deque<std::string>& list, const std::string& billNo) {
@@ -279,9 +282,11 @@ void PlatformIns::pay(const std::string& value) {
 }
 
 // A game order out when a login or logout came is answered through the handle it was
-// placed with, once; a game order the game heard fail only when it is paid after all;
-// every other result (the game's orders of this login, the mall's purchases) through the
-// handle of the game's latest __pay.
+// placed with, once; a game order the game heard fail only when it is paid after all; the
+// game's orders of this login through the handle of the game's latest __pay. Every other
+// result (the mall's purchases) goes through that handle too, but names no order: while
+// an order of the game waits for its answer it would read as that order's, so it waits
+// until the game has no order waiting.
 void PlatformIns::answerPay(const Value& order, int code) {
     const std::string billNo = order["cpOrder"].stringValue();
     if (carriedPayCallback_ && takeBillNo(carriedPays_, billNo)) {
@@ -289,30 +294,37 @@ void PlatformIns::answerPay(const Value& order, int code) {
         if (carriedPays_.empty()) carriedPayCallback_ = nullptr;
         if (code != 0) answeredFailed(billNo);
         handle(code, "");
-        sendLatePayments();
+        sendHeldAnswers();
         return;
     }
     const bool gamesOrder = takeBillNo(unansweredPays_, billNo);
     if (!gamesOrder && !billNo.empty() && holdsBillNo(failedPays_, billNo)) {
         // An order the game heard fail: a second failure tells it nothing (and would read
         // as its newer order's); a payment confirmed since reaches it whatever the login
-        // did meanwhile, held while the game restarts. The answer names no order: while
-        // another order of the game waits for its answer, it would read as that order's,
-        // so it waits until the game has no order waiting.
+        // did meanwhile, held while the game restarts.
         if (code != 0) {
             bridgeLog("the game heard this order fail already; not told again");
             return;
         }
         takeBillNo(failedPays_, billNo);
-        ++latePayments_;
-        if (gameAwaitsPay()) bridgeLog("a late payment waits until the game's order waiting is answered");
-        sendLatePayments();
+        holdAnswer(code, "a late payment");
         return;
     }
     if (!sdkPayCallback_) return;
-    if (gamesOrder && code != 0) answeredFailed(billNo);
-    sdkPayCallback_(code, "");
-    if (gamesOrder) sendLatePayments();
+    if (gamesOrder) {
+        if (code != 0) answeredFailed(billNo);
+        sdkPayCallback_(code, "");
+        sendHeldAnswers();
+        return;
+    }
+    holdAnswer(code, "the mall's result");
+}
+
+void PlatformIns::holdAnswer(int code, const char* what) {
+    if (heldAnswers_.size() >= kHeldAnswersKept) heldAnswers_.pop_front();
+    heldAnswers_.push_back(code);
+    if (gameAwaitsPay()) bridgeLog(std::string(what) + " waits until the game's order waiting is answered");
+    sendHeldAnswers();
 }
 
 void PlatformIns::answeredFailed(const std::string& billNo) {
@@ -325,10 +337,11 @@ bool PlatformIns::gameAwaitsPay() const {
     return !unansweredPays_.empty() || !carriedPays_.empty();
 }
 
-void PlatformIns::sendLatePayments() {
-    while (latePayments_ > 0 && !gameAwaitsPay()) {
-        --latePayments_;
-        runNimboEvent("__pay", jsonText(Value::dictionary({{"code", 0}})));
+void PlatformIns::sendHeldAnswers() {
+    while (!heldAnswers_.empty() && !gameAwaitsPay()) {
+        const int code = heldAnswers_.front();
+        heldAnswers_.pop_front();
+        runNimboEvent("__pay", jsonText(Value::dictionary({{"code", code}})));
     }
 }
 
@@ -353,7 +366,7 @@ void PlatformIns::getPayBusyCallBack(const Value& order) {
         break;
     }
     runNimboEvent("__pay", jsonText(Value::dictionary({{"code", -1}, {"busy", true}})));
-    sendLatePayments();
+    sendHeldAnswers();
 }
 
 // ---- the mall

@@ -13,11 +13,12 @@
 // is out keeps its handle for that order's result alone (the game, restarted meanwhile,
 // hears it then). A game's order it heard fail may still be paid (the server confirms a
 // payment later): the game hears that too, once, whatever the logins did meanwhile, but no
-// second failure; and, as the answer names no order, only once no other order of the game
-// waits for its own answer (it would read as that order's). A restarted game has no
-// handlers until its page has run: what the bridge sends it after a logout's restart is
-// held until the restarted game's first bridge message other than a logout (which restarts
-// it again), and sent then, once, in order. Main thread only.
+// second failure. The mall's purchases answer through the latest __pay's handle as well.
+// Neither of these names an order: each is held until no order of the game waits for its
+// own answer (it would read as that order's), then sent in the order they came. A
+// restarted game has no handlers until its page has run: what the bridge sends it after a
+// logout's restart is held until the restarted game's first bridge message other than a
+// logout (which restarts it again), and sent then, once, in order. Main thread only.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -102,9 +103,11 @@ private:
     void answeredFailed(const std::string& billNo);
     // Whether an order of the game waits for its answer (this login's or one carried).
     bool gameAwaitsPay() const;
-    // Sends the payments confirmed for orders the game heard fail, once no order of the
-    // game waits for its answer.
-    void sendLatePayments();
+    // Holds an answer that names no order of the game (`what` says which, for the log),
+    // and sends what is held if no order of the game waits.
+    void holdAnswer(int code, const char* what);
+    // Sends the answers held, oldest first, once no order of the game waits for its answer.
+    void sendHeldAnswers();
 
     std::weak_ptr<GameHost> host_;
     foundation::Value sdkLoginTokens_;
@@ -120,8 +123,9 @@ private:
     std::deque<std::string> carriedPays_;
     // The game's orders it heard fail, the latest last, across logins.
     std::deque<std::string> failedPays_;
-    // Payments confirmed for orders the game heard fail, held while another order waits.
-    std::size_t latePayments_ = 0;
+    // The codes of the answers that name no order of the game (payments confirmed for
+    // orders it heard fail, the mall's results), held while an order of the game waits.
+    std::deque<int> heldAnswers_;
     // From a logout's restart to the restarted game's first bridge message: the messages
     // for the game, held (event, message), the oldest first.
     bool gameRestarting_ = false;

@@ -1250,8 +1250,9 @@ TEST_F(DemoPaymentTest, OrdersOfOneOnceOnlyOfferPaidAtOnceBuyItOnce) {
 // A notice of a paid order is the payment company's word only when it is signed with the
 // key the company shares with the server. On the channel's pay desk and on the publisher's
 // account server alike, a notice sent unsigned, signed with another key, with another
-// order's sign, with the sign of a closed trade, with an empty sign or with its order
-// named twice pays nothing; the company's own notice pays the order, and sent again it is
+// order's sign, with the sign of a closed trade, with an empty sign, with its order
+// named twice or with any field sent twice (the same value, or again in the address) pays
+// nothing; the company's own notice pays the order, and sent again it is
 // answered the same but pays it once.
 TEST_F(DemoPaymentTest, ANoticePaysOnlyWhenThePaymentCompanySignedIt) {
     using Fields = device::PaymentClient::Fields;
@@ -1287,6 +1288,8 @@ TEST_F(DemoPaymentTest, ANoticePaysOnlyWhenThePaymentCompanySignedIt) {
         twice.insert(twice.begin(), {"out_trade_no", desk.order});
         Fields emptySign = fields(desk.order, "TRADE_SUCCESS", desk.amount);
         emptySign.emplace_back("sign", "");
+        Fields sameTwice = signedBy(desk.order, desk.amount);
+        sameTwice.emplace_back("trade_status", "TRADE_SUCCESS");
         const std::pair<const char*, Fields> forged[] = {
             {"unsigned", fields(desk.order, "TRADE_SUCCESS", desk.amount)},
             {"another key", signedBy(desk.order, desk.amount, "TRADE_SUCCESS", "guessed-key")},
@@ -1295,12 +1298,17 @@ TEST_F(DemoPaymentTest, ANoticePaysOnlyWhenThePaymentCompanySignedIt) {
              with(signedBy(desk.order, desk.amount, "TRADE_CLOSED"), "trade_status", "TRADE_SUCCESS")},
             {"an empty sign", emptySign},
             {"the order named twice", twice},
+            {"a field sent twice with one value", sameTwice},
         };
         for (const auto& [name, notice] : forged) {
             EXPECT_EQ(postForm(desk.path, notice), "400 fail") << name;
             EXPECT_FALSE(account->order(desk.order)->paid) << name;
             EXPECT_FALSE(account->order(desk.other)->paid) << name;
         }
+        EXPECT_EQ(postForm(std::string(desk.path) + "?out_trade_no=" + desk.order, signedBy(desk.order, desk.amount)),
+                  "400 fail")
+            << "the order named again in the address";
+        EXPECT_FALSE(account->order(desk.order)->paid);
         EXPECT_EQ(checkOrder(desk.order), "400");
         EXPECT_EQ(total(), before) << "nothing paid";
 

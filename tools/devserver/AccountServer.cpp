@@ -194,7 +194,7 @@ struct AccountServerStandIn::Impl {
     void payNotice(const Request& req, Response& res) {
         RecordedRequest rec;
         static_cast<devserver::RecordedRequest&>(rec) = devserver::RecordedRequest::of(req, kPayNotice);
-        rec.refusal = noticeRefusal(rec);
+        rec.refusal = noticeRefusal(req, rec);
         rec.accepted = rec.refusal.empty();
         script.record(rec);
         res.status = rec.accepted ? 200 : 400;
@@ -202,8 +202,8 @@ struct AccountServerStandIn::Impl {
     }
     // Why a notice pays nothing, or "" once the order's payment is taken. Only a notice
     // signed with the company's key is its word.
-    std::string noticeRefusal(const RecordedRequest& rec) {
-        if (std::string forged = paymentnotices::refusal(rec.fields, options.noticeKey); !forged.empty()) return forged;
+    std::string noticeRefusal(const Request& req, const RecordedRequest& rec) {
+        if (std::string forged = paymentnotices::refusal(req, options.noticeKey); !forged.empty()) return forged;
         if (rec.field("trade_status") != "TRADE_SUCCESS") return "not a payment";
         const std::string orderId = rec.field("out_trade_no");
         const auto made = memory.order(orderId, mallData());

@@ -246,7 +246,7 @@ struct ChannelServer::Impl {
     // the order's own amount. Only a notice signed with the company's key is its word.
     void payNotice(const Request& req, Response& res) {
         recordDesk(req, "paydesk/notify");
-        const bool ok = paymentnotices::refusal(req.params, noticeKey).empty() &&
+        const bool ok = paymentnotices::refusal(req, noticeKey).empty() &&
                         req.param("trade_status") == "TRADE_SUCCESS" && !req.param("out_trade_no").empty() &&
                         req.hasParam("total_amount") &&
                         payOrder(req.param("out_trade_no"), req.param("total_amount"));

@@ -118,6 +118,7 @@ void DevServer::handle(const std::string& method, const std::string& pattern, Ha
         Request request;
         request.method = req.method;
         request.path = req.path;
+        request.target = req.target;
         request.body = req.body;
         request.remoteAddress = req.remote_addr;
         for (const auto& [k, v] : req.headers) request.headers.emplace_back(k, v);

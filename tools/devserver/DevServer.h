@@ -17,10 +17,14 @@ namespace devserver {
 struct Request {
     std::string method;
     std::string path;
+    // The request's target as sent: the path and its query, not decoded.
+    std::string target;
     std::string body;
     std::string remoteAddress;
     std::vector<std::pair<std::string, std::string>> headers;
-    // Query parameters and, for form bodies, the decoded form fields, in order.
+    // Query parameters and, for form bodies, the decoded form fields, in order (a field
+    // sent twice with the same value is there once: the target and the body have each
+    // copy).
     std::vector<std::pair<std::string, std::string>> params;
     // Groups captured by the endpoint's pattern.
     std::vector<std::string> matches;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/devserver/DevServer.h"
+
 namespace devserver::paymentnotices {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
@@ -16,5 +18,9 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 // With no key the server takes no notice; a notice without a sign, with a field sent twice,
 // or signed otherwise (another key, another order's or amount's sign) is refused.
 std::string refusal(const Fields& fields, const std::string& key);
+// The same for a notice as the server received it: a field sent twice is refused also when
+// both copies are equal (the request's decoded fields hold such a pair once), wherever the
+// copies stand (the address's query or the form body).
+std::string refusal(const Request& notice, const std::string& key);
 
 }  // namespace devserver::paymentnotices

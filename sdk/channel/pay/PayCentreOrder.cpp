@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MoneyText.h"
 #include "platform/ui/Alert.h"
 #include "sdk/channel/pay/PayResultPoll.h"
 #include "sdk/channel/pay/VTPayAPI.h"
@@ -21,13 +22,37 @@ bool isNotConfirmed(const foundation::Value& message) {
     return message.isString() && message.asString() == kNotConfirmed;
 }
 
-// An order that reported a failure, its pay centre gone, turned not known: the player,
-// whose screen last said the payment failed, hears it on screen in the pay centre's words.
-// One alert at a time: a second turn while it shows says nothing new.
-void tellPlayerNotKnown() {
+// The orders an alert names at most, one a line; past them it counts the rest.
+constexpr std::size_t kOrdersNamed = 3;
+
+// What the alert says of the orders whose result is not known: which orders (by their
+// names, in the order they turned), then the pay centre's own words.
+std::string notKnownText(const std::vector<std::string>& orders) {
+    std::string text;
+    for (std::size_t i = 0; i < orders.size() && i < kOrdersNamed; ++i) text += orders[i] + "\n";
+    if (orders.size() > kOrdersNamed) text += "等 " + std::to_string(orders.size()) + " 笔订单\n";
+    return text + kNotConfirmed;
+}
+
+// Orders whose pay centre is gone turned not known (a failure reported before, or an end
+// the server never confirmed): the player hears it on screen, in the pay centre's words,
+// with the orders named, since another pay centre may show its own notice of another
+// order beneath. One alert at a time: a turn while it shows adds its orders to it.
+void tellPlayerNotKnown(const std::vector<std::string>& orders) {
     static std::weak_ptr<ui::AlertController> shown;
-    if (auto up = shown.lock(); up && up->isVisible()) return;
-    auto alert = ui::AlertController::create("提示", kNotConfirmed);
+    static std::vector<std::string> named;
+    auto up = shown.lock();
+    if (!up || !up->isVisible()) {
+        up.reset();
+        named.clear();
+    }
+    // Each order turns not known once: none is named twice.
+    named.insert(named.end(), orders.begin(), orders.end());
+    if (up) {
+        up->setMessage(notKnownText(named));
+        return;
+    }
+    auto alert = ui::AlertController::create("提示", notKnownText(named));
     alert->addAction({"确定", ui::AlertAction::Style::Default, nullptr});
     alert->show();
     shown = alert;
@@ -77,6 +102,13 @@ bool PayCentreOrder::open(std::string roleid_, std::string serviceID, std::strin
     return true;
 }
 
+std::string PayCentreOrder::orderName() const {
+    std::string name = productName.empty() ? std::string("订单") : productName;
+    name.append(" ").append(foundation::money::text(aliPayMoney).value_or(aliPayMoney)).append("元");
+    if (!cpExtend.empty()) name.append("（订单号 ").append(cpExtend).append("）");
+    return name;
+}
+
 void PayCentreOrder::handOver(foundation::Value userName, std::string paidStatus, HandedTo to) {
     if (reported_ || !open_) return;
     handedOver_ = true;
@@ -94,7 +126,7 @@ void PayCentreOrder::handOver(foundation::Value userName, std::string paidStatus
     }
     // The user's earlier payments are no longer the one the server's answers are about.
     letSettledGo(1);
-    HandedOver kept{serial_, success_, failed_, aliPayMoney, payingUser_, paidStatus_};
+    HandedOver kept{serial_, success_, failed_, aliPayMoney, orderName(), payingUser_, paidStatus_};
     kept.payment = payment;
     kept.to = to;
     handedOverOrders_.push_back(std::move(kept));
@@ -148,15 +180,15 @@ void PayCentreOrder::letSettledGo(std::size_t room) {
         letGo.push_back(std::move(handedOverOrders_.front()));
         handedOverOrders_.pop_front();
     }
-    bool told = false;
+    std::vector<std::string> told;
     for (HandedOver& order : letGo) {
         if (order.recheck) order.recheck->stop();
         if (order.told != Told::Failure) continue;
         payLog("more orders in doubt than are kept; the oldest that reported a failure is not known now");
-        told = true;
+        told.push_back(order.name);
         if (order.failed) order.failed(foundation::Value(kNotConfirmed), foundation::Value("1"), order.money);
     }
-    if (told) tellPlayerNotKnown();
+    if (!told.empty()) tellPlayerNotKnown(told);
 }
 
 std::size_t PayCentreOrder::rechecks() const {
@@ -212,7 +244,7 @@ void PayCentreOrder::close(std::shared_ptr<PayResultPoll> asking) {
     if ((paymentOut_ || handedOver_) && !reported_) {
         // The screen went with a payment out: its answer settles the order (settleClosed),
         // or, for a payment with the payment app or on the pay page, the server's word.
-        awaiting_.push_back({serial_, success_, failed_, aliPayMoney, payingUser_, paidStatus_, nullptr});
+        awaiting_.push_back({serial_, success_, failed_, aliPayMoney, orderName(), payingUser_, paidStatus_, nullptr});
         if (handedOver_ && !paymentOut_) askServer(awaiting_.back(), std::move(asking));
         paymentOut_ = false;
         handedOver_ = false;
@@ -281,7 +313,7 @@ void PayCentreOrder::paymentAppSaysPaid(bool onScreen) {
     // Taken out first, then told: a block may open a new order.
     struct Unknown {
         Failed failed;
-        std::string money;
+        std::string money, name;
     };
     std::vector<Unknown> unknown;
     std::vector<unsigned long> asked;
@@ -293,14 +325,16 @@ void PayCentreOrder::paymentAppSaysPaid(bool onScreen) {
             // A later payment of the user was placed: the server's answers are not about
             // this order, and nothing can confirm it.
             order.told = Told::Unknown;
-            unknown.push_back({order.failed, order.money});
+            unknown.push_back({order.failed, order.money, order.name});
         }
     }
     if (asked.empty() && unknown.empty())
         payLog("the payment app says paid for no order it may be for; ignored");
     if (!unknown.empty()) {
         payLog("the payment app says paid, naming no order; the orders it may be for are not known");
-        if (!onScreen) tellPlayerNotKnown();
+        std::vector<std::string> names;
+        for (const Unknown& order : unknown) names.push_back(order.name);
+        if (!onScreen) tellPlayerNotKnown(names);
     }
     for (const unsigned long serial : asked) {
         if (open_ && serial == serial_) continue;  // its pay centre asks the server itself
@@ -350,7 +384,7 @@ void PayCentreOrder::recheckEnded(unsigned long serial, bool paid) {
     kept->told = Told::Unknown;
     payLog("the server did not confirm the payment of an order reported failed; it is not known now");
     const Failed block = kept->failed;
-    tellPlayerNotKnown();
+    tellPlayerNotKnown({kept->name});
     if (block) block(foundation::Value(kNotConfirmed), foundation::Value("1"), money);
 }
 
@@ -368,6 +402,8 @@ void PayCentreOrder::settleClosed(unsigned long serial, bool paid, const foundat
             if (order.success) order.success(message, order.money);
         } else {
             reportedFailure(serial, message);
+            // Its pay centre is gone: an end that may have been paid is told on screen.
+            if (isNotConfirmed(message)) tellPlayerNotKnown({order.name});
             if (order.failed) order.failed(message, code, order.money);
         }
         return;

@@ -29,10 +29,13 @@
 // that the "paid" may be for, and that reported a failure, is reported again, as a
 // failure whose result is not known (the player may have paid it); so is the order asked
 // about when the server does not confirm it. Such a turn also tells the player on screen,
-// in the pay centre's words (VTPayAPI::kPaymentUnknownMessage): the pay centre that said
-// the payment failed is gone by then. (A "paid" that comes to the pay centre the player
-// is paying in turns the earlier orders too, but tells the player nothing of them: the
-// notice follows the payment just made, and the word is most likely its own.)
+// in the pay centre's words (VTPayAPI::kPaymentUnknownMessage), with the orders named
+// (what was bought, its price, the order's number): the pay centre that said the payment
+// failed is gone by then, and another may show its own notice of another order. So does an
+// order whose pay centre went before its payment's end, when the server never confirmed
+// it. (A "paid" that comes to the pay centre the player is paying in turns the earlier
+// orders too, but tells the player nothing of them: the notice follows the payment just
+// made, and the word is most likely its own.)
 //
 // An order handed to the payment app is kept, after it reported, for as long as a later
 // "paid" may still change what it reported: until it is told paid, or not known while a
@@ -108,7 +111,8 @@ public:
     void close(std::shared_ptr<PayResultPoll> asking = nullptr);
     bool hasReported() const { return reported_; }
     // The answer of the payment that was out when the order of `serial` closed: reported
-    // once, as paid (message) or as a failure (message, code). Nothing for any other order.
+    // once, as paid (message) or as a failure (message, code); a failure whose result is
+    // not known is told to the player on screen too. Nothing for any other order.
     void settleClosed(unsigned long serial, bool paid, const foundation::Value& message,
                       const foundation::Value& code);
     // The payment app's word on the payment of the order of `serial`, whose screen went:
@@ -134,6 +138,10 @@ public:
 private:
     enum class Held { None, Success, Failure };
 
+    // How an alert names the open order to the player: what was bought, its price and
+    // the order's number ("钻石 6元（订单号 SO1）").
+    std::string orderName() const;
+
     Success success_;
     Failed failed_;
     bool open_ = false;
@@ -150,6 +158,8 @@ private:
         Success success;
         Failed failed;
         std::string money;
+        // How the player knows the order (orderName).
+        std::string name;
         // A payment with the payment app or on the pay page: the server's word, asked by
         // the poll, for the user who paid.
         foundation::Value user;
@@ -169,6 +179,7 @@ private:
         Success success;
         Failed failed;
         std::string money;
+        std::string name;
         foundation::Value user;
         std::string paidStatus;
         // The user's payment number (PayResultPoll::paymentPlacedFor): the server's answers

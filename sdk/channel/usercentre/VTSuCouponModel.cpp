@@ -1,8 +1,16 @@
 #include "sdk/channel/usercentre/VTSuCouponModel.h"
 
+#include "platform/foundation/PlainNumber.h"
+#include "platform/foundation/ReplyIds.h"
+
 namespace channel {
 
 using foundation::Value;
+
+namespace {
+// The digits a voucher id may have at most (those of a 64-bit number).
+constexpr std::size_t kMaxIdDigits = 19;
+}  // namespace
 
 std::shared_ptr<VTSuCouponModel> VTSuCouponModel::modelWithDic(const Value& dic) {
     if (!dic.isDictionary()) return nullptr;
@@ -18,9 +26,20 @@ std::shared_ptr<VTSuCouponModel> VTSuCouponModel::modelWithDic(const Value& dic)
 }
 
 Value VTSuCouponModel::cidText() const {
-    // A boolean is no id: true would go out as voucher 1.
-    if (!foundation::isPlainNumber(cid_) && !cid_.isString()) return Value();
-    return Value(std::to_string(cid_.longLongValue()));
+    // Only a whole number above 0, sent as a number or as its digits, names one voucher: a
+    // boolean, a fraction (35.7) or a word ("abc") would go out as another id, and "0"
+    // asks for every voucher.
+    std::string digits;
+    if (foundation::isPlainNumber(cid_)) {
+        digits = foundation::replyId(cid_).value_or(std::string());
+    } else if (cid_.isString()) {
+        digits = cid_.asString();
+    }
+    if (digits.empty() || digits.size() > kMaxIdDigits ||
+        digits.find_first_not_of("0123456789") != std::string::npos ||
+        digits.find_first_not_of('0') == std::string::npos)
+        return Value();
+    return Value(digits.substr(digits.find_first_not_of('0')));
 }
 
 }  // namespace channel

@@ -15,7 +15,8 @@ public:
     // Null when the element is not a dictionary.
     static std::shared_ptr<VTSuCouponModel> modelWithDic(const foundation::Value& dic);
 
-    // The voucher id as a decimal text, nil when the record has none.
+    // The voucher id as a decimal text, nil when the record has no valid id (a whole
+    // number above 0, or its digits): such a voucher is not claimable.
     foundation::Value cidText() const;
     // Whether the voucher was claimed (`is_get` reads true).
     bool isGot() const { return is_get_.boolValue(); }

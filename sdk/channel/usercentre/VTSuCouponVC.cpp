@@ -25,6 +25,7 @@ using foundation::Value;
 constexpr double kCouponCellWidth = 375;
 const ui::Color kCouponGrey = ui::Color::white(1.0 / 3);
 constexpr const char* kClaimed = "领取成功";
+constexpr const char* kNotClaimable = "该抵扣券无法领取";
 
 // The claim list comes whole, under c.data.
 const VTRefreshViewController::PageReplyKeys kCouponReply{"a", "b", "c.data", nullptr, nullptr, false};
@@ -183,9 +184,16 @@ std::optional<double> VTSuCouponVC::heightForRowAtIndexPath(ui::TableView&, cons
 void VTSuCouponVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
     auto model = modelAt(indexPath.row);
     if (!model) return;
+    // A voucher without a valid id is claimed by nobody: sent, it would name another
+    // voucher, or every one.
+    const Value cid = model->cidText();
+    if (cid.isNil()) {
+        toast(kNotClaimable);
+        return;
+    }
     auto share = ShareVale::sharedInstance();
     claim(endpoint::sdkdetailxiaoGetcoupon,
-          {{"cid", model->cidText()}, {"username", share->userName()}, {"xiaohao_id", share->xiaohao_id()}},
+          {{"cid", cid}, {"username", share->userName()}, {"xiaohao_id", share->xiaohao_id()}},
           [model, indexPath](VTSuCouponVC& self) {
               model->setIs_get(Value("1"));
               // The row collapses at once, without an animation.

@@ -465,7 +465,8 @@ TEST_F(PayCentreOrdersTest, PastTheOrdersKeptInDoubtTheOldestIsLetGoAsNotKnown) 
     ASSERT_EQ(alerts.size(), 1u);
     auto alert = std::dynamic_pointer_cast<ui::AlertController>(alerts[0]);
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(), VTPayAPI::kPaymentUnknownMessage);
+    EXPECT_EQ(alert->message(), std::string("60钻石 6元（订单号 ext1）\n") + VTPayAPI::kPaymentUnknownMessage)
+        << "the order named, then the pay centre's words";
     EXPECT_TRUE(alert->triggerAction("确定"));
 }
 

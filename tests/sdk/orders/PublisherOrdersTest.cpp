@@ -10,9 +10,11 @@
 // answers the game's login once. Against a channel server that remembers the run, what the
 // server took beside what the game heard: a "paid" from the payment app, which names no
 // order, is confirmed only for the player's latest order, and leaves the other orders it
-// may be for not known; an answer held while the game restarts waits through a restarted
-// game's logout; a payment confirmed after its order failed and the game logged out
-// reaches the restarted game.
+// may be for not known; a mall purchase's payment confirmed while the game's order waits
+// reaches the game after that order's own answer; an order left with the payment app whose
+// asking ends unconfirmed is told on screen, named; an answer held while the game restarts
+// waits through a restarted game's logout; a payment confirmed after its order failed and
+// the game logged out reaches the restarted game.
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -744,16 +746,19 @@ protected:
         for (const Value& reply : replies("__pay")) codes.push_back(reply["code"].description());
         return codes;
     }
-    // The alerts on screen that say a payment's result is not known, in the pay centre's
-    // words.
-    static std::size_t notKnownShown() {
-        std::size_t shown = 0;
+    // The messages of the alerts on screen that say a payment's result is not known: the
+    // orders named, then the pay centre's words.
+    static std::vector<std::string> notKnownAlerts() {
+        const std::string words = ::channel::VTPayAPI::kPaymentUnknownMessage;
+        std::vector<std::string> shown;
         for (const auto& view : ui::AlertRecorder::shared().visibleAlerts())
             if (auto alert = std::dynamic_pointer_cast<ui::AlertController>(view);
-                alert && alert->message() == ::channel::VTPayAPI::kPaymentUnknownMessage)
-                ++shown;
+                alert && alert->message().size() >= words.size() &&
+                alert->message().compare(alert->message().size() - words.size(), words.size(), words) == 0)
+                shown.push_back(alert->message());
         return shown;
     }
+    static std::size_t notKnownShown() { return notKnownAlerts().size(); }
     // Clock time passes, 2 s at a time, until no order's payment is asked about.
     void untilNobodyAsks() {
         auto& orders = ::channel::PayCentreOrder::shared();
@@ -862,7 +867,11 @@ TEST_F(PaymentRoadsTest, EveryOrderAPaidWordMayBeForIsKeptWhateverTheirNumber) {
         EXPECT_EQ(payCentre_->toldOf(id), (std::vector<std::string>{"failed: 取消充值", kUnknownTold}));
         EXPECT_EQ(std::count(failures.begin(), failures.end(), id), 2) << "each reported with its own ids";
     }
-    EXPECT_EQ(notKnownShown(), 1u) << "told on screen, once";
+    EXPECT_EQ(notKnownAlerts(),
+              std::vector<std::string>{std::string("钻石 6元（订单号 SO-1）\n钻石 6元（订单号 SO-2）\n"
+                                                   "钻石 6元（订单号 SO-3）\n等 12 笔订单\n") +
+                                       ::channel::VTPayAPI::kPaymentUnknownMessage})
+        << "told on screen, once, every order counted";
     EXPECT_EQ(::channel::PayCentreOrder::shared().ordersInDoubt(), 1u)
         << "only the latest, which the server may still confirm, is kept";
 }
@@ -919,6 +928,94 @@ TEST_F(PaymentRoadsTest, APaidWordDuringTheNextOrdersOpeningAnswersNoCallOfThatO
     EXPECT_EQ(payCentre_->toldOf("SO-2"), std::vector<std::string>{"failed: 取消充值"});
     EXPECT_EQ(takenCount(), 1u);
     EXPECT_EQ(notKnownShown(), 0u) << "every order's outcome is known";
+}
+
+// The mall's offer is cancelled in the payment app (no __pay of the game yet: the game
+// hears nothing of it). The game's Pay 6 opens the pay centre, and while it slides in the
+// payment app pays the mall's order, which the server confirms (still the player's latest
+// payment). The game's call waits for its own order: left by the back arrow, it hears -1,
+// and the mall's payment reaches the game after it. One payment taken, the mall's.
+TEST_F(PaymentRoadsTest, AMallPaymentDuringTheGamesOrderAnswersNoCallOfThatOrder) {
+    channelServer();
+    accounts->queueReply("/order/index", orderReply(R"({"code":200,"data":{"order_id":"SO-M","extend_status":"0"}})"));
+    auto mallDelegate = mall->delegate.lock();
+    ASSERT_TRUE(mallDelegate);
+    mallDelegate->props_order(R"({"good_id":"m1","good_name":"月卡","game_order_sn":"MO-1","money":"6"})");
+    auto centre = payCentreReady();
+    ASSERT_TRUE(centre);
+    payByAlipay(centre);
+    appReturns("6001");
+    backToGame(centre, "取消充值");
+    ASSERT_TRUE(waitFor([&] { return loggedResults("支付失败回调:").size() == 1; })) << logDump();
+    EXPECT_TRUE(gameHeard().empty()) << "no call of the game to answer";
+
+    placeOrder("B-2", "SO-2");
+    ASSERT_TRUE(waitFor([&] { return payCentreUp() != nullptr; })) << logDump();
+    EXPECT_TRUE(gameView()->window()) << "still sliding in";
+    companyPays(0);
+    appReturns("9000");
+    ASSERT_TRUE(waitFor([&] {
+        advance(0.1);
+        return loggedResults("支付成功回调:").size() == 1;
+    })) << logDump();
+    EXPECT_EQ(loggedResults("支付成功回调:"), std::vector<std::string>{"SO-M"});
+    settle();
+    EXPECT_TRUE(gameHeard().empty()) << "the call for B-2 waits for its own answer";
+
+    centre = payCentreReady();
+    ASSERT_TRUE(centre);
+    shownWhole(centre);
+    centre->popAction();
+    centre.reset();
+    ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 2; })) << logDump();
+    untilNobodyAsks();
+    EXPECT_EQ(gameHeard(), (std::vector<std::string>{"-1", "0"})) << "B-2's call hears its own -1 first";
+    EXPECT_EQ(payCentre_->toldOf("SO-M"), (std::vector<std::string>{"failed: 取消充值", "paid: 充值成功"}));
+    EXPECT_EQ(payCentre_->toldOf("SO-2"), std::vector<std::string>{"failed: 取消充值"});
+    EXPECT_EQ(takenCount(), 1u) << "the mall's order only";
+    EXPECT_EQ(notKnownShown(), 0u);
+}
+
+// The game's Pay 6 goes to the payment app, and the player leaves its pay centre by the
+// back arrow: the server is asked about it. The next Pay 6 goes to the payment app too,
+// which ends that asking unconfirmed: the game hears -1 for the first order, and the
+// player, whose screen said nothing of it, is told on screen that its result is not known,
+// the order named (the pay centre beneath shows another order). The payment app then pays
+// both: the server confirms the latest, which the game hears paid; 11.40 taken.
+TEST_F(PaymentRoadsTest, AnOrderLeftWithThePaymentAppThatEndsNotKnownIsToldOnScreen) {
+    auto centre = orderByAlipay("B-1", "SO-1");
+    ASSERT_TRUE(centre);
+    centre->popAction();
+    centre.reset();
+    advance(1.1);  // past the facade's one-order guard
+    ASSERT_TRUE(waitFor([&] {
+        advance(0.1);
+        return !payCentreUp();
+    })) << "the pay centre went";
+    EXPECT_TRUE(gameHeard().empty()) << "the server is asked about the order left";
+    EXPECT_EQ(::channel::PayCentreOrder::shared().awaitingAnswers(), 1u);
+
+    auto second = orderByAlipay("B-2", "SO-2");
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 1; })) << logDump();
+    EXPECT_EQ(gameHeard(), std::vector<std::string>{"-1"});
+    EXPECT_EQ(payCentre_->toldOf("SO-1"), std::vector<std::string>{kUnknownTold});
+    EXPECT_EQ(notKnownAlerts(),
+              std::vector<std::string>{std::string("钻石 6元（订单号 SO-1）\n") +
+                                       ::channel::VTPayAPI::kPaymentUnknownMessage})
+        << "told on screen, the order named";
+
+    companyPays(0);
+    companyPays(1);
+    appReturns("9000");
+    backToGame(second, "充值成功");
+    second.reset();
+    untilNobodyAsks();
+    EXPECT_EQ(takenCount(), 2u) << "11.40 taken";
+    EXPECT_EQ(gameHeard(), (std::vector<std::string>{"-1", "0"}));
+    EXPECT_EQ(payCentre_->toldOf("SO-1"), std::vector<std::string>{kUnknownTold}) << "nothing can confirm it";
+    EXPECT_EQ(payCentre_->toldOf("SO-2"), std::vector<std::string>{"paid: 充值成功"});
+    EXPECT_EQ(notKnownShown(), 1u);
 }
 
 // The back arrow before 立即支付 answers the game's __pay once, as a cancel. Tapped while

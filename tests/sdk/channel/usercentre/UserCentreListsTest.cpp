@@ -411,6 +411,40 @@ TEST_F(UserCentreListsTest, ClaimOneOrAllVouchers) {
     EXPECT_EQ(channelServer->count(e::sdkdetailxiaoCouponlists), 1) << "claiming all does not ask the list again";
 }
 
+// Only a whole number above 0 (or its digits) names a voucher: one with any other id is
+// claimed by nobody (sent, a word or a fraction went out as voucher "0", which asks for
+// every voucher elsewhere, or as another voucher's id). Its tap tells the player so and
+// sends nothing; a voucher with a valid id is claimed by its digits.
+TEST_F(UserCentreListsTest, AVoucherWithoutAValidIdIsNotClaimable) {
+    const char* const ids[] = {R"("abc")", "35.7", "0", R"("0")", "-5", R"("")", R"(" 7")", R"("7a")",
+                               "true", "null", R"({"v":7})", R"("99999999999999999999")"};
+    std::string list = R"({"a":1,"c":{"data":[)";
+    for (const char* id : ids) list += std::string(R"({"cid":)") + id + R"(,"coupon_money":"5","is_get":"0"},)";
+    list += R"({"coupon_money":"5","is_get":"0"},{"cid":"0040","coupon_money":"5","is_get":"0"},)"
+            R"({"cid":41.0,"coupon_money":"5","is_get":"0"}]}})";
+    channelServer->setReply(e::sdkdetailxiaoCouponlists, list);
+    auto page = openFromHome<VTSuCouponVC>(&VTSuUserVC::goToCouponVc);
+    ASSERT_TRUE(page);
+    landPage(e::sdkdetailxiaoCouponlists, 1);
+    const long invalid = static_cast<long>(std::size(ids)) + 1;  // the last without any id
+    ASSERT_EQ(page->dataSource().size(), static_cast<std::size_t>(invalid + 2));
+    for (long row = 0; row < invalid; ++row) {
+        SCOPED_TRACE(row < static_cast<long>(std::size(ids)) ? ids[row] : "no id");
+        ui::HUDRecorder::shared().clear();
+        page->didSelectRowAtIndexPath(*page->tableView(), {0, row});  // rows below the screen too
+        advance(0.1);
+        EXPECT_EQ(toasts(), std::vector<std::string>{"该抵扣券无法领取"});
+        EXPECT_EQ(channelServer->count(e::sdkdetailxiaoGetcoupon), 0) << "nothing sent";
+        EXPECT_EQ(heightAt(*page, row), 110) << "the voucher stays in the list";
+    }
+    int claims = 0;
+    for (const auto& [row, cid] : {std::pair<long, const char*>{invalid, "40"}, {invalid + 1, "41"}}) {
+        page->didSelectRowAtIndexPath(*page->tableView(), {0, row});
+        landPage(e::sdkdetailxiaoGetcoupon, ++claims);
+        EXPECT_EQ(sent(e::sdkdetailxiaoGetcoupon, "cid"), cid);
+    }
+}
+
 TEST_F(UserCentreListsTest, VoucherRequestsCarryTheSubAccountOnlyWhenOneWasChosen) {
     channelServer->setReply(e::sdkdetailxiaoCouponlists, kVouchers);
     auto home = openHome();

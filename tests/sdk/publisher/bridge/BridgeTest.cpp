@@ -1,6 +1,8 @@
 // The game's bridge events from the running app through the publisher facade to the
 // account server's stand-in, the channel's pay centre (a stand-in holding its blocks)
 // and the props mall (a recording stand-in), and the replies that reach the game.
+#include <algorithm>
+
 #include "sdk/publisher/bridge/BridgeFixture.h"
 
 namespace publishertest {
@@ -202,6 +204,49 @@ TEST_F(PublisherBridgeTest, MallRechargeAnswersOpenGmShopAndPurchasesAnswerPay) 
     channel->payFailure(Value::dictionary());
     ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 2; }));
     EXPECT_EQ(replies("__pay")[1]["code"].description(), "-1");
+}
+
+// A mall purchase's result names no order of the game. With no game order waiting it
+// answers the game's latest __pay at once; while the game's order waits for its answer
+// (the mall's order paid after all meanwhile), it waits too, and reaches the game after
+// that order's own answer.
+TEST_F(PublisherBridgeTest, AMallResultWaitsUntilTheGamesOrderWaitingIsAnswered) {
+    launch();
+    logIn();
+    enterServer();
+    auto mallDelegate = mall->delegate.lock();
+    ASSERT_TRUE(mallDelegate);
+    const auto codes = [&] {
+        std::vector<std::string> out;
+        for (const Value& reply : replies("__pay")) out.push_back(reply["code"].description());
+        return out;
+    };
+    advance(1);
+    send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-1","pay":6})");
+    ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 1; }));
+    channel->paySuccesses[0](Value::dictionary());
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 1; }));
+
+    advance(1);
+    mallDelegate->props_order(R"({"good_id":"m1","good_name":"月卡","game_order_sn":"M-1","money":"6"})");
+    ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 2; }));
+    channel->payFailures[1](Value::dictionary());
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 2; })) << "no game order waits: heard at once";
+
+    advance(1);
+    send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-2","pay":6})");
+    ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 3; }));
+    channel->paySuccesses[1](Value::dictionary());
+    ASSERT_TRUE(waitFor([&] { return std::count(mall->calls.begin(), mall->calls.end(), "paid") == 2; }))
+        << "the mall's payment reached the bridge";
+    settle();
+    EXPECT_EQ(codes(), (std::vector<std::string>{"0", "-1"})) << "B-2's call hears nothing of the mall's order";
+
+    channel->payFailures[2](Value::dictionary());
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 4; }));
+    EXPECT_EQ(codes(), (std::vector<std::string>{"0", "-1", "-1", "0"})) << "B-2's own answer first";
+    settle();
+    EXPECT_EQ(replies("__pay").size(), 4u);
 }
 
 TEST_F(PublisherBridgeTest, AnOrderTheServerPaysItselfOpensThePaySheet) {
