@@ -2,7 +2,7 @@
 // readPixels and exported with toDataURL; a program whose first draw the GL cannot make in
 // time refused at its link; pixel uploads with flip and premultiply read back
 // through a framebuffer; what WebGL 1 samples of a texture; copies from framebuffers; the
-// drawing buffer across resizes and frames.
+// drawing buffer across resizes and frames; exports the right way up.
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -14,8 +14,12 @@
 #include "platform/gl/ShaderCompileWatch.h"
 #include "runtime/graphics/gl/GLFrame.h"
 #include "runtime/core/foundation/Base64.h"
+#include "runtime/graphics/gl/GLContextFixture.h"
 #include "runtime/graphics/image/ImageCodec.h"
+#include "runtime/services/files/FileSystem.h"
+#include "runtime/services/files/FileUtils.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -528,6 +532,59 @@ TEST_F(WebGLPixelTest, DrawingBufferAcrossResizesAndFrames) {
     };
     EXPECT_EQ(shownFrame(false), (std::vector<std::uint8_t>{0, 0, 0, 0}));
     EXPECT_EQ(shownFrame(true), (std::vector<std::uint8_t>{0, 0, 255, 255}));
+}
+
+// The exports of the drawing buffer (toDataURL, toTempFilePathSync) give the canvas's
+// picture the right way up wherever the canvas draws: on the screen one to one, into a
+// buffer of its own on the screen's GL context at scale 3, and off the page in a GL context
+// of its own (both once came out upside down).
+TEST_F(WebGLPixelTest, ExportsAreTheRightWayUpWhereverTheCanvasDraws) {
+    testsupport::TempDir dir;
+    FileUtils::shared().setWorkDirectory(dir.path() + "/");
+    FileSystem::initRoots(true);
+    auto offPage = adopt(WebGLRenderingContext::create(false));
+    struct Place {
+        const char* name;
+        WebGLRenderingContext* gl;
+        int ratio;
+    };
+    for (const Place& p : {Place{"one to one", context.get(), 1}, Place{"scale 3", context.get(), 3},
+                           Place{"off the page", offPage.get(), 1}}) {
+        SCOPED_TRACE(p.name);
+        layer->setBounds(kSize * p.ratio, kSize * p.ratio);
+        ASSERT_TRUE(main->layoutRenderbuffers(layer));
+        gltest::setLayout(static_cast<float>(p.ratio), kSize, kSize, kSize, kSize);
+        WebGLRenderingContext& gl = *p.gl;
+        gl.setCanvasWidth(kSize);
+        gl.setCanvasHeight(kSize);
+        // Blue, with a red top half (GL rows count from the bottom).
+        gl.clearColor(0, 0, 1, 1);
+        gl.clear(GL_COLOR_BUFFER_BIT);
+        gl.enable(GL_SCISSOR_TEST);
+        gl.scissor(0, kSize / 2, kSize, kSize / 2);
+        gl.clearColor(1, 0, 0, 1);
+        gl.clear(GL_COLOR_BUFFER_BIT);
+        gl.disable(GL_SCISSOR_TEST);
+        auto expectUpright = [](const char* what, std::uint8_t* rgba, int width, int height) {
+            ASSERT_NE(rgba, nullptr) << what;
+            ASSERT_EQ(width, kSize) << what;
+            ASSERT_EQ(height, kSize) << what;
+            std::vector<std::uint8_t> picture(rgba, rgba + kSize * kSize * 4);
+            freeImageData(rgba);
+            EXPECT_EQ(pixelAt(picture, 3, 1), 0xff0000ffu) << what << ": the top row";
+            EXPECT_EQ(pixelAt(picture, 3, kSize - 2), 0x0000ffffu) << what << ": the bottom row";
+        };
+        int width = 0, height = 0;
+        const std::string png = base64Decode(extractDataUrlPayload(gl.toDataURL()));
+        std::uint8_t* decoded =
+            decodeImageData(png.data(), png.size(), &width, &height, GL_UNSIGNED_BYTE, 4, false, false);
+        expectUpright("toDataURL", decoded, width, height);
+        const std::string path = gl.toTempFilePathSync(0, 0, kSize, kSize, kSize, kSize, false, 1.0f);
+        ASSERT_EQ(path.rfind("user://tmp/", 0), 0u) << path;
+        const std::string disk = dir.path() + "/tmp/" + path.substr(std::strlen("user://tmp/"));
+        decoded = decodeImageFile(disk, &width, &height, GL_UNSIGNED_BYTE, 4, false, false);
+        expectUpright("toTempFilePathSync", decoded, width, height);
+    }
 }
 
 }  // namespace
