@@ -113,28 +113,33 @@ void DrawingBuffer::setTexture(GLuint texture, bool topRowFirst) {
 }
 
 void DrawingBuffer::draw() {
+    // The picture covers the canvas where the screen shows it, scaled like drawing on the
+    // screen directly. Over the whole drawable it replaces every pixel (blending is off): a
+    // clear first would only cost the GL a pass over them.
+    const CanvasLayout::DrawableRect shown =
+        CanvasLayout::mapToDrawable(0, 0, CanvasLayout::canvasWidth(), CanvasLayout::canvasHeight());
+    const bool covers = shown.x <= 0 && shown.y <= 0 && shown.x + shown.width >= CanvasLayout::drawableWidth() &&
+                        shown.y + shown.height >= CanvasLayout::drawableHeight();
+    drawAt(shown.x, shown.y, shown.width, shown.height, !covers);
+}
+
+void DrawingBuffer::drawAt(GLint x, GLint y, GLsizei width, GLsizei height, bool clearAround) {
     context_->makeCurrent();
     // A WebGL context that still draws in this GL context (into a buffer of its own) finds
     // its state as it left it.
     QuadDrawState kept(positionLocation_, coordLocation_);
     kept.prepare(QuadDrawState::Blending::Off);
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, context_->defaultFramebuffer());
-    // The picture covers the canvas where the screen shows it, scaled like drawing on the
-    // screen directly; nothing but the texture decides its pixels.
-    CanvasLayout::DrawableRect shown =
-        CanvasLayout::mapToDrawable(0, 0, CanvasLayout::canvasWidth(), CanvasLayout::canvasHeight());
-    GLCalls::glViewport(shown.x, shown.y, shown.width, shown.height);
+    GLCalls::glViewport(x, y, width, height);
     GLCalls::glBindTexture(GL_TEXTURE_2D, texture_);
     GLCalls::glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
     GLCalls::glUseProgram(program_);
     pointAttributes();
     kept.enableAttributes();
-    GLCalls::glClearColor(0, 0, 0, 0);
-    // A picture over the whole drawable replaces every pixel (blending is off): a clear
-    // first would only cost the GL a pass over them.
-    const bool covers = shown.x <= 0 && shown.y <= 0 && shown.x + shown.width >= CanvasLayout::drawableWidth() &&
-                        shown.y + shown.height >= CanvasLayout::drawableHeight();
-    if (!covers) GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+    if (clearAround) {
+        GLCalls::glClearColor(0, 0, 0, 0);
+        GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+    }
     GLCalls::glDrawArrays(GL_TRIANGLE_STRIP, topRowFirst_ ? 4 : 0, 4);
 }
 
