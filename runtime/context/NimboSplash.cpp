@@ -9,7 +9,7 @@
 #include "runtime/graphics/gl/DrawingBuffer.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContext.h"
-#include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/gl/QuadDrawState.h"
 #include "runtime/graphics/image/ImageCodec.h"
 
 namespace nimbo {
@@ -22,23 +22,6 @@ constexpr const char* kVertexShader =
 constexpr const char* kFragmentShader =
     "precision mediump float; varying vec2 v_coord; uniform sampler2D texture; uniform float u_alpha; void main() "
     "{ gl_FragColor = texture2D(texture, v_coord) * u_alpha; }";
-
-// An attribute array's record in the state cache, for the restore after drawing.
-VertexAttribRecord attribRecord(const GLStateCache* cache, GLint index) {
-    if (!cache || index < 0 || index >= static_cast<GLint>(cache->vertexAttribs.size())) return {};
-    return cache->vertexAttribs[static_cast<std::size_t>(index)];
-}
-
-void restoreAttrib(GLint index, const VertexAttribRecord& record) {
-    if (index < 0) return;
-    GLuint slot = static_cast<GLuint>(index);
-    if (record.enabled) {
-        GLCalls::glVertexAttribPointer(slot, record.size, record.type, record.normalized, record.stride,
-                                       reinterpret_cast<const void*>(record.pointer));
-    } else {
-        GLCalls::glDisableVertexAttribArray(slot);
-    }
-}
 
 }  // namespace
 
@@ -100,8 +83,12 @@ void NimboSplash::release() {
 }
 
 bool NimboSplash::createResources() {
+    // The texture is made on the game's active unit, whose binding is given back (the GL's
+    // alone: the state cache never hears of the logo's).
+    GLint bound = 0;
+    glApi().glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glApi().glGenTextures(1, &texture);
-    GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
+    glApi().glBindTexture(GL_TEXTURE_2D, texture);
     int width = 0;
     int height = 0;
     std::uint8_t* pixels = decodeImageData(logoPng(), logoPngSize(), &width, &height, GL_UNSIGNED_BYTE, 4, true, false);
@@ -115,6 +102,7 @@ bool NimboSplash::createResources() {
     glApi().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glApi().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glApi().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glApi().glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 
     vertexShader = DrawingBuffer::createShader(GL_VERTEX_SHADER, kVertexShader);
     if (!vertexShader) {
@@ -174,26 +162,11 @@ void NimboSplash::draw(ScreenGLContext* screen, double dt) {
     if (!context) return;
 
     context->makeCurrent();
-    GLStateCache* cache = GLStateCache::current;
-    GLuint savedArrayBuffer = cache ? cache->arrayBuffer : 0;
-    GLuint savedFramebuffer = cache ? cache->framebuffer : 0;
-    GLuint savedTexture = cache ? cache->texture : 0;
-    GLuint savedProgram = cache ? cache->program : 0;
-    GLint savedViewport[4] = {0, 0, -1, -1};
-    GLfloat savedClearColor[4] = {0, 0, 0, 0};
-    if (cache) {
-        for (int i = 0; i < 4; ++i) {
-            savedViewport[i] = cache->viewport[i];
-            savedClearColor[i] = cache->clearColor[i];
-        }
-    }
-
     if (!program) {
-        // A failed creation leaves nothing behind, not even its texture binding; the logo
-        // is never drawn without its program, and not tried again.
+        // A failed creation leaves nothing behind; the logo is never drawn without its
+        // program, and not tried again.
         if (!createResources()) {
             release();
-            GLCalls::glBindTexture(GL_TEXTURE_2D, savedTexture);
             resourcesFailed = true;
             return;
         }
@@ -202,18 +175,16 @@ void NimboSplash::draw(ScreenGLContext* screen, double dt) {
             quadY = -1.0f;
         }
     }
-    VertexAttribRecord savedPosition = attribRecord(cache, aPosition);
-    VertexAttribRecord savedCoord = attribRecord(cache, aCoord);
-    bool blendWasOn = cache && cache->isEnabled(GL_BLEND);
-
+    // Whatever the game left (culling, a scissor box, tests, masks, another texture unit, a
+    // blend of its own), the logo draws under a state of its own, and the game's is put back.
+    QuadDrawState kept(aPosition, aCoord);
+    kept.prepare(QuadDrawState::Blending::Premultiplied);
     GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, context->defaultFramebuffer());
     GLCalls::glViewport(0, 0, CanvasLayout::drawableWidth(), CanvasLayout::drawableHeight());
     if (clearScreen) {
         GLCalls::glClearColor(0, 0, 0, 0);
         GLCalls::glClear(GL_COLOR_BUFFER_BIT);
     }
-
-    GLCalls::glEnable(GL_BLEND);
     const GLfloat quad[16] = {
         quadX,             quadY,              0, 1,  //
         quadX,             quadY + quadHeight, 0, 0,  //
@@ -225,28 +196,15 @@ void NimboSplash::draw(ScreenGLContext* screen, double dt) {
     GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
     GLCalls::glUseProgram(program);
     if (aPosition >= 0) {
-        GLCalls::glEnableVertexAttribArray(static_cast<GLuint>(aPosition));
         GLCalls::glVertexAttribPointer(static_cast<GLuint>(aPosition), 2, GL_FLOAT, GL_FALSE, 16, nullptr);
     }
     if (aCoord >= 0) {
-        GLCalls::glEnableVertexAttribArray(static_cast<GLuint>(aCoord));
         GLCalls::glVertexAttribPointer(static_cast<GLuint>(aCoord), 2, GL_FLOAT, GL_FALSE, 16,
                                        reinterpret_cast<const void*>(8));
     }
+    kept.enableAttributes();
     glApi().glUniform1f(uAlpha, alpha());
     GLCalls::glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-
-    GLCalls::glUseProgram(savedProgram);
-    GLCalls::glBindBuffer(GL_ARRAY_BUFFER, savedArrayBuffer);
-    restoreAttrib(aPosition, savedPosition);
-    restoreAttrib(aCoord, savedCoord);
-    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, savedFramebuffer);
-    if (savedViewport[2] > 0 && savedViewport[3] > 0)
-        GLCalls::glViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
-    GLCalls::glBindTexture(GL_TEXTURE_2D, savedTexture);
-    if (clearScreen)
-        GLCalls::glClearColor(savedClearColor[0], savedClearColor[1], savedClearColor[2], savedClearColor[3]);
-    if (!blendWasOn) GLCalls::glDisable(GL_BLEND);
 }
 
 }  // namespace nimbo

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -687,6 +688,60 @@ TEST_F(WatchedPageTest, ACanvasLargerThanTheScreenShowsWhereItLiesAndKeepsTheRes
     EXPECT_EQ(countPixels(0, blue, {0, 0, 150, 150}), 150 * 150);
     EXPECT_EQ(countPixels(0, red, {400, 400, 700, 1300}), 300 * 900);
 }
+
+// tests/fixtures/pages/webgl-canvas-pixels.html on screens of scale 1 and 3: shaders see the
+// page's WebGL canvas in canvas pixels, as a browser's drawing buffer gives them
+// (gl_FragCoord, gl_PointSize, lineWidth), a 64 x 64 canvas (on no screen one to one) and one
+// of the window's size (one to one at scale 1); the screen shows each canvas pixel of the
+// small one as a square of the scale's side at the canvas's place.
+struct CanvasPixels {
+    const char* name;
+    int scale;
+    const char* size;
+};
+
+void PrintTo(const CanvasPixels& c, std::ostream* out) { *out << c.name; }
+
+class CanvasPixelsTest : public WatchedPageTest, public ::testing::WithParamInterface<CanvasPixels> {};
+
+TEST_P(CanvasPixelsTest, ShadersSeeTheCanvasInCanvasPixels) {
+    const CanvasPixels& c = GetParam();
+    std::filesystem::create_directories(home + "/home");
+    std::ofstream(home + "/home/settings.json") << R"({"device":{"screen":{"scale":)" << c.scale << "}}}";
+    serve();
+    const WatchedRun watched =
+        runWatched(std::string("/pages/webgl-canvas-pixels.html?size=") + c.size, "canvas pixels:");
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find("canvas pixels: fragcoord 10.5 10.5, far corner the size less a half; point 8x8, 64 pixels;"
+                          " line 1 row across the canvas\n"),
+              std::string::npos)
+        << output;
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+    if (std::string(c.size) != "64") return;
+    // The canvas lies at the screen's top-left corner: the point covers canvas pixels 28 to 35
+    // from the left and the top, the line the canvas's row 58 from the top. The squares'
+    // inner pixels are the shape's colour; the scaled picture blends with black over a
+    // screen pixel on either side of their edges, as a browser scales a canvas.
+    const int s = c.scale;
+    auto red = [](int r, int g, int b) { return r > 245 && g < 10 && b < 10; };
+    auto reddish = [](int r, int g, int) { return r > 60 && g < 10; };
+    auto green = [](int r, int g, int b) { return g > 245 && r < 10 && b < 10; };
+    const Region point{28 * s, 28 * s, 36 * s, 36 * s};
+    const Region inner{point.left + 1, point.top + 1, point.right - 1, point.bottom - 1};
+    EXPECT_EQ(countPixels(0, red, inner), (8 * s - 2) * (8 * s - 2));
+    EXPECT_EQ(countPixels(0, reddish), countPixels(0, reddish, {point.left - 1, point.top - 1, point.right + 1,
+                                                                point.bottom + 1}));
+    const int row = 58 * s + s / 2;
+    EXPECT_EQ(countPixels(0, green, {1, row, 64 * s - 1, row + 1}), 64 * s - 2);
+    EXPECT_EQ(countPixels(0, green, {0, 59 * s + 1, 64 * s, 64 * s}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CanvasPixels, CanvasPixelsTest,
+                         ::testing::Values(CanvasPixels{"SmallAtScale1", 1, "64"}, CanvasPixels{"SmallAtScale3", 3, "64"},
+                                           CanvasPixels{"WindowAtScale1", 1, "window"},
+                                           CanvasPixels{"WindowAtScale3", 3, "window"}),
+                         [](const ::testing::TestParamInfo<CanvasPixels>& info) { return std::string(info.param.name); });
 
 // WebGL canvases asked for before any canvas joins the page (a 1-pixel probe, then two of
 // 64 x 64) each keep their own GL state and draw with it, one after the other, across frames

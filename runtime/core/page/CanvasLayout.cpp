@@ -63,17 +63,29 @@ int CanvasLayout::toInt(float v) {
     return static_cast<int>(v);
 }
 
+namespace {
+
+// GL counts rows from the bottom, on the canvas and on the drawable alike, while the offset
+// is the canvas's top-left corner: the canvas's bottom row lies this far above the
+// drawable's bottom. Before the player has sized the view the mapping is the identity, as
+// the scale and offset are.
+float canvasBottom() {
+    return m.viewHeight == 0
+               ? 0.0f
+               : static_cast<float>(m.drawableHeight) - m.offsetY - m.scaleY * static_cast<float>(m.canvasHeight);
+}
+
+}  // namespace
+
 CanvasLayout::DrawableRect CanvasLayout::mapToDrawable(int x, int y, int width, int height) {
-    // GL counts rows from the bottom, on the canvas and on the drawable alike, while the
-    // offset is the canvas's top-left corner: the canvas's bottom row lies that far above
-    // the drawable's bottom. Before the player has sized the view the mapping is the
-    // identity, as the scale and offset are.
-    const float bottom = m.viewHeight == 0 ? 0.0f
-                                           : static_cast<float>(m.drawableHeight) - m.offsetY -
-                                                 m.scaleY * static_cast<float>(m.canvasHeight);
+    const float bottom = canvasBottom();
     return {toInt(m.scaleX * static_cast<float>(x) + m.offsetX),
             toInt(m.scaleY * static_cast<float>(y) + bottom), toInt(m.scaleX * static_cast<float>(width)),
             toInt(m.scaleY * static_cast<float>(height))};
+}
+
+bool CanvasLayout::mapsOneToOne() {
+    return m.scaleX == 1.0f && m.scaleY == 1.0f && m.offsetX == 0.0f && canvasBottom() == 0.0f;
 }
 
 void CanvasLayout::reset(ViewFrameAdjuster* runtime) {

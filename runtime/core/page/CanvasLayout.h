@@ -25,6 +25,10 @@ public:
     // y' = scaleY · y + (drawableHeight − offsetY − scaleY · canvasHeight), w' = scaleX · w,
     // h' = scaleY · h, in single precision, each truncated toward zero.
     static DrawableRect mapToDrawable(int x, int y, int width, int height);
+    // Whether the mapping puts every canvas pixel on the drawable pixel of the same
+    // coordinates: scale 1 on both axes and the canvas's bottom-left corner on the drawable's
+    // (so before the player has sized the view).
+    static bool mapsOneToOne();
     // A float truncated toward zero into the int range: values beyond it give its ends,
     // NaN gives 0 (a plain conversion would be undefined for them).
     static int toInt(float v);

@@ -2,15 +2,13 @@
 
 #include <GLES2/gl2.h>
 
-#include <array>
 #include <cstring>
-#include <iterator>
-#include <span>
 
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContext.h"
+#include "runtime/graphics/gl/QuadDrawState.h"
 
 namespace nimbo {
 
@@ -114,128 +112,34 @@ void DrawingBuffer::setTexture(GLuint texture, bool topRowFirst) {
     topRowFirst_ = topRowFirst;
 }
 
-namespace {
-
-// The state of the GL context that the blit sets, read from the GL before it and put back
-// after it (through the wrappers, so the state cache stays equal to the GL): a WebGL context
-// that still draws in the on-screen GL context, into a buffer of its own, finds its program,
-// bindings, attributes, capabilities and clear colour as it left them.
-class BlitState {
-public:
-    // The attribute locations the blit points (a location below 0, of a program that did not
-    // link, is left alone).
-    BlitState(GLint position, GLint coord) {
-        for (GLint location : {position, coord}) {
-            if (location >= 0) attribs_[attribCount_++].index = static_cast<GLuint>(location);
-        }
-        const GLApi& gl = glApi();
-        gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer_);
-        gl.glGetIntegerv(GL_VIEWPORT, viewport_);
-        gl.glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture_);
-        if (activeTexture_ != GL_TEXTURE0) GLCalls::glActiveTexture(GL_TEXTURE0);
-        gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
-        gl.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer_);
-        gl.glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
-        for (std::size_t i = 0; i < std::size(kCapabilities); ++i)
-            enabled_[i] = gl.glIsEnabled(kCapabilities[i]);
-        gl.glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor_);
-        gl.glGetBooleanv(GL_COLOR_WRITEMASK, colorMask_);
-        for (Attrib& a : attribs()) {
-            gl.glGetVertexAttribiv(a.index, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &a.enabled);
-            gl.glGetVertexAttribiv(a.index, GL_VERTEX_ATTRIB_ARRAY_SIZE, &a.size);
-            gl.glGetVertexAttribiv(a.index, GL_VERTEX_ATTRIB_ARRAY_TYPE, &a.type);
-            gl.glGetVertexAttribiv(a.index, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &a.normalized);
-            gl.glGetVertexAttribiv(a.index, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &a.stride);
-            gl.glGetVertexAttribiv(a.index, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &a.buffer);
-            gl.glGetVertexAttribPointerv(a.index, GL_VERTEX_ATTRIB_ARRAY_POINTER, &a.pointer);
-        }
-    }
-
-    ~BlitState() {
-        for (Attrib& a : attribs()) {
-            GLCalls::glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(a.buffer));
-            GLCalls::glVertexAttribPointer(a.index, a.size, static_cast<GLenum>(a.type),
-                                           a.normalized ? GL_TRUE : GL_FALSE, a.stride, a.pointer);
-            if (!a.enabled) GLCalls::glDisableVertexAttribArray(a.index);
-        }
-        GLCalls::glColorMask(colorMask_[0], colorMask_[1], colorMask_[2], colorMask_[3]);
-        GLCalls::glClearColor(clearColor_[0], clearColor_[1], clearColor_[2], clearColor_[3]);
-        for (std::size_t i = 0; i < std::size(kCapabilities); ++i) {
-            if (enabled_[i]) GLCalls::glEnable(kCapabilities[i]);
-        }
-        GLCalls::glUseProgram(static_cast<GLuint>(program_));
-        GLCalls::glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer_));
-        GLCalls::glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_));
-        if (activeTexture_ != GL_TEXTURE0) GLCalls::glActiveTexture(static_cast<GLenum>(activeTexture_));
-        GLCalls::glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
-        GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer_));
-    }
-
-    BlitState(const BlitState&) = delete;
-    BlitState& operator=(const BlitState&) = delete;
-
-    // The capabilities that would change the blit's pixels: off while it draws.
-    static constexpr GLenum kCapabilities[] = {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_SCISSOR_TEST,
-                                               GL_STENCIL_TEST};
-    void disableCapabilities() const {
-        for (std::size_t i = 0; i < std::size(kCapabilities); ++i) {
-            if (enabled_[i]) GLCalls::glDisable(kCapabilities[i]);
-        }
-    }
-    void enableAttribs() {
-        for (const Attrib& a : attribs()) GLCalls::glEnableVertexAttribArray(a.index);
-    }
-
-private:
-    struct Attrib {
-        GLuint index = 0;
-        GLint enabled = 0;
-        GLint size = 4;
-        GLint type = GL_FLOAT;
-        GLint normalized = 0;
-        GLint stride = 0;
-        GLint buffer = 0;
-        void* pointer = nullptr;
-    };
-    GLint framebuffer_ = 0;
-    GLint viewport_[4] = {0, 0, 0, 0};
-    GLint activeTexture_ = GL_TEXTURE0;
-    GLint texture_ = 0;
-    GLint arrayBuffer_ = 0;
-    GLint program_ = 0;
-    GLboolean enabled_[std::size(kCapabilities)] = {};
-    GLfloat clearColor_[4] = {0, 0, 0, 0};
-    GLboolean colorMask_[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-    std::span<Attrib> attribs() { return {attribs_.data(), attribCount_}; }
-
-    std::array<Attrib, 2> attribs_;
-    std::size_t attribCount_ = 0;
-};
-
-}  // namespace
-
 void DrawingBuffer::draw() {
-    context_->makeCurrent();
-    BlitState kept(positionLocation_, coordLocation_);
-    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, context_->defaultFramebuffer());
     // The picture covers the canvas where the screen shows it, scaled like drawing on the
-    // screen directly; nothing but the texture decides its pixels.
-    CanvasLayout::DrawableRect shown =
+    // screen directly. Over the whole drawable it replaces every pixel (blending is off): a
+    // clear first would only cost the GL a pass over them.
+    const CanvasLayout::DrawableRect shown =
         CanvasLayout::mapToDrawable(0, 0, CanvasLayout::canvasWidth(), CanvasLayout::canvasHeight());
-    GLCalls::glViewport(shown.x, shown.y, shown.width, shown.height);
-    kept.disableCapabilities();
-    GLCalls::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const bool covers = shown.x <= 0 && shown.y <= 0 && shown.x + shown.width >= CanvasLayout::drawableWidth() &&
+                        shown.y + shown.height >= CanvasLayout::drawableHeight();
+    drawAt(shown.x, shown.y, shown.width, shown.height, !covers);
+}
+
+void DrawingBuffer::drawAt(GLint x, GLint y, GLsizei width, GLsizei height, bool clearAround) {
+    context_->makeCurrent();
+    // A WebGL context that still draws in this GL context (into a buffer of its own) finds
+    // its state as it left it.
+    QuadDrawState kept(positionLocation_, coordLocation_);
+    kept.prepare(QuadDrawState::Blending::Off);
+    GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, context_->defaultFramebuffer());
+    GLCalls::glViewport(x, y, width, height);
     GLCalls::glBindTexture(GL_TEXTURE_2D, texture_);
     GLCalls::glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
     GLCalls::glUseProgram(program_);
     pointAttributes();
-    kept.enableAttribs();
-    GLCalls::glClearColor(0, 0, 0, 0);
-    // A picture over the whole drawable replaces every pixel (blending is off): a clear
-    // first would only cost the GL a pass over them.
-    const bool covers = shown.x <= 0 && shown.y <= 0 && shown.x + shown.width >= CanvasLayout::drawableWidth() &&
-                        shown.y + shown.height >= CanvasLayout::drawableHeight();
-    if (!covers) GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+    kept.enableAttributes();
+    if (clearAround) {
+        GLCalls::glClearColor(0, 0, 0, 0);
+        GLCalls::glClear(GL_COLOR_BUFFER_BIT);
+    }
     GLCalls::glDrawArrays(GL_TRIANGLE_STRIP, topRowFirst_ ? 4 : 0, 4);
 }
 

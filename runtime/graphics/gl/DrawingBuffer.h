@@ -2,8 +2,9 @@
 // Shows a texture on a GL context's default framebuffer: one full-viewport quad drawn with
 // a fixed program at the canvas's place on the drawable, leaving the context's state as it
 // found it. The main context gets one when another context's picture is to appear on the
-// screen (its colour texture), and blits it at the end of every frame that drew. Main thread
-// only.
+// screen (its colour texture), and blits it at the end of every frame that drew; a WebGL
+// context that draws into a buffer of its own on the main context shows that buffer with one.
+// Main thread only.
 #include "runtime/graphics/gl/GLApi.h"
 
 namespace nimbo {
@@ -32,6 +33,10 @@ public:
     // back as the GL had it, so a WebGL context that still draws in this GL context (into a
     // buffer of its own) finds its state as it left it.
     void draw();
+    // The texture over the rectangle of drawable pixels (scaled, linearly filtered), in the
+    // same state of its own; with `clearAround` the rest of the framebuffer is cleared to
+    // transparent black first.
+    void drawAt(GLint x, GLint y, GLsizei width, GLsizei height, bool clearAround);
 
     GLContext* context() const { return context_; }
     GLuint texture() const { return texture_; }

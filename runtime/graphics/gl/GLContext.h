@@ -52,6 +52,9 @@ public:
     // into a buffer of its own in this context copies it onto the default framebuffer and
     // says so; the others draw on the default framebuffer directly.
     virtual bool presentOwnBuffer() { return false; }
+    // Whether the owner draws into a buffer of its own that presentOwnBuffer copies onto the
+    // screen: the screen's depth and stencil are then none of its.
+    virtual bool drawsInOwnBuffer() const { return false; }
     // Rendering contexts that share one GL context take turns with its state (see
     // GLContext::useStateOf): the state the GL holds for this one is kept before another one
     // uses the GL context, and given back to the GL when this one uses it again. Nothing here:

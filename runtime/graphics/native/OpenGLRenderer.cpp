@@ -57,7 +57,7 @@ OpenGLRenderer::~OpenGLRenderer() {
 }
 
 void OpenGLRenderer::initGL() {
-    gl = ObjectRef<WebGLRenderingContextBase>::adopt(WebGLRenderingContext::create(true));
+    gl = ObjectRef<WebGLRenderingContextBase>::adopt(WebGLRenderingContext::createAtScreenResolution());
     makeRootTarget();
 
     gl->disable(GL_DEPTH_TEST);

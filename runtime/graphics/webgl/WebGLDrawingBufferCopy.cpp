@@ -1,11 +1,13 @@
-// Copies of a context's drawing buffer into a texture of another (or the same) context and,
-// for a context whose drawing buffer is a framebuffer of its own on the on-screen GL context,
-// onto the screen; made by the GL from framebuffer to framebuffer where it can (OpenGL ES 3's
-// blit): the picture never passes through memory, however large the drawing buffer.
+// Copies of a context's drawing buffer into a texture of another (or the same) context, made
+// by the GL from framebuffer to framebuffer where it can (OpenGL ES 3's blit): the picture
+// never passes through memory, however large the drawing buffer; and, for a context whose
+// drawing buffer is a framebuffer of its own on the on-screen GL context, its picture drawn
+// onto the screen.
 #include <GLES2/gl2.h>
 
 #include <cstdlib>
 
+#include "runtime/graphics/gl/DrawingBuffer.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/image/ImageCodec.h"
@@ -86,16 +88,14 @@ bool WebGLRenderingContextBase::blitDrawingBuffer(GLContext* into, GLenum target
 }
 
 bool WebGLRenderingContextBase::presentOwnBuffer() {
-    if (!isOnScreen() || !ownFramebuffer_ || !canBlit_) return false;
+    if (!drawsInOwnBuffer() || !backingTexture_) return false;
     glContext_->makeCurrent();
-    // The whole drawing buffer, where the screen shows the canvas.
+    // The whole drawing buffer where the screen shows the canvas, sampled as a texture: the
+    // GL scales it for less than a framebuffer blit costs it.
+    if (!ownBufferQuad_) ownBufferQuad_ = std::make_unique<DrawingBuffer>(glContext_);
+    ownBufferQuad_->setTexture(backingTexture_->name());
     const Rect shown = mapToScreen(0, 0, width_, height_);
-    const GLint from[4] = {0, 0, width_, height_};
-    const GLint to[4] = {shown.x, shown.y, shown.x + shown.width, shown.y + shown.height};
-    glApi().glBindFramebuffer(kReadFramebuffer, ownFramebuffer_);
-    glApi().glBindFramebuffer(kDrawFramebuffer, glContext_->defaultFramebuffer());
-    blitBetween(*GLStateCache::current, from, to);
-    ++framebufferWrites;
+    ownBufferQuad_->drawAt(shown.x, shown.y, shown.width, shown.height, false);
     return true;
 }
 

@@ -17,6 +17,13 @@ WebGLRenderingContext* WebGLRenderingContext::create(bool isMain) {
     return context;
 }
 
+WebGLRenderingContext* WebGLRenderingContext::createAtScreenResolution() {
+    auto* context = new WebGLRenderingContext();
+    context->atScreenResolution_ = true;
+    if (WebGLHost::mainContext()) context->attachGLContext(WebGLHost::mainContext());
+    return context;
+}
+
 namespace {
 // About what a GL context of its own holds, and how much of what contexts held is given back
 // to the system at once.

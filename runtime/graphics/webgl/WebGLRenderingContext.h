@@ -13,6 +13,9 @@ public:
     // A new context with one reference for the caller; with isMain it takes the on-screen
     // GL context at once, even from another owner.
     static WebGLRenderingContext* create(bool isMain);
+    // The native renderer's context, made as create(true) does, which draws at the screen's
+    // resolution where a canvas's context draws in canvas pixels.
+    static WebGLRenderingContext* createAtScreenResolution();
     // Releases the backing texture; gives up the on-screen GL context only while it still
     // owns it (a newer owner keeps the screen), or deletes its own GL context.
     ~WebGLRenderingContext() override;

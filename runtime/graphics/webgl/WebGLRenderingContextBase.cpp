@@ -10,6 +10,7 @@
 
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
+#include "runtime/graphics/gl/DrawingBuffer.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/webgl/GLBatch.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
@@ -20,6 +21,8 @@ namespace nimbo {
 namespace {
 constexpr GLenum kDepth24Stencil8 = 0x88F0;  // GL_DEPTH24_STENCIL8
 }  // namespace
+
+WebGLRenderingContextBase::WebGLRenderingContextBase() = default;
 
 WebGLRenderingContextBase::~WebGLRenderingContextBase() {
     // A deleted program this context still used goes with it.
@@ -148,9 +151,20 @@ bool WebGLRenderingContextBase::fitsScreen() const {
            std::int64_t{shown.y} + shown.height <= screenHeight;
 }
 
+bool WebGLRenderingContextBase::screenIsDrawingBuffer() const {
+    if (!fitsScreen()) return false;
+    // The native renderer draws its stage at the screen's resolution, wherever the canvas
+    // layout puts it.
+    if (atScreenResolution_) return true;
+    // Shaders see the drawing buffer's pixels (gl_FragCoord, gl_PointSize, lineWidth): the
+    // screen is the drawing buffer only where each of its pixels is the screen pixel of the
+    // same coordinates.
+    return width_ == requestedWidth_ && height_ == requestedHeight_ && CanvasLayout::mapsOneToOne();
+}
+
 bool WebGLRenderingContextBase::chooseDrawingBuffer(bool keepPicture) {
     if (!isOnScreen() || choosingBuffer_) return false;
-    const bool direct = glContext_->owner == this && (fitsScreen() || !canBlit_);
+    const bool direct = glContext_->owner == this && (!canBlit_ || screenIsDrawingBuffer());
     if (direct == (ownFramebuffer_ == 0)) return false;
     choosingBuffer_ = true;
     glContext_->makeCurrent();
@@ -158,6 +172,9 @@ bool WebGLRenderingContextBase::chooseDrawingBuffer(bool keepPicture) {
         releaseOwnBuffer();
         defaultFramebuffer_ = glContext_->defaultFramebuffer();
         if (!framebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
+        // The screen's depth and stencil were no drawing buffer's while it drew elsewhere: the
+        // screen starts cleared, as a new drawing buffer does.
+        clearDrawingBuffer();
     } else {
         ownFramebuffer_ = GLCalls::glGenFramebuffers();
         backingTexture_ = ObjectRef<WebGLTexture>::adopt(made(new WebGLTexture(GLCalls::glGenTextures())));
@@ -205,6 +222,7 @@ void WebGLRenderingContextBase::allocateDepthStencil() {
 }
 
 void WebGLRenderingContextBase::releaseOwnBuffer() {
+    ownBufferQuad_.reset();
     const bool own = ownFramebuffer_ != 0;
     if (own) glApi().glDeleteFramebuffers(1, &ownFramebuffer_);
     if (ownDepthStencil_) glApi().glDeleteRenderbuffers(1, &ownDepthStencil_);

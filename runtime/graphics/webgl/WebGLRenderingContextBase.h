@@ -39,6 +39,7 @@ namespace nimbo {
 
 class BatchTarget;
 class CanvasRenderingContext2D;
+class DrawingBuffer;
 class Image;
 class ScriptClass;
 
@@ -109,6 +110,7 @@ public:
     // The owner of the on-screen GL context whose drawing buffer is not the screen (see
     // drawsOnScreen) copies it where the screen shows the canvas.
     bool presentOwnBuffer() override;
+    bool drawsInOwnBuffer() const override { return isOnScreen() && ownFramebuffer_ != 0 && canBlit_; }
     // Contexts that share the GL context take turns with its state: what the GL holds for this
     // one (capabilities, blending, clear values, masks, stencil, depth, culling, pixel storage,
     // texture units, attribute values) is kept while another one draws there and given back
@@ -149,11 +151,12 @@ public:
     // On the on-screen GL context (shared with the screen's canvas).
     bool isOnScreen() const;
     // Whether the drawing buffer is the screen itself: the context is on the on-screen GL
-    // context, owns it, and its canvas lies within the screen at no smaller a scale. Otherwise
-    // a context there draws into a framebuffer of its own (a texture of the drawing buffer's
-    // size with depth and stencil) that keeps every pixel of the canvas, and its owner copies
-    // it onto the screen at the end of each frame; a GL that cannot copy between framebuffers
-    // (OpenGL ES 2) always draws on the screen.
+    // context, owns it, and the screen is its drawing buffer (screenIsDrawingBuffer).
+    // Otherwise a context there draws into a framebuffer of its own (a texture of the drawing
+    // buffer's size with depth and stencil) that keeps every pixel of the canvas, and its
+    // owner copies it onto the screen, scaled where the screen shows the canvas, at the end of
+    // each frame; a GL that cannot copy between framebuffers (OpenGL ES 2) always draws on
+    // the screen.
     bool drawsOnScreen() const { return isOnScreen() && ownFramebuffer_ == 0; }
     GLint width() const { return width_; }
     GLint height() const { return height_; }
@@ -445,7 +448,7 @@ public:
     void setBatchTarget(std::unique_ptr<BatchTarget> target);
 
 protected:
-    WebGLRenderingContextBase() = default;
+    WebGLRenderingContextBase();
 
     // A new object of this context.
     template <class T>
@@ -475,12 +478,16 @@ protected:
     // Whether the drawing buffer, mapped as the screen shows the canvas, lies within the
     // screen at a scale of at least 1 (or the screen's size is not known yet).
     bool fitsScreen() const;
+    // Whether the screen can be the drawing buffer: it fits the screen and each of its pixels
+    // is the screen pixel of the same coordinates (one to one, from the screen's bottom-left
+    // corner), or the context draws at the screen's resolution.
+    bool screenIsDrawingBuffer() const;
     // The own framebuffer's images at the drawing buffer's size, with that framebuffer bound.
     void allocateOwnBuffer();
     // A depth and stencil renderbuffer of the drawing buffer's size for the bound framebuffer.
     void allocateDepthStencil();
     // Deletes the depth-stencil renderbuffer and, on the on-screen GL context, the own
-    // framebuffer and the backing texture.
+    // framebuffer, the backing texture and what draws it onto the screen.
     void releaseOwnBuffer();
     // Drawing-buffer pixels to drawable pixels: to canvas units (the same unless the drawing
     // buffer is smaller than the canvas), then with the canvas layout's scale and offset, in
@@ -647,6 +654,9 @@ protected:
     bool sizePending_ = false;
     bool remapPending_ = false;
     bool preserveDrawingBuffer_ = false;
+    // The native renderer's context: on the screen it draws at the screen's resolution, its
+    // viewport mapped by the canvas layout, rather than in canvas pixels.
+    bool atScreenResolution_ = false;
     bool alpha_ = true;
     bool premultipliedAlpha_ = true;
     std::unique_ptr<ExtensionSupport> extensions_;
@@ -682,6 +692,8 @@ protected:
     // On the on-screen GL context, when the drawing buffer is not the screen: the framebuffer
     // that stands for it (the backing texture and the depth-stencil renderbuffer), else 0.
     GLuint ownFramebuffer_ = 0;
+    // What draws the own framebuffer's texture onto the screen (made at its first present).
+    std::unique_ptr<DrawingBuffer> ownBufferQuad_;
     // The drawing buffer's depth and stencil when it is not the screen, or 0.
     GLuint ownDepthStencil_ = 0;
     bool choosingBuffer_ = false;  // chooseDrawingBuffer runs (its calls make the context current)

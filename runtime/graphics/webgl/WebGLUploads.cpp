@@ -288,20 +288,20 @@ std::string WebGLRenderingContextBase::toDataURL() {
     GLint x = 0, y = 0;
     GLsizei width = width_;
     GLsizei height = height_;
-    bool flip = false;
     if (drawsOnScreen()) {
         // The canvas's picture where the screen shows it.
         const Rect shown = mapToScreen(0, 0, width, height);
         x = shown.x, y = shown.y, width = shown.width, height = shown.height;
-        flip = true;
     }
     std::size_t size = readBufferSize(width, height);
     if (size == 0) return "data:,";
     std::vector<std::uint8_t> pixels(size);
     readPixelsInto(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size(), 1);
-    // Scaled to the canvas size; a picture of that size already is not resampled.
+    // Scaled to the canvas size; a picture of that size already is not resampled. The rows
+    // come bottom first, from the screen and from a buffer of the context's own alike: the
+    // picture's top row is the last.
     bool resize = width != width_ || height != height_;
-    return encodePngDataUrl(pixels.data(), width, height, flip, resize ? width_ : 0, resize ? height_ : 0);
+    return encodePngDataUrl(pixels.data(), width, height, true, resize ? width_ : 0, resize ? height_ : 0);
 }
 
 std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsizei width, GLsizei height,
@@ -311,18 +311,17 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
     std::string diskPath;
     std::string gamePath;
     FileSystem::makeTempFilePath(&diskPath, &gamePath, isJpg ? ".jpg" : ".png");
-    bool flip = false;
     if (drawsOnScreen()) {
         Rect m = mapToScreen(x, y, width, height);
         x = m.x, y = m.y, width = m.width, height = m.height;
-        flip = true;
     }
     if (!exportSizeFits(destWidth, destHeight)) return {};
     std::size_t size = readBufferSize(width, height);
     if (size == 0) return {};
     std::vector<std::uint8_t> pixels(size);
     readPixelsInto(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(), pixels.size(), 1);
-    if (!writeImageFile(diskPath, pixels.data(), width, height, flip, destWidth, destHeight, 4, quality, isJpg)) {
+    // Rows bottom first, wherever the drawing buffer is: the file's top row is the last.
+    if (!writeImageFile(diskPath, pixels.data(), width, height, true, destWidth, destHeight, 4, quality, isJpg)) {
         return {};
     }
     return gamePath;

@@ -1,15 +1,24 @@
 // The start-up logo on Mesa: its alpha read back from presented frames along the timeline,
-// with and without a game that draws, the corner fade after a resume, and GL failures.
+// with and without a game that draws, the corner fade after a resume, under whatever GL
+// state the game left, and GL failures.
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
+
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
 #include "platform/ui/Screen.h"
 #include "runtime/context/NimboSplash.h"
 #include "runtime/context/runtime/RuntimeFixture.h"
+#include "runtime/core/tasks/ScreenGLContext.h"
 #include "runtime/graphics/gl/GLApi.h"
+#include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/GLContext.h"
+#include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/gl/RecordingGL.h"
 #include "support/LogCapture.h"
 
@@ -146,6 +155,154 @@ TEST_F(SplashTest, ModeThreeFadesInTheCornerAfterAResume) {
     EXPECT_NEAR(alphaAt(splash), 0.75, 0.05);
     runUntil(player, 5.0);
     EXPECT_NEAR(alphaAt(splash), 0.0, 0.04);
+}
+
+// What the GL holds of the state a draw depends on (unit 0's 2D texture read on the way).
+std::vector<double> drawState() {
+    const nimbo::GLApi& gl = nimbo::glApi();
+    std::vector<double> state;
+    for (GLenum cap : {GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_STENCIL_TEST,
+                       GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SAMPLE_COVERAGE, GL_DITHER, GL_POLYGON_OFFSET_FILL})
+        state.push_back(gl.glIsEnabled(cap));
+    struct Query {
+        GLenum name;
+        int count;
+    };
+    for (Query q : {Query{GL_SCISSOR_BOX, 4}, {GL_VIEWPORT, 4}, {GL_BLEND_SRC_RGB, 1}, {GL_BLEND_DST_RGB, 1},
+                    {GL_BLEND_SRC_ALPHA, 1}, {GL_BLEND_DST_ALPHA, 1}, {GL_BLEND_EQUATION_RGB, 1},
+                    {GL_BLEND_EQUATION_ALPHA, 1}, {GL_DEPTH_FUNC, 1}, {GL_STENCIL_FUNC, 1}, {GL_CULL_FACE_MODE, 1},
+                    {GL_ACTIVE_TEXTURE, 1}, {GL_TEXTURE_BINDING_2D, 1}, {GL_CURRENT_PROGRAM, 1},
+                    {GL_ARRAY_BUFFER_BINDING, 1}, {GL_FRAMEBUFFER_BINDING, 1}}) {
+        GLint values[4] = {};
+        gl.glGetIntegerv(q.name, values);
+        state.insert(state.end(), values, values + q.count);
+    }
+    GLboolean mask[4] = {};
+    gl.glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    state.insert(state.end(), mask, mask + 4);
+    GLfloat clear[4] = {};
+    gl.glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    state.insert(state.end(), clear, clear + 4);
+    GLint active = 0, unit0 = 0;
+    gl.glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &unit0);
+    gl.glActiveTexture(static_cast<GLenum>(active));
+    state.push_back(unit0);
+    return state;
+}
+
+// The state a game leaves in the screen's GL context at a frame's end does not reach the
+// logo (it once drew nothing under culling, a scissor box or a blend of the game's, and a
+// green box, the game's texture of unit 0, with another unit active); the game finds its
+// state as it left it, in the GL and in the state cache.
+TEST_F(SplashTest, LogoDrawsUnderAStateOfItsOwn) {
+    nimbo::NimboNativePlayer_ios* player = start("1");
+    NimboSplash& splash = *player->getContext()->splash;
+    nimbo::GLContext& screen = *player->getContext()->glContext->context();
+    runUntil(player, 1.25);
+    ASSERT_NEAR(alphaAt(splash), 1.0, 0.04);
+    using nimbo::glApi;
+    namespace calls = nimbo::GLCalls;
+    // The game's GL work runs in the runtime's GL context, as the frame loop's does.
+    auto inRuntime = [&](const std::function<void()>& work) {
+        player->enterEAGLContext();
+        screen.makeCurrent();
+        work();
+        player->exitEAGLContext();
+    };
+    // A green texture on unit 0.
+    GLuint green = 0;
+    inRuntime([&] {
+        green = calls::glGenTextures();
+        calls::glBindTexture(GL_TEXTURE_2D, green);
+        const std::uint8_t texel[4] = {0, 255, 0, 255};
+        calls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+        calls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    });
+    struct Left {
+        const char* what;
+        std::function<void()> set;
+        std::function<void()> undo;
+    };
+    const Left states[] = {
+        {"culling",
+         [] {
+             calls::glEnable(GL_CULL_FACE);
+             calls::glCullFace(GL_FRONT_AND_BACK);
+         },
+         [] {
+             calls::glDisable(GL_CULL_FACE);
+             calls::glCullFace(GL_BACK);
+         }},
+        {"a scissor box",
+         [] {
+             calls::glEnable(GL_SCISSOR_TEST);
+             calls::glScissor(0, 0, 1, 1);
+         },
+         [] { calls::glDisable(GL_SCISSOR_TEST); }},
+        {"a depth test that passes nothing",
+         [] {
+             calls::glEnable(GL_DEPTH_TEST);
+             glApi().glDepthFunc(GL_NEVER);
+         },
+         [] {
+             calls::glDisable(GL_DEPTH_TEST);
+             glApi().glDepthFunc(GL_LESS);
+         }},
+        {"a stencil test that passes nothing",
+         [] {
+             calls::glEnable(GL_STENCIL_TEST);
+             calls::glStencilFunc(GL_NEVER, 0, 0xff);
+         },
+         [] {
+             calls::glDisable(GL_STENCIL_TEST);
+             calls::glStencilFunc(GL_ALWAYS, 0, 0xff);
+         }},
+        {"colour writes off", [] { calls::glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE); },
+         [] { calls::glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); }},
+        {"a blend of the game's",
+         [] {
+             calls::glEnable(GL_BLEND);
+             calls::glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ONE, GL_ZERO);
+             glApi().glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+         },
+         [] {
+             calls::glDisable(GL_BLEND);
+             calls::glBlendFunc(GL_ONE, GL_ZERO);
+             glApi().glBlendEquation(GL_FUNC_ADD);
+         }},
+        {"another texture unit", [] { calls::glActiveTexture(GL_TEXTURE3); },
+         [] { calls::glActiveTexture(GL_TEXTURE0); }},
+    };
+    for (const Left& left : states) {
+        SCOPED_TRACE(left.what);
+        std::vector<double> before;
+        GLint cachedUnit = 0;
+        GLuint cachedTexture = 0;
+        inRuntime([&] {
+            left.set();
+            before = drawState();
+            cachedUnit = screen.stateCache()->activeTexture;
+            cachedTexture = screen.stateCache()->texture;
+        });
+        // Two frames: each of the screen's two buffers shows this state's logo.
+        for (int frame = 0; frame < 2; ++frame) {
+            advance(kRefresh);
+            player->update();
+        }
+        EXPECT_NEAR(alphaAt(splash), 1.0, 0.04);
+        inRuntime([&] {
+            EXPECT_EQ(drawState(), before);
+            EXPECT_EQ(screen.stateCache()->activeTexture, cachedUnit);
+            EXPECT_EQ(screen.stateCache()->texture, cachedTexture);
+            left.undo();
+        });
+    }
+    inRuntime([&] {
+        EXPECT_EQ(glApi().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        calls::glDeleteTextures(green);
+    });
 }
 
 TEST_F(SplashTest, LogoOptionZeroCreatesNothing) {

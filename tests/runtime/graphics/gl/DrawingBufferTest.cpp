@@ -436,14 +436,16 @@ TEST_F(GLContextTest, DrawingBufferBlitSequence) {
                                                     "glDisableVertexAttribArray(0)"};
     std::vector<std::string> expected = {
         "glActiveTexture(33984)",
-        "glBindFramebuffer(36160, " + s(main.defaultFramebuffer()) + ")",
-        "glViewport(12, 0, 400, 300)",
         "glDisable(3042)",
         "glDisable(2884)",
         "glDisable(2929)",
         "glDisable(3089)",
         "glDisable(2960)",
+        "glDisable(32926)",
+        "glDisable(32928)",
         "glColorMask(1, 1, 1, 1)",
+        "glBindFramebuffer(36160, " + s(main.defaultFramebuffer()) + ")",
+        "glViewport(12, 0, 400, 300)",
         "glBindTexture(3553, 42)",
         "glBindBuffer(34962, " + s(buffer.quadBuffer()) + ")",
         "glUseProgram(" + s(buffer.program()) + ")",
@@ -459,7 +461,7 @@ TEST_F(GLContextTest, DrawingBufferBlitSequence) {
     expected.insert(expected.end(), restoreAttrib.begin(), restoreAttrib.end());
     for (const char* call :
          {"glColorMask(1, 1, 1, 1)", "glClearColor(0, 0, 0, 0)", "glEnable(3042)", "glEnable(2884)",
-          "glEnable(2929)", "glEnable(3089)", "glEnable(2960)", "glUseProgram(9)", "glBindBuffer(34962, 5)",
+          "glEnable(2929)", "glEnable(3089)", "glEnable(2960)", "glEnable(32926)", "glEnable(32928)", "glUseProgram(9)", "glBindBuffer(34962, 5)",
           "glBindTexture(3553, 11)", "glActiveTexture(33986)", "glViewport(3, 0, 0, 0)",
           "glBindFramebuffer(36160, 7)"})
         expected.emplace_back(call);

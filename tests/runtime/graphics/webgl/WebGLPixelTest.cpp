@@ -2,7 +2,8 @@
 // readPixels and exported with toDataURL; a program whose first draw the GL cannot make in
 // time refused at its link; pixel uploads with flip and premultiply read back
 // through a framebuffer; what WebGL 1 samples of a texture; copies from framebuffers; the
-// drawing buffer across resizes and frames.
+// drawing buffer across resizes and frames; what shaders see of the on-screen canvas at the
+// screen's scales; exports the right way up.
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -14,8 +15,12 @@
 #include "platform/gl/ShaderCompileWatch.h"
 #include "runtime/graphics/gl/GLFrame.h"
 #include "runtime/core/foundation/Base64.h"
+#include "runtime/graphics/gl/GLContextFixture.h"
 #include "runtime/graphics/image/ImageCodec.h"
+#include "runtime/services/files/FileSystem.h"
+#include "runtime/services/files/FileUtils.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -528,6 +533,152 @@ TEST_F(WebGLPixelTest, DrawingBufferAcrossResizesAndFrames) {
     };
     EXPECT_EQ(shownFrame(false), (std::vector<std::uint8_t>{0, 0, 0, 0}));
     EXPECT_EQ(shownFrame(true), (std::vector<std::uint8_t>{0, 0, 255, 255}));
+}
+
+// The page's main canvas in canvas pixels, as the web's drawing buffer gives them to its
+// shaders, wherever the screen shows it and at whatever scale: gl_FragCoord counts canvas
+// pixels from the canvas's bottom-left corner, a point of size 4 covers 4 x 4 canvas pixels
+// and a line of width 1 one row of them; the screen shows each canvas pixel as a square of
+// the scale's side at the canvas's place. Scale 3 first, then one to one (the screen is the
+// drawing buffer), then a canvas moved on the screen.
+TEST_F(WebGLPixelTest, ShadersSeeCanvasPixelsAtEveryScale) {
+    struct Placement {
+        const char* name;
+        int ratio;  // screen pixels per canvas pixel
+        int view;   // the view's side in points
+        int left, top;
+    };
+    const Placement placements[] = {{"scale 3", 3, kSize, 0, 0}, {"one to one", 1, kSize, 0, 0},
+                                    {"moved", 1, 2 * kSize, 8, 4}};
+    auto fragCoord = linkSources(
+        "attribute vec2 a_position; void main() { gl_Position = vec4(a_position, 0.0, 1.0); }",
+        "precision mediump float;"
+        "void main() { gl_FragColor = vec4(floor(gl_FragCoord.xy) / 255.0, fract(gl_FragCoord.xy)); }");
+    auto shape = linkSources(
+        "attribute vec2 a_position; void main() { gl_PointSize = 4.0; gl_Position = vec4(a_position, 0.0, 1.0); }",
+        "precision mediump float; uniform vec4 u_colour; void main() { gl_FragColor = u_colour; }");
+    // A full-canvas strip, a point at the centre, a line along row 2 (its centre at y 2.5).
+    const float row2 = 2.5f / kSize * 2 - 1;
+    const GLfloat vertices[] = {-1, -1, 1, -1, -1, 1, 1, 1, 0, 0, -1, row2, 1, row2};
+    auto buffer = adopt(context->createBuffer());
+    context->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    context->bufferData(GL_ARRAY_BUFFER, WebGLArray{vertices, sizeof vertices, TypedArrayView::Float32}, GL_STATIC_DRAW);
+    context->vertexAttribPointer(0, 2, GL_FLOAT, false, 0, 0);
+    context->enableVertexAttribArray(0);
+    const GLint colour = context->getUniformLocation(shape.get(), "u_colour");
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.name);
+        const int screen = p.view * p.ratio;
+        layer->setBounds(screen, screen);
+        ASSERT_TRUE(main->layoutRenderbuffers(layer));
+        gltest::setLayout(static_cast<float>(p.ratio), p.view, p.view, kSize, kSize, p.left, p.top);
+        CanvasLayout::setStyleWidth(kSize);
+        CanvasLayout::setStyleHeight(kSize);
+        GLFrame::begin(*main, true, true);
+
+        context->clearColor(0, 0, 0, 0);
+        context->clear(GL_COLOR_BUFFER_BIT);
+        context->useProgram(fragCoord.get());
+        context->drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        std::vector<std::uint8_t> pixels = read();
+        for (auto [x, y] : {std::pair{10, 5}, {0, 0}, {kSize - 1, kSize - 1}}) {
+            const std::uint32_t half = 0x8080;
+            EXPECT_EQ(pixelAt(pixels, x, y), (std::uint32_t(x) << 24 | std::uint32_t(y) << 16 | half))
+                << "gl_FragCoord at " << x << "," << y;
+        }
+
+        context->clear(GL_COLOR_BUFFER_BIT);
+        context->useProgram(shape.get());
+        context->uniform4f(colour, 1, 0, 0, 1);
+        context->drawArrays(GL_POINTS, 4, 1);
+        context->lineWidth(1);
+        context->uniform4f(colour, 0, 1, 0, 1);
+        context->drawArrays(GL_LINES, 5, 2);
+        EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+        pixels = read();
+        int red = 0, green = 0, other = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const std::uint32_t pixel = pixelAt(pixels, x, y);
+                const bool inPoint = x >= 6 && x < 10 && y >= 6 && y < 10;
+                if (pixel == 0xff0000ffu && inPoint) ++red;
+                else if (pixel == 0x00ff00ffu && y == 2) ++green;
+                else if (pixel != 0) ++other;
+            }
+        }
+        EXPECT_EQ(red, 16);
+        EXPECT_EQ(green, kSize);
+        EXPECT_EQ(other, 0);
+
+        // On the screen: the centre of canvas pixel (cx, cy), rows counted from the canvas's
+        // bottom, at the canvas's place.
+        GLFrame::end(*main, true);
+        const gl::Frame frame = std::static_pointer_cast<gl::HeadlessFrameSink>(layer->frameSink())->lastFrame();
+        ASSERT_EQ(frame.width, screen);
+        auto shown = [&](int cx, int cy) {
+            return frame.pixel(p.left * p.ratio + cx * p.ratio + p.ratio / 2,
+                               p.top * p.ratio + (kSize - 1 - cy) * p.ratio + p.ratio / 2);
+        };
+        EXPECT_EQ(shown(7, 7), 0xff0000ffu);
+        EXPECT_EQ(shown(12, 2), 0x00ff00ffu);
+        EXPECT_EQ(shown(5, 5), 0u);
+        EXPECT_EQ(shown(7, 10), 0u);
+        EXPECT_EQ(shown(12, 3), 0u);
+        if (p.left > 0) EXPECT_EQ(frame.pixel(p.left * p.ratio - 1, p.top * p.ratio + 7), 0u) << "left of the canvas";
+    }
+}
+
+// The exports of the drawing buffer (toDataURL, toTempFilePathSync) give the canvas's
+// picture the right way up wherever the canvas draws: on the screen one to one, into a
+// buffer of its own on the screen's GL context at scale 3, and off the page in a GL context
+// of its own (both once came out upside down).
+TEST_F(WebGLPixelTest, ExportsAreTheRightWayUpWhereverTheCanvasDraws) {
+    testsupport::TempDir dir;
+    FileUtils::shared().setWorkDirectory(dir.path() + "/");
+    FileSystem::initRoots(true);
+    auto offPage = adopt(WebGLRenderingContext::create(false));
+    struct Place {
+        const char* name;
+        WebGLRenderingContext* gl;
+        int ratio;
+    };
+    for (const Place& p : {Place{"one to one", context.get(), 1}, Place{"scale 3", context.get(), 3},
+                           Place{"off the page", offPage.get(), 1}}) {
+        SCOPED_TRACE(p.name);
+        layer->setBounds(kSize * p.ratio, kSize * p.ratio);
+        ASSERT_TRUE(main->layoutRenderbuffers(layer));
+        gltest::setLayout(static_cast<float>(p.ratio), kSize, kSize, kSize, kSize);
+        WebGLRenderingContext& gl = *p.gl;
+        gl.setCanvasWidth(kSize);
+        gl.setCanvasHeight(kSize);
+        // Blue, with a red top half (GL rows count from the bottom).
+        gl.clearColor(0, 0, 1, 1);
+        gl.clear(GL_COLOR_BUFFER_BIT);
+        gl.enable(GL_SCISSOR_TEST);
+        gl.scissor(0, kSize / 2, kSize, kSize / 2);
+        gl.clearColor(1, 0, 0, 1);
+        gl.clear(GL_COLOR_BUFFER_BIT);
+        gl.disable(GL_SCISSOR_TEST);
+        auto expectUpright = [](const char* what, std::uint8_t* rgba, int width, int height) {
+            ASSERT_NE(rgba, nullptr) << what;
+            ASSERT_EQ(width, kSize) << what;
+            ASSERT_EQ(height, kSize) << what;
+            std::vector<std::uint8_t> picture(rgba, rgba + kSize * kSize * 4);
+            freeImageData(rgba);
+            EXPECT_EQ(pixelAt(picture, 3, 1), 0xff0000ffu) << what << ": the top row";
+            EXPECT_EQ(pixelAt(picture, 3, kSize - 2), 0x0000ffffu) << what << ": the bottom row";
+        };
+        int width = 0, height = 0;
+        const std::string png = base64Decode(extractDataUrlPayload(gl.toDataURL()));
+        std::uint8_t* decoded =
+            decodeImageData(png.data(), png.size(), &width, &height, GL_UNSIGNED_BYTE, 4, false, false);
+        expectUpright("toDataURL", decoded, width, height);
+        const std::string path = gl.toTempFilePathSync(0, 0, kSize, kSize, kSize, kSize, false, 1.0f);
+        ASSERT_EQ(path.rfind("user://tmp/", 0), 0u) << path;
+        const std::string disk = dir.path() + "/tmp/" + path.substr(std::strlen("user://tmp/"));
+        decoded = decodeImageFile(disk, &width, &height, GL_UNSIGNED_BYTE, 4, false, false);
+        expectUpright("toTempFilePathSync", decoded, width, height);
+    }
 }
 
 }  // namespace
