@@ -234,7 +234,7 @@ bool link(std::string_view body) {
 
 std::string argument(int argc, char** argv, const char* name) {
     const std::size_t n = std::strlen(name);
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
         if (argv[i] && std::strncmp(argv[i], name, n) == 0) return argv[i] + n;
     }
     return {};

@@ -65,8 +65,9 @@ public:
     ShaderCompileWatch(const ShaderCompileWatch&) = delete;
     ShaderCompileWatch& operator=(const ShaderCompileWatch&) = delete;
 
-    // Starts a helper now, without waiting for it, when none runs: the app calls it at its
-    // start, so that a page's first shader finds the helper's GL context made.
+    // Starts a helper now, without waiting for it, when none runs: a page's first WebGL
+    // context calls it, so that its first shader finds the helper's GL context made (and a
+    // page that never makes one keeps no helper).
     void prepare();
     // The verdict on a shader of the stage (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER) of the
     // text, which the GL is about to compile.
@@ -80,10 +81,11 @@ public:
     // Whether texts go to a helper at all; off, every text passes unjudged (a benchmark
     // compares the two).
     void setWatching(bool watching);
-    // The program a helper runs and its first argument: by default the running binary (its
-    // own entry point turns it into a helper before main). Another program stands in for a
-    // missing or broken helper.
+    // The program a helper runs: by default nimbo-shader-compile-helper beside the running
+    // program, else the one of the build. Another program stands in for a missing or broken
+    // helper.
     void setHelperProgram(std::string path);
+    std::string helperProgram() const;
 
     // The running helper's process id, 0 when none runs (another thread may ask while a
     // compile waits).
