@@ -4,8 +4,8 @@
 // expands without end, and so ends or holds the process that called it; and this GL makes a
 // program's machine code only at its first draw, which a large program can hold for minutes.
 // Every text new to the run is compiled in the helper (ShaderCompileHelper.h), and every new
-// pair of texts linked there and drawn once on one pixel, under a limit of processor time and
-// of memory, with the clock only as a far bound; a helper that dies or runs over refuses the
+// pair of texts linked there and drawn once on one pixel as a game first draws it (a texture
+// on every sampler), under a limit of processor time and of memory, with the clock only as a far bound; a helper that dies or runs over refuses the
 // text or program, and the next one gets a fresh helper. One helper serves every compile
 // while it lives, and a verdict the GL itself earned is answered from memory (by the text's
 // SHA-256 digest), so a program costs the helper once a run.

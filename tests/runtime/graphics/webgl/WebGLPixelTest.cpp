@@ -5,6 +5,8 @@
 // drawing buffer across resizes and frames.
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -86,6 +88,28 @@ protected:
     ObjectRef<WebGLRenderingContext> context;
 };
 
+// The shared shader compile helper's processor time lowered for a test, and its limits put
+// back at the test's end.
+class HelperProcessorTime {
+public:
+    explicit HelperProcessorTime(double seconds) : saved_(gl::ShaderCompileWatch::shared().limits()) {
+        gl::ShaderCompileWatch::Limits limits = saved_;
+        limits.processorSeconds = seconds;
+        gl::ShaderCompileWatch::shared().setLimits(limits);
+    }
+    ~HelperProcessorTime() { gl::ShaderCompileWatch::shared().setLimits(saved_); }
+
+private:
+    gl::ShaderCompileWatch::Limits saved_;
+};
+
+// The processor seconds the process has used, the GL's threads included.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 std::uint32_t pixelAt(const std::vector<std::uint8_t>& rgba, int x, int y) {
     const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kSize + x) * 4];
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
@@ -146,15 +170,7 @@ TEST_F(WebGLPixelTest, TriangleReadsBackAndExportsTheSamePicture) {
 TEST_F(WebGLPixelTest, AProgramWhoseFirstDrawOverrunsFailsItsLink) {
     // The helper starts, and judges a plain program, under the usual limits.
     auto linked = buildProgram();
-    gl::ShaderCompileWatch& watch = gl::ShaderCompileWatch::shared();
-    struct Restore {
-        gl::ShaderCompileWatch& watch;
-        gl::ShaderCompileWatch::Limits limits;
-        ~Restore() { watch.setLimits(limits); }
-    } restore{watch, watch.limits()};
-    gl::ShaderCompileWatch::Limits limits = restore.limits;
-    limits.processorSeconds = 1;
-    watch.setLimits(limits);
+    const HelperProcessorTime limit(1);
     // Side-by-side built-in calls: compiled and linked at once, seconds to make at the draw.
     std::string fragment = "precision mediump float; varying vec3 v_colour;\nvoid main() { vec4 s = vec4(v_colour, 1.0);\n";
     for (int i = 0; i < 50; ++i) {
@@ -182,6 +198,84 @@ TEST_F(WebGLPixelTest, AProgramWhoseFirstDrawOverrunsFailsItsLink) {
     context->drawArrays(GL_TRIANGLES, 0, 3);
     EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(pixelAt(read(), kSize / 2, kSize / 2), 0x00ff00ffu);
+}
+
+// This GL makes a program's machine code at its first draw, for the state of the textures the
+// draw samples. The helper draws each program with a texture of its kind on every sampler:
+// one it passed costs the process's first textured draw about what it cost the helper, within
+// the helper's limit, and one whose textured draw runs past the limit fails its link.
+TEST_F(WebGLPixelTest, AProgramsFirstTexturedDrawStaysWithinTheHelpersLimit) {
+    struct Case {
+        const char* what;
+        const char* samplers;
+        int reads;
+        std::string (*read)(int i);
+    };
+    // Texture reads side by side: compiled and linked at once, and several times dearer to
+    // make for textures filtered linearly than for none.
+    const Case cases[] = {
+        {"2D", "uniform sampler2D t;", 150,
+         [](int i) { return "texture2D(t, v_colour.xy * " + std::to_string(i) + ".0)"; }},
+        {"cube", "uniform samplerCube c;", 100,
+         [](int i) { return "textureCube(c, v_colour * " + std::to_string(i) + ".0)"; }},
+        // Both kinds in one program: each sampler needs a unit of its own.
+        {"a 2D array and a cube", "uniform sampler2D t[2]; uniform samplerCube c;", 120, [](int i) {
+             return i % 2 ? "texture2D(t[" + std::to_string(i / 2 % 2) + "], v_colour.xy * " + std::to_string(i) + ".0)"
+                          : "textureCube(c, v_colour * " + std::to_string(i) + ".0)";
+         }},
+    };
+    auto plain = buildProgram();
+    const HelperProcessorTime limit(1);
+    const GLfloat vertices[] = {-1, -1, 3, -1, -1, 3};
+    auto buffer = adopt(context->createBuffer());
+    context->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    context->bufferData(GL_ARRAY_BUFFER, WebGLArray{vertices, sizeof vertices, TypedArrayView::Float32}, GL_STATIC_DRAW);
+    // The game's textures, filtered linearly and repeated (the helper's are clamped): the GL
+    // makes the program's code for them at the draw. Units 0 and 1 hold a 2D one, unit 2 a cube.
+    std::uint8_t texels[2 * 2 * 4] = {};
+    WebGLArray pixels{texels, sizeof texels, TypedArrayView::Uint8};
+    std::vector<ObjectRef<WebGLTexture>> textures;
+    for (GLenum unit = 0; unit < 3; ++unit) {
+        const GLenum target = unit < 2 ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
+        textures.push_back(adopt(context->createTexture()));
+        context->activeTexture(GL_TEXTURE0 + unit);
+        context->bindTexture(target, textures.back().get());
+        for (GLenum image : unit < 2 ? std::vector<GLenum>{GL_TEXTURE_2D}
+                                     : std::vector<GLenum>{GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
+                                                           GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
+                                                           GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z})
+            context->texImage2D(image, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, &pixels);
+        context->texParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        context->texParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A number of the run's own keeps the GL's shader cache from answering for an earlier run.
+        std::string fragment = std::string("precision mediump float; varying vec3 v_colour; ") + c.samplers +
+                               "\nvoid main() { vec4 s = vec4(v_colour, " + std::to_string(getpid()) + "." +
+                               std::to_string(time(nullptr) % 1000) + ");\n";
+        for (int i = 0; i < c.reads; ++i) fragment += "s += " + c.read(i) + ";\n";
+        fragment += "gl_FragColor = s; }\n";
+        auto program = linkSources(kVertexShader, fragment.c_str());
+        if (context->getProgramParameter(program.get(), GL_LINK_STATUS) == 0) {
+            EXPECT_EQ(context->getProgramInfoLog(program.get()),
+                      "ERROR: the GL's first draw ran past 1 s of processor time on this program\n");
+            continue;
+        }
+        context->useProgram(program.get());
+        context->uniform1i(context->getUniformLocation(program.get(), "t[1]"), 1);
+        context->uniform1i(context->getUniformLocation(program.get(), "c"), 2);
+        const GLint position = context->getAttribLocation(program.get(), "a_position");
+        context->vertexAttribPointer(position, 2, GL_FLOAT, false, 0, 0);
+        context->enableVertexAttribArray(position);
+        const double before = processSeconds();
+        context->drawArrays(GL_TRIANGLES, 0, 3);
+        read();
+        const double cost = processSeconds() - before;
+        EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+        // The helper's limit, with room for a machine whose other work slows the GL's.
+        EXPECT_LT(cost, 1.5);
+    }
 }
 
 // The on-screen context shows its canvas scaled: a copy into a texture takes the canvas
