@@ -169,8 +169,9 @@ GLuint shaderFor(std::uint32_t stage, std::string_view digest, std::string_view 
 // for the state of the textures it samples, and that state costs it several times what a
 // texture filtered to the nearest texel (or none at all) costs: a program the helper drew
 // within its limits is one whose first textured draw in the game stays within them too. It
-// is also what sprites and drawing targets are most often sampled with, and a game that
-// samples such textures finds the code the helper made in the GL's shader cache.
+// is also what sprites and drawing targets are most often sampled with: a game that draws
+// from such textures into its drawing buffer with the helper's other state (blending off)
+// finds the code the helper made in the GL's shader cache.
 GLuint samplerTexture(GLenum target) {
     static GLuint textures[2] = {};
     GLuint& texture = textures[target == GL_TEXTURE_CUBE_MAP ? 1 : 0];
@@ -280,14 +281,22 @@ std::vector<GLuint> enableAttributeArrays(GLuint program) {
 bool drawOnce(GLuint program) {
     static GLuint framebuffer = 0;
     if (framebuffer == 0) {
-        GLuint texture = 0;
+        // A WebGL drawing buffer's kind: RGBA colour with packed depth and stencil (the GL
+        // makes the code for the buffers it writes too).
+        constexpr GLenum kDepth24Stencil8 = 0x88F0;
+        GLuint texture = 0, depthStencil = 0;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glBindTexture(GL_TEXTURE_2D, 0);
+        glGenRenderbuffers(1, &depthStencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, kDepth24Stencil8, 1, 1);
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
         glViewport(0, 0, 1, 1);
     }
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {

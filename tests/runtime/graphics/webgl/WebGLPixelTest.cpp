@@ -8,7 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "WebGLFixture.h"
 #include "platform/gl/CAEAGLLayer.h"
@@ -276,6 +278,49 @@ TEST_F(WebGLPixelTest, AProgramsFirstTexturedDrawStaysWithinTheHelpersLimit) {
         // The helper's limit, with room for a machine whose other work slows the GL's.
         EXPECT_LT(cost, 1.5);
     }
+}
+
+// A game that draws a program from textures of the helper's kind (filtered linearly, clamped)
+// into its drawing buffer finds the machine code the helper made for it in the GL's shader
+// cache: its first draw costs it next to nothing.
+TEST_F(WebGLPixelTest, AFirstDrawAsTheHelperDrewItFindsItsCodeMade) {
+    if (const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE"); off && std::string(off) != "false")
+        GTEST_SKIP() << "the GL keeps no shader cache here";
+    // Texture reads side by side, of a number of the run's own.
+    std::string fragment = "precision mediump float; uniform sampler2D t; varying vec3 v_colour;\n"
+                           "void main() { vec4 s = vec4(v_colour, " + std::to_string(getpid()) + "." +
+                           std::to_string(time(nullptr) % 1000) + ");\n";
+    for (int i = 0; i < 60; ++i) fragment += "s += texture2D(t, v_colour.xy * " + std::to_string(i) + ".0);\n";
+    fragment += "gl_FragColor = s; }\n";
+    auto program = linkSources(kVertexShader, fragment.c_str());
+    ASSERT_EQ(context->getProgramParameter(program.get(), GL_LINK_STATUS), 1) << context->getProgramInfoLog(program.get());
+    auto texture = adopt(context->createTexture());
+    context->bindTexture(GL_TEXTURE_2D, texture.get());
+    std::uint8_t texels[2 * 2 * 4] = {};
+    WebGLArray pixels{texels, sizeof texels, TypedArrayView::Uint8};
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, &pixels);
+    for (auto [name, value] : {std::pair{GL_TEXTURE_MIN_FILTER, GL_LINEAR}, {GL_TEXTURE_MAG_FILTER, GL_LINEAR},
+                               {GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE}, {GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE}})
+        context->texParameteri(GL_TEXTURE_2D, name, value);
+    context->useProgram(program.get());
+    // Position and colour from one buffer.
+    const GLfloat vertices[] = {-1, -1, 0, 0, 0, 3, -1, 1, 0, 0, -1, 3, 0, 1, 0};
+    auto buffer = adopt(context->createBuffer());
+    context->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    context->bufferData(GL_ARRAY_BUFFER, WebGLArray{vertices, sizeof vertices, TypedArrayView::Float32}, GL_STATIC_DRAW);
+    const GLint position = context->getAttribLocation(program.get(), "a_position");
+    const GLint colour = context->getAttribLocation(program.get(), "a_colour");
+    context->vertexAttribPointer(position, 2, GL_FLOAT, false, 20, 0);
+    context->vertexAttribPointer(colour, 3, GL_FLOAT, false, 20, 8);
+    context->enableVertexAttribArray(position);
+    context->enableVertexAttribArray(colour);
+    const double before = processSeconds();
+    context->drawArrays(GL_TRIANGLES, 0, 3);
+    read();
+    const double cost = processSeconds() - before;
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+    // Made anew here, the code takes over half a second.
+    EXPECT_LT(cost, 0.2);
 }
 
 // The on-screen context shows its canvas scaled: a copy into a texture takes the canvas
