@@ -35,6 +35,26 @@ const char* kFragmentShader =
     "precision mediump float; varying vec3 v_colour; uniform float u_alpha;"
     "void main() { gl_FragColor = vec4(v_colour, u_alpha); }";
 
+// The processor seconds the process has used, the GL's threads included.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// A fragment shader of the samplers and of `reads` texture reads side by side (read(i) the
+// i-th), with a number of the run's own, which keeps the GL's shader cache from answering for
+// an earlier run.
+std::string textureReads(const std::string& samplers, int reads, std::string (*read)(int)) {
+    std::string text = "precision mediump float; varying vec3 v_colour; " + samplers +
+                       "\nvoid main() { vec4 s = vec4(v_colour, " + std::to_string(getpid()) + "." +
+                       std::to_string(time(nullptr) % 1000) + ");\n";
+    for (int i = 0; i < reads; ++i) text += "s += " + read(i) + ";\n";
+    return text + "gl_FragColor = s; }\n";
+}
+
+std::string read2D(int i) { return "texture2D(t, v_colour.xy * " + std::to_string(i) + ".0)"; }
+
 class WebGLPixelTest : public webgltest::WebGLTest {
 protected:
     void SetUp() override {
@@ -77,6 +97,17 @@ protected:
         return program;
     }
 
+    // The processor seconds the process spends on a draw of one triangle with the program in
+    // use, read back (the GL's threads included), with no error.
+    double drawSeconds() {
+        const double before = processSeconds();
+        context->drawArrays(GL_TRIANGLES, 0, 3);
+        read();
+        const double seconds = processSeconds() - before;
+        EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+        return seconds;
+    }
+
     // RGBA rows of the drawing buffer, bottom row first.
     std::vector<std::uint8_t> read() {
         std::vector<std::uint8_t> pixels(kSize * kSize * 4);
@@ -104,13 +135,6 @@ public:
 private:
     gl::ShaderCompileWatch::Limits saved_;
 };
-
-// The processor seconds the process has used, the GL's threads included.
-double processSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 std::uint32_t pixelAt(const std::vector<std::uint8_t>& rgba, int x, int y) {
     const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kSize + x) * 4];
@@ -216,8 +240,7 @@ TEST_F(WebGLPixelTest, AProgramsFirstTexturedDrawStaysWithinTheHelpersLimit) {
     // Texture reads side by side: compiled and linked at once, and several times dearer to
     // make for textures filtered linearly than for none.
     const Case cases[] = {
-        {"2D", "uniform sampler2D t;", 150,
-         [](int i) { return "texture2D(t, v_colour.xy * " + std::to_string(i) + ".0)"; }},
+        {"2D", "uniform sampler2D t;", 150, read2D},
         {"cube", "uniform samplerCube c;", 100,
          [](int i) { return "textureCube(c, v_colour * " + std::to_string(i) + ".0)"; }},
         // Both kinds in one program: each sampler needs a unit of its own.
@@ -252,13 +275,7 @@ TEST_F(WebGLPixelTest, AProgramsFirstTexturedDrawStaysWithinTheHelpersLimit) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // A number of the run's own keeps the GL's shader cache from answering for an earlier run.
-        std::string fragment = std::string("precision mediump float; varying vec3 v_colour; ") + c.samplers +
-                               "\nvoid main() { vec4 s = vec4(v_colour, " + std::to_string(getpid()) + "." +
-                               std::to_string(time(nullptr) % 1000) + ");\n";
-        for (int i = 0; i < c.reads; ++i) fragment += "s += " + c.read(i) + ";\n";
-        fragment += "gl_FragColor = s; }\n";
-        auto program = linkSources(kVertexShader, fragment.c_str());
+        auto program = linkSources(kVertexShader, textureReads(c.samplers, c.reads, c.read).c_str());
         if (context->getProgramParameter(program.get(), GL_LINK_STATUS) == 0) {
             EXPECT_EQ(context->getProgramInfoLog(program.get()),
                       "ERROR: the GL's first draw ran past 1 s of processor time on this program\n");
@@ -270,13 +287,8 @@ TEST_F(WebGLPixelTest, AProgramsFirstTexturedDrawStaysWithinTheHelpersLimit) {
         const GLint position = context->getAttribLocation(program.get(), "a_position");
         context->vertexAttribPointer(position, 2, GL_FLOAT, false, 0, 0);
         context->enableVertexAttribArray(position);
-        const double before = processSeconds();
-        context->drawArrays(GL_TRIANGLES, 0, 3);
-        read();
-        const double cost = processSeconds() - before;
-        EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
         // The helper's limit, with room for a machine whose other work slows the GL's.
-        EXPECT_LT(cost, 1.5);
+        EXPECT_LT(drawSeconds(), 1.5);
     }
 }
 
@@ -286,13 +298,7 @@ TEST_F(WebGLPixelTest, AProgramsFirstTexturedDrawStaysWithinTheHelpersLimit) {
 TEST_F(WebGLPixelTest, AFirstDrawAsTheHelperDrewItFindsItsCodeMade) {
     if (const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE"); off && std::string(off) != "false")
         GTEST_SKIP() << "the GL keeps no shader cache here";
-    // Texture reads side by side, of a number of the run's own.
-    std::string fragment = "precision mediump float; uniform sampler2D t; varying vec3 v_colour;\n"
-                           "void main() { vec4 s = vec4(v_colour, " + std::to_string(getpid()) + "." +
-                           std::to_string(time(nullptr) % 1000) + ");\n";
-    for (int i = 0; i < 60; ++i) fragment += "s += texture2D(t, v_colour.xy * " + std::to_string(i) + ".0);\n";
-    fragment += "gl_FragColor = s; }\n";
-    auto program = linkSources(kVertexShader, fragment.c_str());
+    auto program = linkSources(kVertexShader, textureReads("uniform sampler2D t;", 60, read2D).c_str());
     ASSERT_EQ(context->getProgramParameter(program.get(), GL_LINK_STATUS), 1) << context->getProgramInfoLog(program.get());
     auto texture = adopt(context->createTexture());
     context->bindTexture(GL_TEXTURE_2D, texture.get());
@@ -314,13 +320,8 @@ TEST_F(WebGLPixelTest, AFirstDrawAsTheHelperDrewItFindsItsCodeMade) {
     context->vertexAttribPointer(colour, 3, GL_FLOAT, false, 20, 8);
     context->enableVertexAttribArray(position);
     context->enableVertexAttribArray(colour);
-    const double before = processSeconds();
-    context->drawArrays(GL_TRIANGLES, 0, 3);
-    read();
-    const double cost = processSeconds() - before;
-    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
     // Made anew here, the code takes over half a second.
-    EXPECT_LT(cost, 0.2);
+    EXPECT_LT(drawSeconds(), 0.2);
 }
 
 // The on-screen context shows its canvas scaled: a copy into a texture takes the canvas
