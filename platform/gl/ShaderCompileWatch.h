@@ -1,14 +1,15 @@
 #pragma once
-// Shader texts and programs judged in a helper process before the process's own GL meets
-// them. A GL's compiler trusts its input: on some texts it divides by zero, recurses or
-// expands without end, and so ends or holds the process that called it; and this GL makes a
-// program's machine code only at its first draw, which a large program can hold for minutes.
-// Every text new to the run is compiled in the helper (ShaderCompileHelper.h), and every new
-// pair of texts linked there and drawn once on one pixel as a game first draws it (a texture
-// on every sampler), under a limit of processor time and of memory, with the clock only as a far bound; a helper that dies or runs over refuses the
-// text or program, and the next one gets a fresh helper. One helper serves every compile
-// while it lives, and a verdict the GL itself earned is answered from memory (by the text's
-// SHA-256 digest), so a program costs the helper once a run.
+// Shader texts and programs judged in a helper process before the process's own GL meets them.
+// A GL's compiler trusts its input: on some texts it divides by zero, recurses or expands
+// without end, and so ends or holds the process that called it; and this GL makes a program's
+// machine code only at its first draw, which a large program can hold for minutes. Every text
+// new to the run is compiled in the helper (ShaderCompileHelper.h), and every new pair of texts
+// linked there and drawn once on one pixel as a game first draws it (a texture on every
+// sampler), under a limit of processor time and of memory, with the clock only as a far bound;
+// a helper that dies or runs over refuses the text or program, and the next one gets a fresh
+// helper. One helper serves every compile while it lives, and a verdict the GL itself earned is
+// answered from memory (by the text's SHA-256 digest), so a program costs the helper once a
+// run.
 //
 // A helper that could not start (or has no GL context like the process's) refuses the text
 // that waited for it, and a later text starts another: nothing reaches the process's own GL

@@ -746,7 +746,7 @@ TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
     EXPECT_NE(output.find("canvas results done: 56 rows"), std::string::npos) << output;
-    // A page of 2D canvases only compiles no shader, and keeps no shader compile helper.
+    // A page of 2D canvases alone compiles no shader and keeps no shader compile helper.
     EXPECT_EQ(output.find("shader compile helper"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string label = std::string("canvas result ") + row.name + ": ";
