@@ -46,7 +46,6 @@
 #include "platform/foundation/Settings.h"
 #include "platform/gl/DisplayBackend.h"
 #include "platform/gl/HeadlessFrameSink.h"
-#include "platform/gl/ShaderCompileWatch.h"
 #include "platform/net/NetworkSettings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageLoader.h"
@@ -181,9 +180,6 @@ int main(int argc, char** argv) {
     if (clock) backend.kind = gl::BackendKind::Headless;
     // The screen comes first: a window puts the process's GL on it.
     gl::DisplayBackend& display = gl::DisplayBackend::start(backend);
-    // The helper that meets each new shader first makes its GL context on that screen's
-    // display while the app starts, so that the game's first shader finds it ready.
-    gl::ShaderCompileWatch::shared().prepare();
     net::applyNetworkSettings();
     // Image views load their URLs through the download and cache layer.
     net::ImageLoader::install();

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "platform/gl/EAGLContext.h"
 
@@ -163,31 +164,154 @@ GLuint shaderFor(std::uint32_t stage, std::string_view digest, std::string_view 
     return shader;
 }
 
-// Draws the program once on one pixel of a framebuffer of the helper's own, with the GL's
-// constant attributes: this GL makes a program's machine code at its first draw. True when
-// the GL drew it without an error.
+// The textures a first draw samples, one of each kind a sampler reads (2D and cube): filtered
+// linearly without mipmaps and clamped to their edges. This GL makes a program's machine code
+// for the state of the textures it samples, and that state costs it several times what a
+// texture filtered to the nearest texel (or none at all) costs: a program the helper drew
+// within its limits is one whose first textured draw in the game stays within them too. It
+// is also what sprites and drawing targets are most often sampled with: a game that draws
+// from such textures into its drawing buffer with the helper's other state (blending off)
+// finds the code the helper made in the GL's shader cache.
+GLuint samplerTexture(GLenum target) {
+    static GLuint textures[2] = {};
+    GLuint& texture = textures[target == GL_TEXTURE_CUBE_MAP ? 1 : 0];
+    if (texture != 0) return texture;
+    const GLubyte white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &texture);
+    glBindTexture(target, texture);
+    if (target == GL_TEXTURE_2D) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    } else {
+        for (GLenum face = 0; face < 6; ++face)
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    }
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+// The name of the program's active uniform or attribute at the index, with its size and type.
+struct Active {
+    std::string name;
+    GLint size = 0;
+    GLenum type = 0;
+};
+Active active(GLuint program, GLuint index, bool uniform) {
+    GLint longest = 0;
+    glGetProgramiv(program, uniform ? GL_ACTIVE_UNIFORM_MAX_LENGTH : GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &longest);
+    Active a;
+    a.name.resize(static_cast<std::size_t>(std::max(longest, 1)));
+    GLsizei length = 0;
+    (uniform ? glGetActiveUniform : glGetActiveAttrib)(program, index, static_cast<GLsizei>(a.name.size()), &length,
+                                                       &a.size, &a.type, a.name.data());
+    a.name.resize(static_cast<std::size_t>(std::clamp<GLsizei>(length, 0, static_cast<GLsizei>(a.name.size()))));
+    return a;
+}
+
+// Gives every sampler the program in use reads (each element of a sampler array) a texture
+// unit of its own, with a texture of the sampler's kind bound there.
+void bindSamplerTextures(GLuint program) {
+    GLint uniforms = 0, units = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniforms);
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    GLint unit = 0;
+    for (GLint i = 0; i < uniforms && unit < units; ++i) {
+        const Active sampler = active(program, static_cast<GLuint>(i), true);
+        if (sampler.type != GL_SAMPLER_2D && sampler.type != GL_SAMPLER_CUBE) continue;
+        const GLenum target = sampler.type == GL_SAMPLER_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
+        const GLuint texture = samplerTexture(target);
+        std::vector<GLint> assigned;
+        for (GLint element = 0; element < sampler.size && unit < units; ++element) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glBindTexture(target, texture);
+            assigned.push_back(unit++);
+        }
+        // An array's values start at its first element's location.
+        glUniform1iv(glGetUniformLocation(program, sampler.name.c_str()), static_cast<GLsizei>(assigned.size()),
+                     assigned.data());
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// Feeds every attribute the program reads from an array of floats of its size, as games feed
+// them (this GL makes the vertex stage's code for the arrays' formats); the locations enabled.
+std::vector<GLuint> enableAttributeArrays(GLuint program) {
+    static GLuint buffer = 0;
+    if (buffer == 0) {
+        // Three vertices of the widest attribute column (a vec4), all zeros.
+        const GLfloat zeros[3 * 4] = {};
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof zeros, zeros, GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    GLint attributes = 0;
+    glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &attributes);
+    std::vector<GLuint> enabled;
+    for (GLint i = 0; i < attributes; ++i) {
+        const Active attribute = active(program, static_cast<GLuint>(i), false);
+        const GLint location = glGetAttribLocation(program, attribute.name.c_str());
+        if (location < 0) continue;
+        // A matrix takes a location for each of its columns.
+        int components = 1, columns = 1;
+        switch (attribute.type) {
+            case GL_FLOAT_VEC2: components = 2; break;
+            case GL_FLOAT_VEC3: components = 3; break;
+            case GL_FLOAT_VEC4: components = 4; break;
+            case GL_FLOAT_MAT2: components = columns = 2; break;
+            case GL_FLOAT_MAT3: components = columns = 3; break;
+            case GL_FLOAT_MAT4: components = columns = 4; break;
+            default: break;
+        }
+        for (int column = 0; column < columns; ++column) {
+            const GLuint at = static_cast<GLuint>(location + column);
+            glVertexAttribPointer(at, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glEnableVertexAttribArray(at);
+            enabled.push_back(at);
+        }
+    }
+    return enabled;
+}
+
+// Draws the program once on one pixel of a framebuffer of the helper's own, as a game's first
+// draw reads it: a texture on every sampler, an array on every attribute. This GL makes a
+// program's machine code at its first draw. True when the GL drew it without an error.
 bool drawOnce(GLuint program) {
     static GLuint framebuffer = 0;
     if (framebuffer == 0) {
-        GLuint texture = 0;
+        // A WebGL drawing buffer's kind: RGBA colour with packed depth and stencil (the GL
+        // makes the code for the buffers it writes too).
+        constexpr GLenum kDepth24Stencil8 = 0x88F0;
+        GLuint texture = 0, depthStencil = 0;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glBindTexture(GL_TEXTURE_2D, 0);
+        glGenRenderbuffers(1, &depthStencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, kDepth24Stencil8, 1, 1);
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
         glViewport(0, 0, 1, 1);
     }
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
     glUseProgram(program);
+    bindSamplerTextures(program);
+    const std::vector<GLuint> arrays = enableAttributeArrays(program);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     // Reading the pixel waits for the draw.
     GLubyte pixel[4];
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    const bool drawn = glGetError() == GL_NO_ERROR;
+    for (GLuint at : arrays) glDisableVertexAttribArray(at);
     glUseProgram(0);
-    return glGetError() == GL_NO_ERROR;
+    return drawn;
 }
 
 // The answer to a compile request: the shader compiled and kept.
@@ -234,7 +358,7 @@ bool link(std::string_view body) {
 
 std::string argument(int argc, char** argv, const char* name) {
     const std::size_t n = std::strlen(name);
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
         if (argv[i] && std::strncmp(argv[i], name, n) == 0) return argv[i] + n;
     }
     return {};

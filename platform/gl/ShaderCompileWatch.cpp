@@ -47,14 +47,6 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-// The running binary started with the helper flag becomes a helper here, before main and
-// before anything else of the program runs.
-__attribute__((constructor)) void becomeShaderCompileHelper(int argc, char** argv, char**) {
-    if (argc > 1 && argv && argv[1] && std::strcmp(argv[1], compilehelper::kHelperFlag) == 0) {
-        _exit(compilehelper::run(argc, argv));
-    }
-}
-
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
@@ -173,10 +165,23 @@ bool earnedByTheGL(int status) {
     }
 }
 
+// The helper program: the one installed beside the running program, else the one its build
+// made.
+std::string defaultHelperProgram() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string path(self, static_cast<std::size_t>(n));
+        path = path.substr(0, path.rfind('/') + 1) + compilehelper::kProgramName;
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return NIMBO_SHADER_COMPILE_HELPER;
+}
+
 }  // namespace
 
 struct ShaderCompileWatch::Impl {
-    std::string program = "/proc/self/exe";
+    std::string program = defaultHelperProgram();
     Limits limits;
     bool watching = true;
     std::atomic<pid_t> pid{0};  // the helper's, 0 when none runs
@@ -240,8 +245,8 @@ bool ShaderCompileWatch::Impl::spawn(std::string& error) {
     }
     // The helper draws on the process's EGL display.
     const std::string platform = EAGLContext::displayPlatform();
-    std::vector<std::string> args{"nimbo-shader-compile-helper", compilehelper::kHelperFlag,
-                                  "--parent=" + std::to_string(getpid()), "--platform=" + platform};
+    std::vector<std::string> args{compilehelper::kProgramName, "--parent=" + std::to_string(getpid()),
+                                  "--platform=" + platform};
     if (platform == "x11") args.push_back("--x11-display=" + EAGLContext::x11DisplayName());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -626,6 +631,11 @@ void ShaderCompileWatch::setHelperProgram(std::string path) {
     std::lock_guard<std::mutex> lock(mutex_);
     impl_->stop();
     impl_->program = std::move(path);
+}
+
+std::string ShaderCompileWatch::helperProgram() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return impl_->program;
 }
 
 }  // namespace gl

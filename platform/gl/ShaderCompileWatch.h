@@ -1,14 +1,15 @@
 #pragma once
-// Shader texts and programs judged in a helper process before the process's own GL meets
-// them. A GL's compiler trusts its input: on some texts it divides by zero, recurses or
-// expands without end, and so ends or holds the process that called it; and this GL makes a
-// program's machine code only at its first draw, which a large program can hold for minutes.
-// Every text new to the run is compiled in the helper (ShaderCompileHelper.h), and every new
-// pair of texts linked there and drawn once on one pixel, under a limit of processor time and
-// of memory, with the clock only as a far bound; a helper that dies or runs over refuses the
-// text or program, and the next one gets a fresh helper. One helper serves every compile
-// while it lives, and a verdict the GL itself earned is answered from memory (by the text's
-// SHA-256 digest), so a program costs the helper once a run.
+// Shader texts and programs judged in a helper process before the process's own GL meets them.
+// A GL's compiler trusts its input: on some texts it divides by zero, recurses or expands
+// without end, and so ends or holds the process that called it; and this GL makes a program's
+// machine code only at its first draw, which a large program can hold for minutes. Every text
+// new to the run is compiled in the helper (ShaderCompileHelper.h), and every new pair of texts
+// linked there and drawn once on one pixel as a game first draws it (a texture on every
+// sampler), under a limit of processor time and of memory, with the clock only as a far bound;
+// a helper that dies or runs over refuses the text or program, and the next one gets a fresh
+// helper. One helper serves every compile while it lives, and a verdict the GL itself earned is
+// answered from memory (by the text's SHA-256 digest), so a program costs the helper once a
+// run.
 //
 // A helper that could not start (or has no GL context like the process's) refuses the text
 // that waited for it, and a later text starts another: nothing reaches the process's own GL
@@ -65,8 +66,9 @@ public:
     ShaderCompileWatch(const ShaderCompileWatch&) = delete;
     ShaderCompileWatch& operator=(const ShaderCompileWatch&) = delete;
 
-    // Starts a helper now, without waiting for it, when none runs: the app calls it at its
-    // start, so that a page's first shader finds the helper's GL context made.
+    // Starts a helper now, without waiting for it, when none runs: a page's first WebGL
+    // context calls it, so that its first shader finds the helper's GL context made (and a
+    // page that never makes one keeps no helper).
     void prepare();
     // The verdict on a shader of the stage (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER) of the
     // text, which the GL is about to compile.
@@ -80,10 +82,11 @@ public:
     // Whether texts go to a helper at all; off, every text passes unjudged (a benchmark
     // compares the two).
     void setWatching(bool watching);
-    // The program a helper runs and its first argument: by default the running binary (its
-    // own entry point turns it into a helper before main). Another program stands in for a
-    // missing or broken helper.
+    // The program a helper runs: by default nimbo-shader-compile-helper beside the running
+    // program, else the one of the build. Another program stands in for a missing or broken
+    // helper.
     void setHelperProgram(std::string path);
+    std::string helperProgram() const;
 
     // The running helper's process id, 0 when none runs (another thread may ask while a
     // compile waits).

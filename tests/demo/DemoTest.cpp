@@ -86,7 +86,7 @@ protected:
 // The game configuration names the sample game; the app shows its launch screen first,
 // runs the game behind it, and the game's "__login" fades the launch screen away and
 // starts the publisher's login, which first asks a new player to accept the agreements.
-// The shader compile helper starts with the app, ahead of the game.
+// The game's WebGL context starts the shader compile helper program, which the app finds.
 TEST_F(DemoTest, AppRunsTheSampleGameAndItsLoginAsksForConsentOverIt) {
     serveSampleGame("/game/index.html");
     // The consent dialog's title, and time for its cover to fade in.
@@ -95,10 +95,11 @@ TEST_F(DemoTest, AppRunsTheSampleGameAndItsLoginAsksForConsentOverIt) {
     EXPECT_TRUE(contains(run.output, "gameRunnerUrl:" + server.baseUrl() + "/game/index.html")) << run.output;
     EXPECT_TRUE(contains(run.output, "JS:INFO:sample game started 375x812")) << run.output;
     EXPECT_FALSE(contains(run.output, "onJSError")) << run.output;
-    // The helper that meets each new shader first starts with the app, before the runtime:
-    // the game's first shader finds it ready.
-    ASSERT_NE(run.output.find(":NimboNative:thread_attached"), std::string::npos) << run.output;
-    EXPECT_LT(run.output.find("shader compile helper"), run.output.find(":NimboNative:thread_attached")) << run.output;
+    // The helper that meets each new shader first starts once the game makes its WebGL
+    // context, and runs on the app's GL.
+    const std::size_t runtime = run.output.find(":NimboNative:thread_attached");
+    ASSERT_NE(runtime, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" runs on EGL ", runtime), std::string::npos) << run.output;
 
     // The first frame is the launch screen: not blank, and none of the game yet.
     std::string first = framePath(work + "/frames", 1);

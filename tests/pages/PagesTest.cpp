@@ -878,6 +878,8 @@ TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
     EXPECT_NE(output.find("canvas results done: 63 rows"), std::string::npos) << output;
+    // A page of 2D canvases alone compiles no shader and keeps no shader compile helper.
+    EXPECT_EQ(output.find("shader compile helper"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string label = std::string("canvas result ") + row.name + ": ";
         const std::size_t at = output.find(label);
@@ -930,8 +932,8 @@ TEST_F(WatchedPageTest, TexturesShowTheirPicturesThroughMemoryWarnings) {
 // A shader the GL's compiler died on although WebGL's checks let it through
 // (tests/fixtures/pages/watched-shaders.html), each in its own process: a helper process met
 // it first, so the runner lives, and the shader is refused with the helper's log or drawn as
-// a browser draws it; a plain program links and draws after it. The runner started the
-// helper with the process.
+// a browser draws it; a plain program links and draws after it. The page's WebGL context
+// started the helper program, which the runner found.
 class WatchedShaderTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(WatchedShaderTest, IsRefusedOrDrawnAndThePageGoesOn) {
@@ -947,10 +949,9 @@ TEST_P(WatchedShaderTest, IsRefusedOrDrawnAndThePageGoesOn) {
     const bool refused = output.find(line + "refused (ERROR: 0:0: " + died + ")" + after) != std::string::npos;
     const bool drew = output.find(line + "drew 128.64.255.255" + after) != std::string::npos;
     EXPECT_TRUE(refused || drew) << output;
-    // The runner starts the helper with the process, before its runtime: the page's first
-    // shader finds it ready.
-    ASSERT_NE(output.find(":NimboNative:thread_attached"), std::string::npos) << output;
-    EXPECT_LT(output.find("shader compile helper"), output.find(":NimboNative:thread_attached")) << output;
+    const std::size_t runtime = output.find(":NimboNative:thread_attached");
+    ASSERT_NE(runtime, std::string::npos) << output;
+    EXPECT_NE(output.find(" runs on EGL ", runtime), std::string::npos) << output;
     for (const char* forbidden : kForbidden)
         EXPECT_EQ(output.find(forbidden), std::string::npos) << forbidden << "\n" << output;
 }

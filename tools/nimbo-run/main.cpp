@@ -12,7 +12,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
-#include "platform/gl/ShaderCompileWatch.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Touch.h"
@@ -114,9 +113,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The helper that meets each new shader first makes its GL context while the page
-    // loads, so that the page's first shader finds it ready.
-    gl::ShaderCompileWatch::shared().prepare();
     std::shared_ptr<foundation::ManualClock> clock;
     if (options.manualClock) clock = foundation::RunLoop::installManualClock();
     foundation::RunLoop& loop = foundation::RunLoop::main();

@@ -340,15 +340,23 @@ GLint WebGLRenderingContextBase::getShaderParameter(WebGLShader* shader, GLenum 
     return value[0];
 }
 
+// The GL's compiler and linker write their warnings into the log of a shader or program that
+// succeeded only when they ran, not when the GL's shader cache answered for them from an
+// earlier run (every run after the first on a machine): the log of a shader that compiled or
+// a program that linked reads empty on every run. A failure's log is never cached.
 std::string WebGLRenderingContextBase::getProgramInfoLog(WebGLProgram* program) {
     if (!program || !ensureCurrent()) return {};
     if (!program->linkCheckLog().empty() && program->name() != 0) return program->linkCheckLog();
+    if (program->linked()) return {};
     return nimbo::getProgramInfoLog(program->name());
 }
 
 std::string WebGLRenderingContextBase::getShaderInfoLog(WebGLShader* shader) {
     if (!shader || !ensureCurrent()) return {};
     if (!shader->checksPassed() && shader->name() != 0) return shader->checkLog();
+    GLint compiled = 0;
+    if (shader->name() != 0) GLCalls::glGetShaderiv(shader->name(), GL_COMPILE_STATUS, &compiled);
+    if (compiled != 0) return {};
     return nimbo::getShaderInfoLog(shader->name());
 }
 

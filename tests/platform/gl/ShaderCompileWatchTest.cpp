@@ -310,9 +310,7 @@ protected:
     // A shell script of the body, which may run the real helper as "$helper" "$@".
     std::string standIn(const std::string& name, const std::string& body) {
         const std::string path = folder + "/" + name;
-        std::ofstream(path) << "#!/bin/sh\nhelper=" << std::filesystem::read_symlink("/proc/self/exe").string()
-                            << "\n"
-                            << body << "\n";
+        std::ofstream(path) << "#!/bin/sh\nhelper=" << ShaderCompileWatch().helperProgram() << "\n" << body << "\n";
         chmod(path.c_str(), 0755);
         return path;
     }

@@ -8,11 +8,13 @@
 // timed too: the checks alone, which every program of a game pays at its start on top of the
 // GL's compile, and the checks with the compile and link: with every text new to the shader
 // compile helper (which compiles, links and draws it first), with the helper off, and with every
-// text judged before; and the start of a helper. Each of these also counts the GL's compiles
-// and links of a program, the helper's and the process's. The largest shapes go through the
-// helper too.
+// text judged before; and the start of a helper (its processor time and memory too). Each of
+// these also counts the GL's compiles and links of a program, the helper's and the process's.
+// The largest shapes go through the helper too.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -348,13 +350,43 @@ BENCHMARK(BM_CompileEngineShaders)->ArgName("draw")->Arg(1)->Arg(0)->Unit(benchm
 BENCHMARK(BM_CompileEngineShadersUnwatched)->ArgName("draw")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CompileEngineShadersJudged)->ArgName("draw")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// What a run pays once: a helper started (its GL context made) and its first text judged.
+// The processor seconds of the children this process has waited for.
+double childrenProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A live process's resident bytes of its own (the shared libraries' pages aside).
+double ownResidentBytes(int pid) {
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    long long size = 0, resident = 0, shared = 0;
+    statm >> size >> resident >> shared;
+    return static_cast<double>(resident - shared) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// What a run pays once: a helper started (the helper program run and its GL context made)
+// and its first text judged, on the clock and in the helper's processor time (the counter
+// "helperProcessorMs"), and the memory of its own the helper then keeps resident
+// ("helperResidentMB").
 void BM_StartShaderCompileHelper(benchmark::State& state) {
+    double processor = 0, resident = 0;
     for (auto _ : state) {
-        gl::ShaderCompileWatch watch;
-        if (watch.compile(GL_FRAGMENT_SHADER, "void main() { gl_FragColor = vec4(1.0); }").refused)
-            state.SkipWithError("no helper started");
+        const double before = childrenProcessorSeconds();
+        {
+            gl::ShaderCompileWatch watch;
+            if (watch.compile(GL_FRAGMENT_SHADER, "void main() { gl_FragColor = vec4(1.0); }").refused)
+                state.SkipWithError("no helper started");
+            state.PauseTiming();
+            resident += ownResidentBytes(watch.helperProcess());
+            state.ResumeTiming();
+        }  // the watch stops its helper and waits for it
+        processor += childrenProcessorSeconds() - before;
     }
+    const double starts = static_cast<double>(state.iterations());
+    state.counters["helperProcessorMs"] = processor * 1e3 / starts;
+    state.counters["helperResidentMB"] = resident / starts / (1 << 20);
 }
 BENCHMARK(BM_StartShaderCompileHelper)->Unit(benchmark::kMillisecond)->Iterations(3);
 

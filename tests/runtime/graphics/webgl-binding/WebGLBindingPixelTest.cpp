@@ -263,11 +263,16 @@ function fragment(body, head) { return tryProgram(VS, FS + (head || '') + 'void 
 // into another's location), fail the link as WebGL 1 asks, even where the GL finds one of them
 // unused after its optimisations and would link; an attribute the shader never names may share
 // a location, and a name bound again takes its last location. A program refused so has no
-// attribute locations.
+// attribute locations. The texts are the run's own, so that the GL's linker meets them as on a
+// new machine, whatever its shader cache holds: the log of a program that linked reads empty,
+// though the GL warns of the shared location when it links the text itself. So does the log of
+// a shader that compiled, though the GL warns of a variable read before it is set where it
+// keeps no cache.
 TEST_F(WebGLBindingPixelTest, AttributesBoundToOneLocationFailTheLink) {
     eval(kPage);
     eval(R"(
-var FS = 'precision mediump float; void main() { gl_FragColor = vec4(1.0); }';
+var RUN = 'const float run = ' + Date.now() % 100000 + '.' + Math.floor(Math.random() * 1000) + ';';
+var FS = 'precision mediump float; ' + RUN + ' void main() { gl_FragColor = vec4(1.0); }';
 function compiled(type, source) {
     var s = gl.createShader(type); gl.shaderSource(s, source); gl.compileShader(s); return s;
 }
@@ -282,7 +287,7 @@ function linked(declarations, body, bindings) {
     return [gl.getProgramParameter(p, 35714), gl.getProgramInfoLog(p).trim(),
             gl.getAttribLocation(p, 'p'), gl.getAttribLocation(p, 'q')].join(' / ');
 }
-var V = 'attribute vec4 p; attribute vec4 q;';
+var V = RUN + ' attribute vec4 p; attribute vec4 q;';
 )");
     struct Case {
         const char* what;
@@ -304,6 +309,10 @@ var V = 'attribute vec4 p; attribute vec4 q;';
         {"a name bound again elsewhere", "linked(V, 'p + q', [[0, 'p'], [0, 'q'], [3, 'q']])", "true /  / 0 / 3"},
     };
     for (const Case& c : cases) EXPECT_EQ(evalString(c.script), c.result) << c.what;
+    EXPECT_EQ(evalString("var s = compiled(35632, 'precision mediump float; ' + RUN + "
+                         "' void main() { float x; gl_FragColor = vec4(x); }');"
+                         "[gl.getShaderParameter(s, 35713), gl.getShaderInfoLog(s)].join(' / ')"),
+              "true / ");
 }
 
 }  // namespace

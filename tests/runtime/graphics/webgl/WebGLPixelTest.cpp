@@ -6,8 +6,12 @@
 // screen's scales; exports the right way up.
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "WebGLFixture.h"
 #include "platform/gl/CAEAGLLayer.h"
@@ -35,6 +39,26 @@ const char* kVertexShader =
 const char* kFragmentShader =
     "precision mediump float; varying vec3 v_colour; uniform float u_alpha;"
     "void main() { gl_FragColor = vec4(v_colour, u_alpha); }";
+
+// The processor seconds the process has used, the GL's threads included.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// A fragment shader of the samplers and of `reads` texture reads side by side (read(i) the
+// i-th), with a number of the run's own, which keeps the GL's shader cache from answering for
+// an earlier run.
+std::string textureReads(const std::string& samplers, int reads, std::string (*read)(int)) {
+    std::string text = "precision mediump float; varying vec3 v_colour; " + samplers +
+                       "\nvoid main() { vec4 s = vec4(v_colour, " + std::to_string(getpid()) + "." +
+                       std::to_string(time(nullptr) % 1000) + ");\n";
+    for (int i = 0; i < reads; ++i) text += "s += " + read(i) + ";\n";
+    return text + "gl_FragColor = s; }\n";
+}
+
+std::string read2D(int i) { return "texture2D(t, v_colour.xy * " + std::to_string(i) + ".0)"; }
 
 class WebGLPixelTest : public webgltest::WebGLTest {
 protected:
@@ -78,6 +102,17 @@ protected:
         return program;
     }
 
+    // The processor seconds the process spends on a draw of one triangle with the program in
+    // use, read back (the GL's threads included), with no error.
+    double drawSeconds() {
+        const double before = processSeconds();
+        context->drawArrays(GL_TRIANGLES, 0, 3);
+        read();
+        const double seconds = processSeconds() - before;
+        EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+        return seconds;
+    }
+
     // RGBA rows of the drawing buffer, bottom row first.
     std::vector<std::uint8_t> read() {
         std::vector<std::uint8_t> pixels(kSize * kSize * 4);
@@ -89,6 +124,21 @@ protected:
     std::shared_ptr<gl::CAEAGLLayer> layer = gl::CAEAGLLayer::create();
     std::unique_ptr<GLContextIOS> main;
     ObjectRef<WebGLRenderingContext> context;
+};
+
+// The shared shader compile helper's processor time lowered for a test, and its limits put
+// back at the test's end.
+class HelperProcessorTime {
+public:
+    explicit HelperProcessorTime(double seconds) : saved_(gl::ShaderCompileWatch::shared().limits()) {
+        gl::ShaderCompileWatch::Limits limits = saved_;
+        limits.processorSeconds = seconds;
+        gl::ShaderCompileWatch::shared().setLimits(limits);
+    }
+    ~HelperProcessorTime() { gl::ShaderCompileWatch::shared().setLimits(saved_); }
+
+private:
+    gl::ShaderCompileWatch::Limits saved_;
 };
 
 std::uint32_t pixelAt(const std::vector<std::uint8_t>& rgba, int x, int y) {
@@ -151,15 +201,7 @@ TEST_F(WebGLPixelTest, TriangleReadsBackAndExportsTheSamePicture) {
 TEST_F(WebGLPixelTest, AProgramWhoseFirstDrawOverrunsFailsItsLink) {
     // The helper starts, and judges a plain program, under the usual limits.
     auto linked = buildProgram();
-    gl::ShaderCompileWatch& watch = gl::ShaderCompileWatch::shared();
-    struct Restore {
-        gl::ShaderCompileWatch& watch;
-        gl::ShaderCompileWatch::Limits limits;
-        ~Restore() { watch.setLimits(limits); }
-    } restore{watch, watch.limits()};
-    gl::ShaderCompileWatch::Limits limits = restore.limits;
-    limits.processorSeconds = 1;
-    watch.setLimits(limits);
+    const HelperProcessorTime limit(1);
     // Side-by-side built-in calls: compiled and linked at once, seconds to make at the draw.
     std::string fragment = "precision mediump float; varying vec3 v_colour;\nvoid main() { vec4 s = vec4(v_colour, 1.0);\n";
     for (int i = 0; i < 50; ++i) {
@@ -187,6 +229,104 @@ TEST_F(WebGLPixelTest, AProgramWhoseFirstDrawOverrunsFailsItsLink) {
     context->drawArrays(GL_TRIANGLES, 0, 3);
     EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(pixelAt(read(), kSize / 2, kSize / 2), 0x00ff00ffu);
+}
+
+// This GL makes a program's machine code at its first draw, for the state of the textures the
+// draw samples. The helper draws each program with a texture of its kind on every sampler:
+// one it passed costs the process's first textured draw about what it cost the helper, within
+// the helper's limit, and one whose textured draw runs past the limit fails its link.
+TEST_F(WebGLPixelTest, AProgramsFirstTexturedDrawStaysWithinTheHelpersLimit) {
+    struct Case {
+        const char* what;
+        const char* samplers;
+        int reads;
+        std::string (*read)(int i);
+    };
+    // Texture reads side by side: compiled and linked at once, and several times dearer to
+    // make for textures filtered linearly than for none.
+    const Case cases[] = {
+        {"2D", "uniform sampler2D t;", 150, read2D},
+        {"cube", "uniform samplerCube c;", 100,
+         [](int i) { return "textureCube(c, v_colour * " + std::to_string(i) + ".0)"; }},
+        // Both kinds in one program: each sampler needs a unit of its own.
+        {"a 2D array and a cube", "uniform sampler2D t[2]; uniform samplerCube c;", 120, [](int i) {
+             return i % 2 ? "texture2D(t[" + std::to_string(i / 2 % 2) + "], v_colour.xy * " + std::to_string(i) + ".0)"
+                          : "textureCube(c, v_colour * " + std::to_string(i) + ".0)";
+         }},
+    };
+    auto plain = buildProgram();
+    const HelperProcessorTime limit(1);
+    const GLfloat vertices[] = {-1, -1, 3, -1, -1, 3};
+    auto buffer = adopt(context->createBuffer());
+    context->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    context->bufferData(GL_ARRAY_BUFFER, WebGLArray{vertices, sizeof vertices, TypedArrayView::Float32}, GL_STATIC_DRAW);
+    // The game's textures, filtered linearly and repeated (the helper's are clamped): the GL
+    // makes the program's code for them at the draw. Units 0 and 1 hold a 2D one, unit 2 a cube.
+    std::uint8_t texels[2 * 2 * 4] = {};
+    WebGLArray pixels{texels, sizeof texels, TypedArrayView::Uint8};
+    std::vector<ObjectRef<WebGLTexture>> textures;
+    for (GLenum unit = 0; unit < 3; ++unit) {
+        const GLenum target = unit < 2 ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
+        textures.push_back(adopt(context->createTexture()));
+        context->activeTexture(GL_TEXTURE0 + unit);
+        context->bindTexture(target, textures.back().get());
+        for (GLenum image : unit < 2 ? std::vector<GLenum>{GL_TEXTURE_2D}
+                                     : std::vector<GLenum>{GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
+                                                           GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
+                                                           GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z})
+            context->texImage2D(image, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, &pixels);
+        context->texParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        context->texParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto program = linkSources(kVertexShader, textureReads(c.samplers, c.reads, c.read).c_str());
+        if (context->getProgramParameter(program.get(), GL_LINK_STATUS) == 0) {
+            EXPECT_EQ(context->getProgramInfoLog(program.get()),
+                      "ERROR: the GL's first draw ran past 1 s of processor time on this program\n");
+            continue;
+        }
+        context->useProgram(program.get());
+        context->uniform1i(context->getUniformLocation(program.get(), "t[1]"), 1);
+        context->uniform1i(context->getUniformLocation(program.get(), "c"), 2);
+        const GLint position = context->getAttribLocation(program.get(), "a_position");
+        context->vertexAttribPointer(position, 2, GL_FLOAT, false, 0, 0);
+        context->enableVertexAttribArray(position);
+        // The helper's limit, with room for a machine whose other work slows the GL's.
+        EXPECT_LT(drawSeconds(), 1.5);
+    }
+}
+
+// A game that draws a program from textures of the helper's kind (filtered linearly, clamped)
+// into its drawing buffer finds the machine code the helper made for it in the GL's shader
+// cache: its first draw costs it next to nothing.
+TEST_F(WebGLPixelTest, AFirstDrawAsTheHelperDrewItFindsItsCodeMade) {
+    if (const char* off = std::getenv("MESA_SHADER_CACHE_DISABLE"); off && std::string(off) != "false")
+        GTEST_SKIP() << "the GL keeps no shader cache here";
+    auto program = linkSources(kVertexShader, textureReads("uniform sampler2D t;", 60, read2D).c_str());
+    ASSERT_EQ(context->getProgramParameter(program.get(), GL_LINK_STATUS), 1) << context->getProgramInfoLog(program.get());
+    auto texture = adopt(context->createTexture());
+    context->bindTexture(GL_TEXTURE_2D, texture.get());
+    std::uint8_t texels[2 * 2 * 4] = {};
+    WebGLArray pixels{texels, sizeof texels, TypedArrayView::Uint8};
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, &pixels);
+    for (auto [name, value] : {std::pair{GL_TEXTURE_MIN_FILTER, GL_LINEAR}, {GL_TEXTURE_MAG_FILTER, GL_LINEAR},
+                               {GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE}, {GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE}})
+        context->texParameteri(GL_TEXTURE_2D, name, value);
+    context->useProgram(program.get());
+    // Position and colour from one buffer.
+    const GLfloat vertices[] = {-1, -1, 0, 0, 0, 3, -1, 1, 0, 0, -1, 3, 0, 1, 0};
+    auto buffer = adopt(context->createBuffer());
+    context->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    context->bufferData(GL_ARRAY_BUFFER, WebGLArray{vertices, sizeof vertices, TypedArrayView::Float32}, GL_STATIC_DRAW);
+    const GLint position = context->getAttribLocation(program.get(), "a_position");
+    const GLint colour = context->getAttribLocation(program.get(), "a_colour");
+    context->vertexAttribPointer(position, 2, GL_FLOAT, false, 20, 0);
+    context->vertexAttribPointer(colour, 3, GL_FLOAT, false, 20, 8);
+    context->enableVertexAttribArray(position);
+    context->enableVertexAttribArray(colour);
+    // Made anew here, the code takes over half a second.
+    EXPECT_LT(drawSeconds(), 0.2);
 }
 
 // The on-screen context shows its canvas scaled: a copy into a texture takes the canvas
