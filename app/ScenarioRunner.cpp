@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "app/FatalSignalReport.h"
 #include "app/LayoutCheck.h"
 #include "app/LogWatch.h"
 #include "platform/device/AppExit.h"
@@ -1043,6 +1044,8 @@ bool ScenarioRunner::run() {
             continue;
         }
         d.layoutFailed = false;
+        // Named by the app's report should it die during the step.
+        setFatalSignalActivity("playing scenario " + line);
         bool ok = d.play(step, error);
         std::printf("scenario %s: %s\n", line.c_str(), ok ? "ok" : error.c_str());
         std::fflush(stdout);
@@ -1057,6 +1060,7 @@ bool ScenarioRunner::run() {
         std::printf("scenario failed; the screen:\n%s\n", d.driver.dump().c_str());
         break;
     }
+    setFatalSignalActivity("ending the scenario's run");
     d.reportStale();
     d.writeReport(passed);
     d.uninstall();

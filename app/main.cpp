@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/FatalSignalReport.h"
 #include "app/LogWatch.h"
 #include "app/NimboController.h"
 #include "app/ScenarioRunner.h"
@@ -112,6 +113,9 @@ bool holdsMoreThanOneColour(const std::vector<std::uint8_t>& rgba) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First, before the script engine or the web engine install handlers of their own that
+    // hand on the signals they do not take.
+    app::installFatalSignalReport();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::printf("%s", kUsage);
