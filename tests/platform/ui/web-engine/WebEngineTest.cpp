@@ -239,6 +239,36 @@ TEST_F(WebEngineTest, APageFromTheServerIsPaintedAtTheViewsSize) {
     EXPECT_EQ(web->URL(), base + "/colours");
 }
 
+// A view too large for a picture at the screen's scale (a page that sized its view to its
+// content, tens of thousands of points tall) is painted at a lower scale: its picture,
+// within 8192 pixels a side and 4096 x 4096 in all, still covers the view and shows the
+// page, and nothing fails to be made.
+TEST_F(WebEngineTest, AViewTooLargeForAPictureIsPaintedAtALowerScale) {
+    for (const Size size : {Size{300, 20000}, Size{300, 60000}, Size{375, 30000}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        auto web = make<WebView>(Rect{{0, 0}, size});
+        window->addSubview(web);
+        TestDriver().layout();
+        web->loadURL(base + "/colours");
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && web->isPageDrawn() && picture(*web); }));
+        auto image = picture(*web);
+        EXPECT_LE(image->pixelWidth(), 8192);
+        EXPECT_LE(image->pixelHeight(), 8192);
+        EXPECT_LE(double(image->pixelWidth()) * image->pixelHeight(), 4096.0 * 4096.0);
+        // The page is laid out where the view shows on the screen (clear of its edges).
+        Size laidOut;
+        for (const auto& sub : web->subviews())
+            if (sub->className() == "WebContentView") laidOut = sub->bounds().size;
+        EXPECT_NEAR(image->size().width, laidOut.width, 1 / image->scale());
+        EXPECT_NEAR(image->size().height, laidOut.height, 1 / image->scale());
+        EXPECT_EQ(laidOut.height, size.height);
+        // The page's red block, at its place in points.
+        EXPECT_GT(countPixels(*image, {0, 0, 80, 40}, 0xff0000), 0);
+        EXPECT_EQ(web->failureText(), "");
+        web->removeFromSuperview();
+    }
+}
+
 // The finish of a load comes with the page's picture: its first paints may come before its
 // text is laid out, and a screen shot at the finish must hold the page.
 TEST_F(WebEngineTest, AFinishedLoadComesWithThePagesPicture) {
