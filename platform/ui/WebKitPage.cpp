@@ -710,6 +710,7 @@ public:
 
     void stop() override {
         ++showGeneration_;
+        appStopped_ = true;
         webkit_web_view_stop_loading(view_);
     }
 
@@ -1097,6 +1098,7 @@ private:
     }
 
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitPage* self) {
+        if (event == WEBKIT_LOAD_STARTED) self->appStopped_ = false;
         if (event == WEBKIT_LOAD_STARTED && self->ownLoad_) {
             // A second start while a document of the web view's loads is a navigation of
             // the page (or of one of its frames) in its place.
@@ -1181,11 +1183,15 @@ private:
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, WebKitPage* self) {
         if (self->ownLoad_) return TRUE;
         self->pageLoadFailed_ = true;
-        // A load replaced by another is no failure of the page.
-        if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return TRUE;
+        // A load the app stopped has ended already for the web view.
+        const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+        if (cancelled && self->appStopped_) return TRUE;
+        // A load the page cancelled itself (window.stop()), or one replaced by another the page
+        // started (whose own start follows), ends as cancelled: the web view says nothing of it
+        // over the page and is no longer loading; the engine's finish that follows is none.
         std::string url = uri ? uri : "", description = error ? error->message : "";
         const bool provisional = event != WEBKIT_LOAD_COMMITTED;
-        const long code = urlErrorCodeOf(error);
+        const long code = cancelled ? static_cast<long>(net::URLErrorCancelled) : urlErrorCodeOf(error);
         self->later([self, url, code, description, provisional] {
             self->client_.pageLoadFailed(url, code, description, provisional);
         });
@@ -1446,6 +1452,7 @@ private:
     bool ownLoad_ = false;  // the main frame loads a document handed to show()
     bool ownLoadStarted_ = false;  // and its load has started
     bool pageLoadFailed_ = false;  // the page's current navigation failed
+    bool appStopped_ = false;      // the app stopped the loads under way since the last start
     std::string ownLoadURL_;
     std::deque<std::string> pendingShows_;
     std::multiset<std::string> approved_;

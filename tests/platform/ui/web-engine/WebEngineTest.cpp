@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "app/window/X11Driver.h"
 #include "platform/device/UrlOpener.h"
@@ -634,6 +635,55 @@ TEST_F(WebEngineTest, AFocusedFieldOfThePageTakesTheKeyboardsText) {
     // A tap outside any field ends the editing.
     TestDriver().tapAt({100, 130});
     EXPECT_TRUE(waitFor([&] { return Keyboard::shared().input() == nullptr; }));
+}
+
+// A page that stops a navigation it started (location = ...; window.stop()) ends its load:
+// stopped while the next page loads, the page stays, the load ends as cancelled (no words
+// over the page), and the web view is loading no more, its page drawn. (Stopped in the same
+// turn, the engine goes on to the next page: that load ends with its finish.)
+TEST_F(WebEngineTest, APageThatStopsItsOwnNavigationStaysAndEndsTheLoad) {
+    server.get("/slow", [](const devserver::Request&, devserver::Response& out) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        out.contentType = "text/html";
+        out.body = "<title>Slow</title>";
+    });
+    struct Steps : WebNavigationDelegate {
+        int started = 0, finished = 0, failed = 0;
+        std::vector<long> codes;
+        void didStartProvisionalNavigation(WebView&) override { ++started; }
+        void didFinishNavigation(WebView&) override { ++finished; }
+        void didFailProvisionalNavigation(WebView&, const WebError& e) override {
+            ++failed;
+            codes.push_back(e.code);
+        }
+        void didFailNavigation(WebView&, const WebError& e) override {
+            ++failed;
+            codes.push_back(e.code);
+        }
+    };
+    for (const auto& [stop, stays] : {std::pair{"location.href='/slow';setTimeout(function(){window.stop();},400);", true},
+                                      std::pair{"location.href='/slow';window.stop();", false}}) {
+        SCOPED_TRACE(stop);
+        auto web = show(std::string("<title>Stays</title><body style='margin:0;background:#f00'>"
+                                    "<button id=b style='width:200px;height:150px' onclick=\"") +
+                        stop + "\">go</button></body>");
+        ASSERT_TRUE(waitFor([&] { return web->isPageDrawn(); }));
+        auto steps = std::make_shared<Steps>();
+        web->setNavigationDelegate(steps);
+        TestDriver().tapAt({100, 75});
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && steps->started + steps->failed > 0; }, 10));
+        waitFor([] { return false; }, 2.5);  // the slow page would have come by now
+        EXPECT_FALSE(web->isLoading());
+        EXPECT_EQ(steps->finished + steps->failed, steps->started) << "each load ends once";
+        for (long code : steps->codes) EXPECT_EQ(code, net::URLErrorCancelled);
+        EXPECT_EQ(web->failureText(), "");
+        EXPECT_TRUE(waitFor([&] { return web->isPageDrawn(); }));
+        if (stays) {
+            EXPECT_EQ(steps->finished, 0);
+            EXPECT_EQ(ask(*web, "document.title"), "\"Stays\"");
+        }
+        web->removeFromSuperview();
+    }
 }
 
 // Every load ends in one finish or one failure with the engine too: an empty page is
