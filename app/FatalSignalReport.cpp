@@ -13,25 +13,12 @@
 namespace app {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizerReportsFaults = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizerReportsFaults = true;
-#else
-constexpr bool kSanitizerReportsFaults = false;
-#endif
-#else
-constexpr bool kSanitizerReportsFaults = false;
-#endif
-
 struct Reported {
     int number;
     const char* name;
-    bool fault;  // a memory or instruction fault, which the sanitizer reports itself
 };
-constexpr Reported kSignals[] = {{SIGABRT, "SIGABRT", false}, {SIGSEGV, "SIGSEGV", true}, {SIGBUS, "SIGBUS", true},
-                                 {SIGFPE, "SIGFPE", true},    {SIGILL, "SIGILL", true},   {SIGTRAP, "SIGTRAP", false}};
+constexpr Reported kSignals[] = {{SIGABRT, "SIGABRT"}, {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},
+                                 {SIGFPE, "SIGFPE"},   {SIGILL, "SIGILL"},   {SIGTRAP, "SIGTRAP"}};
 
 // The activity, written by the main thread into the slot the handler is not told to read,
 // then published; the handler reads the published slot as it stands.
@@ -124,8 +111,12 @@ void installFatalSignalReport() {
     action.sa_handler = onFatalSignal;
     action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (const Reported& r : kSignals)
-        if (!(r.fault && kSanitizerReportsFaults)) ::sigaction(r.number, &action, nullptr);
+    // A signal that already has a handler (a sanitizer's, which reports the fault itself) keeps it.
+    for (const Reported& r : kSignals) {
+        struct sigaction current {};
+        if (::sigaction(r.number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            ::sigaction(r.number, &action, nullptr);
+    }
 }
 
 void setFatalSignalActivity(std::string_view activity) {

@@ -11,8 +11,9 @@
 //
 // A frame the stack cannot name stands as its offset in its file ("nimbo-app(+0x1c2f3a)"),
 // which `addr2line -f -C -e nimbo-app 0x1c2f3a` names.
-// The handler writes with the system's write alone and takes no lock and no memory. In a
-// build with AddressSanitizer, memory faults are left to the sanitizer's own report.
+// The handler writes with the system's write alone and takes no lock and no memory. A
+// signal that has a handler already when the app starts (a sanitizer's, in a sanitizer
+// build, for memory faults) is left to it.
 #include <string_view>
 
 namespace app {
