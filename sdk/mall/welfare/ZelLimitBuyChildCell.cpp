@@ -129,9 +129,8 @@ void ZelLimitBuyRow::showTimeLeft(double seconds) {
     // "hh:mm:ss" whole, its hours as the server's time makes them; hours too many for the
     // label at a readable size read in their units, as counts do ("2777.7万:46:40").
     const std::string time = ZelJHCountdown::createTimeStingWithTime(seconds);
-    const std::size_t colon = time.find(':');
-    const std::string rest = time.substr(colon);
-    const long long hours = std::stoll(time.substr(0, colon));
+    const std::string rest = time.substr(time.find(':'));
+    const long long hours = ZelJHCountdown::wholeSeconds(seconds) / 3600;
     auto shown = [&rest](const std::string& hoursText) {
         return (hoursText.size() < 2 ? "0" + hoursText : hoursText) + rest;
     };
