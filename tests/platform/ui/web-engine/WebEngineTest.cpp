@@ -12,7 +12,6 @@
 #include <map>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "app/window/X11Driver.h"
 #include "platform/device/UrlOpener.h"
@@ -642,10 +641,12 @@ TEST_F(WebEngineTest, AFocusedFieldOfThePageTakesTheKeyboardsText) {
 // over the page), and the web view is loading no more, its page drawn. (Stopped in the same
 // turn, the engine goes on to the next page: that load ends with its finish.)
 TEST_F(WebEngineTest, APageThatStopsItsOwnNavigationStaysAndEndsTheLoad) {
-    server.get("/slow", [](const devserver::Request&, devserver::Response& out) {
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The next page, held until the test lets it come.
+    server.get("/next", [this](const devserver::Request&, devserver::Response& out) {
+        std::unique_lock<std::mutex> lock(mutex);
+        held.wait_for(lock, std::chrono::seconds(30), [this] { return heldReleased; });
         out.contentType = "text/html";
-        out.body = "<title>Slow</title>";
+        out.body = "<title>Next</title>";
     });
     struct Steps : WebNavigationDelegate {
         int started = 0, finished = 0, failed = 0;
@@ -661,9 +662,14 @@ TEST_F(WebEngineTest, APageThatStopsItsOwnNavigationStaysAndEndsTheLoad) {
             codes.push_back(e.code);
         }
     };
-    for (const auto& [stop, stays] : {std::pair{"location.href='/slow';setTimeout(function(){window.stop();},400);", true},
-                                      std::pair{"location.href='/slow';window.stop();", false}}) {
+    for (const auto& [stop, stays] : {std::pair{"location.href='/next';setTimeout(function(){window.stop();},300);", true},
+                                      std::pair{"location.href='/next';window.stop();", false}}) {
         SCOPED_TRACE(stop);
+        {
+            // Held while the page stops its load; let come at once where the engine goes on.
+            std::lock_guard<std::mutex> lock(mutex);
+            heldReleased = !stays;
+        }
         auto web = show(std::string("<title>Stays</title><body style='margin:0;background:#f00'>"
                                     "<button id=b style='width:200px;height:150px' onclick=\"") +
                         stop + "\">go</button></body>");
@@ -671,8 +677,13 @@ TEST_F(WebEngineTest, APageThatStopsItsOwnNavigationStaysAndEndsTheLoad) {
         auto steps = std::make_shared<Steps>();
         web->setNavigationDelegate(steps);
         TestDriver().tapAt({100, 75});
-        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && steps->started + steps->failed > 0; }, 10));
-        waitFor([] { return false; }, 2.5);  // the slow page would have come by now
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && steps->started + steps->failed > 0; }));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            heldReleased = true;
+        }
+        held.notify_all();
+        waitFor([] { return false; }, 0.3);  // nothing more comes
         EXPECT_FALSE(web->isLoading());
         EXPECT_EQ(steps->finished + steps->failed, steps->started) << "each load ends once";
         for (long code : steps->codes) EXPECT_EQ(code, net::URLErrorCancelled);
