@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "app/FatalSignalReport.h"
 #include "app/LayoutCheck.h"
 #include "app/LogWatch.h"
 #include "platform/device/AppExit.h"
@@ -488,8 +489,8 @@ struct ScenarioRunner::Impl {
     }
     // Where a finger grabs the view: the middle of what shows of it, within the screen and
     // the views that clip it (a view half beyond the screen's edge, such as the docked
-    // floating button, by its visible half). A view that shows nothing is grabbed at its
-    // centre, where the touch meets what it meets.
+    // floating button, by its visible half). False for a view of which nothing shows (a
+    // list's row scrolled out of the list): no finger reaches it.
     static bool grabPointOf(const ui::View& view, ui::Point& at) {
         auto onScreen = [](const ui::View& v) {
             ui::Rect r = v.convertRectToView(v.bounds(), nullptr);
@@ -501,7 +502,7 @@ struct ScenarioRunner::Impl {
         for (const ui::View* v = view.superview(); v && !shown.isEmpty(); v = v->superview())
             if (v->clipsToBounds()) shown = shown.intersection(onScreen(*v));
         at = shown.isEmpty() ? ui::TestDriver::screenCenter(view) : ui::Point{shown.midX(), shown.midY()};
-        return true;
+        return !shown.isEmpty();
     }
     // A touch at a point waits as one at a view does, for the screen to settle and no HUD
     // to lie over the point.
@@ -753,7 +754,11 @@ struct ScenarioRunner::Impl {
         auto view = awaitFree(step.first, true, error, grabPointOf);
         if (!view) return;
         ui::Point from;
-        grabPointOf(*view, from);
+        if (!grabPointOf(*view, from)) {
+            error = "nothing of it shows (the view that holds it, or the screen's edge, hides it whole): no finger "
+                    "reaches it";
+            return;
+        }
         if (held)
             drag(from, direction->second, distance);
         else
@@ -1043,6 +1048,8 @@ bool ScenarioRunner::run() {
             continue;
         }
         d.layoutFailed = false;
+        // Named by the app's report should it die during the step.
+        setFatalSignalActivity("playing scenario " + line);
         bool ok = d.play(step, error);
         std::printf("scenario %s: %s\n", line.c_str(), ok ? "ok" : error.c_str());
         std::fflush(stdout);
@@ -1057,6 +1064,7 @@ bool ScenarioRunner::run() {
         std::printf("scenario failed; the screen:\n%s\n", d.driver.dump().c_str());
         break;
     }
+    setFatalSignalActivity("ending the scenario's run");
     d.reportStale();
     d.writeReport(passed);
     d.uninstall();

@@ -20,7 +20,8 @@
 //                          and rests before letting go (a list stops there). The finger
 //                          starts in the middle of what shows of the view (the docked
 //                          floating button, half beyond the screen's edge, is dragged by
-//                          its visible half)
+//                          its visible half); it fails when nothing of the view shows (a
+//                          list's row scrolled out of the list)
 //   advance SECONDS        moves the clock on, frame by frame
 //   skip SECONDS           moves the clock on without drawing (a long wait with nothing
 //                          to watch: timers fire in their order, animations end);

@@ -4,7 +4,10 @@
 // --seconds N (quit after N seconds of the clock; the app runs until closed otherwise),
 // --until-log TEXT or --until-shown TEXT (quit --linger S seconds, default 1, after a log
 // line holds TEXT or a visible view shows it; the status is 1 when it never does within
-// --seconds) and --open-url URL (a URL opened in the app as by another app, once it has launched), and
+// --seconds, or, with --game-seconds G, within G seconds of the game's frames, 60 a second,
+// as the frames a headless run writes count them: a start that holds the frames, as on a
+// busy machine, does not use that time up, while --seconds stays the bound by the clock)
+// and --open-url URL (a URL opened in the app as by another app, once it has launched), and
 // --scenario FILE with --shots DIR (plays the scripted session of ScenarioRunner.h headless
 // on the manual clock, its screenshots in DIR; the status is 1 when a step fails) and
 // --known-faults FILE (the layout faults its shots may show: any other fails the run) with
@@ -26,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -34,6 +38,7 @@
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "app/FatalSignalReport.h"
 #include "app/LogWatch.h"
 #include "app/NimboController.h"
 #include "app/ScenarioRunner.h"
@@ -58,7 +63,7 @@ namespace {
 const char* const kUsage =
     "usage: nimbo-app [--home DIR] [--resources DIR] [--gl-backend=auto|headless|window]\n"
     "                 [--gl-frames=FOLDER] [--service-root URL] [--seconds N] [--open-url URL]\n"
-    "                 [--until-log TEXT | --until-shown TEXT [--linger S]]\n"
+    "                 [--until-log TEXT | --until-shown TEXT [--linger S] [--game-seconds G]]\n"
     "                 [--scenario FILE --shots DIR [--known-faults FILE [--data-set NAME]] [--report NAME]]\n"
     "       nimbo-app --tour-index DIR\n";
 
@@ -78,23 +83,45 @@ bool option(int argc, char** argv, const char* name, std::string& value) {
     return false;
 }
 
+// The frames a wait for a text may take: `seconds` of the game at 60 frames a second,
+// counted by `presented` (the frames presented so far); no bound without either.
+struct FrameBudget {
+    std::function<std::uint64_t()> presented;
+    double seconds = -1;
+};
+
 // Runs the app until a log line holds `logText` or a visible view shows `shownText`, then
 // `linger` seconds more so the frames show what follows; at most `limit` seconds in all
-// (none when negative). False, with a line saying so, when the text never came.
+// (none when negative), and at most the frames of `budget`. False, with a line saying so,
+// when the text never came.
 bool runUntilSeen(foundation::RunLoop& loop, const std::string& logText, const std::string& shownText, double linger,
-                  double limit) {
+                  double limit, const FrameBudget& budget) {
     std::atomic<bool> logged{false};
     bool seen = false;
+    bool framesSpent = false;
     {
         app::LogWatch watch([&logged, &logText](std::string_view text) {
             if (!logText.empty() && text.find(logText) != std::string_view::npos) logged = true;
         });
         ui::TestDriver driver;
-        seen = loop.runUntil([&] { return logged || (!shownText.empty() && driver.findByText(shownText)); },
-                             limit < 0 ? 1e9 : limit);
+        const bool counting = budget.presented && budget.seconds >= 0;
+        const std::uint64_t first = counting ? budget.presented() : 0;
+        const double frames = budget.seconds * 60;
+        seen = loop.runUntil(
+            [&] {
+                if (logged || (!shownText.empty() && driver.findByText(shownText))) return true;
+                framesSpent = counting && static_cast<double>(budget.presented() - first) >= frames;
+                return framesSpent;
+            },
+            limit < 0 ? 1e9 : limit);
+        seen = seen && !framesSpent;
     }
     if (!seen) {
-        std::fprintf(stderr, "nimbo-app: \"%s\" never came\n", logText.empty() ? shownText.c_str() : logText.c_str());
+        const char* text = logText.empty() ? shownText.c_str() : logText.c_str();
+        if (framesSpent)
+            std::fprintf(stderr, "nimbo-app: \"%s\" never came in %g seconds of the game's frames\n", text,
+                         budget.seconds);
+        else std::fprintf(stderr, "nimbo-app: \"%s\" never came\n", text);
         return false;
     }
     loop.runFor(linger);
@@ -111,6 +138,9 @@ bool holdsMoreThanOneColour(const std::vector<std::uint8_t>& rgba) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First, before the script engine or the web engine install handlers of their own that
+    // hand on the signals they do not take.
+    app::installFatalSignalReport();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::printf("%s", kUsage);
@@ -144,6 +174,9 @@ int main(int argc, char** argv) {
     option(argc, argv, "--until-log", untilLog);
     option(argc, argv, "--until-shown", untilShown);
     double linger = option(argc, argv, "--linger", lingerText) ? std::atof(lingerText.c_str()) : 1.0;
+    std::string gameSecondsText;
+    const double gameSeconds =
+        option(argc, argv, "--game-seconds", gameSecondsText) ? std::atof(gameSecondsText.c_str()) : -1;
 
     // A scenario runs headless on the manual clock, installed before anything keeps time.
     std::string scenarioFile, shotFolder;
@@ -235,7 +268,10 @@ int main(int argc, char** argv) {
         if (runner) {
             if (!runner->run()) status = 1;
         } else if (!untilLog.empty() || !untilShown.empty()) {
-            if (!runUntilSeen(loop, untilLog, untilShown, linger, seconds)) status = 1;
+            // The game's frames are counted where the run writes them.
+            FrameBudget budget;
+            if (frames) budget = {[sink = frames] { return sink->frameCount(); }, gameSeconds};
+            if (!runUntilSeen(loop, untilLog, untilShown, linger, seconds, budget)) status = 1;
         } else if (seconds >= 0) {
             loop.runFor(seconds);
         } else {

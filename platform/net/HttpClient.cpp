@@ -56,11 +56,15 @@ std::shared_ptr<URLSessionTask> HttpClient::send(URLRequest request, Completion 
     foundation::dispatch::QueuePtr queue = options.queue ? options.queue : completionQueue_;
     bool failOnHttpError = options.failOnHttpError;
     if (completion) ++*pending_;
+    // The completion runs once, on the session's delivery queue; the caller's block moves on
+    // to its queue with the reply and ends there: a block that holds a screen lets go of it
+    // on the main queue, never here, where it would be let go of last should the main
+    // thread be done with the reply first.
     auto task = session_->dataTask(
         request, [queue, failOnHttpError, pending = pending_, completion = std::move(completion),
                   read = std::move(options.read)](const std::string& data,
                                                   std::shared_ptr<const HTTPURLResponse> response,
-                                                  const URLError& error) {
+                                                  const URLError& error) mutable {
             if (!completion) return;
             HttpReply reply;
             reply.body = data;
@@ -72,7 +76,7 @@ std::shared_ptr<URLSessionTask> HttpClient::send(URLRequest request, Completion 
                                              "Request failed: status " + std::to_string(reply.statusCode));
             }
             if (read) read(reply);
-            queue->async([completion, pending, reply = std::move(reply)]() mutable {
+            queue->async([completion = std::move(completion), pending, reply = std::move(reply)]() mutable {
                 completion(reply);
                 --*pending;
                 // A long reply takes long to free as well: not on the completion queue.

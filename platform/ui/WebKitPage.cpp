@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -199,6 +200,24 @@ constexpr std::size_t kRememberedStarts = 32;
 
 // How far a page scrolls for one unit of a smooth scroll event, in CSS pixels.
 constexpr double kPixelsPerScrollUnit = 28;
+
+// The largest picture of a page, in pixels a side and in all (64 MB of RGBA): a view larger
+// than that at the screen's scale (a page that sizes its view to its content) is painted
+// at a lower scale, its picture stretched over the view, so that its picture, the window
+// it is painted in and their copies can always be made.
+constexpr double kLargestPictureSide = 8192;
+constexpr double kLargestPicturePixels = 4096.0 * 4096.0;
+
+// The scale a page of the size (points) is painted at, for the screen's scale: that scale,
+// or a lower one that keeps its picture within the bounds.
+double pictureScale(Size size, double screenScale) {
+    double scale = screenScale;
+    const double width = std::max(size.width, 0.0), height = std::max(size.height, 0.0);
+    if (width > 0) scale = std::min(scale, kLargestPictureSide / width);
+    if (height > 0) scale = std::min(scale, kLargestPictureSide / height);
+    if (width > 0 && height > 0) scale = std::min(scale, std::sqrt(kLargestPicturePixels / (width * height)));
+    return scale;
+}
 
 // One cookie jar for the app and its pages. The engine keeps cookies of its own, so its
 // store and the URL sessions' store are kept in step: before a document is shown, what the
@@ -612,10 +631,13 @@ public:
     }
 
     void resize(Size size, double scale) override {
-        if (scale <= 0) scale = 1;
-        if (size.width == size_.width && size.height == size_.height && scale == scale_) return;
+        if (!(scale > 0)) scale = 1;
+        if (!(size.width >= 0)) size.width = 0;
+        if (!(size.height >= 0)) size.height = 0;
+        if (size.width == size_.width && size.height == size_.height && scale == screenScale_) return;
         size_ = size;
-        scale_ = scale;
+        screenScale_ = scale;
+        scale_ = pictureScale(size, scale);
         resizeWidget();
         // The paints that follow piece the new layout together; once the view has its new
         // size (the window's resize is carried out later), a picture of the page whole is
@@ -688,15 +710,17 @@ public:
 
     void stop() override {
         ++showGeneration_;
+        appStopped_ = true;
         webkit_web_view_stop_loading(view_);
     }
 
     // After a paint: copies what it damaged into the picture's pixels and hands the client
-    // a new picture.
+    // a new picture. A window whose pixels cannot be read (its surface or their copy could
+    // not be made) gives no picture.
     void grabIfDamaged() {
         if (cairo_region_is_empty(damage_)) return;
         cairo_surface_t* surface = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(window_));
-        if (!surface) return;
+        if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return;
         const int w = pixelWidth(), h = pixelHeight();
         if (w != pictureWidth_ || h != pictureHeight_) {
             pictureWidth_ = w;
@@ -706,13 +730,15 @@ public:
         }
         const cairo_rectangle_int_t whole{0, 0, w, h};
         cairo_region_intersect_rectangle(damage_, &whole);
-        for (int i = 0, n = cairo_region_num_rectangles(damage_); i < n; ++i) {
+        bool copied = true;
+        for (int i = 0, n = cairo_region_num_rectangles(damage_); i < n && copied; ++i) {
             cairo_rectangle_int_t area;
             cairo_region_get_rectangle(damage_, i, &area);
-            copyArea(surface, area);
+            copied = copyArea(surface, area);
         }
         cairo_region_destroy(damage_);
         damage_ = cairo_region_create();
+        if (!copied) return;
         if (size_.width <= 0 || size_.height <= 0) return;
         client_.pagePainted(std::make_shared<Image>(w, h, scale_, rgba_));
     }
@@ -736,18 +762,31 @@ private:
     }
 
     // The window's pixels in the area (premultiplied native-endian ARGB) into the picture
-    // (straight RGBA).
-    void copyArea(cairo_surface_t* surface, const cairo_rectangle_int_t& area) {
-        if (area.width <= 0 || area.height <= 0) return;
+    // (straight RGBA); false, the picture unchanged, when they cannot be read (the memory
+    // for their copy could not be had).
+    bool copyArea(cairo_surface_t* surface, const cairo_rectangle_int_t& area) {
+        if (area.width <= 0 || area.height <= 0) return true;
         cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height);
         cairo_t* cr = cairo_create(image);
         cairo_set_source_surface(cr, surface, -area.x, -area.y);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
+        const bool painted = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
         cairo_destroy(cr);
         cairo_surface_flush(image);
         const unsigned char* data = cairo_image_surface_get_data(image);
         const int stride = cairo_image_surface_get_stride(image);
+        if (!painted || cairo_surface_status(image) != CAIRO_STATUS_SUCCESS || !data ||
+            stride < area.width * 4) {
+            cairo_surface_destroy(image);
+            if (!pictureFailed_)
+                foundation::logf(foundation::LogLevel::Warning, kTag,
+                                 "a picture of %d x %d pixels of the page cannot be made: the view shows none",
+                                 area.width, area.height);
+            pictureFailed_ = true;
+            return false;
+        }
+        pictureFailed_ = false;
         for (int y = 0; y < area.height; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
             std::uint8_t* out = rgba_.data() + (static_cast<std::size_t>(area.y + y) * pictureWidth_ + area.x) * 4;
@@ -766,6 +805,7 @@ private:
             }
         }
         cairo_surface_destroy(image);
+        return true;
     }
 
     // Runs a client call on a later turn of the run loop, unless the page is gone by then.
@@ -1058,6 +1098,7 @@ private:
     }
 
     static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitPage* self) {
+        if (event == WEBKIT_LOAD_STARTED) self->appStopped_ = false;
         if (event == WEBKIT_LOAD_STARTED && self->ownLoad_) {
             // A second start while a document of the web view's loads is a navigation of
             // the page (or of one of its frames) in its place.
@@ -1127,7 +1168,7 @@ private:
             pictureHeight_ = h;
             rgba_.assign(static_cast<std::size_t>(w) * h * 4, 0);
         }
-        copyArea(surface, {0, 0, w, h});
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || !copyArea(surface, {0, 0, w, h})) return;
         cairo_region_destroy(damage_);
         damage_ = cairo_region_create();
         client_.pagePainted(std::make_shared<Image>(w, h, scale_, rgba_));
@@ -1142,11 +1183,15 @@ private:
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, WebKitPage* self) {
         if (self->ownLoad_) return TRUE;
         self->pageLoadFailed_ = true;
-        // A load replaced by another is no failure of the page.
-        if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return TRUE;
+        // A load the app stopped has ended already for the web view.
+        const bool cancelled = g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
+        if (cancelled && self->appStopped_) return TRUE;
+        // A load the page cancelled itself (window.stop()), or one replaced by another the page
+        // started (whose own start follows), ends as cancelled: the web view says nothing of it
+        // over the page and is no longer loading; the engine's finish that follows is none.
         std::string url = uri ? uri : "", description = error ? error->message : "";
         const bool provisional = event != WEBKIT_LOAD_COMMITTED;
-        const long code = urlErrorCodeOf(error);
+        const long code = cancelled ? static_cast<long>(net::URLErrorCancelled) : urlErrorCodeOf(error);
         self->later([self, url, code, description, provisional] {
             self->client_.pageLoadFailed(url, code, description, provisional);
         });
@@ -1389,6 +1434,9 @@ private:
     WebKitWebView* view_ = nullptr;
     GtkWidget* window_ = nullptr;
     Size size_{1, 1};
+    // The screen's scale, and the scale the page is painted at (lower for a view too large
+    // for a picture at the screen's).
+    double screenScale_ = 1;
     double scale_ = 1;
     // What paints damaged since the last picture, in the window's pixels.
     cairo_region_t* damage_ = cairo_region_create();
@@ -1398,10 +1446,13 @@ private:
     bool wholePending_ = false;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
+    // The last picture could not be made (said once until one can).
+    bool pictureFailed_ = false;
     unsigned long showGeneration_ = 0;
     bool ownLoad_ = false;  // the main frame loads a document handed to show()
     bool ownLoadStarted_ = false;  // and its load has started
     bool pageLoadFailed_ = false;  // the page's current navigation failed
+    bool appStopped_ = false;      // the app stopped the loads under way since the last start
     std::string ownLoadURL_;
     std::deque<std::string> pendingShows_;
     std::multiset<std::string> approved_;

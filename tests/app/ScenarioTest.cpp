@@ -222,6 +222,38 @@ TEST_F(ScenarioTouchTest, ASwipeGrabsAViewHalfBeyondTheScreensEdgeByItsVisibleHa
     EXPECT_NEAR(knob->center().y, 330, 1);
 }
 
+// A swipe of a view that its list clips whole (a row scrolled out of it) fails and moves
+// nothing, where the finger went to the row's own centre, outside the list; one the list
+// shows in part is grabbed by that part.
+TEST_F(ScenarioTouchTest, ASwipeOfAViewItsListHidesWholeFailsAndMovesNothing) {
+    auto list = ui::make<ui::View>(ui::Rect{0, 300, window->bounds().width(), 100});
+    list->setClipsToBounds(true);
+    window->addSubview(list);
+    struct Case {
+        const char* id;
+        ui::Rect frame;
+        bool passes;
+    } cases[] = {{"hidden", {20, 150, 60, 60}, false}, {"halfShown", {20, 70, 60, 60}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto knob = ui::make<DemoKnob>(c.frame);
+        knob->setAccessibilityIdentifier(c.id);
+        list->addSubview(knob);
+        testing::internal::CaptureStdout();
+        const bool passed = play(std::string("swipe #") + c.id + " | right 100\n");
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(passed, c.passes) << out;
+        if (c.passes) {
+            // Grabbed by its shown part (y 70 to 100 of the list), then dragged 100 right.
+            EXPECT_NEAR(knob->center().x, 50 + 100, 1);
+            EXPECT_NEAR(knob->center().y, 85, 1);
+        } else {
+            EXPECT_EQ(knob->frame(), c.frame);
+            EXPECT_NE(out.find("nothing of it shows"), std::string::npos) << out;
+        }
+    }
+}
+
 // The clock moves on by a finite time of at most a day; other numbers fail their step.
 TEST_F(ScenarioTouchTest, TheClockMovesOnOnlyByATimeItCanCount) {
     for (const char* text : {"advance inf\n", "skip nan\n", "skip 1e300\n", "advance 86401\n", "advance -1\n"}) {

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MoneyText.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/core/views/ZelButtonTitle.h"
@@ -41,8 +42,8 @@ void ZelLimitBuyRow::build(const Skin& skin) {
                             ui::TextAlignment::Center);
     titleLabel_->setFrame(ZelJHRectByScale(s, skin.titleLabel));
     contentBg_->addSubview(titleLabel_);
-    countLabel_ = makeLabel(ui::Font::named("FZCuYuan-M03S", s(12)), ui::Color::rgb255(0xBA, 0x32, 0x32),
-                            skin.countAlignment);
+    countFont_ = ui::Font::named("FZCuYuan-M03S", s(12));
+    countLabel_ = makeLabel(countFont_, ui::Color::rgb255(0xBA, 0x32, 0x32), skin.countAlignment);
     countLabel_->setFrame(ZelJHRectByScale(s, skin.countLabel));
     contentBg_->addSubview(countLabel_);
 
@@ -103,13 +104,12 @@ void ZelLimitBuyRow::startCountdown() {
     // a reused row, the same reply bound anew) goes on toward the same end. The time shows
     // at once, not from the key's first tick: a row scrolled into view never shows blank.
     const double end = saleEnd(*listmodel_), remaining = std::ceil(end - foundation::now());
-    if (remaining > 0) countLabel_->setText(ZelJHCountdown::createTimeStingWithTime(remaining));
+    if (remaining > 0) showTimeLeft(remaining);
     ZelJHCountdown::shareInstance().countdownTo(
         end,
         [weak, key](double remaining) {
             auto self = weak.lock();
-            if (self && self->currentKey_ == key)
-                self->countLabel_->setText(ZelJHCountdown::createTimeStingWithTime(remaining));
+            if (self && self->currentKey_ == key) self->showTimeLeft(remaining);
         },
         [weak, key, name, offer = std::weak_ptr<List>(listmodel_)](const std::string&) {
             auto self = weak.lock();
@@ -123,6 +123,23 @@ void ZelLimitBuyRow::startCountdown() {
                 self->eventHandlerBlock_(ZelPropsEventReload, {foundation::Value(name), {}, {}});
         },
         key);
+}
+
+void ZelLimitBuyRow::showTimeLeft(double seconds) {
+    // "hh:mm:ss" whole, its hours as the server's time makes them; hours too many for the
+    // label at a readable size read in their units, as counts do ("2777.7万:46:40").
+    const std::string time = ZelJHCountdown::createTimeStingWithTime(seconds);
+    const std::string rest = time.substr(time.find(':'));
+    const long long hours = ZelJHCountdown::wholeSeconds(seconds) / 3600;
+    auto shown = [&rest](const std::string& hoursText) {
+        return (hoursText.size() < 2 ? "0" + hoursText : hoursText) + rest;
+    };
+    const double room = countLabel_->bounds().size.width;
+    const FittedCount fitted = fitCount(hours, countFont_.pointSize, [&](const std::string& text, double size) {
+        return ui::TextMeasurer::current().lineWidth(shown(text), countFont_.withSize(size)) <= room;
+    });
+    countLabel_->setFont(countFont_.withSize(fitted.size));
+    countLabel_->setText(shown(fitted.text));
 }
 
 void ZelLimitBuyRow::showBuyButton(bool bought) {

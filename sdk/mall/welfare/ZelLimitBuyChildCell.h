@@ -1,6 +1,8 @@
 #pragma once
 // The package rows of the limited purchase (menu 7): the package's name, its props, the
-// time it stays on sale ("hh:mm:ss", counted down under "7-<good id><good name>xg") and its
+// time it stays on sale ("hh:mm:ss", counted down under "7-<good id><good name>xg"; shrunk
+// to a readable size where its hours are many, and past that its hours in 万, 亿, ... as
+// counts read, never cut) and its
 // buy button: "已购买" without touches once bought (is_buy exactly 1), else "<money>元购买",
 // which reports event 0 {"remarks", "good_id", "money", "title"}. A package out of time or
 // with any is_buy but 0 stops its countdown and shows no time; a countdown that ends
@@ -71,6 +73,8 @@ protected:
 
 private:
     void startCountdown();
+    // The seconds left in the count label, fitted to it.
+    void showTimeLeft(double seconds);
     void showBuyButton(bool bought);
 
     const Skin* skin_ = nullptr;
@@ -79,6 +83,7 @@ private:
     ZelPropsEventHandler eventHandlerBlock_;
     std::shared_ptr<ui::ImageView> contentBg_;
     std::shared_ptr<ui::Label> titleLabel_, countLabel_;
+    ui::Font countFont_;  // the count label's font at its design size
     std::shared_ptr<ZelItemStrip> scrollView_;
     std::shared_ptr<ui::Button> getBtn_;
 };

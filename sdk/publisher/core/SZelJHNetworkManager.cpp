@@ -32,16 +32,22 @@ void setCommonHeaders(net::URLRequest& request) {
 
 void SZelJHNetworkManager::send(const net::URLRequest& request, bool isPost, Success success, Failure failure,
                                 Reader reader) {
+    // The completion runs once, on the session's own queue. The caller's blocks are moved
+    // on to the main queue with the answer, both of them whichever runs, and end there:
+    // they may hold the caller's screen (the pay sheet holds itself until its check is
+    // answered), whose views, web views among them, must never be released on another
+    // thread, as they would be were this queue to let go of its copies last.
     auto task = net::URLSession::sharedSession()->dataTask(
         request, [isPost, success = std::move(success), failure = std::move(failure), reader = std::move(reader)](
                      const std::string& data, std::shared_ptr<const net::HTTPURLResponse> response,
-                     const net::URLError& error) {
+                     const net::URLError& error) mutable {
             // An answer outside 2xx is a failure, whatever its body says; its status picks
             // the message.
             const int status = response ? response->statusCode : 0;
             if (error.isError() || status < 200 || status > 299) {
                 const long code = error.isError() ? error.code : status;
-                foundation::dispatch::mainQueue()->async([failure, code] {
+                foundation::dispatch::mainQueue()->async([success = std::move(success), failure = std::move(failure),
+                                                          code] {
                     // A code without a message of its own (401) still fails with a text:
                     // the callers show it, and an empty box tells the player nothing.
                     if (failure)
@@ -54,7 +60,8 @@ void SZelJHNetworkManager::send(const net::URLRequest& request, bool isPost, Suc
             // is read while the main thread goes on drawing.
             auto reply = std::make_shared<const foundation::Value>(
                 reader ? reader(data) : ZelJHFunDataFormat::dictionaryWithJsonString(data));
-            foundation::dispatch::mainQueue()->async([isPost, success, reply]() mutable {
+            foundation::dispatch::mainQueue()->async([isPost, success = std::move(success),
+                                                      failure = std::move(failure), reply]() mutable {
                 if (isPost && SZelJHNetworkManager::textOf((*reply)["code"]) == "400")
                     ui::HUD::showErrorWithStatus(SZelJHNetworkManager::refusalText(*reply));
                 if (success) success(*reply);

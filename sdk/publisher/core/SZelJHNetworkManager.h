@@ -42,6 +42,8 @@ public:
     // request without an answer, or with an answer outside 2xx, goes to the failure block
     // with the message for its error code or HTTP status. The body is parsed (or read by
     // the reader) on the loader's delivery queue, so a long reply does not stop the frames.
+    // The blocks end on the main queue too (a block that holds a screen lets go of it
+    // there, never on the loader's queue).
     static void send(const net::URLRequest& request, bool isPost, Success success, Failure failure,
                      Reader reader = nullptr);
 

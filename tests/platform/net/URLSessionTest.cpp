@@ -17,6 +17,7 @@
 #include "platform/net/TlsTrust.h"
 #include "platform/net/URLCache.h"
 #include "platform/net/URLSession.h"
+#include "support/BlockKeeper.h"
 #include "support/ScriptedServer.h"
 
 using namespace net;
@@ -270,6 +271,26 @@ TEST_F(URLSessionTest, StatusErrorsAreRepliesUnlessAsked) {
     HttpReply failed = clientCall([&](HttpClient& c, auto done) { c.get(url("/missing"), {}, done, strict); });
     EXPECT_EQ(failed.error.code, URLErrorBadServerResponse);
     EXPECT_EQ(failed.statusCode, 404);
+}
+
+// The caller's block goes to its queue with the reply and ends there, never copied: a copy
+// the session's delivery queue kept would be let go of there, last when the main thread is
+// done with the reply first, and with it whatever the block holds (a screen).
+TEST_F(URLSessionTest, AClientsBlockEndsOnItsQueueUncopied) {
+    HttpClient client(URLSession::create());
+    for (const char* path : {"/missing", "/closed-port"}) {
+        SCOPED_TRACE(path);
+        const std::string target = std::string(path) == "/closed-port" ? "http://127.0.0.1:9/" : url(path);
+        auto tally = std::make_shared<testsupport::BlockKeeper::Tally>();
+        bool answered = false;
+        HttpClient::Completion done = [&answered, keep = testsupport::BlockKeeper(tally)](const HttpReply&) {
+            answered = true;
+        };
+        client.get(target, {}, std::move(done));
+        ASSERT_TRUE(nettest::waitFor([&] { return answered && tally->alive == 0; }));
+        EXPECT_EQ(tally->copies, 0);
+        EXPECT_TRUE(tally->lastOnMainThread);
+    }
 }
 
 TEST_F(URLSessionTest, GzipBodiesAreDecoded) {

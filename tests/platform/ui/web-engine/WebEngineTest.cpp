@@ -239,6 +239,36 @@ TEST_F(WebEngineTest, APageFromTheServerIsPaintedAtTheViewsSize) {
     EXPECT_EQ(web->URL(), base + "/colours");
 }
 
+// A view too large for a picture at the screen's scale (a page that sized its view to its
+// content, tens of thousands of points tall) is painted at a lower scale: its picture,
+// within 8192 pixels a side and 4096 x 4096 in all, still covers the view and shows the
+// page, and nothing fails to be made.
+TEST_F(WebEngineTest, AViewTooLargeForAPictureIsPaintedAtALowerScale) {
+    for (const Size size : {Size{300, 20000}, Size{300, 60000}, Size{375, 30000}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        auto web = make<WebView>(Rect{{0, 0}, size});
+        window->addSubview(web);
+        TestDriver().layout();
+        web->loadURL(base + "/colours");
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && web->isPageDrawn() && picture(*web); }));
+        auto image = picture(*web);
+        EXPECT_LE(image->pixelWidth(), 8192);
+        EXPECT_LE(image->pixelHeight(), 8192);
+        EXPECT_LE(double(image->pixelWidth()) * image->pixelHeight(), 4096.0 * 4096.0);
+        // The page is laid out where the view shows on the screen (clear of its edges).
+        Size laidOut;
+        for (const auto& sub : web->subviews())
+            if (sub->className() == "WebContentView") laidOut = sub->bounds().size;
+        EXPECT_NEAR(image->size().width, laidOut.width, 1 / image->scale());
+        EXPECT_NEAR(image->size().height, laidOut.height, 1 / image->scale());
+        EXPECT_EQ(laidOut.height, size.height);
+        // The page's red block, at its place in points.
+        EXPECT_GT(countPixels(*image, {0, 0, 80, 40}, 0xff0000), 0);
+        EXPECT_EQ(web->failureText(), "");
+        web->removeFromSuperview();
+    }
+}
+
 // The finish of a load comes with the page's picture: its first paints may come before its
 // text is laid out, and a screen shot at the finish must hold the page.
 TEST_F(WebEngineTest, AFinishedLoadComesWithThePagesPicture) {
@@ -604,6 +634,67 @@ TEST_F(WebEngineTest, AFocusedFieldOfThePageTakesTheKeyboardsText) {
     // A tap outside any field ends the editing.
     TestDriver().tapAt({100, 130});
     EXPECT_TRUE(waitFor([&] { return Keyboard::shared().input() == nullptr; }));
+}
+
+// A page that stops a navigation it started (location = ...; window.stop()) ends its load:
+// stopped while the next page loads, the page stays, the load ends as cancelled (no words
+// over the page), and the web view is loading no more, its page drawn. (Stopped in the same
+// turn, the engine goes on to the next page: that load ends with its finish.)
+TEST_F(WebEngineTest, APageThatStopsItsOwnNavigationStaysAndEndsTheLoad) {
+    // The next page, held until the test lets it come.
+    server.get("/next", [this](const devserver::Request&, devserver::Response& out) {
+        std::unique_lock<std::mutex> lock(mutex);
+        held.wait_for(lock, std::chrono::seconds(30), [this] { return heldReleased; });
+        out.contentType = "text/html";
+        out.body = "<title>Next</title>";
+    });
+    struct Steps : WebNavigationDelegate {
+        int started = 0, finished = 0, failed = 0;
+        std::vector<long> codes;
+        void didStartProvisionalNavigation(WebView&) override { ++started; }
+        void didFinishNavigation(WebView&) override { ++finished; }
+        void didFailProvisionalNavigation(WebView&, const WebError& e) override {
+            ++failed;
+            codes.push_back(e.code);
+        }
+        void didFailNavigation(WebView&, const WebError& e) override {
+            ++failed;
+            codes.push_back(e.code);
+        }
+    };
+    for (const auto& [stop, stays] : {std::pair{"location.href='/next';setTimeout(function(){window.stop();},300);", true},
+                                      std::pair{"location.href='/next';window.stop();", false}}) {
+        SCOPED_TRACE(stop);
+        {
+            // Held while the page stops its load; let come at once where the engine goes on.
+            std::lock_guard<std::mutex> lock(mutex);
+            heldReleased = !stays;
+        }
+        auto web = show(std::string("<title>Stays</title><body style='margin:0;background:#f00'>"
+                                    "<button id=b style='width:200px;height:150px' onclick=\"") +
+                        stop + "\">go</button></body>");
+        ASSERT_TRUE(waitFor([&] { return web->isPageDrawn(); }));
+        auto steps = std::make_shared<Steps>();
+        web->setNavigationDelegate(steps);
+        TestDriver().tapAt({100, 75});
+        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && steps->started + steps->failed > 0; }));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            heldReleased = true;
+        }
+        held.notify_all();
+        waitFor([] { return false; }, 0.3);  // nothing more comes
+        EXPECT_FALSE(web->isLoading());
+        EXPECT_EQ(steps->finished + steps->failed, steps->started) << "each load ends once";
+        for (long code : steps->codes) EXPECT_EQ(code, net::URLErrorCancelled);
+        EXPECT_EQ(web->failureText(), "");
+        EXPECT_TRUE(waitFor([&] { return web->isPageDrawn(); }));
+        if (stays) {
+            EXPECT_EQ(steps->finished, 0);
+            EXPECT_EQ(ask(*web, "document.title"), "\"Stays\"");
+        }
+        web->removeFromSuperview();
+    }
 }
 
 // Every load ends in one finish or one failure with the engine too: an empty page is

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Log.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHPropsGiftsView.h"
 #include "sdk/mall/gifts/ZelJHRightBaseController.h"
 #include "sdk/mall/welfare/WelfareFixture.h"
@@ -272,6 +273,47 @@ TEST_F(LimitBuyTest, ALongPriceWidensTheButtonAndThePropsYield) {
         auto p = [](double v) { return publisher::ZelJHPortraitScale(v); };
         check(ui::make<mall::ZelPorLimitBuyChildCell>(ui::TableViewCellStyle::Default, "row"),
               {p(250), p(50), p(70), p(25)}, {p(5), p(30), p(245), p(65)});
+    }
+}
+
+// A server's time of millions of hours fits the label as counts do: shrunk to a readable
+// size, then its hours in their units, never cut; the minutes and seconds stay whole and
+// count on. A short time after it reads at the design size again. In both skins.
+TEST_F(LimitBuyTest, AHugeTimeLeftReadsItsHoursInUnitsNeverCut) {
+    auto check = [this](const std::shared_ptr<mall::ZelLimitBuyRow>& row) {
+        window->addSubview(row);
+        const double design = row->countLabel()->font().pointSize;
+        struct Case {
+            long seconds;
+            const char* shown;
+            bool shrunk;
+        } cases[] = {{99999 * 3600L + 59 * 60 + 59, "99999:59:59", false},
+                     {100000000000L, "27777777:46:40", true},
+                     {1000000000000000L, "2777.7亿:46:40", true}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.seconds);
+            row->binData(luckyPackage("12", "abc", c.seconds, 0));
+            settle();
+            EXPECT_EQ(row->countLabel()->text(), c.shown);
+            EXPECT_FALSE(row->countLabel()->isTruncated());
+            const double size = row->countLabel()->font().pointSize;
+            EXPECT_GE(size, std::min(design, mall::kZelReadableTextSize));
+            EXPECT_EQ(size < design, c.shrunk);
+        }
+        tick(1);
+        EXPECT_EQ(row->countLabel()->text(), "2777.7亿:46:39");
+        row->binData(luckyPackage("13", "short", 3725, 0));
+        EXPECT_EQ(row->countLabel()->text(), "01:02:05");
+        EXPECT_EQ(row->countLabel()->font().pointSize, design);
+    };
+    {
+        SCOPED_TRACE("landscape");
+        check(makeRow());
+    }
+    portrait();
+    {
+        SCOPED_TRACE("portrait");
+        check(ui::make<mall::ZelPorLimitBuyChildCell>(ui::TableViewCellStyle::Default, "row"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "AccountServerFixture.h"
+#include "support/BlockKeeper.h"
 #include "platform/net/TlsTrust.h"
 #include "sdk/publisher/core/AccountEndpoints.h"
 #include "sdk/publisher/core/SZelJHTool.h"
@@ -179,6 +180,37 @@ TEST_F(AccountServerTest, RepliesAndFailuresReachTheirBlocksOnTheMainThread) {
     Outcome refused = post(root + "/publisher/init", {});
     ASSERT_TRUE(refused.failure);
     EXPECT_EQ(*refused.failure, "服务器连接失败！");
+}
+
+// Both blocks go to the main queue with the answer, whichever of them runs, and end there:
+// the pay sheet's check holds the sheet in its blocks, and a copy let go of last on the
+// loader's thread took the sheet's web view down off the main thread (the app aborted).
+TEST_F(AccountServerTest, BothBlocksEndOnTheMainThreadWhateverTheAnswer) {
+    foundation::Settings::shared().set("publisher.requestTimeout", 2.0);
+    struct Case {
+        const char* name;
+        int status;  // 0: nobody listens
+    } cases[] = {{"a reply", 200}, {"an HTTP failure", 500}, {"a transport failure", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standIn().setReply(account::kCheckOrder, reply(R"({"code":200})", c.status ? c.status : 200));
+        const std::string url = accountUrl(account::kCheckOrder);
+        if (c.status == 0) server.reset();
+        auto successTally = std::make_shared<testsupport::BlockKeeper::Tally>();
+        auto failureTally = std::make_shared<testsupport::BlockKeeper::Tally>();
+        bool answered = false;
+        SZelJHNetworkManager::Success success = [&answered, keep = testsupport::BlockKeeper(successTally)](
+                                                    const Value&) { answered = true; };
+        SZelJHNetworkManager::Failure failure = [&answered, keep = testsupport::BlockKeeper(failureTally)](
+                                                    const std::string&) { answered = true; };
+        SZelJHNetworkManager::getWithURL(url, {}, std::move(success), std::move(failure));
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+            [&] { return answered && successTally->alive == 0 && failureTally->alive == 0; }, 10.0));
+        for (const auto& tally : {successTally, failureTally}) {
+            EXPECT_EQ(tally->copies, 0);
+            EXPECT_TRUE(tally->lastOnMainThread);
+        }
+    }
 }
 
 TEST_F(AccountServerTest, TransportMessagesByErrorCode) {

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# A tour run whose app dies mid-way is named in the demo's summary: nimbo-app plays a
+# scenario and is sent SIGABRT while it waits in its second step; its log says of which
+# signal it died, in which step, and its stack. scripts/tour-summary then writes the run's
+# report in place of the one it never wrote, and sums up the orientation as failed, naming
+# the run, the signal and the step, beside a run of the orientation that passed.
+# usage: tour-summary-test.sh NIMBO_APP SOURCE_DIR WORK_DIR
+set -u
+app=$1
+source_dir=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work/home" "$work/portrait"
+fail() {
+  echo "FAILED: $*"
+  echo "--- the app's log:"
+  cat "$work/portrait/tour.log" 2>/dev/null
+  exit 1
+}
+
+printf 'advance 0.1\nwait-log a line this app never logs\n' >"$work/dies.scenario"
+ALSOFT_DRIVERS=null NIMBO_WEB_ENGINE=none "$app" --home "$work/home" --service-root http://127.0.0.1:9 \
+  --scenario "$work/dies.scenario" --shots "$work/portrait" >"$work/portrait/tour.log" 2>&1 &
+pid=$!
+# Sent once the first step is done: the second waits two minutes of the clock.
+for _ in $(seq 1200); do
+  grep -q '^scenario line 1: advance 0.1: ok' "$work/portrait/tour.log" && break
+  kill -0 "$pid" 2>/dev/null || fail "the app ended before its second step"
+  sleep 0.1
+done
+sleep 0.5
+kill -ABRT "$pid"
+wait "$pid"
+echo "$?" >"$work/portrait/tour.status"
+
+[ "$(cat "$work/portrait/tour.status")" = 134 ] || fail "the app's status is $(cat "$work/portrait/tour.status"), not 134"
+grep -q '^nimbo-app: died of signal 6 (SIGABRT) in thread [0-9]* "[^"]*", the main thread$' "$work/portrait/tour.log" ||
+  fail "the log does not say of which signal the app died"
+grep -q '^nimbo-app: it was playing scenario line 2: wait-log a line this app never logs$' "$work/portrait/tour.log" ||
+  fail "the log does not name the step"
+grep -q '^nimbo-app: its stack:$' "$work/portrait/tour.log" || fail "the log holds no stack"
+[ ! -f "$work/portrait/report.txt" ] || fail "the dead run wrote a report"
+
+# The orientation's other run passed with two screens.
+printf 'orientation\tportrait\nshot\ta\tA\nshot\tb\tB\nresult\tpassed\n' >"$work/portrait/report-update.txt"
+echo "scenario passed" >"$work/portrait/tour-update.log"
+echo 0 >"$work/portrait/tour-update.status"
+
+summary=$(bash "$source_dir/scripts/tour-summary" portrait "$work/portrait")
+echo "$summary"
+expected="demo: portrait: the tour died of SIGABRT playing scenario line 2: wait-log a line this app never logs; its stack and log: $work/portrait/tour.log"
+grep -qxF "$expected" <<<"$summary" || fail "the summary does not name the dead run: expected \"$expected\""
+grep -qx 'demo: portrait: failed, 2 screens, 0 new layout faults, 0 known, 0 no longer seen' <<<"$summary" ||
+  fail "the summary does not say the orientation failed"
+grep -q "^result	failed$" "$work/portrait/report.txt" || fail "no report stands for the dead run"
+echo "the dead run is named in the summary"
