@@ -33,13 +33,6 @@ std::size_t rgbaBytes(int width, int height) {
     return static_cast<std::size_t>(bytes);
 }
 
-// The screen counts rows from its bottom: the row there of the bottom edge of canvas rows
-// y to y + h (in canvas units, whatever the numbers a script gave).
-int rowFromBottom(int canvasHeight, int y, int h) {
-    const long long row = static_cast<long long>(canvasHeight) - y - h;
-    return static_cast<int>(std::clamp<long long>(row, INT_MIN, INT_MAX));
-}
-
 }  // namespace
 
 bool CanvasRenderingContext2D::readsScreen() const { return onScreen_ && glContext_ && glContext_->isMain(); }

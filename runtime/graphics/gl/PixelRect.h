@@ -38,6 +38,14 @@ struct PixelRect {
 // within which the GL clips a rectangle itself without overflow.
 inline int surfaceSide(int side) { return side > 0 ? side : INT_MAX; }
 
+// GL rows count from the surface's bottom, a script's from the canvas's top: the row there
+// of the bottom edge of canvas rows y to y + h (in canvas units, whatever numbers a script
+// gave; clamped to the int range).
+inline int rowFromBottom(int canvasHeight, int y, int h) {
+    const long long row = static_cast<long long>(canvasHeight) - y - h;
+    return static_cast<int>(row < INT_MIN ? INT_MIN : row > INT_MAX ? INT_MAX : row);
+}
+
 // glReadPixels of the part of (x, y, width, height) that lies on the bound surface of
 // surfaceWidth x surfaceHeight, into `pixels`: the whole rectangle, rows `rowBytes` apart,
 // `pixelBytes` to a pixel, the first row at its bottom (y). Pixels outside the surface are

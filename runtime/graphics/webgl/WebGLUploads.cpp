@@ -311,6 +311,9 @@ std::string WebGLRenderingContextBase::toTempFilePathSync(GLint x, GLint y, GLsi
     std::string diskPath;
     std::string gamePath;
     FileSystem::makeTempFilePath(&diskPath, &gamePath, isJpg ? ".jpg" : ".png");
+    // The caller counts y from the canvas's top; the drawing buffer's rows, on the screen or
+    // in a buffer of the context's own, count from its bottom.
+    y = rowFromBottom(height_, y, height);
     if (drawsOnScreen()) {
         Rect m = mapToScreen(x, y, width, height);
         x = m.x, y = m.y, width = m.width, height = m.height;

@@ -764,7 +764,9 @@ TEST_F(WebGLPixelTest, ShadersSeeCanvasPixelsAtEveryScale) {
         EXPECT_EQ(shown(5, 5), 0u);
         EXPECT_EQ(shown(7, 10), 0u);
         EXPECT_EQ(shown(12, 3), 0u);
-        if (p.left > 0) EXPECT_EQ(frame.pixel(p.left * p.ratio - 1, p.top * p.ratio + 7), 0u) << "left of the canvas";
+        if (p.left > 0) {
+            EXPECT_EQ(frame.pixel(p.left * p.ratio - 1, p.top * p.ratio + 7), 0u) << "left of the canvas";
+        }
     }
 }
 
@@ -818,6 +820,19 @@ TEST_F(WebGLPixelTest, ExportsAreTheRightWayUpWhereverTheCanvasDraws) {
         const std::string disk = dir.path() + "/tmp/" + path.substr(std::strlen("user://tmp/"));
         decoded = decodeImageFile(disk, &width, &height, GL_UNSIGNED_BYTE, 4, false, false);
         expectUpright("toTempFilePathSync", decoded, width, height);
+        // A part of the canvas is named from its top, as the mini-game API counts: the top
+        // quarter is red, the bottom quarter blue.
+        for (const auto& [top, colour] : {std::pair{0, 0xff0000ffu}, std::pair{kSize * 3 / 4, 0x0000ffffu}}) {
+            const std::string part = gl.toTempFilePathSync(0, top, kSize, kSize / 4, kSize, kSize / 4, false, 1.0f);
+            ASSERT_EQ(part.rfind("user://tmp/", 0), 0u) << part;
+            decoded = decodeImageFile(dir.path() + "/tmp/" + part.substr(std::strlen("user://tmp/")), &width, &height,
+                                      GL_UNSIGNED_BYTE, 4, false, false);
+            ASSERT_NE(decoded, nullptr);
+            std::vector<std::uint8_t> picture(decoded, decoded + width * height * 4);
+            freeImageData(decoded);
+            EXPECT_EQ(pixelAt(picture, 3, 1), colour) << "the part from row " << top << ": its top";
+            EXPECT_EQ(pixelAt(picture, 3, kSize / 4 - 2), colour) << "the part from row " << top << ": its bottom";
+        }
     }
 }
 
