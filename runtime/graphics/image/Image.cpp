@@ -107,19 +107,6 @@ bool Image::readHeader(const void* bytes, std::size_t length, Header* header, bo
     return false;
 }
 
-bool Image::readFileHeader(const std::string& path, Header* header) {
-    // A file on disk of a format the web opens is read in place; any other (a package entry,
-    // a bundle file, a picture of another format) is read whole and judged as bytes.
-    const bool webFile = isWebImageFile(path);
-    if (webFile && stbi_info(path.c_str(), &header->width, &header->height, &header->channels)) return true;
-    ByteBuffer file = FileUtils::shared().getFileData(path, true);
-    if (file.isNull()) {
-        Log::print(Log::Error, "%s%s", "Could not load image ", webFile ? decoderFailure() : "can't fopen");
-        return false;
-    }
-    return readHeader(file.data(), file.size(), header);
-}
-
 bool Image::isPathAllowed(const std::string& path) {
     if (!PlatformFiles::isAbsolutePath(path)) return path.find("..") == std::string::npos;
     std::error_code ec;
@@ -181,11 +168,17 @@ void Image::loadByPath(const std::string& path) {
             Log::print(Log::Debug, "------>>>>>>>>> %s", r->source.c_str());
             return;
         }
-        if (!readFileHeader(r->source, &r->header)) return;
+        // The file is read once, wherever it lies (on disk, in a package, in the bundle),
+        // and judged as bytes.
+        ByteBuffer file = FileUtils::shared().getFileData(r->source, true);
+        if (file.isNull()) {
+            Log::print(Log::Error, "%s%s", "Could not load image ", "can't fopen");
+            return;
+        }
+        if (!readHeader(file.data(), file.size(), &r->header)) return;
         // A PNG file cut short before its image data (a download that stopped) has no picture:
         // its load fails.
-        ByteBuffer file = FileUtils::shared().getFileData(r->source, true);
-        if (!file.isNull() && !pngReachesImageData(file.data(), file.size())) {
+        if (!pngReachesImageData(file.data(), file.size())) {
             Log::print(Log::Error, "Could not load image cut-short PNG data: %s", r->source.c_str());
             return;
         }

@@ -49,15 +49,14 @@ public:
     unsigned glInternalFormat() const;
     unsigned glType() const;
 
-    // Header of encoded bytes / of a file (disk, package or bundle). False, with the log
-    // line "Could not load image <reason>", when it cannot be read: an error, or debug
-    // information for `probe` bytes (a page's data URL, which pages use to probe the
-    // formats the runtime decodes and which a browser refuses silently).
+    // Header of encoded bytes (a data URL's, a file's read whole). False, with the log line
+    // "Could not load image <reason>", when it cannot be read: an error, or debug information
+    // for `probe` bytes (a page's data URL, which pages use to probe the formats the runtime
+    // decodes and which a browser refuses silently).
     struct Header {
         int width = 0, height = 0, channels = 0;
     };
     static bool readHeader(const void* bytes, std::size_t length, Header* header, bool probe = false);
-    static bool readFileHeader(const std::string& path, Header* header);
 
     // Whether a script may load this path: relative paths (packages, bundle) and absolute
     // paths inside the app home, the work directory or the bundle.
