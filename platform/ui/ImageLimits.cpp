@@ -36,7 +36,14 @@ bool declaredImageSize(const std::uint8_t* data, std::size_t size, int& width, i
     }
     if (size > static_cast<std::size_t>(INT_MAX)) return false;
     int components = 0;
-    return stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components) != 0;
+    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &components)) return false;
+    height = declaredHeightMagnitude(height);
+    return true;
+}
+
+int declaredHeightMagnitude(int height) {
+    if (height >= 0) return height;
+    return height == INT_MIN ? 0 : -height;
 }
 
 bool imageSizeAllowed(long width, long height) {
@@ -85,7 +92,8 @@ bool encodedImageFileAllowed(const char* path) {
     }
     int width = 0, height = 0, components = 0;
     if (got == sizeof head && declaredImageSize(head, got, width, height)) return allowedOrLogged(width, height);
-    if (stbi_info(path, &width, &height, &components)) return allowedOrLogged(width, height);
+    if (stbi_info(path, &width, &height, &components))
+        return allowedOrLogged(width, declaredHeightMagnitude(height));
     return true;
 }
 

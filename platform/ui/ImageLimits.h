@@ -13,6 +13,11 @@ namespace ui {
 // header; false when the header cannot be read.
 bool declaredImageSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
 
+// The height of a picture whose header declares `height`: a BMP stored top-down declares a
+// negative one (and the decoder library's header reads it so), the picture being as tall as
+// its magnitude; 0 for the least int, whose magnitude no picture has.
+int declaredHeightMagnitude(int height);
+
 // Whether a picture of that size may be decoded.
 bool imageSizeAllowed(long width, long height);
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/foundation/AppHome.h"
+#include "platform/ui/ImageLimits.h"
 #include "runtime/core/foundation/Base64.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/foundation/PathUtils.h"
@@ -99,9 +100,14 @@ bool Image::readHeader(const void* bytes, std::size_t length, Header* header, bo
     const char* reason = "unknown image type";
     if (isWebImageFormat(bytes, length)) {
         if (stbi_info_from_memory(static_cast<const stbi_uc*>(bytes), static_cast<int>(length), &header->width,
-                                  &header->height, &header->channels))
-            return true;
-        reason = decoderFailure();
+                                  &header->height, &header->channels)) {
+            // A BMP stored top-down declares a negative height.
+            header->height = ui::declaredHeightMagnitude(header->height);
+            if (header->height > 0) return true;
+            reason = "no picture height";
+        } else {
+            reason = decoderFailure();
+        }
     }
     Log::print(probe ? Log::Debug : Log::Error, "%s%s", "Could not load image ", reason);
     return false;

@@ -38,6 +38,17 @@ inline std::vector<FormatPicture> picturesTheWebDoesNotOpen() {
     return {{"TGA", tgaClaiming64x64()}, {"PSD", psd}, {"HDR", hdr}, {"PPM", ppm}};
 }
 
+// A 24-bit BMP of one column: `height` rows, stored bottom row first, or top row first for
+// a negative height (as the format marks a picture stored top-down); each row blue, green,
+// red, padded to 4 bytes. Only the first two rows are given, red then green.
+inline std::string bmpOfOneColumn(int height) {
+    auto le32 = [](int v) { return bytesOf({v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff, (v >> 24) & 0xff}); };
+    return "BM" + le32(62) + le32(0) + le32(54) +                                // file header
+           le32(40) + le32(1) + le32(height) + bytesOf({1, 0, 24, 0}) +          // 1 x height, 24 bits
+           le32(0) + le32(8) + le32(0) + le32(0) + le32(0) + le32(0) +           //
+           bytesOf({0, 0, 255, 0}) + bytesOf({0, 255, 0, 0});                    // red, green
+}
+
 inline std::vector<FormatPicture> picturesTheWebOpens() {
     // 1 x 1 each, red.
     const std::string gif = "GIF89a" + bytesOf({1, 0, 1, 0, 0x80, 0, 0}) +  // 1 x 1, a palette of 2

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -153,6 +154,51 @@ TEST_F(ImageTest, ALoadThatFailsLeavesNoPictureOfTheOneBefore) {
     }
     // A file of another format is refused before its header is read, as bytes of no picture.
     EXPECT_TRUE(log.contains("ERROR", "Could not load image unknown image type")) << log.dump();
+    foundation::AppHome::setRoot("");
+}
+
+// A BMP stored top-down declares a negative height, which the decoder library's header
+// gives as it is (the image reported a height of -2 and never decoded): it loads at its size
+// and decodes with its first row on top, from a data URL and from a file, as a browser
+// shows it. A height no picture has (the least int, whose magnitude has no int) fails.
+TEST_F(ImageTest, ABmpStoredTopDownLoadsAtItsSize) {
+    testsupport::TempDir home;
+    ASSERT_TRUE(foundation::AppHome::setRoot(home.path()));
+    struct Case {
+        const char* name;
+        int declaredHeight;
+        int height;  // 0: the load fails
+    } cases[] = {{"top-down", -2, 2}, {"bottom-up", 2, 2}, {"the least int", INT_MIN, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bmp = testsupport::bmpOfOneColumn(c.declaredHeight);
+        testsupport::writeFileBytes(home / "column.bmp", bmp);
+        eval("events = [];");
+        Image* fromUrl = makeImage("url");
+        fromUrl->loadByBase64("data:image/bmp;base64," + base64Encode(bmp));
+        waitEvents(1);
+        Image* fromFile = makeImage("file");
+        fromFile->loadByPath(home / "column.bmp");
+        EXPECT_EQ(waitEvents(2), c.height ? "url:load,file:load" : "url:error,file:error");
+        for (Image* image : {fromUrl, fromFile}) {
+            EXPECT_EQ(image->width(), c.height ? 1 : 0);
+            EXPECT_EQ(image->height(), c.height);
+        }
+        int width = 0, height = 0;
+        std::uint8_t* pixels =
+            decodeImageData(bmp.data(), bmp.size(), &width, &height, GL_UNSIGNED_BYTE, 4, false, false);
+        if (!c.height) {
+            EXPECT_EQ(pixels, nullptr);
+            continue;
+        }
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(height, 2);
+        // The first row stored is the top row of a top-down picture, the bottom row otherwise.
+        const int topRed = c.declaredHeight < 0 ? 0 : 4;
+        EXPECT_EQ(pixels[topRed], 255);
+        EXPECT_EQ(pixels[topRed + 1], 0);
+        freeImageData(pixels);
+    }
     foundation::AppHome::setRoot("");
 }
 
