@@ -109,6 +109,14 @@ void WebGLRenderingContextBase::copyScreenPicture() {
     blitBetween(*GLStateCache::current, from, to);
 }
 
+void WebGLRenderingContextBase::copyOwnBufferToScreen() {
+    if (!ownFramebuffer_ || !canBlit_) return;
+    const GLint corners[4] = {0, 0, width_, height_};
+    glApi().glBindFramebuffer(kReadFramebuffer, ownFramebuffer_);
+    glApi().glBindFramebuffer(kDrawFramebuffer, glContext_->defaultFramebuffer());
+    blitBetween(*GLStateCache::current, corners, corners);
+}
+
 bool WebGLRenderingContextBase::readPicture(std::vector<std::uint8_t>& rgba) {
     if (!readDrawingBuffer(rgba)) return false;
     flipRows(rgba.data(), width_, height_, 4);

@@ -162,19 +162,22 @@ bool WebGLRenderingContextBase::screenIsDrawingBuffer() const {
     return width_ == requestedWidth_ && height_ == requestedHeight_ && CanvasLayout::mapsOneToOne();
 }
 
-bool WebGLRenderingContextBase::chooseDrawingBuffer(bool keepPicture) {
+bool WebGLRenderingContextBase::chooseDrawingBuffer() {
     if (!isOnScreen() || choosingBuffer_) return false;
     const bool direct = glContext_->owner == this && (!canBlit_ || screenIsDrawingBuffer());
     if (direct == (ownFramebuffer_ == 0)) return false;
     choosingBuffer_ = true;
     glContext_->makeCurrent();
     if (direct) {
+        const bool pictureCopied = ownFramebuffer_ != 0 && canBlit_;
+        if (pictureCopied) copyOwnBufferToScreen();
         releaseOwnBuffer();
         defaultFramebuffer_ = glContext_->defaultFramebuffer();
         if (!framebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
-        // The screen's depth and stencil were no drawing buffer's while it drew elsewhere: the
-        // screen starts cleared, as a new drawing buffer does.
-        clearDrawingBuffer();
+        // The screen's depth and stencil were no drawing buffer's while it drew elsewhere:
+        // they start cleared, as a new drawing buffer's do (and its colour, when no picture
+        // came across).
+        clearDrawingBuffer(pictureCopied ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : kDrawingBufferBits);
     } else {
         ownFramebuffer_ = GLCalls::glGenFramebuffers();
         backingTexture_ = ObjectRef<WebGLTexture>::adopt(made(new WebGLTexture(GLCalls::glGenTextures())));
@@ -184,7 +187,7 @@ bool WebGLRenderingContextBase::chooseDrawingBuffer(bool keepPicture) {
         allocateOwnBuffer();
         if (framebuffer_) GLCalls::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_->name());
         clearDrawingBuffer();
-        if (keepPicture && pictureOnScreen_) copyScreenPicture();
+        if (pictureOnScreen_) copyScreenPicture();
     }
     pictureOnScreen_ = false;
     // What was shown for the screen's owner before is this context's now.
@@ -247,7 +250,7 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     if (other && other != this && other->glContext_ == context) {
         context->makeCurrent();
         context->useStateOf(other);
-        other->chooseDrawingBuffer(true);
+        other->chooseDrawingBuffer();
     }
     glContext_ = context;
     context->makeCurrent();
@@ -307,12 +310,12 @@ void WebGLRenderingContextBase::followDrawingBufferSize() {
     if (glContext_ && glContext_->owner == this) glContext_->applyViewportAndScissor(true);
 }
 
-void WebGLRenderingContextBase::clearDrawingBuffer() {
+void WebGLRenderingContextBase::clearDrawingBuffer(GLbitfield mask) {
     if (!ensureCurrent()) return;
     const GLStateCache& state = *GLStateCache::current;
     const bool otherFramebuffer = state.framebuffer != defaultFramebuffer_;
     if (otherFramebuffer) glApi().glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebuffer_);
-    clearToInitialValues(state, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    clearToInitialValues(state, mask);
     if (otherFramebuffer) glApi().glBindFramebuffer(GL_FRAMEBUFFER, state.framebuffer);
 }
 

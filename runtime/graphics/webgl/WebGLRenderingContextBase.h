@@ -469,12 +469,16 @@ protected:
     void allocateBackingTexture();
     // On the on-screen GL context: draws on the screen or into a framebuffer of its own, as
     // drawsOnScreen says it should now (the canvas's size, its place on the screen and who
-    // owns the screen change it). A new own buffer starts cleared, or with the picture this
-    // context left on the screen when `keepPicture` (another context takes the screen). True
-    // when it changed.
-    bool chooseDrawingBuffer(bool keepPicture = false);
+    // owns the screen change it). The picture goes along: a new own buffer starts with the
+    // picture this context left on the screen, the screen with the own buffer's (a canvas its
+    // layout moved, or whose screen another context took, keeps its picture as on the web);
+    // depth and stencil start cleared. True when it changed.
+    bool chooseDrawingBuffer();
     // Copies the picture this context drew on the screen into its own framebuffer.
     void copyScreenPicture();
+    // Copies the own framebuffer's picture onto the screen, pixel for pixel from its
+    // bottom-left corner (where the screen is the drawing buffer).
+    void copyOwnBufferToScreen();
     // Whether the drawing buffer, mapped as the screen shows the canvas, lies within the
     // screen at a scale of at least 1 (or the screen's size is not known yet).
     bool fitsScreen() const;
@@ -505,8 +509,10 @@ protected:
     // viewport and scissor box cover the drawing buffer, as WebGL initialises them.
     void followDrawingBufferSize();
     // Clears the drawing buffer (the default framebuffer) to colour (0, 0, 0, 0), depth 1 and
-    // stencil 0 whatever the script's masks, clear values, scissor and binding, which stay.
-    void clearDrawingBuffer();
+    // stencil 0 (those of `mask`) whatever the script's masks, clear values, scissor and
+    // binding, which stay.
+    static constexpr GLbitfield kDrawingBufferBits = 0x4000 | 0x0100 | 0x0400;  // colour, depth, stencil
+    void clearDrawingBuffer(GLbitfield mask = kDrawingBufferBits);
     // The drawing buffer's size for the canvas size asked (see setCanvasWidth).
     void sizeDrawingBuffer();
     // A new canvas size: the drawing buffer sized for it now (drawingBufferWidth and

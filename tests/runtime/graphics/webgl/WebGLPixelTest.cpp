@@ -770,6 +770,53 @@ TEST_F(WebGLPixelTest, ShadersSeeCanvasPixelsAtEveryScale) {
     }
 }
 
+// A canvas whose layout moves it keeps its picture, as the web keeps a drawing buffer whatever
+// the page's layout: one to one it draws on the screen, moved into a buffer of its own, moved
+// back on the screen again, and what it drew before each move stays beside what it draws after
+// (each move lost it: the new buffer started cleared).
+TEST_F(WebGLPixelTest, APictureStaysWithACanvasItsLayoutMoves) {
+    context->setPreserveDrawingBuffer(true);
+    auto fill = [&](int x, int y, int side, float r, float g, float b) {
+        context->enable(GL_SCISSOR_TEST);
+        context->scissor(x, y, side, side);
+        context->clearColor(r, g, b, 1);
+        context->clear(GL_COLOR_BUFFER_BIT);
+        context->disable(GL_SCISSOR_TEST);
+    };
+    // A screen of twice the canvas's side, at scale 1: at its bottom-left corner the canvas
+    // is one to one.
+    layer->setBounds(2 * kSize, 2 * kSize);
+    ASSERT_TRUE(main->layoutRenderbuffers(layer));
+    auto place = [&](int left, int top) {
+        gltest::setLayout(1, 2 * kSize, 2 * kSize, kSize, kSize, left, top);
+        CanvasLayout::setStyleWidth(kSize);
+        CanvasLayout::setStyleHeight(kSize);
+    };
+    place(0, kSize);
+    auto nextFrame = [&] {
+        GLFrame::end(*main, true);
+        GLFrame::begin(*main, true, true);
+    };
+    ASSERT_TRUE(context->drawsOnScreen());
+    fill(0, 0, kSize, 1, 0, 0);
+    nextFrame();
+    place(8, 4);
+    fill(0, 0, 2, 0, 0, 1);
+    EXPECT_FALSE(context->drawsOnScreen());
+    std::vector<std::uint8_t> pixels = read();
+    EXPECT_EQ(pixelAt(pixels, 10, 10), 0xff0000ffu) << "drawn before the move";
+    EXPECT_EQ(pixelAt(pixels, 1, 1), 0x0000ffffu);
+    nextFrame();
+    place(0, kSize);
+    fill(4, 4, 2, 0, 1, 0);
+    EXPECT_TRUE(context->drawsOnScreen());
+    pixels = read();
+    EXPECT_EQ(pixelAt(pixels, 10, 10), 0xff0000ffu) << "drawn before the moves";
+    EXPECT_EQ(pixelAt(pixels, 1, 1), 0x0000ffffu) << "drawn in a buffer of its own";
+    EXPECT_EQ(pixelAt(pixels, 4, 4), 0x00ff00ffu);
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // The exports of the drawing buffer (toDataURL, toTempFilePathSync) give the canvas's
 // picture the right way up wherever the canvas draws: on the screen one to one, into a
 // buffer of its own on the screen's GL context at scale 3, and off the page in a GL context
