@@ -55,6 +55,8 @@ std::string encodeQueryValue(const std::string& text) {
     return httplib::detail::encode_query_param(text);
 }
 
+std::string decodeQueryText(const std::string& text) { return httplib::detail::decode_url(text, true); }
+
 std::string Request::header(const std::string& name) const {
     const std::string* v = findPair(headers, name, true);
     return v ? *v : std::string();

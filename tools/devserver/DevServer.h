@@ -67,6 +67,9 @@ using Handler = std::function<void(const Request&, Response&)>;
 // A text as a value of a URL's query, percent-encoded (the stand-ins' addresses that name
 // an order).
 std::string encodeQueryValue(const std::string& text);
+// A query's or a form's text as sent ("+" for a space, "%XX" for a byte), decoded as the
+// server decodes the fields it hands the handlers.
+std::string decodeQueryText(const std::string& text);
 
 struct TlsFiles {
     std::string certificateFile;  // PEM, also the CA a client must trust

@@ -33,29 +33,6 @@ std::string expectedSign(Fields fields, const std::string& key) {
     return hex;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// A form's field name as sent ("+" for a space, "%XX" for a byte), decoded.
-std::string decodedName(std::string_view sent) {
-    std::string name;
-    for (std::size_t i = 0; i < sent.size(); ++i) {
-        if (sent[i] == '+') {
-            name += ' ';
-        } else if (sent[i] == '%' && i + 2 < sent.size() && hexDigit(sent[i + 1]) >= 0 && hexDigit(sent[i + 2]) >= 0) {
-            name += static_cast<char>(hexDigit(sent[i + 1]) * 16 + hexDigit(sent[i + 2]));
-            i += 2;
-        } else {
-            name += sent[i];
-        }
-    }
-    return name;
-}
-
 // Adds the names of the fields of a query or form text ("a=1&b=2") to `names`; the first
 // name already there, or "".
 std::string nameSentTwice(std::string_view text, std::set<std::string>& names) {
@@ -64,7 +41,7 @@ std::string nameSentTwice(std::string_view text, std::set<std::string>& names) {
         const std::string_view field = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
         if (field.empty()) continue;
-        std::string name = decodedName(field.substr(0, field.find('=')));
+        std::string name = decodeQueryText(std::string(field.substr(0, field.find('='))));
         if (!names.insert(name).second) return name;
     }
     return "";

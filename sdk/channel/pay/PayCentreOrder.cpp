@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MoneyText.h"
+#include "platform/foundation/Utf16.h"
 #include "platform/ui/Alert.h"
 #include "sdk/channel/pay/PayResultPoll.h"
 #include "sdk/channel/pay/VTPayAPI.h"
@@ -24,6 +25,16 @@ bool isNotConfirmed(const foundation::Value& message) {
 
 // The orders an alert names at most, one a line; past them it counts the rest.
 constexpr std::size_t kOrdersNamed = 3;
+// The characters of a product's name or an order's number that an alert shows at most: a
+// longer one is cut with "…", so that the orders named and the pay centre's words after
+// them stay within the alert's lines.
+constexpr std::size_t kNameCharactersShown = 60;
+
+std::string shownInAlert(const std::string& text) {
+    const std::vector<std::size_t> ends = foundation::utf16::graphemeBoundaries(text);
+    if (ends.size() <= kNameCharactersShown + 1) return text;
+    return text.substr(0, ends[kNameCharactersShown]) + "…";
+}
 
 // What the alert says of the orders whose result is not known: which orders (by their
 // names, in the order they turned), then the pay centre's own words.
@@ -103,9 +114,9 @@ bool PayCentreOrder::open(std::string roleid_, std::string serviceID, std::strin
 }
 
 std::string PayCentreOrder::orderName() const {
-    std::string name = productName.empty() ? std::string("订单") : productName;
+    std::string name = productName.empty() ? std::string("订单") : shownInAlert(productName);
     name.append(" ").append(foundation::money::text(aliPayMoney).value_or(aliPayMoney)).append("元");
-    if (!cpExtend.empty()) name.append("（订单号 ").append(cpExtend).append("）");
+    if (!cpExtend.empty()) name.append("（订单号 ").append(shownInAlert(cpExtend)).append("）");
     return name;
 }
 

@@ -139,7 +139,8 @@ private:
     enum class Held { None, Success, Failure };
 
     // How an alert names the open order to the player: what was bought, its price and
-    // the order's number ("钻石 6元（订单号 SO1）").
+    // the order's number ("钻石 6元（订单号 SO1）"), a name or number past 60 characters
+    // cut with "…".
     std::string orderName() const;
 
     Success success_;

@@ -6,10 +6,12 @@
 // is not loaded.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RequestGuard.h"
 #include "sdk/channel/core/Logins.h"
@@ -467,6 +469,51 @@ TEST_F(PayCentreOrdersTest, PastTheOrdersKeptInDoubtTheOldestIsLetGoAsNotKnown) 
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), std::string("60钻石 6元（订单号 ext1）\n") + VTPayAPI::kPaymentUnknownMessage)
         << "the order named, then the pay centre's words";
+    EXPECT_TRUE(alert->triggerAction("确定"));
+}
+
+
+// However long the names of the orders it tells (a game's or a mall's product name of
+// hundreds of characters), the not-known alert shows the order numbers and the pay
+// centre's words within its lines: a long name is cut with "…", a 40-character one shows
+// whole.
+TEST_F(PayCentreOrdersTest, TheNotKnownAlertShowsItsWordsWhateverTheNamesLength) {
+    std::string forty;
+    for (int i = 0; i < 4; ++i) forty += "青铜赞助礼包名称测试";
+    std::string huge;
+    for (int i = 0; i < 250; ++i) huge += "长名称商品";
+    auto& orders = PayCentreOrder::shared();
+    const std::vector<std::pair<std::string, std::string>> placed{
+        {huge, "SO-1"}, {huge, "SO-2"}, {forty, "SO-3"}, {huge, "SO-4"}};
+    for (const auto& [name, id] : placed) {
+        ASSERT_TRUE(orders.open("role9", "s3", "6", id, name, "钻石礼包", nullptr, nullptr));
+        PayResultPoll::paymentPlacedFor(Value("player01"));
+        orders.handOver(Value("player01"), "充值成功", PayCentreOrder::HandedTo::PaymentApp);
+        orders.refuse(Value("取消充值"), Value("1"));
+        orders.close();
+    }
+    orders.paymentAppSaysPaid(false);  // the three older ones turn not known
+    const auto alerts = ui::AlertRecorder::shared().visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    auto alert = std::dynamic_pointer_cast<ui::AlertController>(alerts[0]);
+    ASSERT_TRUE(alert);
+    alert->layoutIfNeeded();
+    std::function<std::shared_ptr<ui::Label>(const std::shared_ptr<ui::View>&)> messageLabel =
+        [&](const std::shared_ptr<ui::View>& view) -> std::shared_ptr<ui::Label> {
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(view); label && label->text() == alert->message())
+            return label;
+        for (const auto& sub : view->subviews())
+            if (auto found = messageLabel(sub)) return found;
+        return nullptr;
+    };
+    auto label = messageLabel(alert);
+    ASSERT_TRUE(label);
+    EXPECT_FALSE(label->isTruncated()) << label->displayedLines().size() << " lines and more";
+    const std::string& text = alert->message();
+    EXPECT_NE(text.find("\n" + forty + " 6元（订单号 SO-3）\n"), std::string::npos) << "a 40-character name whole";
+    for (const char* id : {"SO-1", "SO-2"})
+        EXPECT_NE(text.find("… 6元（订单号 " + std::string(id) + "）"), std::string::npos) << id;
+    EXPECT_EQ(text.find(huge), std::string::npos) << "a long name is cut";
     EXPECT_TRUE(alert->triggerAction("确定"));
 }
 
