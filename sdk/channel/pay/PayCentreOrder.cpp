@@ -26,8 +26,7 @@ bool isNotConfirmed(const foundation::Value& message) {
 // The orders an alert names at most, one a line; past them it counts the rest.
 constexpr std::size_t kOrdersNamed = 3;
 // The characters of a product's name or an order's number that an alert shows at most: a
-// longer one is cut with "…", so that the orders named and the pay centre's words after
-// them stay within the alert's lines.
+// longer one is cut with "…", so that the orders named stay within the alert's lines.
 constexpr std::size_t kNameCharactersShown = 60;
 
 std::string shownInAlert(const std::string& text) {
@@ -36,13 +35,14 @@ std::string shownInAlert(const std::string& text) {
     return text.substr(0, ends[kNameCharactersShown]) + "…";
 }
 
-// What the alert says of the orders whose result is not known: which orders (by their
-// names, in the order they turned), then the pay centre's own words.
+// What the alert says of the orders whose result is not known: the pay centre's own words
+// first, where they show whatever the names' length, then which orders (by their names, in
+// the order they turned).
 std::string notKnownText(const std::vector<std::string>& orders) {
-    std::string text;
-    for (std::size_t i = 0; i < orders.size() && i < kOrdersNamed; ++i) text += orders[i] + "\n";
-    if (orders.size() > kOrdersNamed) text += "等 " + std::to_string(orders.size()) + " 笔订单\n";
-    return text + kNotConfirmed;
+    std::string text = kNotConfirmed;
+    for (std::size_t i = 0; i < orders.size() && i < kOrdersNamed; ++i) text += "\n" + orders[i];
+    if (orders.size() > kOrdersNamed) text += "\n等 " + std::to_string(orders.size()) + " 笔订单";
+    return text;
 }
 
 // Orders whose pay centre is gone turned not known (a failure reported before, or an end

@@ -467,8 +467,8 @@ TEST_F(PayCentreOrdersTest, PastTheOrdersKeptInDoubtTheOldestIsLetGoAsNotKnown) 
     ASSERT_EQ(alerts.size(), 1u);
     auto alert = std::dynamic_pointer_cast<ui::AlertController>(alerts[0]);
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(), std::string("60钻石 6元（订单号 ext1）\n") + VTPayAPI::kPaymentUnknownMessage)
-        << "the order named, then the pay centre's words";
+    EXPECT_EQ(alert->message(), std::string(VTPayAPI::kPaymentUnknownMessage) + "\n60钻石 6元（订单号 ext1）")
+        << "the pay centre's words, then the order named";
     EXPECT_TRUE(alert->triggerAction("确定"));
 }
 
@@ -510,7 +510,8 @@ TEST_F(PayCentreOrdersTest, TheNotKnownAlertShowsItsWordsWhateverTheNamesLength)
     ASSERT_TRUE(label);
     EXPECT_FALSE(label->isTruncated()) << label->displayedLines().size() << " lines and more";
     const std::string& text = alert->message();
-    EXPECT_NE(text.find("\n" + forty + " 6元（订单号 SO-3）\n"), std::string::npos) << "a 40-character name whole";
+    EXPECT_EQ(text.rfind(VTPayAPI::kPaymentUnknownMessage, 0), 0u) << "the pay centre's words first";
+    EXPECT_NE(text.find("\n" + forty + " 6元（订单号 SO-3）"), std::string::npos) << "a 40-character name whole";
     for (const char* id : {"SO-1", "SO-2"})
         EXPECT_NE(text.find("… 6元（订单号 " + std::string(id) + "）"), std::string::npos) << id;
     EXPECT_EQ(text.find(huge), std::string::npos) << "a long name is cut";

@@ -747,14 +747,13 @@ protected:
         return codes;
     }
     // The messages of the alerts on screen that say a payment's result is not known: the
-    // orders named, then the pay centre's words.
+    // pay centre's words, then the orders named.
     static std::vector<std::string> notKnownAlerts() {
         const std::string words = ::channel::VTPayAPI::kPaymentUnknownMessage;
         std::vector<std::string> shown;
         for (const auto& view : ui::AlertRecorder::shared().visibleAlerts())
             if (auto alert = std::dynamic_pointer_cast<ui::AlertController>(view);
-                alert && alert->message().size() >= words.size() &&
-                alert->message().compare(alert->message().size() - words.size(), words.size(), words) == 0)
+                alert && alert->message().rfind(words, 0) == 0)
                 shown.push_back(alert->message());
         return shown;
     }
@@ -868,9 +867,9 @@ TEST_F(PaymentRoadsTest, EveryOrderAPaidWordMayBeForIsKeptWhateverTheirNumber) {
         EXPECT_EQ(std::count(failures.begin(), failures.end(), id), 2) << "each reported with its own ids";
     }
     EXPECT_EQ(notKnownAlerts(),
-              std::vector<std::string>{std::string("钻石 6元（订单号 SO-1）\n钻石 6元（订单号 SO-2）\n"
-                                                   "钻石 6元（订单号 SO-3）\n等 12 笔订单\n") +
-                                       ::channel::VTPayAPI::kPaymentUnknownMessage})
+              std::vector<std::string>{std::string(::channel::VTPayAPI::kPaymentUnknownMessage) +
+                                       "\n钻石 6元（订单号 SO-1）\n钻石 6元（订单号 SO-2）\n"
+                                       "钻石 6元（订单号 SO-3）\n等 12 笔订单"})
         << "told on screen, once, every order counted";
     EXPECT_EQ(::channel::PayCentreOrder::shared().ordersInDoubt(), 1u)
         << "only the latest, which the server may still confirm, is kept";
@@ -1001,8 +1000,8 @@ TEST_F(PaymentRoadsTest, AnOrderLeftWithThePaymentAppThatEndsNotKnownIsToldOnScr
     EXPECT_EQ(gameHeard(), std::vector<std::string>{"-1"});
     EXPECT_EQ(payCentre_->toldOf("SO-1"), std::vector<std::string>{kUnknownTold});
     EXPECT_EQ(notKnownAlerts(),
-              std::vector<std::string>{std::string("钻石 6元（订单号 SO-1）\n") +
-                                       ::channel::VTPayAPI::kPaymentUnknownMessage})
+              std::vector<std::string>{std::string(::channel::VTPayAPI::kPaymentUnknownMessage) +
+                                       "\n钻石 6元（订单号 SO-1）"})
         << "told on screen, the order named";
 
     companyPays(0);
