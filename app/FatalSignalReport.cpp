@@ -26,7 +26,9 @@ constexpr std::size_t kActivityBytes = 512;
 char activities[2][kActivityBytes];
 std::atomic<int> publishedActivity{-1};
 
-// Room for the handler to run on when the fault was a stack overflow.
+// Room for the handler to run on when the main thread's stack overflowed. Only the main
+// thread has it: a stack overflow on another thread ends the app without a report (its
+// exit status still says SIGSEGV).
 char alternateStack[64 * 1024];
 
 void put(const char* text) {

@@ -11,6 +11,8 @@
 //
 // A frame the stack cannot name stands as its offset in its file ("nimbo-app(+0x1c2f3a)"),
 // which `addr2line -f -C -e nimbo-app 0x1c2f3a` names.
+// A stack overflow is reported on the main thread only (the handler runs on a stack of its
+// own there; another thread's overflow leaves it no stack to run on).
 // The handler writes with the system's write alone and takes no lock and no memory. A
 // signal that has a handler already when the app starts (a sanitizer's, in a sanitizer
 // build, for memory faults) is left to it.

@@ -501,8 +501,9 @@ struct ScenarioRunner::Impl {
         ui::Rect shown = onScreen(view).intersection(ui::Screen::main().bounds());
         for (const ui::View* v = view.superview(); v && !shown.isEmpty(); v = v->superview())
             if (v->clipsToBounds()) shown = shown.intersection(onScreen(*v));
-        at = shown.isEmpty() ? ui::TestDriver::screenCenter(view) : ui::Point{shown.midX(), shown.midY()};
-        return !shown.isEmpty();
+        if (shown.isEmpty()) return false;
+        at = {shown.midX(), shown.midY()};
+        return true;
     }
     // A touch at a point waits as one at a view does, for the screen to settle and no HUD
     // to lie over the point.

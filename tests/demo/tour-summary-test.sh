@@ -3,7 +3,8 @@
 # scenario and is sent SIGABRT while it waits in its second step; its log says of which
 # signal it died, in which step, and its stack. scripts/tour-summary then writes the run's
 # report in place of the one it never wrote, and sums up the orientation as failed, naming
-# the run, the signal and the step, beside a run of the orientation that passed.
+# the run, the signal and the step, beside a run of the orientation that passed; a run that
+# died after writing its report that it passed fails its orientation too.
 # usage: tour-summary-test.sh NIMBO_APP SOURCE_DIR WORK_DIR
 set -u
 app=$1
@@ -46,11 +47,27 @@ printf 'orientation\tportrait\nshot\ta\tA\nshot\tb\tB\nresult\tpassed\n' >"$work
 echo "scenario passed" >"$work/portrait/tour-update.log"
 echo 0 >"$work/portrait/tour-update.status"
 
-summary=$(bash "$source_dir/scripts/tour-summary" portrait "$work/portrait")
-echo "$summary"
-expected="demo: portrait: the tour died of SIGABRT playing scenario line 2: wait-log a line this app never logs; its stack and log: $work/portrait/tour.log"
-grep -qxF "$expected" <<<"$summary" || fail "the summary does not name the dead run: expected \"$expected\""
-grep -qx 'demo: portrait: failed, 2 screens, 0 new layout faults, 0 known, 0 no longer seen' <<<"$summary" ||
-  fail "the summary does not say the orientation failed"
+# The summary of ORIENTATION names its run that died of SIGNAL while it was DOING and says
+# the orientation failed with its SCREENS.
+expect_summary() {
+  local orientation=$1 signal=$2 doing=$3 screens=$4 summary expected
+  summary=$(bash "$source_dir/scripts/tour-summary" "$orientation" "$work/$orientation")
+  echo "$summary"
+  expected="demo: $orientation: the tour died of $signal $doing; its stack and log: $work/$orientation/tour.log"
+  grep -qxF "$expected" <<<"$summary" || fail "the summary does not name the dead run: expected \"$expected\""
+  grep -qx "demo: $orientation: failed, $screens screens, 0 new layout faults, 0 known, 0 no longer seen" <<<"$summary" ||
+    fail "the summary does not say the $orientation orientation failed"
+}
+expect_summary portrait SIGABRT "playing scenario line 2: wait-log a line this app never logs" 2
 grep -q "^result	failed$" "$work/portrait/report.txt" || fail "no report stands for the dead run"
+
+# A run that wrote its report, passed, and then died on its way out (its log as the app
+# writes it then) fails its orientation as well.
+mkdir -p "$work/landscape"
+printf 'orientation\tlandscape\nshot\ta\tA\nshot\tb\tB\nshot\tc\tC\nresult\tpassed\n' >"$work/landscape/report.txt"
+printf '%s\n' "scenario line 3: shot c | C: ok" "scenario passed" \
+  'nimbo-app: died of signal 11 (SIGSEGV) in thread 7 "nimbo-app", the main thread' \
+  "nimbo-app: it was ending the scenario's run" "nimbo-app: its stack:" >"$work/landscape/tour.log"
+echo 139 >"$work/landscape/tour.status"
+expect_summary landscape SIGSEGV "ending the scenario's run" 3
 echo "the dead run is named in the summary"
