@@ -60,6 +60,14 @@ protected:
             if (call != "endFrame" && call != "present" && call.rfind("beginFrame", 0) != 0) list.push_back(call);
         return list;
     }
+    // The fixture pictures (red, green, blue and white, 2 x 2 pixels each) under /textures/.
+    void serveTextures() {
+        server.get("/textures/(.*)", [](const devserver::Request& request, devserver::Response& response) {
+            std::ifstream file(NIMBO_FIXTURES_DIR "/pages/textures/" + request.matches[0], std::ios::binary);
+            response.body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            response.contentType = "image/png";
+        });
+    }
     bool recorded(size_t count) {
         return pumpFrames([&] { return records().size() >= count; });
     }
@@ -774,11 +782,7 @@ TEST_F(WebGameNetTest, ImagesTakeOnlyTheirLatestSource) {
         response.body.assign(kRedPng3x2, sizeof kRedPng3x2 - 1);
         response.contentType = "image/png";
     });
-    server.get("/textures/(.*)", [](const devserver::Request& request, devserver::Response& response) {
-        std::ifstream file(NIMBO_FIXTURES_DIR "/pages/textures/" + request.matches[0], std::ios::binary);
-        response.body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        response.contentType = "image/png";
-    });
+    serveTextures();
     startBlank();
     run(runtime, "var base = '" + server.baseUrl() + "', images = [];"
                  "function drawn(image) {"
@@ -837,11 +841,7 @@ TEST_F(WebGameNetTest, AnImageSourceIsMadeTextBeforeItReplacesTheLoadUnderWay) {
         response.contentType = "image/png";
         response.setHeader("Cache-Control", "no-store");
     });
-    server.get("/textures/(.*)", [](const devserver::Request& request, devserver::Response& response) {
-        std::ifstream file(NIMBO_FIXTURES_DIR "/pages/textures/" + request.matches[0], std::ios::binary);
-        response.body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        response.contentType = "image/png";
-    });
+    serveTextures();
     startBlank();
     run(runtime, "var base = '" + server.baseUrl() + "';"
                  "function watched() {"
