@@ -459,8 +459,10 @@
             src: {
                 get: function () { return this.srcText; },
                 set: function (value) {
+                    // The text first: a conversion that throws changes nothing.
+                    var text = String(value === undefined || value === null ? '' : value);
                     var image = this, player = this.native, round = ++this.sourceRound;
-                    this.srcText = String(value === undefined || value === null ? '' : value);
+                    this.srcText = text;
                     this.complete = false;
                     this.loadFailed = false;
                     if (this.srcText === '') return;

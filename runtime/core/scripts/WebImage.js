@@ -96,12 +96,14 @@
     // one names none: the image is broken at once and "error" fires on a later turn (unless a
     // newer source took its place by then), as on the web.
     function setImageSource(image, value, writesAttribute) {
+        // The value is text before anything changes, as on the web: a conversion that throws
+        // leaves the load under way, and a source its toString sets is replaced by this one.
+        if (value instanceof Blob) value = blobDataUrl(value);
+        var text = String(value === undefined || value === null ? '' : value);
         var state = imageState(image);
         state.complete = false;
         state.broken = false;
         state.sourceRound = (state.sourceRound || 0) + 1;
-        if (value instanceof Blob) value = blobDataUrl(value);
-        var text = String(value === undefined || value === null ? '' : value);
         if (writesAttribute) writeAttribute(image, 'src', text);
         if (text === '') {
             var round = state.sourceRound;

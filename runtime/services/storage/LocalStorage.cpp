@@ -52,6 +52,24 @@ std::string pageKey(const std::string& stored) {
     return bytes ? *bytes : stored;
 }
 
+// The page's keys of the suite's items and the bytes their keys and values take (UTF-8),
+// read from one copy of the suite.
+struct SuiteItems {
+    std::vector<std::string> keys;
+    std::size_t bytes = 0;
+};
+SuiteItems suiteItems(const foundation::Value& all) {
+    SuiteItems items;
+    std::string value;
+    if (all.isDictionary())
+        for (const auto& entry : all.asDictionary())
+            if (valueOf(entry.second, value)) {
+                items.keys.push_back(pageKey(entry.first));
+                items.bytes += items.keys.back().size() + value.size();
+            }
+    return items;
+}
+
 }  // namespace
 
 std::string LocalStorage::suiteNameFor(const std::string& identification) {
@@ -73,7 +91,8 @@ LocalStorage::LocalStorage(const std::string& identification)
 LocalStorage::~LocalStorage() = default;
 
 std::string LocalStorage::getItemKeyList() {
-    return keyListJson(static_cast<std::int64_t>(usedBytes() / 1024), keys());
+    SuiteItems items = suiteItems(defaults_->dictionaryRepresentation());
+    return keyListJson(static_cast<std::int64_t>(items.bytes / 1024), items.keys);
 }
 
 void LocalStorage::setItem(const std::string& key, const std::string& value) {
@@ -98,24 +117,8 @@ void LocalStorage::clear() {
     defaults_->synchronize();
 }
 
-std::size_t LocalStorage::usedBytes() {
-    foundation::Value all = defaults_->dictionaryRepresentation();
-    std::size_t bytes = 0;
-    std::string value;
-    if (all.isDictionary())
-        for (const auto& entry : all.asDictionary())
-            if (valueOf(entry.second, value)) bytes += pageKey(entry.first).size() + value.size();
-    return bytes;
-}
+std::size_t LocalStorage::usedBytes() { return suiteItems(defaults_->dictionaryRepresentation()).bytes; }
 
-std::vector<std::string> LocalStorage::keys() {
-    foundation::Value all = defaults_->dictionaryRepresentation();
-    std::vector<std::string> list;
-    std::string value;
-    if (all.isDictionary())
-        for (const auto& entry : all.asDictionary())
-            if (valueOf(entry.second, value)) list.push_back(pageKey(entry.first));
-    return list;
-}
+std::vector<std::string> LocalStorage::keys() { return suiteItems(defaults_->dictionaryRepresentation()).keys; }
 
 }  // namespace nimbo

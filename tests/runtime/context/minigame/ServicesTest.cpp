@@ -384,6 +384,46 @@ TEST_F(WxServicesTest, ImagesTakeOnlyTheirLatestSource) {
     EXPECT_EQ(value("heard.join() + ', now ' + image.width + 'x' + image.height"), "load 1x1, now 1x1");
 }
 
+// A source is text before it counts: one whose toString throws leaves the load under way to
+// end, and one whose toString sets another source replaces that one (the held picture is
+// 2x2, the packaged one 1x1).
+TEST_F(WxServicesTest, AnImageSourceIsMadeTextBeforeItReplacesTheLoadUnderWay) {
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    server.get("/held.png", [gate](const devserver::Request&, devserver::Response& response) {
+        gate->wait();
+        response.body = testsupport::readBytes(NIMBO_FIXTURES_DIR "/pages/textures/red.png");
+        response.contentType = "image/png";
+        response.setHeader("Cache-Control", "no-store");
+    });
+    const std::string held = server.baseUrl() + "/held.png";
+    run(runtime, "function watched() {"
+                 "  var image = wx.createImage();"
+                 "  image.heard = [];"
+                 "  image.onload = function () { image.heard.push('load ' + image.width + 'x' + image.height); };"
+                 "  image.onerror = function () { image.heard.push('error'); };"
+                 "  return image;"
+                 "}"
+                 "var throwing = watched(), setting = watched();"
+                 "throwing.src = '" + held + "?1';"
+                 "try {"
+                 "  throwing.src = { toString: function () { throw new Error('no text'); } };"
+                 "} catch (e) {"
+                 "  throwing.heard.push('set threw');"
+                 "}"
+                 "setting.src = { toString: function () { setting.src = '" + held + "?2'; return 'img/dot.png'; } };");
+    ASSERT_TRUE(pumpUntil([&] { return value("setting.heard.length") == "1"; })) << value("setting.heard");
+    gate->open();
+    run(runtime, "var probe = wx.createImage(); probe.onload = function () { record('probe'); };"
+                 "probe.src = '" + held + "?2';");
+    ASSERT_TRUE(waitFor("probe")) << joined();
+    ASSERT_TRUE(pumpUntil([&] { return value("throwing.heard.length") == "2"; })) << value("throwing.heard");
+    int turns = 0;
+    pumpUntil([&] { return ++turns > 50; });
+    EXPECT_EQ(value("throwing.heard.join() + ', ' + throwing.src"), "set threw,load 2x2, " + held + "?1");
+    EXPECT_EQ(value("setting.heard.join() + ', now ' + setting.width + 'x' + setting.height + ', ' + setting.src"),
+              "load 1x1, now 1x1, img/dot.png");
+}
+
 TEST_F(WxServicesTest, MenuButtonRectangleFollowsTheScreenWidth) {
     nimbo::CanvasLayout::setViewSize(375, 667);
     double w = 375;

@@ -60,6 +60,14 @@ protected:
             if (call != "endFrame" && call != "present" && call.rfind("beginFrame", 0) != 0) list.push_back(call);
         return list;
     }
+    // The fixture pictures (red, green, blue and white, 2 x 2 pixels each) under /textures/.
+    void serveTextures() {
+        server.get("/textures/(.*)", [](const devserver::Request& request, devserver::Response& response) {
+            std::ifstream file(NIMBO_FIXTURES_DIR "/pages/textures/" + request.matches[0], std::ios::binary);
+            response.body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            response.contentType = "image/png";
+        });
+    }
     bool recorded(size_t count) {
         return pumpFrames([&] { return records().size() >= count; });
     }
@@ -774,11 +782,7 @@ TEST_F(WebGameNetTest, ImagesTakeOnlyTheirLatestSource) {
         response.body.assign(kRedPng3x2, sizeof kRedPng3x2 - 1);
         response.contentType = "image/png";
     });
-    server.get("/textures/(.*)", [](const devserver::Request& request, devserver::Response& response) {
-        std::ifstream file(NIMBO_FIXTURES_DIR "/pages/textures/" + request.matches[0], std::ios::binary);
-        response.body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        response.contentType = "image/png";
-    });
+    serveTextures();
     startBlank();
     run(runtime, "var base = '" + server.baseUrl() + "', images = [];"
                  "function drawn(image) {"
@@ -824,6 +828,51 @@ TEST_F(WebGameNetTest, ImagesTakeOnlyTheirLatestSource) {
     EXPECT_EQ(records(), (std::vector<std::string>{"red then green: load true 2x2 drawn",
                                                    "five sources: load true 2x2 drawn",
                                                    "404 then green: load true 2x2 drawn"}));
+}
+
+// A source is text before it counts, as on the web: one whose toString throws leaves the
+// load under way to end, and one whose toString sets another source replaces that one. The
+// held picture is 3x2, the others 2x2.
+TEST_F(WebGameNetTest, AnImageSourceIsMadeTextBeforeItReplacesTheLoadUnderWay) {
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    server.get("/held", [gate](const devserver::Request&, devserver::Response& response) {
+        gate->wait();
+        response.body.assign(kRedPng3x2, sizeof kRedPng3x2 - 1);
+        response.contentType = "image/png";
+        response.setHeader("Cache-Control", "no-store");
+    });
+    serveTextures();
+    startBlank();
+    run(runtime, "var base = '" + server.baseUrl() + "';"
+                 "function watched() {"
+                 "  var image = new Image();"
+                 "  image.heard = [];"
+                 "  image.onload = function () { image.heard.push('load ' + image.naturalWidth + 'x' + image.naturalHeight); };"
+                 "  image.onerror = function () { image.heard.push('error'); };"
+                 "  return image;"
+                 "}"
+                 "var throwing = watched(), setting = watched();"
+                 "throwing.src = base + '/held?1';"
+                 "try {"
+                 "  throwing.src = { toString: function () { throw new Error('no text'); } };"
+                 "} catch (e) {"
+                 "  throwing.heard.push('set threw');"
+                 "}"
+                 "setting.src = {"
+                 "  toString: function () { setting.src = base + '/held?2'; return base + '/textures/green.png'; }"
+                 "};");
+    ASSERT_TRUE(pumpFrames([&] { return eval("setting.heard.length") == "1"; }));
+    gate->open();
+    // A probe of the second held address hears its answer, or one asked after it.
+    run(runtime, "var probe = new Image();"
+                 "probe.onload = probe.onerror = function () { setTimeout(function () { record('probed'); }, 100); };"
+                 "probe.src = base + '/held?2';");
+    ASSERT_TRUE(pumpFrames([&] { return eval("throwing.heard.length") == "2"; })) << eval("throwing.heard");
+    ASSERT_TRUE(recorded(1));
+    EXPECT_EQ(eval("throwing.heard.join() + ', ' + throwing.complete + ', ' + throwing.src.replace(base, '')"),
+              "set threw,load 3x2, true, /held?1");
+    EXPECT_EQ(eval("setting.heard.join() + ', ' + setting.complete + ', ' + setting.src.replace(base, '')"),
+              "load 2x2, true, /textures/green.png");
 }
 
 // A page that keeps its own copy and asks the server whether it changed (its own
