@@ -868,8 +868,8 @@ TEST_F(PaymentRoadsTest, EveryOrderAPaidWordMayBeForIsKeptWhateverTheirNumber) {
     }
     EXPECT_EQ(notKnownAlerts(),
               std::vector<std::string>{std::string(::channel::VTPayAPI::kPaymentUnknownMessage) +
-                                       "\n钻石 6元（订单号 SO-1）\n钻石 6元（订单号 SO-2）\n"
-                                       "钻石 6元（订单号 SO-3）\n等 12 笔订单"})
+                                       "\n钻石 5.7元（订单号 SO-1）\n钻石 5.7元（订单号 SO-2）\n"
+                                       "钻石 5.7元（订单号 SO-3）\n等 12 笔订单"})
         << "told on screen, once, every order counted";
     EXPECT_EQ(::channel::PayCentreOrder::shared().ordersInDoubt(), 1u)
         << "only the latest, which the server may still confirm, is kept";
@@ -1001,8 +1001,9 @@ INSTANTIATE_TEST_SUITE_P(BillNumbers, MallPaymentRoadsTest,
 // back arrow: the server is asked about it. The next Pay 6 goes to the payment app too,
 // which ends that asking unconfirmed: the game hears -1 for the first order, and the
 // player, whose screen said nothing of it, is told on screen that its result is not known,
-// the order named (the pay centre beneath shows another order). The payment app then pays
-// both: the server confirms the latest, which the game hears paid; 11.40 taken.
+// the order named at what the payment app was asked to take, 5.70 of its 6 (the pay centre
+// beneath shows another order). The payment app then pays both: the server confirms the
+// latest, which the game hears paid; 11.40 taken.
 TEST_F(PaymentRoadsTest, AnOrderLeftWithThePaymentAppThatEndsNotKnownIsToldOnScreen) {
     auto centre = orderByAlipay("B-1", "SO-1");
     ASSERT_TRUE(centre);
@@ -1023,7 +1024,7 @@ TEST_F(PaymentRoadsTest, AnOrderLeftWithThePaymentAppThatEndsNotKnownIsToldOnScr
     EXPECT_EQ(payCentre_->toldOf("SO-1"), std::vector<std::string>{kUnknownTold});
     EXPECT_EQ(notKnownAlerts(),
               std::vector<std::string>{std::string(::channel::VTPayAPI::kPaymentUnknownMessage) +
-                                       "\n钻石 6元（订单号 SO-1）"})
+                                       "\n钻石 5.7元（订单号 SO-1）"})
         << "told on screen, the order named";
 
     companyPays(0);
