@@ -527,6 +527,8 @@ void JHLCoreEntity::zeljh_superOrder(const std::string& orderJson) { placeOrder(
 void JHLCoreEntity::placeOrder(const std::string& orderJson, bool fromGame) {
     auto order = ZelJFunPayModel::modelWithJSON(orderJson);
     if (!order) order = std::make_shared<ZelJFunPayModel>();
+    // Whose order it is comes from the path that placed it, never from its texts.
+    order->setForMall(!fromGame);
     if (orderInFlight_ || payScreenUp()) {
         // One order at a time: a second server order would pay one and report with the
         // other's ids, or be refused by the pay screen showing the first and never paid.
@@ -681,14 +683,17 @@ void JHLCoreEntity::handleOrderReply(const std::shared_ptr<ZelJFunPayModel>& ord
         info->setPowerValue(role ? role->power_value() : std::string());
         info->setParams(params);
         info->setResponseObject(reply);
+        info->setForMall(order->forMall());
         libZelJHLightChannel::sharedInstance()->zeljhChannel_superOrder(info);
     };
     foundation::dispatch::globalQueue()->async([pay] { foundation::dispatch::mainQueue()->async(pay); });
 }
 
 Value JHLCoreEntity::orderIds(const std::shared_ptr<ZelJFunPayModel>& order) {
-    return Value::dictionary({{"order_id", order ? order->superOrderID() : std::string()},
-                              {"cpOrder", order ? order->game_order_sn() : std::string()}});
+    Value ids = Value::dictionary({{"order_id", order ? order->superOrderID() : std::string()},
+                                   {"cpOrder", order ? order->game_order_sn() : std::string()}});
+    if (order && order->forMall()) ids.set(kMallOrderKey, true);
+    return ids;
 }
 
 void JHLCoreEntity::reportPaid(const std::shared_ptr<ZelJFunPayModel>& order) {
@@ -717,6 +722,7 @@ std::shared_ptr<ZelJFunPayModel> JHLCoreEntity::channelOrderFor(const Value& sta
     auto order = std::make_shared<ZelJFunPayModel>();
     order->setSuperOrderID(id.asString());
     if (status["cpOrder"].isString()) order->setGame_order_sn(status["cpOrder"].asString());
+    order->setForMall(status[kMallOrderKey].isBool() && status[kMallOrderKey].boolValue());
     return order;
 }
 

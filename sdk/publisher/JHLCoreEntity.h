@@ -36,7 +36,8 @@ public:
     // "1" or "0".
     virtual void canEnterListenCallBack(const std::string& result) {}
     virtual void getUpdateRoleCallBack(const foundation::Value& reply) {}
-    // {"order_id", "cpOrder"}
+    // {"order_id", "cpOrder"}, and kMallOrderKey true for an order the props mall placed
+    // (its "cpOrder" is the mall's order number, which a game's bill number may equal).
     virtual void getPaySuccessCallBack(const foundation::Value& order) {}
     virtual void getPayFailCallBack(const foundation::Value& order) {}
     // The game's order was not placed: another order's reply is still out.
@@ -194,7 +195,8 @@ private:
                          const foundation::Value& reply);
     void handleOrderReply(const std::shared_ptr<ZelJFunPayModel>& order, const foundation::Value& params,
                           const foundation::Value& reply);
-    // {"order_id", "cpOrder"} of the order (empty texts without one).
+    // {"order_id", "cpOrder"} of the order (empty texts without one), marked when the
+    // props mall placed it.
     static foundation::Value orderIds(const std::shared_ptr<ZelJFunPayModel>& order);
     void reportPaid(const std::shared_ptr<ZelJFunPayModel>& order);
     void reportPayFailed(const std::shared_ptr<ZelJFunPayModel>& order);

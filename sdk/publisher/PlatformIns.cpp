@@ -281,13 +281,19 @@ void PlatformIns::pay(const std::string& value) {
     JHLCoreEntity::sharedInstance()->zeljh_superOrder(jsonText(order));
 }
 
-// A game order out when a login or logout came is answered through the handle it was
-// placed with, once; a game order the game heard fail only when it is paid after all; the
-// game's orders of this login through the handle of the game's latest __pay. Every other
-// result (the mall's purchases) goes through that handle too, but names no order: while
-// an order of the game waits for its answer it would read as that order's, so it waits
-// until the game has no order waiting.
+// The mall's results (the facade marks them: the mall's order numbers are chosen apart
+// from the game's bill numbers, and may equal one) go through the handle of the game's
+// latest __pay, but name no order: while an order of the game waits for its answer they
+// would read as that order's, so they wait until the game has no order waiting. Of the
+// game's results, an order out when a login or logout came is answered through the handle
+// it was placed with, once; an order the game heard fail only when it is paid after all;
+// the game's orders of this login through the handle of its latest __pay.
 void PlatformIns::answerPay(const Value& order, int code) {
+    const Value& mallMark = order[kMallOrderKey];
+    if (mallMark.isBool() && mallMark.boolValue()) {
+        if (sdkPayCallback_) holdAnswer(code, "the mall's result");
+        return;
+    }
     const std::string billNo = order["cpOrder"].stringValue();
     if (carriedPayCallback_ && takeBillNo(carriedPays_, billNo)) {
         const ReplyHandle handle = carriedPayCallback_;
@@ -317,7 +323,9 @@ void PlatformIns::answerPay(const Value& order, int code) {
         sendHeldAnswers();
         return;
     }
-    holdAnswer(code, "the mall's result");
+    // A result of none of the game's orders waiting (a repeat, or one the bridge no longer
+    // keeps): it names no order waiting either.
+    holdAnswer(code, "a result of no order waiting");
 }
 
 void PlatformIns::holdAnswer(int code, const char* what) {

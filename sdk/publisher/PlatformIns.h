@@ -13,12 +13,13 @@
 // is out keeps its handle for that order's result alone (the game, restarted meanwhile,
 // hears it then). A game's order it heard fail may still be paid (the server confirms a
 // payment later): the game hears that too, once, whatever the logins did meanwhile, but no
-// second failure. The mall's purchases answer through the latest __pay's handle as well.
-// Neither of these names an order: each is held until no order of the game waits for its
-// own answer (it would read as that order's), then sent in the order they came. A
-// restarted game has no handlers until its page has run: what the bridge sends it after a
-// logout's restart is held until the restarted game's first bridge message other than a
-// logout (which restarts it again), and sent then, once, in order. Main thread only.
+// second failure. The mall's purchases answer through the latest __pay's handle as well,
+// told apart by the facade's mark, never by their order numbers (a game's bill number may
+// equal one). Neither of these names an order: each is held until no order of the game
+// waits for its own answer (it would read as that order's), then sent in the order they
+// came. A restarted game has no handlers until its page has run: what the bridge sends it
+// after a logout's restart is held until the restarted game's first bridge message other
+// than a logout (which restarts it again), and sent then, once, in order. Main thread only.
 #include <deque>
 #include <functional>
 #include <memory>

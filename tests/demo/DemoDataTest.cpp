@@ -990,8 +990,12 @@ protected:
     // A form POST of the fields as they stand (in order, a field twice if given twice):
     // the status and body of its answer.
     std::string postForm(const std::string& path, const device::PaymentClient::Fields& fields) {
+        return postFormText(path, foundation::buildQuery(fields));
+    }
+    // A form body as the sender wrote it.
+    std::string postFormText(const std::string& path, const std::string& body) {
         httplib::Client client(server->baseUrl());
-        auto res = client.Post(path.c_str(), foundation::buildQuery(fields), "application/x-www-form-urlencoded");
+        auto res = client.Post(path.c_str(), body, "application/x-www-form-urlencoded");
         return res ? std::to_string(res->status) + " " + res->body : std::string("no answer");
     }
     // A mall order of the player for the menu's offer: its id.
@@ -1251,9 +1255,9 @@ TEST_F(DemoPaymentTest, OrdersOfOneOnceOnlyOfferPaidAtOnceBuyItOnce) {
 // key the company shares with the server. On the channel's pay desk and on the publisher's
 // account server alike, a notice sent unsigned, signed with another key, with another
 // order's sign, with the sign of a closed trade, with an empty sign, with its order
-// named twice or with any field sent twice (the same value, or again in the address) pays
-// nothing; the company's own notice pays the order, and sent again it is
-// answered the same but pays it once.
+// named twice or with any field sent twice (the same value, again in the address, or again
+// after a space or a tab) pays nothing; the company's own notice pays the order, and sent
+// again it is answered the same but pays it once.
 TEST_F(DemoPaymentTest, ANoticePaysOnlyWhenThePaymentCompanySignedIt) {
     using Fields = device::PaymentClient::Fields;
     const auto fields = [](const std::string& order, const char* status, const std::string& amount) {
@@ -1308,6 +1312,14 @@ TEST_F(DemoPaymentTest, ANoticePaysOnlyWhenThePaymentCompanySignedIt) {
         EXPECT_EQ(postForm(std::string(desk.path) + "?out_trade_no=" + desk.order, signedBy(desk.order, desk.amount)),
                   "400 fail")
             << "the order named again in the address";
+        // The server reads a name after a space or a tab as that name: a copy so written is
+        // a field sent twice.
+        for (const char* gap : {" ", "\t"}) {
+            const std::string body = foundation::buildQuery(signedBy(desk.order, desk.amount)) + "&" + gap +
+                                     "trade_status=TRADE_SUCCESS";
+            EXPECT_EQ(postFormText(desk.path, body), "400 fail")
+                << "a copy after " << (*gap == ' ' ? "a space" : "a tab");
+        }
         EXPECT_FALSE(account->order(desk.order)->paid);
         EXPECT_EQ(checkOrder(desk.order), "400");
         EXPECT_EQ(total(), before) << "nothing paid";

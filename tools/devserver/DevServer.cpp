@@ -57,6 +57,23 @@ std::string encodeQueryValue(const std::string& text) {
 
 std::string decodeQueryText(const std::string& text) { return httplib::detail::decode_url(text, true); }
 
+std::vector<std::string> queryFieldNames(const std::string& text) {
+    // The server library's own splitting, which is how it reads the fields it hands the
+    // handlers: "&" between fields, "=" after a name, spaces and tabs around each piece
+    // dropped, empty pieces skipped; the name is the first piece, decoded.
+    std::vector<std::string> names;
+    httplib::detail::split(
+        text.data(), text.data() + text.size(), '&', [&names](const char* b, const char* e) {
+            bool named = false;
+            httplib::detail::split(b, e, '=', [&names, &named](const char* nb, const char* ne) {
+                if (named) return;
+                named = true;
+                names.push_back(decodeQueryText(std::string(nb, ne)));
+            });
+        });
+    return names;
+}
+
 std::string Request::header(const std::string& name) const {
     const std::string* v = findPair(headers, name, true);
     return v ? *v : std::string();

@@ -70,6 +70,9 @@ std::string encodeQueryValue(const std::string& text);
 // A query's or a form's text as sent ("+" for a space, "%XX" for a byte), decoded as the
 // server decodes the fields it hands the handlers.
 std::string decodeQueryText(const std::string& text);
+// The names of a query's or a form's fields, each copy in order, as the server reads them
+// for the fields it hands the handlers (" a=1" and "\ta=1" name "a").
+std::vector<std::string> queryFieldNames(const std::string& text);
 
 struct TlsFiles {
     std::string certificateFile;  // PEM, also the CA a client must trust

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
-#include <string_view>
 
 namespace devserver::paymentnotices {
 namespace {
@@ -33,17 +32,11 @@ std::string expectedSign(Fields fields, const std::string& key) {
     return hex;
 }
 
-// Adds the names of the fields of a query or form text ("a=1&b=2") to `names`; the first
-// name already there, or "".
-std::string nameSentTwice(std::string_view text, std::set<std::string>& names) {
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('&'), text.size());
-        const std::string_view field = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        if (field.empty()) continue;
-        std::string name = decodeQueryText(std::string(field.substr(0, field.find('='))));
+// Adds the names of the fields of a query or form text ("a=1&b=2"), read as the server
+// reads them, to `names`; the first name already there, or "".
+std::string nameSentTwice(const std::string& text, std::set<std::string>& names) {
+    for (std::string& name : queryFieldNames(text))
         if (!names.insert(name).second) return name;
-    }
     return "";
 }
 
@@ -53,7 +46,7 @@ std::string refusal(const Request& notice, const std::string& key) {
     std::set<std::string> names;
     const std::size_t query = notice.target.find('?');
     std::string twice =
-        query == std::string::npos ? "" : nameSentTwice(std::string_view(notice.target).substr(query + 1), names);
+        query == std::string::npos ? "" : nameSentTwice(notice.target.substr(query + 1), names);
     if (twice.empty() && notice.header("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
         twice = nameSentTwice(notice.body, names);
     if (!twice.empty()) return "field " + twice + " sent twice";

@@ -20,7 +20,8 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 std::string refusal(const Fields& fields, const std::string& key);
 // The same for a notice as the server received it: a field sent twice is refused also when
 // both copies are equal (the request's decoded fields hold such a pair once), wherever the
-// copies stand (the address's query or the form body).
+// copies stand (the address's query or the form body), its names read as the server reads
+// them (a space or a tab before a copy makes no other name).
 std::string refusal(const Request& notice, const std::string& key);
 
 }  // namespace devserver::paymentnotices

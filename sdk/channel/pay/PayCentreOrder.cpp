@@ -107,15 +107,27 @@ bool PayCentreOrder::open(std::string roleid_, std::string serviceID, std::strin
     handedOver_ = false;
     payingUser_ = foundation::Value();
     paidStatus_.clear();
+    amountAsked_.clear();
     held_ = Held::None;
     heldMessage_ = heldCode_ = foundation::Value();
     ++serial_;
     return true;
 }
 
+void PayCentreOrder::paymentSent(std::string amountAsked) {
+    paymentOut_ = open_;
+    if (open_) amountAsked_ = std::move(amountAsked);
+}
+
 std::string PayCentreOrder::orderName() const {
     std::string name = productName.empty() ? std::string("订单") : shownInAlert(productName);
-    name.append(" ").append(foundation::money::text(aliPayMoney).value_or(aliPayMoney)).append("元");
+    name.append(" ");
+    // The player knows the order by what was to be paid: the amount after the voucher and
+    // the discount, in the pay way's unit, not the list price.
+    if (!amountAsked_.empty())
+        name.append(amountAsked_);
+    else
+        name.append(foundation::money::text(aliPayMoney).value_or(aliPayMoney)).append("元");
     if (!cpExtend.empty()) name.append("（订单号 ").append(shownInAlert(cpExtend)).append("）");
     return name;
 }
@@ -132,6 +144,7 @@ void PayCentreOrder::handOver(foundation::Value userName, std::string paidStatus
         kept->user = payingUser_;
         kept->paidStatus = paidStatus_;
         kept->payment = payment;
+        kept->name = orderName();
         if (to == HandedTo::PaymentApp) kept->to = to;
         return;
     }

@@ -30,12 +30,12 @@
 // failure whose result is not known (the player may have paid it); so is the order asked
 // about when the server does not confirm it. Such a turn also tells the player on screen,
 // in the pay centre's words (VTPayAPI::kPaymentUnknownMessage), with the orders named
-// (what was bought, its price, the order's number): the pay centre that said the payment
-// failed is gone by then, and another may show its own notice of another order. So does an
-// order whose pay centre went before its payment's end, when the server never confirmed
-// it. (A "paid" that comes to the pay centre the player is paying in turns the earlier
-// orders too, but tells the player nothing of them: the notice follows the payment just
-// made, and the word is most likely its own.)
+// (what was bought, what its payment asked to take, the order's number): the pay centre
+// that said the payment failed is gone by then, and another may show its own notice of
+// another order. So does an order whose pay centre went before its payment's end, when
+// the server never confirmed it. (A "paid" that comes to the pay centre the player is
+// paying in turns the earlier orders too, but tells the player nothing of them: the notice
+// follows the payment just made, and the word is most likely its own.)
 //
 // An order handed to the payment app is kept, after it reported, for as long as a later
 // "paid" may still change what it reported: until it is told paid, or not known while a
@@ -91,8 +91,10 @@ public:
     void refuse(const foundation::Value& message, const foundation::Value& code);
     // The result notice's outcome, reported when the screen closes.
     void holdSuccess(const foundation::Value& message);
-    // A payment request went out for the order, and its answer came (or failed).
-    void paymentSent() { paymentOut_ = open_; }
+    // A payment request went out for the order, asking to take `amountAsked` (the amount
+    // due as the pay way sends it, with its unit: "5.7元", "57平台币"), and its answer came
+    // (or failed).
+    void paymentSent(std::string amountAsked);
     void paymentAnswered() { paymentOut_ = false; }
     enum class HandedTo { PaymentApp, PayPage };
     // The order's payment went to the payment app or to the pay page, paid by `userName`
@@ -138,9 +140,9 @@ public:
 private:
     enum class Held { None, Success, Failure };
 
-    // How an alert names the open order to the player: what was bought, its price and
-    // the order's number ("钻石 6元（订单号 SO1）"), a name or number past 60 characters
-    // cut with "…".
+    // How an alert names the open order to the player: what was bought, what its latest
+    // payment asked to take (the order's money before any payment) and the order's number
+    // ("钻石 5.7元（订单号 SO1）"), a name or number past 60 characters cut with "…".
     std::string orderName() const;
 
     Success success_;
@@ -151,6 +153,8 @@ private:
     bool handedOver_ = false;
     foundation::Value payingUser_;
     std::string paidStatus_;
+    // What the order's latest payment asked to take, with its unit ("" before any).
+    std::string amountAsked_;
     unsigned long serial_ = 0;
     Held held_ = Held::None;
     foundation::Value heldMessage_, heldCode_;

@@ -696,7 +696,7 @@ void VTPayVC::paymentSent() {
     if (auto b = payBtn()) b->setEnabled(false);
     paymentOut_ = true;
     paymentTicket_ = paymentGuard_.begin({backButton()});
-    if (ownsOpenOrder()) order().paymentSent();
+    if (ownsOpenOrder()) order().paymentSent(amountDueText());
 }
 
 void VTPayVC::paymentAnswered() {

@@ -33,6 +33,15 @@ public:
     // request sends the bundle identifier itself); superOrderID: the publisher server's
     // order id, set from the order reply.
     PUBLISHER_RECORD_FIELDS(ZEL_PAY_FIELDS)
+
+public:
+    // Whether the props mall placed the order (the facade's own mark, never read from the
+    // order's JSON): its results are the mall's, whatever its bill number says.
+    bool forMall() const { return forMall_; }
+    void setForMall(bool v) { forMall_ = v; }
+
+private:
+    bool forMall_ = false;
 };
 
 // A record of the same fields that nothing in the app creates.

@@ -111,12 +111,15 @@ void libZelJHLightChannel::zeljhChannel_superOrder(const std::shared_ptr<ZelJHCh
     auto self = sharedInstance();
     // Each result names the order it ends (the publisher's order id, the pay centre's
     // attach, and the game's bill number as the order carried it), so that it is reported
-    // with that order's ids whatever was ordered since, however late it comes.
+    // with that order's ids whatever was ordered since, however late it comes. A mall
+    // order's results say they are the mall's: its bill number may equal a game's.
     const std::string orderId = order->gameOrderSn();
     const Value cpOrder = order->params()["game_order_sn"];
-    auto named = [orderId, cpOrder](Value status) {
+    const bool forMall = order->forMall();
+    auto named = [orderId, cpOrder, forMall](Value status) {
         status.set("order_id", orderId);
         foundation::setIfPresent(status, "cpOrder", cpOrder);
+        if (forMall) status.set(kMallOrderKey, true);
         return status;
     };
     facade->loadToPayVCWithroleid(

@@ -35,6 +35,11 @@ private:
     foundation::Value responseObject_;
 };
 
+// The mark a pay result of a props-mall order carries (true): the key in the channel's
+// result status and in the facade's order ids. A game's bill number may equal a mall
+// order's number, so only this tells whose result it is.
+inline constexpr const char* kMallOrderKey = "mall";
+
 // The order handed to the channel's pay centre.
 class ZelJHChannelOrderInfo {
 public:
@@ -57,10 +62,14 @@ public:
     void setResponseObject(foundation::Value v) { responseObject_ = std::move(v); }
     const foundation::Value& params() const { return params_; }
     void setParams(foundation::Value v) { params_ = std::move(v); }
+    // The props mall placed the order.
+    bool forMall() const { return forMall_; }
+    void setForMall(bool v) { forMall_ = v; }
 
 private:
     foundation::Value responseObject_;
     foundation::Value params_;
+    bool forMall_ = false;
 };
 
 // What the channel reports to the publisher facade.
@@ -72,7 +81,8 @@ public:
     // {"status": "success"}
     virtual void zeljhChannel_getUpdateRoleCallBack(const foundation::Value& status) = 0;
     // {"status": "success" or "fail", "order_id": the publisher's order id the pay ended,
-    // "cpOrder": the game's bill number of that order (absent when the order carried none)}
+    // "cpOrder": the game's bill number of that order (absent when the order carried none),
+    // kMallOrderKey: true for an order of the props mall (absent for the game's)}
     virtual void zeljhChannel_getPaySuccessCallBack(const foundation::Value& status) = 0;
     virtual void zeljhChannel_getPayFailCallBack(const foundation::Value& status) = 0;
     // "success"

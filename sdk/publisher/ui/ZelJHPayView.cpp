@@ -197,8 +197,10 @@ void ZelJHPayView::dissmiss() {
 }
 
 void ZelJHPayView::close() {
-    // A check under way answers the order itself when its reply comes; otherwise the
-    // order the player walked away from is answered here, once: not paid.
+    // A check under way answers the order itself when it ends (not paid if it fails: the
+    // sheet is gone, and nothing else would); otherwise the order the player walked away
+    // from is answered here, once: not paid.
+    closed_ = true;
     const bool answerNow = !answered_ && !checking_;
     if (!checking_) settled_ = true;
     dissmiss();
@@ -361,10 +363,15 @@ void ZelJHPayView::checkOrderWithOrderID(const std::string& orderId) {
         },
         // The sheet stays, and so does its order: the player can answer the next question
         // again, or close the sheet. The order is answered once, by the check that hears
-        // the server or by the close button, never first "0" here and then "1".
+        // the server or by the close button, never first "0" here and then "1". A sheet
+        // the player closed while the check was out has nothing left to answer it: the
+        // order is answered here, not paid.
         [self](const std::string& message) {
             self->checking_ = false;
             ui::HUD::showErrorWithStatus(message);
+            if (!self->closed_) return;
+            self->settled_ = true;
+            self->answer("0");
         });
 }
 

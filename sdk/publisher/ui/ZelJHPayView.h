@@ -35,7 +35,8 @@ public:
     // watching the returns to the app; the pay block is not called.
     void dissmiss();
     // The close button: the sheet goes, and an order nothing has answered yet is answered
-    // "0" (the player cancelled); a check under way answers it with its own result.
+    // "0" (the player cancelled); a check under way answers it with its own result, "0"
+    // when the check fails on the way.
     void close();
 
     // WeChat Pay ("2") and Alipay ("1").
@@ -44,8 +45,9 @@ public:
     // The question after each return to the app.
     void applicationWillEnterForeground();
     // GET /checkorder/index: a reply closes the sheet and reports "1" for "200", else
-    // "0"; a transport failure says so on the HUD and leaves the sheet and its order open
-    // (reported by a later check or by the close button).
+    // "0"; a transport failure (an HTTP error, a time-out, the connection lost) says so
+    // on the HUD and leaves the sheet and its order open (reported by a later check or by
+    // the close button), or, on a sheet closed while the check was out, reports "0".
     // One check at a time, and none once a reply settled the order: a second "已支付"
     // (questions pile up when the player comes back twice) sends nothing, and the order
     // is reported paid or not paid once.
@@ -89,8 +91,8 @@ private:
     foundation::ObserverToken foregroundObserver_ = 0;
     bool observing_ = false;
     // A check is out; a reply (or the close button) settled the order; the pay block
-    // has been called.
-    bool checking_ = false, settled_ = false, answered_ = false;
+    // has been called; the player closed the sheet.
+    bool checking_ = false, settled_ = false, answered_ = false, closed_ = false;
     // The last pay page came over https.
     bool startedSecure_ = false;
     std::shared_ptr<ui::Button> cover_;

@@ -868,8 +868,8 @@ TEST_F(PaymentRoadsTest, EveryOrderAPaidWordMayBeForIsKeptWhateverTheirNumber) {
     }
     EXPECT_EQ(notKnownAlerts(),
               std::vector<std::string>{std::string(::channel::VTPayAPI::kPaymentUnknownMessage) +
-                                       "\n钻石 6元（订单号 SO-1）\n钻石 6元（订单号 SO-2）\n"
-                                       "钻石 6元（订单号 SO-3）\n等 12 笔订单"})
+                                       "\n钻石 5.7元（订单号 SO-1）\n钻石 5.7元（订单号 SO-2）\n"
+                                       "钻石 5.7元（订单号 SO-3）\n等 12 笔订单"})
         << "told on screen, once, every order counted";
     EXPECT_EQ(::channel::PayCentreOrder::shared().ordersInDoubt(), 1u)
         << "only the latest, which the server may still confirm, is kept";
@@ -929,12 +929,27 @@ TEST_F(PaymentRoadsTest, APaidWordDuringTheNextOrdersOpeningAnswersNoCallOfThatO
     EXPECT_EQ(notKnownShown(), 0u) << "every order's outcome is known";
 }
 
+// The game's bill number beside the mall's order number "MO-1": another, or the same (the
+// game's server and the mall's choose them apart).
+struct BillNumber {
+    const char* name;
+    const char* billNo;
+};
+
+void PrintTo(const BillNumber& number, std::ostream* out) {
+    *out << number.billNo;
+}
+
+class MallPaymentRoadsTest : public PaymentRoadsTest, public testing::WithParamInterface<BillNumber> {};
+
 // The mall's offer is cancelled in the payment app (no __pay of the game yet: the game
 // hears nothing of it). The game's Pay 6 opens the pay centre, and while it slides in the
 // payment app pays the mall's order, which the server confirms (still the player's latest
-// payment). The game's call waits for its own order: left by the back arrow, it hears -1,
-// and the mall's payment reaches the game after it. One payment taken, the mall's.
-TEST_F(PaymentRoadsTest, AMallPaymentDuringTheGamesOrderAnswersNoCallOfThatOrder) {
+// payment). The game's call waits for its own order, whatever its bill number: left by the
+// back arrow, it hears -1, and the mall's payment reaches the game after it. One payment
+// taken, the mall's.
+TEST_P(MallPaymentRoadsTest, AMallPaymentDuringTheGamesOrderAnswersNoCallOfThatOrder) {
+    const std::string billNo = GetParam().billNo;
     channelServer();
     accounts->queueReply("/order/index", orderReply(R"({"code":200,"data":{"order_id":"SO-M","extend_status":"0"}})"));
     auto mallDelegate = mall->delegate.lock();
@@ -948,7 +963,7 @@ TEST_F(PaymentRoadsTest, AMallPaymentDuringTheGamesOrderAnswersNoCallOfThatOrder
     ASSERT_TRUE(waitFor([&] { return loggedResults("支付失败回调:").size() == 1; })) << logDump();
     EXPECT_TRUE(gameHeard().empty()) << "no call of the game to answer";
 
-    placeOrder("B-2", "SO-2");
+    placeOrder(billNo, "SO-2");
     ASSERT_TRUE(waitFor([&] { return payCentreUp() != nullptr; })) << logDump();
     EXPECT_TRUE(gameView()->window()) << "still sliding in";
     companyPays(0);
@@ -959,7 +974,7 @@ TEST_F(PaymentRoadsTest, AMallPaymentDuringTheGamesOrderAnswersNoCallOfThatOrder
     })) << logDump();
     EXPECT_EQ(loggedResults("支付成功回调:"), std::vector<std::string>{"SO-M"});
     settle();
-    EXPECT_TRUE(gameHeard().empty()) << "the call for B-2 waits for its own answer";
+    EXPECT_TRUE(gameHeard().empty()) << "the game's call waits for its own answer";
 
     centre = payCentreReady();
     ASSERT_TRUE(centre);
@@ -968,19 +983,27 @@ TEST_F(PaymentRoadsTest, AMallPaymentDuringTheGamesOrderAnswersNoCallOfThatOrder
     centre.reset();
     ASSERT_TRUE(waitFor([&] { return gameHeard().size() == 2; })) << logDump();
     untilNobodyAsks();
-    EXPECT_EQ(gameHeard(), (std::vector<std::string>{"-1", "0"})) << "B-2's call hears its own -1 first";
+    EXPECT_EQ(gameHeard(), (std::vector<std::string>{"-1", "0"})) << "the game's call hears its own -1 first";
     EXPECT_EQ(payCentre_->toldOf("SO-M"), (std::vector<std::string>{"failed: 取消充值", "paid: 充值成功"}));
     EXPECT_EQ(payCentre_->toldOf("SO-2"), std::vector<std::string>{"failed: 取消充值"});
     EXPECT_EQ(takenCount(), 1u) << "the mall's order only";
     EXPECT_EQ(notKnownShown(), 0u);
 }
 
+INSTANTIATE_TEST_SUITE_P(BillNumbers, MallPaymentRoadsTest,
+                         testing::Values(BillNumber{"AnotherBillNumber", "B-2"},
+                                         BillNumber{"TheMallOrdersNumber", "MO-1"}),
+                         [](const testing::TestParamInfo<BillNumber>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // The game's Pay 6 goes to the payment app, and the player leaves its pay centre by the
 // back arrow: the server is asked about it. The next Pay 6 goes to the payment app too,
 // which ends that asking unconfirmed: the game hears -1 for the first order, and the
 // player, whose screen said nothing of it, is told on screen that its result is not known,
-// the order named (the pay centre beneath shows another order). The payment app then pays
-// both: the server confirms the latest, which the game hears paid; 11.40 taken.
+// the order named at what the payment app was asked to take, 5.70 of its 6 (the pay centre
+// beneath shows another order). The payment app then pays both: the server confirms the
+// latest, which the game hears paid; 11.40 taken.
 TEST_F(PaymentRoadsTest, AnOrderLeftWithThePaymentAppThatEndsNotKnownIsToldOnScreen) {
     auto centre = orderByAlipay("B-1", "SO-1");
     ASSERT_TRUE(centre);
@@ -1001,7 +1024,7 @@ TEST_F(PaymentRoadsTest, AnOrderLeftWithThePaymentAppThatEndsNotKnownIsToldOnScr
     EXPECT_EQ(payCentre_->toldOf("SO-1"), std::vector<std::string>{kUnknownTold});
     EXPECT_EQ(notKnownAlerts(),
               std::vector<std::string>{std::string(::channel::VTPayAPI::kPaymentUnknownMessage) +
-                                       "\n钻石 6元（订单号 SO-1）"})
+                                       "\n钻石 5.7元（订单号 SO-1）"})
         << "told on screen, the order named";
 
     companyPays(0);

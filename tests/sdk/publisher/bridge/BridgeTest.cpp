@@ -249,6 +249,32 @@ TEST_F(PublisherBridgeTest, AMallResultWaitsUntilTheGamesOrderWaitingIsAnswered)
     EXPECT_EQ(replies("__pay").size(), 4u);
 }
 
+// The mall numbers its orders apart from the game's bill numbers, and a game may send the
+// mall's number as its own. The game's order "M-1" fails; a mall order "M-1" then fails
+// too: that is the mall's result, which reaches the game (no game order waits), and not a
+// repeat of the game's failure, which would be dropped.
+TEST_F(PublisherBridgeTest, AMallOrderOfTheGamesBillNumberIsToldApartFromTheGamesOrder) {
+    launch();
+    logIn();
+    enterServer();
+    auto mallDelegate = mall->delegate.lock();
+    ASSERT_TRUE(mallDelegate);
+    advance(1);
+    send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"M-1","pay":6})");
+    ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 1; }));
+    channel->payFailures[0](Value::dictionary());
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 1; }));
+
+    advance(1);
+    mallDelegate->props_order(R"({"good_id":"m1","good_name":"月卡","game_order_sn":"M-1","money":"6"})");
+    ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 2; }));
+    channel->payFailures[1](Value::dictionary());
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 2; })) << "the mall's failure is heard";
+    settle();
+    EXPECT_EQ(replies("__pay").size(), 2u);
+    EXPECT_EQ(replies("__pay")[1]["code"].description(), "-1");
+}
+
 TEST_F(PublisherBridgeTest, AnOrderTheServerPaysItselfOpensThePaySheet) {
     launch();
     logIn();

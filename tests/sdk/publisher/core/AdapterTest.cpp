@@ -110,6 +110,14 @@ TEST_F(ChannelAdapterTest, OrdersOpenThePayCentreWithTheServerOrderIdAsAttach) {
     // Each result names the order it ended.
     EXPECT_EQ(delegate->values[0].toJSON(), R"({"order_id":"SO-900","status":"success"})");
     EXPECT_EQ(delegate->values[1].toJSON(), R"({"order_id":"SO-900","status":"fail"})");
+
+    // A props-mall order's results say they are the mall's.
+    order->setGameOrderSn("SO-901");
+    order->setForMall(true);
+    adapter->zeljhChannel_superOrder(order);
+    channel->paySuccess(Value::dictionary({{"money", "6"}}));
+    ASSERT_TRUE(waitForCalls(3));
+    EXPECT_EQ(delegate->values[2].toJSON(), R"({"mall":true,"order_id":"SO-901","status":"success"})");
 }
 
 TEST_F(ChannelAdapterTest, LogoutAnswersInTheSameCall) {
