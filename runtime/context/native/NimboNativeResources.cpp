@@ -213,7 +213,8 @@ JSValueRef nimboLoadResource(ScriptCall& c) {
 }
 
 // An eighth argument true answers a GET as httpRequest does: in memory, never from or into
-// the URL's local copy (a request the page made for its own headers, a condition of its own).
+// the URL's local copy (a request the page made with headers of its own: a range, a
+// condition).
 JSValueRef nimboLoadResourceSync(ScriptCall& c) { return requestCall(c, c.toBool(7), true); }
 
 JSValueRef nimboHttpRequest(ScriptCall& c) { return requestCall(c, true, false); }
@@ -245,7 +246,7 @@ JSValueRef nimboReadResource(ScriptCall& c) {
             bool overHttp = resolved.kind == ResolvedResource::Cache || resolved.kind == ResolvedResource::None;
             if (errorPage) {
                 // Error pages come only over HTTP, and their headers are not kept.
-                if (overHttp) task->path = errorBodyPathFor(resolved.path);
+                if (overHttp) task->path = apartBodyPathFor(resolved.path);
             } else {
                 task->path = resolved.path;
                 // Only a copy that came over HTTP has a charset: that of its stored headers.

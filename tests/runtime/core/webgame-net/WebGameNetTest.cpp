@@ -875,6 +875,47 @@ TEST_F(WebGameNetTest, AnImageSourceIsMadeTextBeforeItReplacesTheLoadUnderWay) {
               "load 2x2, true, /textures/green.png");
 }
 
+// A synchronous GET with a range of the page's own is answered in memory, as an
+// asynchronous one is: it hears the server's 206 with its part, from a server that answers
+// a range whatever the validators and from one that answers 304 to them (the cache's
+// validators never go with it), and the stored copy stays whole for a plain GET, in this
+// run and the next.
+TEST_F(WebGameNetTest, ASynchronousRangeHearsItsPartAndTheStoredCopyStaysWhole) {
+    for (const char* path : {"/digits", "/digits-304"}) {
+        const bool notModifiedFirst = std::string(path) == "/digits-304";
+        server.get(path, [notModifiedFirst](const devserver::Request& request, devserver::Response& response) {
+            response.setHeader("ETag", "\"d1\"");
+            response.setHeader("Cache-Control", "no-cache");
+            const bool met = request.header("If-None-Match") == "\"d1\"";
+            if (met && (notModifiedFirst || !request.hasHeader("Range"))) {
+                response.status = 304;
+            } else if (request.hasHeader("Range")) {
+                response.status = 206;
+                response.setHeader("Content-Range", "bytes 0-4/10");
+                response.body = "01234";
+            } else {
+                response.body = "0123456789";
+            }
+        });
+    }
+    const std::string script = "function get(path, range) {"
+                               "  var x = new XMLHttpRequest();"
+                               "  x.open('GET', '" + server.baseUrl() + "' + path, false);"
+                               "  if (range) x.setRequestHeader('Range', 'bytes=0-4');"
+                               "  x.send();"
+                               "  return x.status + ' ' + x.responseText + ' ' + x.getResponseHeader('Content-Length');"
+                               "}";
+    startBlank();
+    run(runtime, script + "['/digits', '/digits-304'].forEach(function (path) {"
+                          "  record(path + ': ' + [get(path), get(path, true), get(path)].join(', '));"
+                          "});");
+    EXPECT_EQ(records(), (std::vector<std::string>{"/digits: 200 0123456789 10, 206 01234 5, 200 0123456789 10",
+                                                   "/digits-304: 200 0123456789 10, 206 01234 5, 200 0123456789 10"}));
+    startBlank();
+    run(runtime, script + "record(get('/digits') + ', ' + get('/digits-304'));");
+    EXPECT_EQ(records(), (std::vector<std::string>{"200 0123456789 10, 200 0123456789 10"}));
+}
+
 // A page that keeps its own copy and asks the server whether it changed (its own
 // If-None-Match, asynchronous or synchronous) hears the 304 as it came, with no body; the
 // runtime's own revalidation of a plain GET still answers 200 from its copy, without the
