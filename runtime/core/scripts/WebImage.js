@@ -113,8 +113,8 @@
         }
         if (isObjectUrl(text)) {
             loadImageObjectUrl(image, text);
-        } else if (isBase64Source(text)) {
-            if (state.native) loadNative(state, text, false);
+        } else if (isDataUrl(text)) {
+            if (state.native) loadNative(state, plainDataUrl(text), false);
             else imageFailed(image);
         } else {
             loadImageUrl(image, text);

@@ -25,7 +25,8 @@ public:
     static ScriptClass& scriptClass();
     void createScriptObject(JSContextRef ctx) override;
 
-    // Starts a load from a data URL / a file path. HTTP(S) URLs are ignored (no event).
+    // Starts a load from a data URL / a file path; it ends in "onload" or "onerror" (any other
+    // text given as a data URL, an HTTP(S) URL given as a path, fails).
     void loadByBase64(const std::string& text);
     void loadByPath(const std::string& path);
     void dispose();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/UserDefaults.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "support/LogCapture.h"
@@ -873,6 +874,34 @@ TEST_F(WebGameNetTest, AnImageSourceIsMadeTextBeforeItReplacesTheLoadUnderWay) {
               "set threw,load 3x2, true, /held?1");
     EXPECT_EQ(eval("setting.heard.join() + ', ' + setting.complete + ', ' + setting.src.replace(base, '')"),
               "load 2x2, true, /textures/green.png");
+}
+
+// Only a data: URL is decoded as one: an address with "base64," in it (a signed address, a
+// query), relative or absolute, is fetched as any other, and every load ends in load or error.
+TEST_F(WebGameNetTest, AnAddressWithBase64InItIsFetchedAndEveryLoadEnds) {
+    server.get("/pics/(.*)", [](const devserver::Request&, devserver::Response& response) {
+        response.body.assign(kRedPng3x2, sizeof kRedPng3x2 - 1);
+        response.contentType = "image/png";
+    });
+    page("base64,red.png", std::string(kRedPng3x2, sizeof kRedPng3x2 - 1), "image/png");
+    startBlank();
+    run(runtime, "function load(name, src) {"
+                 "  var image = new Image();"
+                 "  image.onload = function () { record(name + ' load ' + image.width + 'x' + image.height); };"
+                 "  image.onerror = function () { record(name + ' error'); };"
+                 "  image.src = src;"
+                 "}"
+                 "var red = '" + foundation::base64::encode(std::string(kRedPng3x2, sizeof kRedPng3x2 - 1)) + "';"
+                 "load('absolute', '" + server.baseUrl() + "/pics/red.png?sig=base64,AAAA');"
+                 "load('relative', 'base64,red.png');"
+                 "load('data', 'data:image/png;base64,' + red);"
+                 "load('data in capitals', ' DATA:image/png;base64,' + red);"
+                 "load('data of no picture', 'data:image/png;base64,AAAA');");
+    ASSERT_TRUE(recorded(5)) << records().size();
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"absolute load 3x2", "data in capitals load 3x2", "data load 3x2",
+                                                  "data of no picture error", "relative load 3x2"}));
+    EXPECT_EQ(server.hitCount("/pics/red.png"), 1);
+    EXPECT_EQ(server.hitCount("/p/base64,red.png"), 1);
 }
 
 // A synchronous GET with a range of the page's own is answered in memory, as an
