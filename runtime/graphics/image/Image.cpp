@@ -140,7 +140,10 @@ void Image::startLoad(LoadResult* result, void (*work)(LoadResult*)) {
             delete r;
             ScriptObject::release(image);
         },
-        result, [result, work] { work(result); });
+        result, [result, work] {
+            // A load that a newer one replaced before its turn reads nothing.
+            if (result->generation == result->image->loadGeneration_.load()) work(result);
+        });
 }
 
 void Image::loadByBase64(const std::string& text) {

@@ -83,10 +83,11 @@ protected:
 };
 
 TEST_F(ResourceTest, LoadResourceGivesTheCachedFileHttpRequestTheBody) {
-    // Two arguments: a text GET, undefined as the result; the listener gets the address the
-    // request ended at (here the page's address resolved) and the path.
+    // Two arguments: a text GET, the request id as the result (which abortNetworkTask
+    // takes); the listener gets the address the request ended at (here the page's address
+    // resolved) and the path.
     eval("var a = L(); var r = nimbo_native.loadResource('/text', a);");
-    EXPECT_EQ(str("typeof r"), "undefined");
+    EXPECT_GE(std::stod(str("r")), 1);
     ASSERT_TRUE(pumpUntil("a.done"));
     EXPECT_EQ(str("a.events.join()"), "header 200,success");
     EXPECT_EQ(str("a.url"), str("base") + "/text");

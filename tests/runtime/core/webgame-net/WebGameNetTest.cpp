@@ -17,6 +17,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/UserDefaults.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
+#include "runtime/services/net/Network.h"
 #include "support/LogCapture.h"
 #include "support/ReplyGate.h"
 #include "support/ScriptedServer.h"
@@ -902,6 +903,55 @@ TEST_F(WebGameNetTest, AnAddressWithBase64InItIsFetchedAndEveryLoadEnds) {
                                                   "data of no picture error", "relative load 3x2"}));
     EXPECT_EQ(server.hitCount("/pics/red.png"), 1);
     EXPECT_EQ(server.hitCount("/p/base64,red.png"), 1);
+}
+
+// A source that no longer counts is not fetched: 200 sources set in one step ask the server
+// for the last alone, as on the web; a request under way for a source replaced later is
+// cancelled (the server holds it, and the runtime has no request left once the new picture
+// came), unless another image still waits for its answer.
+TEST_F(WebGameNetTest, SupersededImageSourcesAreNotFetched) {
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    std::atomic<int> served{0};
+    server.get("/many/(.*)", [&served](const devserver::Request&, devserver::Response& response) {
+        ++served;
+        response.body.assign(kRedPng3x2, sizeof kRedPng3x2 - 1);
+        response.contentType = "image/png";
+    });
+    server.get("/held/(.*)", [gate](const devserver::Request&, devserver::Response& response) {
+        gate->wait();
+        response.body.assign(kRedPng3x2, sizeof kRedPng3x2 - 1);
+        response.contentType = "image/png";
+    });
+    startBlank();
+    run(runtime, "var base = '" + server.baseUrl() + "', heard = [];"
+                 "function watched() {"
+                 "  var image = new Image();"
+                 "  image.onload = function () { heard.push('load ' + image.src.replace(base, '')); };"
+                 "  image.onerror = function () { heard.push('error ' + image.src.replace(base, '')); };"
+                 "  return image;"
+                 "}"
+                 "var one = watched();"
+                 "for (var i = 0; i < 200; i++) one.src = base + '/many/' + i + '.png';");
+    ASSERT_TRUE(pumpFrames([&] { return eval("heard.length") == "1"; }));
+    EXPECT_EQ(eval("heard.join()"), "load /many/199.png");
+    EXPECT_EQ(served.load(), 1);
+
+    // Replaced after its request went out: cancelled. Two images waiting for one answer: the
+    // request goes on for the one that still waits.
+    run(runtime, "heard = []; var two = watched(), three = watched(), four = watched();"
+                 "two.src = base + '/held/two.png';"
+                 "three.src = four.src = base + '/held/shared.png';");
+    ASSERT_TRUE(pumpFrames([&] {
+        return server.hitCount("/held/two.png") == 1 && server.hitCount("/held/shared.png") == 1;
+    }));
+    EXPECT_EQ(runtime->network->liveRequests(), 2u);
+    run(runtime, "two.src = base + '/many/two.png'; three.src = base + '/many/three.png';");
+    ASSERT_TRUE(pumpFrames([&] { return eval("heard.length") == "2" && runtime->network->liveRequests() == 1; }))
+        << eval("heard.join()") << " " << runtime->network->liveRequests();
+    gate->open();
+    ASSERT_TRUE(pumpFrames([&] { return eval("heard.length") == "3"; }));
+    EXPECT_EQ(eval("heard.sort().join()"), "load /held/shared.png,load /many/three.png,load /many/two.png");
+    EXPECT_EQ(served.load(), 3);
 }
 
 // A synchronous GET with a range of the page's own is answered in memory, as an
