@@ -39,6 +39,7 @@
 #include <sstream>
 #include <vector>
 
+#include "support/RangedReplies.h"
 #include "support/ReplyGate.h"
 #include "tests/runtime/core/webgame-net/GamePageRunner.h"
 
@@ -515,25 +516,8 @@ TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
         response.setHeader("Cache-Control", "no-store");
         response.body = std::to_string(counted.load());
     });
-    // Ten bytes with a validator; a Range is answered with five of them whatever validators
-    // come with it, unless (the second address) they are met.
-    for (const char* path : {"/ranged", "/ranged-not-modified"}) {
-        const bool notModifiedFirst = std::string(path) == "/ranged-not-modified";
-        server.get(path, [notModifiedFirst](const devserver::Request& request, devserver::Response& response) {
-            response.setHeader("ETag", "\"g1\"");
-            response.setHeader("Cache-Control", "no-cache");
-            const bool met = request.header("If-None-Match") == "\"g1\"";
-            if (met && (notModifiedFirst || !request.hasHeader("Range"))) {
-                response.status = 304;
-            } else if (request.hasHeader("Range")) {
-                response.status = 206;
-                response.setHeader("Content-Range", "bytes 0-4/10");
-                response.body = "01234";
-            } else {
-                response.body = "0123456789";
-            }
-        });
-    }
+    server.get("/ranged", testsupport::tenBytesWithRanges("\"g1\"", false));
+    server.get("/ranged-not-modified", testsupport::tenBytesWithRanges("\"g1\"", true));
     serve();
     const WatchedRun watched = runWatched("/pages/page-web-results.html", "page results done");
     {

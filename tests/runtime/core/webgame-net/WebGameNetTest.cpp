@@ -19,6 +19,7 @@
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/net/Network.h"
 #include "support/LogCapture.h"
+#include "support/RangedReplies.h"
 #include "support/ReplyGate.h"
 #include "support/ScriptedServer.h"
 #include "support/StalledWebSocket.h"
@@ -960,23 +961,8 @@ TEST_F(WebGameNetTest, SupersededImageSourcesAreNotFetched) {
 // validators never go with it), and the stored copy stays whole for a plain GET, in this
 // run and the next.
 TEST_F(WebGameNetTest, ASynchronousRangeHearsItsPartAndTheStoredCopyStaysWhole) {
-    for (const char* path : {"/digits", "/digits-304"}) {
-        const bool notModifiedFirst = std::string(path) == "/digits-304";
-        server.get(path, [notModifiedFirst](const devserver::Request& request, devserver::Response& response) {
-            response.setHeader("ETag", "\"d1\"");
-            response.setHeader("Cache-Control", "no-cache");
-            const bool met = request.header("If-None-Match") == "\"d1\"";
-            if (met && (notModifiedFirst || !request.hasHeader("Range"))) {
-                response.status = 304;
-            } else if (request.hasHeader("Range")) {
-                response.status = 206;
-                response.setHeader("Content-Range", "bytes 0-4/10");
-                response.body = "01234";
-            } else {
-                response.body = "0123456789";
-            }
-        });
-    }
+    server.get("/digits", testsupport::tenBytesWithRanges("\"d1\"", false));
+    server.get("/digits-304", testsupport::tenBytesWithRanges("\"d1\"", true));
     const std::string script = "function get(path, range) {"
                                "  var x = new XMLHttpRequest();"
                                "  x.open('GET', '" + server.baseUrl() + "' + path, false);"

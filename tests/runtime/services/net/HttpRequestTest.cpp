@@ -15,6 +15,7 @@
 #include "runtime/services/net/HttpTask.h"
 #include "support/FileSizeLimit.h"
 #include "support/HttpDate.h"
+#include "support/RangedReplies.h"
 
 using namespace nimbo;
 using devserver::Request;
@@ -126,24 +127,13 @@ protected:
         server.handle("DELETE", "/echo", echo);
         // Ten bytes with a validator; a Range is answered with its part, whatever the
         // validators that come with it.
-        server.get("/ranged", [this](const Request& req, Response& res) {
+        server.get("/ranged", [this, reply = testsupport::tenBytesWithRanges("\"r1\"", false)](const Request& req,
+                                                                                                Response& res) {
             {
                 std::lock_guard<std::mutex> lock(rangedMutex);
                 rangedAsked.push_back(req.header("Range") + "|" + req.header("If-None-Match"));
             }
-            res.setHeader("ETag", "\"r1\"");
-            res.setHeader("Cache-Control", "no-cache");
-            if (req.hasHeader("Range")) {
-                res.status = 206;
-                res.setHeader("Content-Range", "bytes 0-4/10");
-                res.body = "01234";
-                return;
-            }
-            if (req.header("If-None-Match") == "\"r1\"") {
-                res.status = 304;
-                return;
-            }
-            res.body = "0123456789";
+            reply(req, res);
         });
         // Two downloads that answer only once both have asked.
         for (const char* name : {"/twin/a", "/twin/b"}) {
