@@ -378,7 +378,8 @@ TEST_F(WxServicesTest, OnlyADataUrlIsDecodedAsOne) {
                      foundation::base64::encode(std::string(kDotPng, sizeof kDotPng - 1)) + "');"
                  "load('data of no picture', 'data:image/png;base64,AAAA');");
     ASSERT_TRUE(pumpUntil([&] { return calls().size() >= 4; })) << joined();
-    for (const char* line : {"package load 1x1", "absolute load 2x2", "data load 1x1", "data of no picture error"})
+    for (const char* line :
+         {"package load 1x1", "absolute load 2x2", "data load 1x1", "data of no picture error"})
         EXPECT_TRUE(recorded(line)) << line << ": " << joined();
 }
 

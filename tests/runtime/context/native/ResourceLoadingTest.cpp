@@ -190,7 +190,8 @@ TEST_F(ResourceTest, MethodCodesBodiesAndHeaders) {
 // request's headers) is refused, and the process answers the next call.
 TEST_F(ResourceTest, TextsNestedAMillionDeepAreRefusedAndTheNextCallAnswered) {
     std::vector<std::string> heard;
-    nimbo::ExternalInterface::registerHandler("__next", [&heard](const std::string& value) { heard.push_back(value); });
+    nimbo::ExternalInterface::registerHandler("__next",
+                                              [&heard](const std::string& value) { heard.push_back(value); });
     testsupport::LogCapture log;
     eval("var deep = new Array(1000001).join('[');"
          "nimbo_native.sendInfoToPlugin(deep);"

@@ -144,7 +144,8 @@ TEST_F(ExternalInterfaceTest, RefusedNamesAndMessages) {
         ASSERT_EQ(logLines.size(), 1u);
         EXPECT_TRUE(loggedPrefix("ERROR:ExternalInterface: message without string functionName and value"));
         EXPECT_LT(logLines[0].size(), 400u);
-        EXPECT_NE(logLines[0].find("(" + std::to_string(deep.size()) + " bytes)"), std::string::npos) << logLines[0];
+        EXPECT_NE(logLines[0].find("(" + std::to_string(deep.size()) + " bytes)"), std::string::npos)
+            << logLines[0];
     }
     ExternalInterface::toNative(R"({"functionName":"__next","value":"after"})");
     turnMainQueue();

@@ -893,15 +893,17 @@ TEST_F(WebGameNetTest, AnAddressWithBase64InItIsFetchedAndEveryLoadEnds) {
                  "  image.onerror = function () { record(name + ' error'); };"
                  "  image.src = src;"
                  "}"
-                 "var red = '" + foundation::base64::encode(std::string(kRedPng3x2, sizeof kRedPng3x2 - 1)) + "';"
+                 "var red = '" +
+                     foundation::base64::encode(std::string(kRedPng3x2, sizeof kRedPng3x2 - 1)) + "';"
                  "load('absolute', '" + server.baseUrl() + "/pics/red.png?sig=base64,AAAA');"
                  "load('relative', 'base64,red.png');"
                  "load('data', 'data:image/png;base64,' + red);"
                  "load('data in capitals', ' DATA:image/png;base64,' + red);"
                  "load('data of no picture', 'data:image/png;base64,AAAA');");
     ASSERT_TRUE(recorded(5)) << records().size();
-    EXPECT_EQ(sorted(), (std::vector<std::string>{"absolute load 3x2", "data in capitals load 3x2", "data load 3x2",
-                                                  "data of no picture error", "relative load 3x2"}));
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"absolute load 3x2", "data in capitals load 3x2",
+                                                  "data load 3x2", "data of no picture error",
+                                                  "relative load 3x2"}));
     EXPECT_EQ(server.hitCount("/pics/red.png"), 1);
     EXPECT_EQ(server.hitCount("/p/base64,red.png"), 1);
 }
@@ -947,7 +949,8 @@ TEST_F(WebGameNetTest, SupersededImageSourcesAreNotFetched) {
     }));
     EXPECT_EQ(runtime->network->liveRequests(), 2u);
     run(runtime, "two.src = base + '/many/two.png'; three.src = base + '/many/three.png';");
-    ASSERT_TRUE(pumpFrames([&] { return eval("heard.length") == "2" && runtime->network->liveRequests() == 1; }))
+    ASSERT_TRUE(
+        pumpFrames([&] { return eval("heard.length") == "2" && runtime->network->liveRequests() == 1; }))
         << eval("heard.join()") << " " << runtime->network->liveRequests();
     gate->open();
     ASSERT_TRUE(pumpFrames([&] { return eval("heard.length") == "3"; }));

@@ -89,8 +89,9 @@ TEST_F(ImageTest, Base64LoadsReadTheHeaderAndFireTheirEvent) {
     // Only a data: URL holds a picture: an address given as one (with "base64," in it or
     // not), or given as a path, fails its load, which ends as every load does.
     eval("events = [];");
-    makeImage("address")->loadByBase64("HTTPS://example.com/a.png?sig=base64," + base64Encode(pngOfSize(3, 2)));
-    makeImage("relative")->loadByBase64("img/base64," + base64Encode(pngOfSize(3, 2)));
+    const std::string picture = base64Encode(pngOfSize(3, 2));
+    makeImage("address")->loadByBase64("HTTPS://example.com/a.png?sig=base64," + picture);
+    makeImage("relative")->loadByBase64("img/base64," + picture);
     makeImage("path")->loadByPath("http://example.com/a.png");
     waitEvents(3);
     EXPECT_EQ(evalString("events.sort().join(',')"), "address:error,path:error,relative:error");

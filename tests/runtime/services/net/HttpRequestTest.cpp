@@ -127,13 +127,13 @@ protected:
         server.handle("DELETE", "/echo", echo);
         // Ten bytes with a validator; a Range is answered with its part, whatever the
         // validators that come with it.
-        server.get("/ranged", [this, reply = testsupport::tenBytesWithRanges("\"r1\"", false)](const Request& req,
-                                                                                                Response& res) {
+        auto ranged = testsupport::tenBytesWithRanges("\"r1\"", false);
+        server.get("/ranged", [this, ranged](const Request& req, Response& res) {
             {
                 std::lock_guard<std::mutex> lock(rangedMutex);
                 rangedAsked.push_back(req.header("Range") + "|" + req.header("If-None-Match"));
             }
-            reply(req, res);
+            ranged(req, res);
         });
         // Two downloads that answer only once both have asked.
         for (const char* name : {"/twin/a", "/twin/b"}) {
@@ -325,7 +325,8 @@ TEST_F(HttpRequestTest, APartTheCallerAskedNeverReplacesTheCachedCopy) {
         auto other = next == 0 ? nullptr : newNetwork();
         auto plain = run(get(), other.get());
         EXPECT_EQ(joined(plain->events), "header 200,success") << next;
-        EXPECT_NE(plain->headersJson.find("\"Content-Length\":\"10\""), std::string::npos) << plain->headersJson;
+        EXPECT_NE(plain->headersJson.find("\"Content-Length\":\"10\""), std::string::npos)
+            << plain->headersJson;
         EXPECT_EQ(readFile(plain->path), "0123456789") << next;
     }
     std::lock_guard<std::mutex> lock(rangedMutex);
