@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/JsonEvents.h"
 #include "platform/foundation/Utf16.h"
 
@@ -83,8 +84,6 @@ const Value& Value::valueForKeyPath(std::string_view path) const {
 
 namespace {
 
-constexpr int kMaxJSONDepth = 512;
-
 // Turns the parser's events into the reader's: numbers and strings become Values, and the
 // depth limit keeps hostile input from nesting deep enough to exhaust the stack when what
 // was built from it is freed.
@@ -131,12 +130,12 @@ struct EventAdapter : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EventAdapt
     }
     bool String(const char* s, rapidjson::SizeType n, bool) { return events.scalar(Value(repaired(s, n))); }
     bool Key(const char* s, rapidjson::SizeType n, bool) { return events.key(repaired(s, n)); }
-    bool StartObject() { return ++depth <= kMaxJSONDepth && events.startObject(); }
+    bool StartObject() { return ++depth <= kMaxJsonDepth && events.startObject(); }
     bool EndObject(rapidjson::SizeType) {
         --depth;
         return events.endObject();
     }
-    bool StartArray() { return ++depth <= kMaxJSONDepth && events.startArray(); }
+    bool StartArray() { return ++depth <= kMaxJsonDepth && events.startArray(); }
     bool EndArray(rapidjson::SizeType) {
         --depth;
         return events.endArray();

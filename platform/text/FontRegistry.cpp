@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/Log.h"
 #include "platform/text/Typeface.h"
 
@@ -288,8 +289,7 @@ bool FontSetup::loadFile(const std::string& path, FontSetup& setup) {
 
 bool FontSetup::parse(const std::string& json, const std::string& baseDir, FontSetup& setup) {
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError() || !doc.IsObject()) return false;
+    if (!foundation::parseJsonDocument(doc, json) || !doc.IsObject()) return false;
     FontSetup result;
     result.baseDir = baseDir;
     result.useFontconfig = setup.useFontconfig;

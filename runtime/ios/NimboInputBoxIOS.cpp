@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/foundation/JsonDocument.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
@@ -79,8 +80,7 @@ void NimboInputBoxIOS::enterEditing(const std::string& json, int inputId, bool m
 
     // A text that does not parse reads as no keys: numbers 0, no strings.
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError()) doc.SetNull();
+    foundation::parseJsonDocument(doc, json);
     std::string inputType = stringOf(stringMember(doc, "inputType"));
     const rapidjson::Value* alignValue = stringMember(doc, "textAlign");
     std::string align = stringOf(alignValue);
@@ -130,8 +130,7 @@ void NimboInputBoxIOS::setTextWithColor(const std::string& text, int color) {
 void NimboInputBoxIOS::updateBound(const std::string& json) {
     if (!editing_) return;
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError()) doc.SetNull();
+    foundation::parseJsonDocument(doc, json);
     editing_->updateBound(static_cast<float>(numberMember(doc, "y") * scaleY_),
                           static_cast<float>(numberMember(doc, "height") * scaleY_));
 }

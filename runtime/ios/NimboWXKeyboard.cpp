@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/foundation/JsonDocument.h"
 #include "platform/ui/Screen.h"
 #include "runtime/context/input/TextInput.h"
 #include "runtime/core/foundation/PlatformUtils.h"
@@ -47,8 +48,7 @@ bool parseKeyboardOptions(const std::string& json, KeyboardOptions& options) {
     options = KeyboardOptions();
     if (json.empty()) return false;
     rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError() || !doc.IsObject()) return true;
+    if (!foundation::parseJsonDocument(doc, json) || !doc.IsObject()) return true;
     auto member = [&](const char* name) -> const rapidjson::Value* {
         auto it = doc.FindMember(name);
         return it == doc.MemberEnd() ? nullptr : &it->value;

@@ -39,6 +39,7 @@
 #include <sstream>
 #include <vector>
 
+#include "support/RangedReplies.h"
 #include "support/ReplyGate.h"
 #include "tests/runtime/core/webgame-net/GamePageRunner.h"
 
@@ -381,10 +382,13 @@ INSTANTIATE_TEST_SUITE_P(ClipResults, ClipResultsTest, ::testing::Values("native
 // Results of tests/fixtures/pages/page-web-results.html beside a browser's (Chromium,
 // headless on this machine) for the same page: listener options (once, capture in the
 // listener's key, passive), listeners that throw (the error is reported and the event goes
-// on), btoa and atob that throw, images that fail or lose their source, images given new
-// sources while a slow answer is held (only the latest source counts), a reply revalidated
-// with 304, a reply of 20,000 header lines, a page that revalidates its own copy (its 304 is
-// its answer) and an uncaught object whose toString throws.
+// on), btoa and atob that throw, images that fail or lose their source, images whose address
+// holds "base64," (fetched, not taken for data URLs), images given new sources while a slow
+// answer is held (only the latest source counts) or 200 sources in one step (only the last
+// is asked for), a reply revalidated with 304, a reply of 20,000 header lines, a page that
+// revalidates its own copy (its 304 is its answer), a synchronous range between plain
+// requests (the part is its answer, the copy stays whole), an uncaught object whose
+// toString throws and a window.onerror that throws beside an error listener.
 TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
     struct Row {
         const char* name;
@@ -425,6 +429,12 @@ TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
         {"a slow red picture then a fast green one", "load 1, error 0, complete true, 2x2, 0 255 0 255"},
         {"five quick sources, the first slow", "load 1, error 0, complete true, 2x2, 0 255 0 255"},
         {"a slow 404 then a good picture", "load 1, error 0, complete true, 2x2, 0 255 0 255"},
+        {"a picture whose relative address holds base64,", "load 1, error 0, complete true, 2x2, natural 2x2"},
+        {"a picture whose absolute address holds base64,", "load 1, error 0, complete true, 2x2, natural 2x2"},
+        {"200 sources set in one step", "load 1, error 0, /counted?n=199, asked 1"},
+        {"a synchronous range between plain requests",
+         "200 0123456789 10, 206 01234 5, 200 0123456789 10; 200 0123456789 10, 206 01234 5, 200 0123456789 10"},
+        {"an onerror that throws beside an error listener", "onerror, listener first, onerror, listener second"},
         {"a reply revalidated with 304",
          "200 text/plain; charset=utf-8, length 5, modified Tue, 01 Jan 2030 00:00:00 GMT, tag \"v1\", body "
          "hello"},
@@ -494,6 +504,20 @@ TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
         response.setHeader("Cache-Control", "no-store");
         response.body = "released";
     });
+    std::atomic<int> counted{0};
+    server.get("/counted", [&counted](const devserver::Request&, devserver::Response& response) {
+        ++counted;
+        std::ifstream file(NIMBO_FIXTURES_DIR "/pages/textures/red.png", std::ios::binary);
+        response.body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        response.contentType = "image/png";
+        response.setHeader("Cache-Control", "no-store");
+    });
+    server.get("/counted-total", [&counted](const devserver::Request&, devserver::Response& response) {
+        response.setHeader("Cache-Control", "no-store");
+        response.body = std::to_string(counted.load());
+    });
+    server.get("/ranged", testsupport::tenBytesWithRanges("\"g1\"", false));
+    server.get("/ranged-not-modified", testsupport::tenBytesWithRanges("\"g1\"", true));
     serve();
     const WatchedRun watched = runWatched("/pages/page-web-results.html", "page results done");
     {
@@ -503,7 +527,7 @@ TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
     }
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("page results done: 28 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("page results done: 33 rows"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string line = std::string("page result ") + row.name + ": " + row.browser + "\n";
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
@@ -514,7 +538,7 @@ TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
     // as the errors they are, the object whose toString throws by its kind.
     for (const char* line :
          {"JS Error: Error: second threw", "JS Error: Error: object threw", "JS Error: Error: load threw",
-          "JS Error: [object Object] (its conversion to text threw Error: no text)"})
+          "JS Error: [object Object] (its conversion to text threw Error: no text)", "JS Error: Error: onerror threw"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     for (const char* line :
          {"AddressSanitizer", "UndefinedBehaviorSanitizer", "runtime error:", "LeakSanitizer"})

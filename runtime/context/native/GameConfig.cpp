@@ -6,6 +6,7 @@
 
 #include <mutex>
 
+#include "platform/foundation/JsonDocument.h"
 #include "runtime/services/files/FileUtils.h"
 
 namespace nimbo {
@@ -30,8 +31,7 @@ void load(ConfigState& s) {
     ByteBuffer bytes = FileUtils::shared().getFileData("game.json", false);
     if (bytes.size() == 0) return;
     std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    s.document.Parse(text.c_str(), text.size());
-    s.failed = s.document.HasParseError() || !s.document.IsObject();
+    s.failed = !foundation::parseJsonDocument(s.document, text) || !s.document.IsObject();
 }
 
 }  // namespace

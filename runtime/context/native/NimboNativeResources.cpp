@@ -194,26 +194,30 @@ int requestMethodCode(const std::string& method) {
     return RequestInfo::Other;
 }
 
-// loadResource(url, listener) loads as a text GET and returns undefined; the seven-argument
-// form returns the request id. Any other argument count does nothing.
+// loadResource(url, listener) loads as a text GET, and the seven-argument form as it is
+// asked; both return the request id (-1 when a local copy answers), with which
+// abortNetworkTask cancels it (an image whose source changed cancels the old one's). Any
+// other argument count does nothing.
 JSValueRef nimboLoadResource(ScriptCall& c) {
     if (c.argc == 7) return requestCall(c, false, false);
     if (c.argc != 2) return c.undefined();
     CoreObject* listener = CoreObject::fromScript(c.ctx, c.arg(1));
     if (!listener) return c.undefined();
+    long id = -1;
     NativeContext* runtime = NativeContext::current();
     if (runtime && runtime->network) {
         auto* info = new RequestInfo();
         info->url = c.toString(0);
         info->method = RequestInfo::Get;
-        runtime->network->request(info, new ScriptRequestListener(info->url, listener));
+        id = runtime->network->request(info, new ScriptRequestListener(info->url, listener));
     }
     listener->releaseRef();
-    return c.undefined();
+    return c.number(static_cast<double>(id));
 }
 
 // An eighth argument true answers a GET as httpRequest does: in memory, never from or into
-// the URL's local copy (a request the page made for its own headers, a condition of its own).
+// the URL's local copy (a request the page made with headers of its own: a range, a
+// condition).
 JSValueRef nimboLoadResourceSync(ScriptCall& c) { return requestCall(c, c.toBool(7), true); }
 
 JSValueRef nimboHttpRequest(ScriptCall& c) { return requestCall(c, true, false); }
@@ -245,7 +249,7 @@ JSValueRef nimboReadResource(ScriptCall& c) {
             bool overHttp = resolved.kind == ResolvedResource::Cache || resolved.kind == ResolvedResource::None;
             if (errorPage) {
                 // Error pages come only over HTTP, and their headers are not kept.
-                if (overHttp) task->path = errorBodyPathFor(resolved.path);
+                if (overHttp) task->path = apartBodyPathFor(resolved.path);
             } else {
                 task->path = resolved.path;
                 // Only a copy that came over HTTP has a charset: that of its stored headers.

@@ -1,5 +1,6 @@
 #include "runtime/context/page/EntryPageListener.h"
 
+#include "platform/foundation/JsonDocument.h"
 #include "rapidjson/document.h"
 #include "runtime/context/NativeContext.h"
 #include "runtime/context/page/DomParser.h"
@@ -42,7 +43,7 @@ void EntryPageListener::onSuccess(RequestInfo* info, const std::string& path) {
 
 void EntryPageListener::onError(const std::string& resultJson) {
     rapidjson::Document json;
-    json.Parse(resultJson.c_str());
+    foundation::parseJsonDocument(json, resultJson);
     std::string url;
     int code = 0;
     if (json.IsObject()) {

@@ -6,17 +6,29 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
+namespace {
+
+// Whether the text starts with the prefix (in lower case), the text's letters in any case.
+bool startsWithFolded(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool isHttpUrl(std::string_view text) {
-    auto startsWithFolded = [&](std::string_view prefix) {
-        if (text.size() < prefix.size()) return false;
-        for (size_t i = 0; i < prefix.size(); ++i) {
-            char c = text[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != prefix[i]) return false;
-        }
-        return true;
-    };
-    return startsWithFolded("http://") || startsWithFolded("https://");
+    return startsWithFolded(text, "http://") || startsWithFolded(text, "https://");
+}
+
+bool isDataUrl(std::string_view text) {
+    size_t start = 0;
+    while (start < text.size() && static_cast<unsigned char>(text[start]) <= 0x20) ++start;
+    return startsWithFolded(text.substr(start), "data:");
 }
 
 std::vector<std::string> splitString(std::string_view text, char separator) {

@@ -1,6 +1,6 @@
 #pragma once
 // Byte-string helpers shared by the file, cache and graphics code: prefix tests, the
-// http(s) test for URLs, splitting, and the parts of a path. No character-set awareness.
+// http(s) and data: tests for URLs, splitting, and the parts of a path. No character-set awareness.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,6 +12,9 @@ namespace nimbo {
 bool startsWith(std::string_view text, std::string_view prefix);
 // True when the text starts with "http://" or "https://", in any case.
 bool isHttpUrl(std::string_view text);
+// True when the text is a data: URL: "data:" in any case, after any leading blanks and
+// control characters (as a URL is read).
+bool isDataUrl(std::string_view text);
 // The parts between separators; empty parts are kept (n separators give n + 1 parts).
 std::vector<std::string> splitString(std::string_view text, char separator);
 // Position of the extension's '.' when it follows the last '/', else the end of the path.

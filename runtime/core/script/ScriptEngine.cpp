@@ -297,7 +297,15 @@ void ScriptEngine::reportScriptError(JSValueRef exception, const std::string& ur
 }
 
 void ScriptEngine::reportException(JSValueRef exception) {
-    if (inErrorReport_ || !context_) return;
+    if (!context_) return;
+    if (inErrorReport_) {
+        // An error raised while an error is reported (by window.onerror, by a listener of
+        // the error event) is not reported again, so a handler that always throws cannot
+        // loop; it is told in the console and the log all the same.
+        consoleReport("Uncaught", exception);
+        Log::print(Log::Error, "JS Error: %s", exceptionToString(context_, exception).c_str());
+        return;
+    }
     inErrorReport_ = true;
     consoleReport("Uncaught", exception);
     if (CoreObject* native = runtime_->nimboNative()) native->callMethodRaw("onError", exception);

@@ -301,6 +301,9 @@
         image.onerror = onError;
         return image;
     }
-    // A base64 source (a data URL) is decoded by the native image itself; other sources are
-    // files to fetch first.
-    function isBase64Source(text) { return String(text).indexOf('base64,') >= 0; }
+    // A data: URL is decoded by the native image itself; every other source is a file to
+    // fetch first, "base64," in its address or not. The scheme is read as a URL's is: after
+    // any leading blanks and control characters, in any letter case.
+    function isDataUrl(text) { return /^[\x00-\x20]*data:/i.test(String(text)); }
+    // The data: URL as the native image reads it: its scheme alone, in lower case.
+    function plainDataUrl(text) { return String(text).replace(/^[\x00-\x20]*data:/i, 'data:'); }

@@ -470,9 +470,9 @@
                         a.later(function () { if (image.sourceRound === round) image.failed(); });
                         return;
                     }
-                    if (isBase64Source(this.srcText)) {
+                    if (isDataUrl(this.srcText)) {
                         this.loadRound = round;
-                        player.loadByBase64(this.srcText);
+                        player.loadByBase64(plainDataUrl(this.srcText));
                         return;
                     }
                     fs.loadFileWithSrc(this.srcText, {

@@ -183,7 +183,16 @@
         var filename = thrownField(error, 'sourceURL') || thrownField(error, 'filename') || '';
         var lineno = thrownField(error, 'line') || thrownField(error, 'lineno') || 0;
         var colno = thrownField(error, 'column') || thrownField(error, 'colno') || 0;
-        if (isFunction(global.onerror)) global.onerror(message, filename, lineno, colno, error);
+        // A handler that throws hides nothing from the listeners after it: its own error is
+        // told in the console and the log (not to the handlers again), as on the web.
+        if (isFunction(global.onerror)) {
+            try {
+                global.onerror(message, filename, lineno, colno, error);
+            } catch (e) {
+                if (isFunction(nimbo.reportError)) nimbo.reportError(e);
+                else console.error(e);
+            }
+        }
         deliverAlong([global], makeEvent('error', {
             message: message, filename: filename, lineno: lineno, colno: colno, error: error
         }), true);

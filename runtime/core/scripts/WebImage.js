@@ -4,8 +4,16 @@
      * same time share one request; every image waiting on it loads from the local copy, or
      * gets "error" when the request fails. Only the load of an image's latest source counts,
      * as on the web: each source set starts a new round, and a request or a native load
-     * that a newer source replaced ends without touching the image. */
-    var imageLoads = {};  // url -> the images waiting for it, each with the round it waits in
+     * that a newer source replaced ends without touching the image. As on the web, an
+     * address is fetched once the step of script that set it has ended, so a source replaced
+     * in the same step is never asked for, and a request that no image waits for any more is
+     * cancelled. */
+    // url -> the load of it under way: the images waiting for it (each with the round it waits
+    // in) and the request's id
+    var imageLoads = {};
+    // What waits for the end of the step of script that runs now takes a turn of this (after
+    // the microtasks queued before).
+    var stepEnded = global.Promise.resolve();
     function imageState(image) {
         var state = privateOf(image);
         if (!state.native) {
@@ -35,24 +43,30 @@
         deliver(image, 'error');
     }
     function loadImageUrl(image, url) {
-        var entry = { image: image, round: imageState(image).sourceRound }, waiting = imageLoads[url];
-        if (waiting) {
-            waiting.push(entry);
-            return;
-        }
-        waiting = imageLoads[url] = [entry];
-        var status = 200;
+        var state = imageState(image), round = state.sourceRound;
+        stepEnded.then(function () {
+            if (state.sourceRound !== round) return;
+            var load = imageLoads[url], starts = !load;
+            if (starts) load = imageLoads[url] = { url: url, waiting: [], id: -1 };
+            load.waiting.push({ image: image, round: round });
+            state.waitingOn = load;
+            if (starts) startImageRequest(load);
+        });
+    }
+    function startImageRequest(load) {
+        var url = load.url, status = 200;
         function finish(path, code) {
-            if (imageLoads[url] === waiting) delete imageLoads[url];
+            if (imageLoads[url] === load) delete imageLoads[url];
             if (code !== undefined) downloadFailed(url, code);
-            waiting.forEach(function (each) {
+            load.waiting.forEach(function (each) {
                 var state = imageState(each.image);
                 if (state.sourceRound !== each.round) return;
+                state.waitingOn = null;
                 if (path === undefined || !state.native) imageFailed(each.image);
                 else loadNative(state, String(path), true);
             });
         }
-        nimbo.loadResource(url, {
+        var id = nimbo.loadResource(url, {
             onHeader: function (headers, code) { status = code; },
             onSuccess: function (requestUrl, path) {
                 if (status !== 200) finish(undefined, status);
@@ -60,6 +74,24 @@
             },
             onError: function (record) { finish(undefined, errorCode(record)); },
             onTimeout: function (record) { finish(undefined, errorCode(record)); }
+        });
+        if (typeof id === 'number') load.id = id;
+    }
+    // The image's source changed: the load it waited for is cancelled when, once the step
+    // has ended and the sources set in it have joined their loads (the same address again
+    // joins this one), no image waits for it any more.
+    function leaveImageLoad(state) {
+        var load = state.waitingOn;
+        state.waitingOn = null;
+        if (!load) return;
+        stepEnded.then(function () {
+            stepEnded.then(function () {
+                if (imageLoads[load.url] !== load) return;
+                if (load.waiting.some(function (each) { return imageState(each.image).sourceRound === each.round; }))
+                    return;
+                delete imageLoads[load.url];
+                if (load.id > 0) nimbo.abortNetworkTask(load.id);
+            });
         });
     }
     function base64OfBytes(bytes) {
@@ -75,7 +107,6 @@
      * script that set it has ended (after the microtasks queued before): as on the web, a
      * revoke right after setting src leaves nothing to load ("error"), one in a listener of
      * the load does not matter. A newer source set meanwhile takes its place. */
-    var stepEnded = global.Promise.resolve();
     function loadImageObjectUrl(image, url) {
         var state = imageState(image), round = state.sourceRound;
         stepEnded.then(function () {
@@ -104,6 +135,7 @@
         state.complete = false;
         state.broken = false;
         state.sourceRound = (state.sourceRound || 0) + 1;
+        leaveImageLoad(state);
         if (writesAttribute) writeAttribute(image, 'src', text);
         if (text === '') {
             var round = state.sourceRound;
@@ -113,8 +145,8 @@
         }
         if (isObjectUrl(text)) {
             loadImageObjectUrl(image, text);
-        } else if (isBase64Source(text)) {
-            if (state.native) loadNative(state, text, false);
+        } else if (isDataUrl(text)) {
+            if (state.native) loadNative(state, plainDataUrl(text), false);
             else imageFailed(image);
         } else {
             loadImageUrl(image, text);

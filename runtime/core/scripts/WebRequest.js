@@ -7,10 +7,10 @@
      * for the same thing: the same method, URL, request headers and response type; a method
      * that changes the resource (POST, PUT, DELETE, PATCH, ...) always makes its own. GETs may
      * be answered by a local copy as HTTP caching allows; a GET with request headers of its
-     * own (a range, credentials, ...) may be answered for those alone, so its answer stays
-     * its own: it is read in memory and never becomes the URL's local copy (a synchronous one
-     * when its headers ask a condition: the page's own revalidation, whose 304 is its answer).
-     * A HEAD's answer has no body.
+     * own (a range, a condition, credentials, ...), asynchronous or synchronous, may be
+     * answered for those alone, so its answer stays its own: it is read in memory and never
+     * comes from or becomes the URL's local copy (a range's 206 is its answer, and so is the
+     * 304 of the page's own revalidation). A HEAD's answer has no body.
      *
      * A send makes a link: the native request's id and the requests that wait for it. An
      * aborted (or reopened) request leaves its link and hears nothing of it any more; the
@@ -110,14 +110,6 @@
         if (forbiddenHeaders.indexOf(name) >= 0 || /^(proxy|sec)-/.test(name)) return true;
         return methodOverrideHeaders.indexOf(name) >= 0 && value.split(',').some(function (method) {
             return forbiddenMethods.indexOf(method.trim().toUpperCase()) >= 0;
-        });
-    }
-    // Whether the request headers ask a condition (the web's conditional request headers): a
-    // page that asks one revalidates a copy of its own, and the answer (a 304 too) is its own.
-    var conditionHeaders = ['if-match', 'if-modified-since', 'if-none-match', 'if-range', 'if-unmodified-since'];
-    function asksCondition(headers) {
-        return Object.keys(headers).some(function (name) {
-            return conditionHeaders.indexOf(name.toLowerCase()) >= 0;
         });
     }
     // The name under which a header is kept: the one it was first set with, in any case.
@@ -354,9 +346,9 @@
                 }
                 each(function (xhr) {
                     if (xhr.status === 0) xhr.status = 200;
-                    // An error page is kept apart from the resource's copy; it is the body
-                    // of this answer all the same.
-                    var errorPage = xhr.status >= 400;
+                    // An error page (or a part) is kept apart from the resource's copy; it is
+                    // the body of this answer all the same.
+                    var errorPage = xhr.status >= 400 || xhr.status === 206;
                     nimbo.readResource(finalUrl, {
                         onSuccess: function (content) {
                             if (privateOf(xhr).link !== link) return;
@@ -435,10 +427,9 @@
         }
         var link = { key: key, requests: [this], id: -1, done: false };
         state.link = link;
-        // A GET with headers of its own is answered for those alone, in memory: an
-        // asynchronous one always, a synchronous one when it asks a condition.
+        // A GET with headers of its own is answered for those alone, in memory.
         var ownAnswer = method === 'GET' && Object.keys(state.requestHeaders).length > 0 &&
-            (state.async ? isFunction(nimbo.httpRequest) : asksCondition(state.requestHeaders));
+            (!state.async || isFunction(nimbo.httpRequest));
         var listener = requestListener(link, method, url, !state.async, ownAnswer);
         if (!state.async) {
             state.failure = null;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Redact.h"
 #include "platform/foundation/Value.h"
@@ -37,15 +38,25 @@ void postBridgeNotification(const char* op, const std::string& name, const std::
 
 bool isDebugRuntime(ScriptEngineHost* runtime) { return runtime && runtime->isDebug(); }
 
+// A refused message as the log shows it: its start, so a text of megabytes (one nested a
+// million levels deep) makes a line that can be read, and its secrets are looked for in
+// those bytes alone.
+std::string loggedMessage(const std::string& message) {
+    constexpr std::size_t kShown = 200;
+    if (message.size() <= kShown) return message;
+    std::size_t end = kShown;
+    while (end > 0 && (static_cast<unsigned char>(message[end]) & 0xC0) == 0x80) --end;  // a whole character
+    return message.substr(0, end) + "... (" + std::to_string(message.size()) + " bytes)";
+}
+
 }  // namespace
 
 void ExternalInterface::toNative(const std::string& message) {
     rapidjson::Document doc;
-    doc.Parse(message.data(), message.size());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("functionName") || !doc["functionName"].IsString() ||
-        !doc.HasMember("value") || !doc["value"].IsString()) {
+    if (!foundation::parseJsonDocument(doc, message) || !doc.IsObject() || !doc.HasMember("functionName") ||
+        !doc["functionName"].IsString() || !doc.HasMember("value") || !doc["value"].IsString()) {
         Log::print(Log::Error, "ExternalInterface: message without string functionName and value: %s",
-                   foundation::redactSecrets(message).c_str());
+                   foundation::redactSecrets(loggedMessage(message)).c_str());
         return;
     }
     std::string name(doc["functionName"].GetString(), doc["functionName"].GetStringLength());
@@ -118,10 +129,9 @@ void ExternalInterface::reportState(const std::string& word) {
 void ExternalInterface::reportLoadError(const char* json) {
     if (!json) return;
     rapidjson::Document doc;
-    doc.Parse(json);
     const rapidjson::Value* url = nullptr;
     int code = 0;
-    if (!doc.HasParseError() && doc.IsObject()) {
+    if (foundation::parseJsonDocument(doc, json) && doc.IsObject()) {
         auto u = doc.FindMember("url");
         if (u != doc.MemberEnd()) url = &u->value;
         auto c = doc.FindMember("code");

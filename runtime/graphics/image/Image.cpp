@@ -140,14 +140,22 @@ void Image::startLoad(LoadResult* result, void (*work)(LoadResult*)) {
             delete r;
             ScriptObject::release(image);
         },
-        result, [result, work] { work(result); });
+        result, [result, work] {
+            // A load that a newer one replaced before its turn reads nothing.
+            if (result->generation == result->image->loadGeneration_.load()) work(result);
+        });
 }
 
 void Image::loadByBase64(const std::string& text) {
-    if (isHttpUrl(text)) return;
     auto* result = new LoadResult{};
     result->source = text;
     startLoad(result, [](LoadResult* r) {
+        // Only a data: URL holds a picture: any other text (an address that names one among
+        // them) fails its load, which ends in error as every load does.
+        if (!isDataUrl(r->source)) {
+            Log::print(Log::Error, "%s%s", "Could not load image ", "no data URL");
+            return;
+        }
         std::string payload = extractDataUrlPayload(r->source);
         if (payload.empty()) return;
         std::string bytes = base64Decode(payload);
@@ -162,10 +170,11 @@ void Image::loadByBase64(const std::string& text) {
 }
 
 void Image::loadByPath(const std::string& path) {
-    if (isHttpUrl(path)) return;
     auto* result = new LoadResult{};
     result->source = path;
     startLoad(result, [](LoadResult* r) {
+        // An address is no path: its load fails (the page fetches it first).
+        if (isHttpUrl(r->source)) return;
         if (!isPathAllowed(r->source)) {
             Log::print(Log::Error, "Image: path outside the app's folders refused: %s", r->source.c_str());
             return;

@@ -4,6 +4,7 @@
 // path (path loads); consumers decode pixels when they need them. Every image is
 // registered with the runtime's image system under its id, which command buffers use.
 // Script sees the outcome through its "onload" or "onerror" method on the main thread.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -25,7 +26,8 @@ public:
     static ScriptClass& scriptClass();
     void createScriptObject(JSContextRef ctx) override;
 
-    // Starts a load from a data URL / a file path. HTTP(S) URLs are ignored (no event).
+    // Starts a load from a data URL / a file path; it ends in "onload" or "onerror" (any other
+    // text given as a data URL, an HTTP(S) URL given as a path, fails).
     void loadByBase64(const std::string& text);
     void loadByPath(const std::string& path);
     void dispose();
@@ -85,8 +87,9 @@ private:
     unsigned imageId_ = 0;
     bool loaded_ = false;
     bool registered_ = false;
-    // Each load takes a new number; only the newest load's result is applied.
-    unsigned loadGeneration_ = 0;
+    // Each load takes a new number; only the newest load's result is applied, and a worker
+    // reads nothing for a load that a newer one replaced.
+    std::atomic<unsigned> loadGeneration_{0};
 };
 
 }  // namespace nimbo

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/Md5.h"
 #include "rapidjson/document.h"
 
@@ -20,8 +21,7 @@ std::string sha256Hex(std::string_view bytes) {
 FileExpectation FileExpectation::fromJson(const std::string& json) {
     FileExpectation expected;
     rapidjson::Document document;
-    document.Parse(json.c_str(), json.size());
-    if (document.HasParseError() || !document.IsObject()) return expected;
+    if (!foundation::parseJsonDocument(document, json) || !document.IsObject()) return expected;
     auto size = document.FindMember("size");
     if (size != document.MemberEnd() && size->value.IsNumber()) {
         // A size that is no whole number of bytes can never match.

@@ -2,6 +2,7 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include "platform/foundation/JsonDocument.h"
 #include "rapidjson/document.h"
 #include "runtime/core/foundation/PlatformFiles.h"
 #include "runtime/core/foundation/Url.h"
@@ -81,8 +82,8 @@ void SubpackListener::onError(const std::string& resultJson) {
     // A failure at an address that is not https can only be a redirect that left https,
     // which ended the download before it went there.
     rapidjson::Document result;
-    result.Parse(resultJson.c_str(), resultJson.size());
-    if (!result.HasParseError() && result.IsObject() && result.HasMember("url") && result["url"].IsString() &&
+    if (foundation::parseJsonDocument(result, resultJson) && result.IsObject() && result.HasMember("url") &&
+        result["url"].IsString() &&
         !isHttpsOrLoopback(std::string(result["url"].GetString(), result["url"].GetStringLength()))) {
         callString("onError", kSubpackInsecure);
         return;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/foundation/JsonDocument.h"
 #include "rapidjson/document.h"
 #include "runtime/core/foundation/PathUtils.h"
 #include "runtime/core/foundation/PlatformFiles.h"
@@ -33,8 +34,7 @@ void reportSuccess(ScriptObject* callbacks, const std::string& text) {
 std::map<std::string, std::string> formFieldsOf(const std::string& json) {
     std::map<std::string, std::string> fields;
     rapidjson::Document document;
-    document.Parse(json.c_str(), json.size());
-    if (document.HasParseError() || !document.IsObject()) return fields;
+    if (!foundation::parseJsonDocument(document, json) || !document.IsObject()) return fields;
     for (const auto& member : document.GetObject()) {
         std::string name(member.name.GetString(), member.name.GetStringLength());
         const rapidjson::Value& v = member.value;

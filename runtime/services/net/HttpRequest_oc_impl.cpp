@@ -56,6 +56,9 @@ void HttpRequest_oc_impl::download(HttpTask* task, foundation::dispatch::QueuePt
         if (colon == std::string::npos) continue;
         request_.headers.set(foundation::trimmed(line.substr(0, colon)), foundation::trimmed(line.substr(colon + 1)));
     }
+    // A range the caller asked for is its answer: a transfer that stops is asked again as
+    // it was, never resumed by a range of the runtime's.
+    callersRange_ = request_.headers.has("Range");
     // The body's boundary decides the content type of an upload.
     if (info.method == RequestInfo::Upload) request_.headers.set("Content-Type", task->uploadContentType);
 
@@ -102,11 +105,14 @@ void HttpRequest_oc_impl::resume() {
         // The rest is asked for only on the condition that the resource is unchanged
         // (If-Range); a changed one comes back whole and the body starts again. Without a
         // validator nothing could tell, so the transfer starts again from the first byte.
-        std::string validator = loadedLength_ > 0 ? task_->rangeValidator() : std::string();
+        std::string validator =
+            loadedLength_ > 0 && !callersRange_ ? task_->rangeValidator() : std::string();
         if (validator.empty()) {
             loadedLength_ = 0;
-            request_.headers.remove("Range");
-            request_.headers.remove("If-Range");
+            if (!callersRange_) {
+                request_.headers.remove("Range");
+                request_.headers.remove("If-Range");
+            }
         } else {
             request_.headers.set("Range", "bytes=" + std::to_string(loadedLength_) + "-");
             request_.headers.set("If-Range", validator);
@@ -158,10 +164,12 @@ void HttpRequest_oc_impl::didReceiveResponse(net::URLSession&, net::URLSessionTa
     if (!isCurrent(task)) return;
     code_ = response.statusCode;
     contentLength_ = response.expectedContentLength;
-    if (code_ != 206) loadedLength_ = 0;
+    // Only bytes received before mean a range of the runtime's own was asked (resume).
+    const bool continuesRange = code_ == 206 && loadedLength_ > 0;
+    if (!continuesRange) loadedLength_ = 0;
     if (!task_) return;
-    task_->onResponse(code_);
-    if (loadedLength_ == 0) {
+    task_->onResponse(code_, continuesRange);
+    if (!continuesRange) {
         for (const auto& [name, value] : response.headers.all()) {
             std::string line = name + ": " + value + "\r\n";
             task_->headers.addLine(line.data(), line.size());

@@ -64,6 +64,8 @@ private:
     int code_ = 0;
     mutable std::mutex mutex_;
     bool isAbort_ = false;
+    // The caller's request asks a range of its own (a Range header).
+    bool callersRange_ = false;
 };
 
 }  // namespace nimbo

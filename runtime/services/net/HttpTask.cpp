@@ -1,5 +1,7 @@
 #include "runtime/services/net/HttpTask.h"
 
+#include <strings.h>
+
 #include <map>
 
 #include "platform/foundation/Clock.h"
@@ -48,6 +50,16 @@ bool isInsideWorkDirectory(const std::string& path) {
     return rest.find("/../") == std::string::npos && rest.find("/./") == std::string::npos;
 }
 
+// Whether the request carries a Range header of its caller's.
+bool asksRange(const RequestInfo& info) {
+    for (const std::string& line : info.headers) {
+        std::string name = line.substr(0, line.find(':'));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (strcasecmp(name.c_str(), "Range") == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 HandleTable& requestHandleTable() {
@@ -84,7 +96,6 @@ HttpTask::~HttpTask() {
 void HttpTask::prepare(const std::string& cachePath) {
     if (!info || !info->savePath.empty()) return;
     path = cachePath;
-    auto [lastModified, etag] = readCacheValidators(path);
     // The validators of an earlier URL of a redirect chain do not apply to this one.
     for (const std::string& line : conditionalHeaders_) {
         for (auto it = info->headers.begin(); it != info->headers.end(); ++it) {
@@ -95,6 +106,10 @@ void HttpTask::prepare(const std::string& cachePath) {
         }
     }
     conditionalHeaders_.clear();
+    // A range the caller asks is not what the copy answers: the copy's validators would
+    // have a 304 stand for the whole copy where the server answers the part.
+    if (asksRange(*info)) return;
+    auto [lastModified, etag] = readCacheValidators(path);
     if (!lastModified.empty()) conditionalHeaders_.push_back("If-Modified-Since: " + lastModified);
     if (!etag.empty()) conditionalHeaders_.push_back("If-None-Match: " + etag);
     info->headers.insert(info->headers.end(), conditionalHeaders_.begin(), conditionalHeaders_.end());
@@ -151,12 +166,9 @@ bool HttpTask::readUpload() {
     return true;
 }
 
-void HttpTask::onResponse(int newStatus) {
-    if (newStatus == 206) {
-        // A resumed range continues the file and keeps the first status.
-        if (status == 0) status = 206;
-        return;
-    }
+void HttpTask::onResponse(int newStatus, bool continuesRange) {
+    // A resumed range continues the file and keeps the first status and headers.
+    if (continuesRange) return;
     status = newStatus;
     headers = HttpResponseHeader();
     if (!file) {
@@ -274,10 +286,10 @@ void HttpTask::onComplete(int error) {
         } else {
             outcome = IUrlTaskCallback::Success;
             if (toFile) {
-                if (status >= 400 && info->savePath.empty()) {
-                    // An error page never replaces the cached copy: it is delivered from a
-                    // file of its own.
-                    path = errorBodyPathFor(path);
+                if (!isResourceCopy(status) && info->savePath.empty()) {
+                    // An error page or a part never replaces the cached copy: it is
+                    // delivered from a file of its own.
+                    path = apartBodyPathFor(path);
                 }
                 // A body that was not written whole, or cannot take the target's place, is
                 // a failed transfer: the old target stays and no temporary file is left.
@@ -294,8 +306,9 @@ void HttpTask::onComplete(int error) {
             std::string now = std::to_string(static_cast<long long>(foundation::Clock::current().wallTime()));
             headers.set("Nimbo-Response-Time", now);
             headers.set("Nimbo-Save-Time", now);
-            // Error pages of cached requests are not stored; in-memory requests have no file.
-            if (info->savePath.empty() && callback && !path.empty() && !(toFile && status >= 400))
+            // Error pages and parts of cached requests are not stored; in-memory requests
+            // have no file.
+            if (info->savePath.empty() && callback && !path.empty() && !(toFile && !isResourceCopy(status)))
                 callback->saveCache(path, headers, status);
         }
     } else if (error != 0 && toFile) {

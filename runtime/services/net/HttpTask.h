@@ -41,7 +41,9 @@ public:
     // Keeps the platform object and, for methods 0 and 1, opens the temporary file. False
     // when that file cannot be created (logged).
     bool open(std::shared_ptr<HttpRequest_oc_impl> platformObject);
-    void onResponse(int newStatus);
+    // A response; `continuesRange` when it is the 206 that answers the range the runtime
+    // asked to resume the transfer, whose body goes on where the first one stopped.
+    void onResponse(int newStatus, bool continuesRange);
     void onData(const char* bytes, std::size_t size);
     // Completes with a result code (0 when the transfer itself succeeded). A body written
     // to a file replaces its target only when it was written whole.
@@ -88,8 +90,14 @@ private:
 // "\"<>\\^`{|}"); existing escapes and delimiters stay as they are.
 std::string escapeUrlIllegalBytes(const std::string& url);
 
-// Where the body of an error response (status 400 or more) to a cached request goes, so
-// that it never replaces a good cached copy.
-inline std::string errorBodyPathFor(const std::string& bodyPath) { return bodyPath + "#error"; }
+// Whether the answer to a request through the HTTP disk cache is the resource, to be kept
+// as its copy: an error page (status 400 or more) is not, nor is a part of it (206, the
+// answer to a range the caller asked; the rest of a resumed download keeps the first
+// status).
+inline bool isResourceCopy(long status) { return status < 400 && status != 206; }
+
+// Where the body of an answer to a cached request that is not the resource goes (an error
+// page, a part), so that it never replaces a good cached copy.
+inline std::string apartBodyPathFor(const std::string& bodyPath) { return bodyPath + "#error"; }
 
 }  // namespace nimbo

@@ -312,8 +312,9 @@ void Network::finish(int result, HttpTask* task) {
             if (runtime_) runtime_->fpsBoardSendLog(2, line);
         }
         if (info->writesFile()) {
-            // An error page is not a copy of the resource: later requests ask the server again.
-            if (status < 400) resourceCache_.markCached(info->url);
+            // An error page or a part is not a copy of the resource: later requests ask the
+            // server again.
+            if (isResourceCopy(status)) resourceCache_.markCached(info->url);
             if (listener) listener->onSuccess(info, task->path);
         } else if (listener) {
             listener->onData(info, task->body.data(), task->body.size(), info->bytesWanted);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/foundation/JsonDocument.h"
 #include "platform/net/URLRequest.h"
 #include "rapidjson/document.h"
 
@@ -13,8 +14,7 @@ namespace nimbo {
 void RequestInfo::addHeadersFromJson(const std::string& json) {
     if (json.empty()) return;
     rapidjson::Document document;
-    document.Parse(json.c_str(), json.size());
-    if (document.HasParseError() || !document.IsObject()) return;
+    if (!foundation::parseJsonDocument(document, json) || !document.IsObject()) return;
     for (const auto& member : document.GetObject()) {
         if (!member.value.IsString()) continue;
         headers.push_back(std::string(member.name.GetString(), member.name.GetStringLength()) + ": " +

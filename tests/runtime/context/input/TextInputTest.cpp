@@ -156,6 +156,28 @@ TEST_F(TextInputTest, EditorsTakeTheGameFrameScaledAndTheirSettings) {
     EXPECT_FLOAT_EQ(area()->textSize(), 20);
 }
 
+// A settings text nested a million levels deep reads as no settings, as any text that does
+// not parse: the editor opens with none, the bound becomes zero, the keyboard bar shows its
+// defaults; the process answers the next call.
+TEST_F(TextInputTest, ASettingsTextNestedAMillionDeepReadsAsNone) {
+    run(runtime,
+        "var deep = new Array(1000001).join('[');"
+        "textInput.show(1, 8, '{\"text\":\"lost\",\"deeper\":' + deep);");
+    EXPECT_EQ(field()->superview(), player->rootView().get());
+    EXPECT_EQ(field()->text(), "");
+    run(runtime,
+        "textInput.show(2, 9, JSON.stringify({text: 'area', x: 5, y: 10, w: 50, h: 20}));"
+        "textInput.setBound(deep);");
+    EXPECT_EQ(area()->text(), "area");
+    EXPECT_EQ(area()->frame().origin.y, 0);
+    EXPECT_EQ(area()->frame().size.height, 0);
+    run(runtime, "textInput.show(3, -1, '{\"defaultValue\":\"lost\",\"multiple\":' + deep);");
+    EXPECT_EQ(input().keyboardBar()->superview(), player->rootView().get());
+    EXPECT_EQ(input().keyboardBar()->text(), "");
+    run(runtime, "textInput.show(1, 10, JSON.stringify({text: 'next'}));");
+    EXPECT_EQ(field()->text(), "next");
+}
+
 TEST_F(TextInputTest, MaxLengthCutsWholeComposedCharacters) {
     struct Case {
         const char* name;

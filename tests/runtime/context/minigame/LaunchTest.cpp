@@ -184,6 +184,11 @@ TEST_F(MiniGameTest, GameConfigLookups) {
     EXPECT_EQ(nimbo::GameConfig::getString("a"), "x");
     EXPECT_EQ(nimbo::GameConfig::getString("n"), std::nullopt);
     EXPECT_EQ(nimbo::GameConfig::getString("missing"), std::nullopt);
+    // A game.json nested a million levels deep is a document that failed: nothing is found.
+    const std::string deep = R"({"a":"x","b":)" + std::string(1000000, '[');
+    RuntimeOptions::set("Entry", writePackage("deep.zip", {{"game.json", deep}}));
+    makeRuntime();
+    EXPECT_EQ(nimbo::GameConfig::getString("a"), std::nullopt);
 }
 
 }  // namespace

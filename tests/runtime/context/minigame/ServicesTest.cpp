@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/foundation/Base64.h"
 #include "runtime/context/input/Sensors.h"
 #include "runtime/context/input/TouchEventArray.h"
 #include "runtime/context/input/TouchSystem.h"
@@ -115,7 +116,8 @@ protected:
         runtime = startGame({{"game.json", "{\"subpackages\":" + subpackages + "}"},
                              {"game.js", ""},
                              {"audio/beep.wav", silentWav(400)},
-                             {"img/dot.png", std::string(kDotPng, sizeof kDotPng - 1)}});
+                             {"img/dot.png", std::string(kDotPng, sizeof kDotPng - 1)},
+                             {"img/base64,dot.png", std::string(kDotPng, sizeof kDotPng - 1)}});
         ASSERT_NE(runtime, nullptr);
         installRecorder(runtime);
         run(runtime,
@@ -355,6 +357,30 @@ TEST_F(WxServicesTest, ImagesLoadFromThePackageOrFail) {
     ASSERT_TRUE(pumpUntil([&] { return calls().size() >= 2; })) << joined();
     EXPECT_TRUE(recorded("load 1x1")) << joined();
     EXPECT_TRUE(recorded("error false")) << joined();
+}
+
+// Only a data: URL is decoded as one: a package file or an address with "base64," in its
+// name or query loads as any other, and every load ends in load or error.
+TEST_F(WxServicesTest, OnlyADataUrlIsDecodedAsOne) {
+    server.get("/cdn/(.*)", [](const devserver::Request&, devserver::Response& response) {
+        response.body = testsupport::readBytes(NIMBO_FIXTURES_DIR "/pages/textures/red.png");
+        response.contentType = "image/png";
+    });
+    run(runtime, "function load(name, src) {"
+                 "  var image = wx.createImage();"
+                 "  image.onload = function () { record(name + ' load ' + image.width + 'x' + image.height); };"
+                 "  image.onerror = function () { record(name + ' error'); };"
+                 "  image.src = src;"
+                 "}"
+                 "load('package', 'img/base64,dot.png');"
+                 "load('absolute', '" + server.baseUrl() + "/cdn/red.png?sig=base64,AAAA');"
+                 "load('data', 'data:image/png;base64," +
+                     foundation::base64::encode(std::string(kDotPng, sizeof kDotPng - 1)) + "');"
+                 "load('data of no picture', 'data:image/png;base64,AAAA');");
+    ASSERT_TRUE(pumpUntil([&] { return calls().size() >= 4; })) << joined();
+    for (const char* line :
+         {"package load 1x1", "absolute load 2x2", "data load 1x1", "data of no picture error"})
+        EXPECT_TRUE(recorded(line)) << line << ": " << joined();
 }
 
 // Only an image's latest source counts: the download of a source set before it, held until

@@ -6,6 +6,7 @@
 
 #include "NativeFixture.h"
 #include "runtime/context/native/NimboNativeResources.h"
+#include "runtime/core/tasks/ExternalInterface.h"
 #include "runtime/services/net/Network.h"
 #include "runtime/services/net/RequestInfo.h"
 #include "support/LogCapture.h"
@@ -82,10 +83,11 @@ protected:
 };
 
 TEST_F(ResourceTest, LoadResourceGivesTheCachedFileHttpRequestTheBody) {
-    // Two arguments: a text GET, undefined as the result; the listener gets the address the
-    // request ended at (here the page's address resolved) and the path.
+    // Two arguments: a text GET, the request id as the result (which abortNetworkTask
+    // takes); the listener gets the address the request ended at (here the page's address
+    // resolved) and the path.
     eval("var a = L(); var r = nimbo_native.loadResource('/text', a);");
-    EXPECT_EQ(str("typeof r"), "undefined");
+    EXPECT_GE(std::stod(str("r")), 1);
     ASSERT_TRUE(pumpUntil("a.done"));
     EXPECT_EQ(str("a.events.join()"), "header 200,success");
     EXPECT_EQ(str("a.url"), str("base") + "/text");
@@ -182,6 +184,27 @@ TEST_F(ResourceTest, MethodCodesBodiesAndHeaders) {
     EXPECT_EQ(got[0].bad, "");
     EXPECT_EQ(got[0].injected, "");
     EXPECT_TRUE(log.contains("ERROR", "NimboNative: 2 request header(s) with a line break refused"));
+}
+
+// A text nested a million levels deep where the runtime reads JSON (the bridge message, a
+// request's headers) is refused, and the process answers the next call.
+TEST_F(ResourceTest, TextsNestedAMillionDeepAreRefusedAndTheNextCallAnswered) {
+    std::vector<std::string> heard;
+    nimbo::ExternalInterface::registerHandler("__next",
+                                              [&heard](const std::string& value) { heard.push_back(value); });
+    testsupport::LogCapture log;
+    eval("var deep = new Array(1000001).join('[');"
+         "nimbo_native.sendInfoToPlugin(deep);"
+         "nimbo_native.sendInfoToPlugin('{\"functionName\":\"__next\",\"value\":' + deep);"
+         "var d = L(); nimbo_native.httpRequest(base + '/echo', 'get', deep, '', false, d, 0);");
+    EXPECT_EQ(log.count("ERROR"), 2);
+    ASSERT_TRUE(pumpUntil("d.done"));
+    EXPECT_EQ(str("d.events.join() + ' ' + d.data"), "header 200,success echo GET");
+    EXPECT_EQ(takeReceived().size(), 1u);
+    eval("nimbo_native.sendInfoToPlugin(JSON.stringify({ functionName: '__next', value: 'after' }));");
+    drainMainQueue();
+    EXPECT_EQ(heard, (std::vector<std::string>{"after"}));
+    nimbo::ExternalInterface::clearHandlers();
 }
 
 TEST_F(ResourceTest, SyncLoadEndsBeforeItReturnsAndFailuresReachTheListener) {

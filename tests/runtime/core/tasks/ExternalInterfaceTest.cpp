@@ -133,6 +133,23 @@ TEST_F(ExternalInterfaceTest, RefusedNamesAndMessages) {
     turnMainQueue();
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(notes.empty());  // unknown names post no notification
+
+    // A text nested a million levels deep (whole, or as the value) is refused with the same
+    // line, which shows its start; the process is there for the next message.
+    record("__next");
+    for (const std::string& deep :
+         {std::string(1000000, '['), R"({"functionName":"__next","value":)" + std::string(1000000, '[')}) {
+        logLines.clear();
+        ExternalInterface::toNative(deep);
+        ASSERT_EQ(logLines.size(), 1u);
+        EXPECT_TRUE(loggedPrefix("ERROR:ExternalInterface: message without string functionName and value"));
+        EXPECT_LT(logLines[0].size(), 400u);
+        EXPECT_NE(logLines[0].find("(" + std::to_string(deep.size()) + " bytes)"), std::string::npos)
+            << logLines[0];
+    }
+    ExternalInterface::toNative(R"({"functionName":"__next","value":"after"})");
+    turnMainQueue();
+    EXPECT_EQ(calls, (std::vector<std::string>{"__next=after"}));
 }
 
 TEST_F(ExternalInterfaceTest, ClearHandlersForgetsEveryName) {

@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/UserDefaults.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
+#include "runtime/services/net/Network.h"
 #include "support/LogCapture.h"
+#include "support/RangedReplies.h"
 #include "support/ReplyGate.h"
 #include "support/ScriptedServer.h"
 #include "support/StalledWebSocket.h"
@@ -873,6 +876,112 @@ TEST_F(WebGameNetTest, AnImageSourceIsMadeTextBeforeItReplacesTheLoadUnderWay) {
               "set threw,load 3x2, true, /held?1");
     EXPECT_EQ(eval("setting.heard.join() + ', ' + setting.complete + ', ' + setting.src.replace(base, '')"),
               "load 2x2, true, /textures/green.png");
+}
+
+// Only a data: URL is decoded as one: an address with "base64," in it (a signed address, a
+// query), relative or absolute, is fetched as any other, and every load ends in load or error.
+TEST_F(WebGameNetTest, AnAddressWithBase64InItIsFetchedAndEveryLoadEnds) {
+    server.get("/pics/(.*)", [](const devserver::Request&, devserver::Response& response) {
+        response.body.assign(kRedPng3x2, sizeof kRedPng3x2 - 1);
+        response.contentType = "image/png";
+    });
+    page("base64,red.png", std::string(kRedPng3x2, sizeof kRedPng3x2 - 1), "image/png");
+    startBlank();
+    run(runtime, "function load(name, src) {"
+                 "  var image = new Image();"
+                 "  image.onload = function () { record(name + ' load ' + image.width + 'x' + image.height); };"
+                 "  image.onerror = function () { record(name + ' error'); };"
+                 "  image.src = src;"
+                 "}"
+                 "var red = '" +
+                     foundation::base64::encode(std::string(kRedPng3x2, sizeof kRedPng3x2 - 1)) + "';"
+                 "load('absolute', '" + server.baseUrl() + "/pics/red.png?sig=base64,AAAA');"
+                 "load('relative', 'base64,red.png');"
+                 "load('data', 'data:image/png;base64,' + red);"
+                 "load('data in capitals', ' DATA:image/png;base64,' + red);"
+                 "load('data of no picture', 'data:image/png;base64,AAAA');");
+    ASSERT_TRUE(recorded(5)) << records().size();
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"absolute load 3x2", "data in capitals load 3x2",
+                                                  "data load 3x2", "data of no picture error",
+                                                  "relative load 3x2"}));
+    EXPECT_EQ(server.hitCount("/pics/red.png"), 1);
+    EXPECT_EQ(server.hitCount("/p/base64,red.png"), 1);
+}
+
+// A source that no longer counts is not fetched: 200 sources set in one step ask the server
+// for the last alone, as on the web; a request under way for a source replaced later is
+// cancelled (the server holds it, and the runtime has no request left once the new picture
+// came), unless another image still waits for its answer.
+TEST_F(WebGameNetTest, SupersededImageSourcesAreNotFetched) {
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    std::atomic<int> served{0};
+    server.get("/many/(.*)", [&served](const devserver::Request&, devserver::Response& response) {
+        ++served;
+        response.body.assign(kRedPng3x2, sizeof kRedPng3x2 - 1);
+        response.contentType = "image/png";
+    });
+    server.get("/held/(.*)", [gate](const devserver::Request&, devserver::Response& response) {
+        gate->wait();
+        response.body.assign(kRedPng3x2, sizeof kRedPng3x2 - 1);
+        response.contentType = "image/png";
+    });
+    startBlank();
+    run(runtime, "var base = '" + server.baseUrl() + "', heard = [];"
+                 "function watched() {"
+                 "  var image = new Image();"
+                 "  image.onload = function () { heard.push('load ' + image.src.replace(base, '')); };"
+                 "  image.onerror = function () { heard.push('error ' + image.src.replace(base, '')); };"
+                 "  return image;"
+                 "}"
+                 "var one = watched();"
+                 "for (var i = 0; i < 200; i++) one.src = base + '/many/' + i + '.png';");
+    ASSERT_TRUE(pumpFrames([&] { return eval("heard.length") == "1"; }));
+    EXPECT_EQ(eval("heard.join()"), "load /many/199.png");
+    EXPECT_EQ(served.load(), 1);
+
+    // Replaced after its request went out: cancelled. Two images waiting for one answer: the
+    // request goes on for the one that still waits.
+    run(runtime, "heard = []; var two = watched(), three = watched(), four = watched();"
+                 "two.src = base + '/held/two.png';"
+                 "three.src = four.src = base + '/held/shared.png';");
+    ASSERT_TRUE(pumpFrames([&] {
+        return server.hitCount("/held/two.png") == 1 && server.hitCount("/held/shared.png") == 1;
+    }));
+    EXPECT_EQ(runtime->network->liveRequests(), 2u);
+    run(runtime, "two.src = base + '/many/two.png'; three.src = base + '/many/three.png';");
+    ASSERT_TRUE(
+        pumpFrames([&] { return eval("heard.length") == "2" && runtime->network->liveRequests() == 1; }))
+        << eval("heard.join()") << " " << runtime->network->liveRequests();
+    gate->open();
+    ASSERT_TRUE(pumpFrames([&] { return eval("heard.length") == "3"; }));
+    EXPECT_EQ(eval("heard.sort().join()"), "load /held/shared.png,load /many/three.png,load /many/two.png");
+    EXPECT_EQ(served.load(), 3);
+}
+
+// A synchronous GET with a range of the page's own is answered in memory, as an
+// asynchronous one is: it hears the server's 206 with its part, from a server that answers
+// a range whatever the validators and from one that answers 304 to them (the cache's
+// validators never go with it), and the stored copy stays whole for a plain GET, in this
+// run and the next.
+TEST_F(WebGameNetTest, ASynchronousRangeHearsItsPartAndTheStoredCopyStaysWhole) {
+    server.get("/digits", testsupport::tenBytesWithRanges("\"d1\"", false));
+    server.get("/digits-304", testsupport::tenBytesWithRanges("\"d1\"", true));
+    const std::string script = "function get(path, range) {"
+                               "  var x = new XMLHttpRequest();"
+                               "  x.open('GET', '" + server.baseUrl() + "' + path, false);"
+                               "  if (range) x.setRequestHeader('Range', 'bytes=0-4');"
+                               "  x.send();"
+                               "  return x.status + ' ' + x.responseText + ' ' + x.getResponseHeader('Content-Length');"
+                               "}";
+    startBlank();
+    run(runtime, script + "['/digits', '/digits-304'].forEach(function (path) {"
+                          "  record(path + ': ' + [get(path), get(path, true), get(path)].join(', '));"
+                          "});");
+    EXPECT_EQ(records(), (std::vector<std::string>{"/digits: 200 0123456789 10, 206 01234 5, 200 0123456789 10",
+                                                   "/digits-304: 200 0123456789 10, 206 01234 5, 200 0123456789 10"}));
+    startBlank();
+    run(runtime, script + "record(get('/digits') + ', ' + get('/digits-304'));");
+    EXPECT_EQ(records(), (std::vector<std::string>{"200 0123456789 10, 200 0123456789 10"}));
 }
 
 // A page that keeps its own copy and asks the server whether it changed (its own

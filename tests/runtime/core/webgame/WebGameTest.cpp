@@ -185,6 +185,31 @@ TEST_F(WebGameTest, ListenersThatThrowAreReportedAndTheEventGoesOn) {
     EXPECT_EQ(host.jsErrors.size(), 5u);
 }
 
+// A window.onerror that throws hides nothing from the window's error listeners (a crash
+// reporter beside another library's broken handler): each error still reaches them, and
+// the handler's own error, like one of an error listener, is told in the log without being
+// reported to the handlers again.
+TEST_F(WebGameTest, AnOnerrorThatThrowsHidesNothingFromTheErrorListeners) {
+    startPage();
+    eval("var heard = [];"
+         "window.onerror = function (message) { heard.push('onerror ' + message); throw new Error('onerror threw'); };"
+         "addEventListener('error', function (e) { heard.push('reporter ' + e.error.message); });"
+         "addEventListener('error', function () { throw new Error('listener threw'); });"
+         "var div = document.createElement('div');"
+         "div.addEventListener('x', function () { throw new Error('first'); });"
+         "div.addEventListener('x', function () { throw new Error('second'); });"
+         "div.dispatchEvent(new Event('x'));");
+    EXPECT_EQ(evalString("heard.join('|')"), "onerror first|reporter first|onerror second|reporter second");
+    EXPECT_EQ(host.jsErrors.size(), 2u);
+    int onerrorLines = 0, listenerLines = 0;
+    for (const std::string& line : logLines) {
+        if (line.rfind("ERROR:JS Error: Error: onerror threw", 0) == 0) ++onerrorLines;
+        if (line.rfind("ERROR:JS Error: Error: listener threw", 0) == 0) ++listenerLines;
+    }
+    EXPECT_EQ(onerrorLines, 2);
+    EXPECT_EQ(listenerLines, 2);
+}
+
 TEST_F(WebGameTest, TouchesListThePointsStillDown) {
     startPage();
     eval("var counts = [];"

@@ -82,15 +82,20 @@ TEST_F(ImageTest, Base64LoadsReadTheHeaderAndFireTheirEvent) {
     Image* empty = makeImage("empty");
     testsupport::LogCapture log;
     empty->loadByBase64("data:image/png;base64,");
-    Image* remote = makeImage("remote");
-    remote->loadByBase64("HTTPS://example.com/a.png");
-    remote->loadByPath("http://example.com/a.png");
     waitEvents(2);
     // The two loads run on different workers: their events may come in either order.
     EXPECT_EQ(evalString("events.sort().join(',')"), "a:load,empty:error");
-    drain();
-    EXPECT_EQ(evalString("events.length"), "2") << "HTTP(S) URLs start no load";
     EXPECT_EQ(log.count("ERROR"), 0) << "an empty payload fails without a log line";
+    // Only a data: URL holds a picture: an address given as one (with "base64," in it or
+    // not), or given as a path, fails its load, which ends as every load does.
+    eval("events = [];");
+    const std::string picture = base64Encode(pngOfSize(3, 2));
+    makeImage("address")->loadByBase64("HTTPS://example.com/a.png?sig=base64," + picture);
+    makeImage("relative")->loadByBase64("img/base64," + picture);
+    makeImage("path")->loadByPath("http://example.com/a.png");
+    waitEvents(3);
+    EXPECT_EQ(evalString("events.sort().join(',')"), "address:error,path:error,relative:error");
+    EXPECT_EQ(log.count("ERROR", "Could not load image no data URL"), 2);
     EXPECT_EQ(a->width(), 3);
     EXPECT_EQ(a->height(), 2);
     EXPECT_EQ(a->imageId(), id);

@@ -71,12 +71,16 @@ TEST_F(ImageClassTest, AnImageLoadsWithItsSize) {
     EXPECT_EQ(evalString("image.width + 'x' + image.height"), "0x0");
 }
 
-TEST_F(ImageClassTest, IdsCountUpAndHttpPathsAreIgnored) {
+TEST_F(ImageClassTest, IdsCountUpAndHttpAddressesFailTheirLoad) {
     EXPECT_EQ(evalString("var a = new N.Image(), b = new N.Image(); b.imageId - a.imageId"), "1");
-    eval("a.onload = a.onerror = function() { events.push('event'); };"
-         "a.loadByPath('HTTP://example.com/a.png'); a.loadByBase64('https://example.com/a.png');");
-    for (int i = 0; i < 10; ++i) AsyncTaskManager::runMainThreadCallbacks();
-    EXPECT_EQ(evalString("events.length"), "0");
+    eval("a.onload = function() { events.push('load'); }; a.onerror = function() { events.push('error'); };"
+         "b.onload = a.onload; b.onerror = a.onerror;"
+         "a.loadByPath('HTTP://example.com/a.png'); b.loadByBase64('https://example.com/a.png');");
+    for (int i = 0; i < 200 && evalString("events.length") != "2"; ++i) {
+        AsyncTaskManager::runMainThreadCallbacks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(evalString("events.join()"), "error,error");
     // Functions called on another object do nothing.
     EXPECT_EQ(evalString("typeof a.dispose.call({}) + ',' + typeof Object.getOwnPropertyDescriptor("
                          "Object.getPrototypeOf(a), 'loadByPath')"),

@@ -15,6 +15,7 @@
 #include "runtime/services/net/HttpTask.h"
 #include "support/FileSizeLimit.h"
 #include "support/HttpDate.h"
+#include "support/RangedReplies.h"
 
 using namespace nimbo;
 using devserver::Request;
@@ -124,6 +125,16 @@ protected:
         server.handle("PUT", "/echo", echo);
         server.handle("HEAD", "/echo", echo);
         server.handle("DELETE", "/echo", echo);
+        // Ten bytes with a validator; a Range is answered with its part, whatever the
+        // validators that come with it.
+        auto ranged = testsupport::tenBytesWithRanges("\"r1\"", false);
+        server.get("/ranged", [this, ranged](const Request& req, Response& res) {
+            {
+                std::lock_guard<std::mutex> lock(rangedMutex);
+                rangedAsked.push_back(req.header("Range") + "|" + req.header("If-None-Match"));
+            }
+            ranged(req, res);
+        });
         // Two downloads that answer only once both have asked.
         for (const char* name : {"/twin/a", "/twin/b"}) {
             server.get(name, [this](const Request& req, Response& res) {
@@ -157,6 +168,8 @@ protected:
     int twinsAsked = 0;
     std::atomic<bool> flakyFails{false};
     std::atomic<int> movedOnceHits{0};
+    std::mutex rangedMutex;
+    std::vector<std::string> rangedAsked;  // Range|If-None-Match of each request of /ranged
 };
 
 TEST_F(HttpRequestTest, GetStoresBodyAndHeaderFileThenAnswersLocally) {
@@ -282,6 +295,42 @@ TEST_F(HttpRequestTest, ErrorPageNeverReplacesTheCachedCopy) {
     // Nothing was remembered as cached: the same run asks the server again.
     run(info(url("/flaky"), RequestInfo::Get), next.get());
     EXPECT_EQ(server.hitCount("/flaky"), 3);
+}
+
+// A part the caller asked (its own Range) is its answer, from a file of its own: it never
+// replaces the cached copy, which a plain GET reads whole in this run and the next. The
+// cache's validators do not go with the caller's range (a 304 would stand for the whole
+// copy).
+TEST_F(HttpRequestTest, APartTheCallerAskedNeverReplacesTheCachedCopy) {
+    // GETs that check the copy's freshness, as the page's are: /ranged's must be asked again.
+    auto get = [this] {
+        RequestInfo* i = info(url("/ranged"), RequestInfo::Get);
+        i->checkCacheFreshness = true;
+        return i;
+    };
+    auto whole = run(get());
+    ASSERT_EQ(readFile(whole->path), "0123456789");
+    const std::string side = readFile(whole->path + "#header");
+
+    RequestInfo* ranged = get();
+    ranged->addHeadersFromJson(R"({"Range":"bytes=0-4"})");
+    auto part = run(ranged);
+    EXPECT_EQ(joined(part->events), "header 206,success");
+    EXPECT_NE(part->path, whole->path);
+    EXPECT_EQ(readFile(part->path), "01234");
+    EXPECT_EQ(readFile(whole->path), "0123456789");
+    EXPECT_EQ(readFile(whole->path + "#header"), side);
+
+    for (int next = 0; next < 2; ++next) {
+        auto other = next == 0 ? nullptr : newNetwork();
+        auto plain = run(get(), other.get());
+        EXPECT_EQ(joined(plain->events), "header 200,success") << next;
+        EXPECT_NE(plain->headersJson.find("\"Content-Length\":\"10\""), std::string::npos)
+            << plain->headersJson;
+        EXPECT_EQ(readFile(plain->path), "0123456789") << next;
+    }
+    std::lock_guard<std::mutex> lock(rangedMutex);
+    EXPECT_EQ(rangedAsked, (std::vector<std::string>{"|", "bytes=0-4|", "|\"r1\"", "|\"r1\""}));
 }
 
 TEST_F(HttpRequestTest, RedirectChainWithRelativeLocation) {
@@ -586,6 +635,37 @@ TEST_F(HttpRequestTest, PauseAndResumeWithRange) {
             EXPECT_EQ(requests[1].find("Range:"), std::string::npos) << requests[1];
         }
     }
+}
+
+// A transfer of a range the caller asked, paused and resumed, asks that range again as it
+// was (never the rest by a range of the runtime's) and keeps one copy of the part.
+TEST_F(HttpRequestTest, APausedRangeOfTheCallersIsAskedAgainAsItWas) {
+    ScriptedServer scripted([](int index, const std::string&, int fd, ScriptedServer& self) {
+        const std::string head = "HTTP/1.1 206 Partial Content\r\nETag: \"v1\"\r\nContent-Length: 10\r\n"
+                                 "Content-Range: bytes 0-9/100\r\n\r\n";
+        if (index == 0) {
+            ScriptedServer::send(fd, head + "01234");
+            self.waitForPeerClose(fd);
+        } else {
+            ScriptedServer::send(fd, head + "0123456789");
+        }
+    });
+    RequestInfo* i = info(scripted.url("/part"), RequestInfo::Download);
+    i->savePath = work.path() + "/part.bin";
+    i->addHeadersFromJson(R"({"Range":"bytes=0-9"})");
+    std::shared_ptr<Heard> heard;
+    start(i, heard);
+    ASSERT_TRUE(pumpUntil([&] { return heard->loaded == 5; }));
+    network->pause();
+    pumpUntil([] { return false; }, 0.1);
+    network->resume();
+    ASSERT_TRUE(pumpUntil([&] { return heard->finished; }));
+    EXPECT_EQ(joined(heard->events), "header 206,success");
+    EXPECT_EQ(readFile(work.path() + "/part.bin"), "0123456789");
+    auto requests = scripted.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].find("\r\nRange: bytes=0-9\r\n"), std::string::npos) << requests[1];
+    EXPECT_EQ(requests[1].find("If-Range"), std::string::npos) << requests[1];
 }
 
 TEST_F(HttpRequestTest, AbortWhilePausedEndsTheRequest) {

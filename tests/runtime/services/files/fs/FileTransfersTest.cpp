@@ -223,6 +223,19 @@ TEST_F(FileTransfersTest, UploadsArriveAsMultipartWithTheFileAndFields) {
     EXPECT_EQ(got[1].parts[0].content, "PNGDATA");
 }
 
+// A text nested a million levels deep where a transfer reads JSON (a download's headers, an
+// upload's fields, a sub-package's expectation) reads as none given: each transfer goes on.
+TEST_F(FileTransfersTest, JsonTextsNestedAMillionDeepReadAsNoneGiven) {
+    writeFile("user/up.bin", "bytes");
+    eval("var deep = new Array(1000001).join('[');"
+         "fs.downloadFile(base + '/files/pic.png', '', '{\"X-A\":' + deep, cb('d'));");
+    EXPECT_EQ(deliver(2).rfind("d:header:200|d:success:", 0), 0u);
+    eval("fs.uploadFile(base + '/upload', 'user://user/up.bin', 'f', deep, deep, cb('u'));");
+    EXPECT_EQ(deliver(2), "u:header:json|u:success:uploaded 1");
+    eval("fs.downloadSubpack(base + '/sub/pack1.zip', cb('s'), deep);");
+    EXPECT_EQ(deliver(), "s:success:" + work + "subpacks/pack1.zip");
+}
+
 TEST_F(FileTransfersTest, UploadsOfPathsOutsideTheGameOrOfMissingFilesFail) {
     EXPECT_EQ(str("fs.uploadFile(base + '/upload', '../../etc/passwd', 'f', '', '', cb('o'))"), "-1");
     EXPECT_EQ(str("fs.uploadFile(base + '/upload', 'file:///etc/passwd', 'f', '', '', cb('s'))"), "-1");
