@@ -795,7 +795,8 @@ INSTANTIATE_TEST_SUITE_P(
 // headless on this machine) for the same page: colour texts in both syntaxes, saves nested 40
 // deep and half restored, gradient stops added out of order, drawImage's rectangles cut to
 // the picture (images and canvases), the pictures drawImage refuses, a translucent picture
-// read back and pictures of formats the web does not open; one call at a time and through
+// read back, pictures of formats the web does not open and pictures with damaged headers or
+// data; one call at a time and through
 // the command batch. Numbers may differ by one, as two rasterisers round.
 class CanvasResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -871,13 +872,27 @@ TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
         {"a PSD picture", "error, 0x0"},
         {"a HDR picture", "error, 0x0"},
         {"a PPM picture", "error, 0x0"},
+        {"a BMP 0 wide picture", "error, 0x0"},
+        {"a BMP -5 wide picture", "error, 0x0"},
+        {"a GIF of 0 x 2 picture", "error, 0x0"},
+        {"a GIF header of 65535 x 65535 picture", "error, 0x0"},
+        {"a JPEG header of 65535 x 65535 picture", "error, 0x0"},
+        {"a BMP of 100000 x 100000 in 10 bytes picture", "error, 0x0"},
+        {"a PNG whose header checksum is wrong picture", "error, 0x0"},
+        {"a GIF cut before its image picture", "error, 0x0"},
+        {"a JPEG cut in its scan header picture", "error, 0x0"},
+        {"a GIF image without data picture", "load, 16x16"},
+        {"a GIF of no image picture", "load, 16x16"},
+        {"a JPEG cut after its scan header picture", "load, 16x16"},
+        {"a PNG whose data checksum is wrong picture", "load, 2x2"},
+        {"a BMP whose pixels are cut short picture", "load, 4x4"},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/canvas-web-results.html", "canvas results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("canvas results done: 63 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("canvas results done: 77 rows"), std::string::npos) << output;
     // A page of 2D canvases alone compiles no shader and keeps no shader compile helper.
     EXPECT_EQ(output.find("shader compile helper"), std::string::npos) << output;
     for (const Row& row : rows) {
