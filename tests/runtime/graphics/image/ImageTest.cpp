@@ -15,6 +15,7 @@
 #include "runtime/core/script/ScriptFixture.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
+#include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/gl/RecordingGL.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCache.h"
@@ -448,6 +449,33 @@ TEST_F(ImageCacheTest, AFileReplacedByASmallerPictureUploadsWhatIsDecoded) {
     cache.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, *image, false, false);
     EXPECT_EQ(gl.last("glTexImage2D")->arg(3), 8);
     EXPECT_EQ(gl.last("glTexImage2D")->arg(8), 0);
+}
+
+// Rows of 8-bit RGBA are tight: under the game's alignment of 8 a picture of an odd width is
+// uploaded aligned to 1 (the GL read each row 4 bytes longer, shearing the picture and reading
+// past its pixels at the end), and the game's alignment is given back; up to 4 they fit as
+// they are.
+TEST_F(ImageCacheTest, RgbaRowsUploadTightUnderAnyAlignment) {
+    RecordingGL gl;
+    ImageCache cache(context.get());
+    const std::vector<std::uint8_t> pixels(3 * 2 * 4, 200);
+    for (int alignment : {8, 4}) {
+        SCOPED_TRACE(alignment);
+        gl.clear();
+        context->stateCache()->unpackAlignment = alignment;
+        cache.uploadTexImage(context.get(), GL_TEXTURE_2D, 0, GL_RGBA, 3, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             pixels.data());
+        std::vector<std::string> calls = gl.texts({"glPixelStorei", "glTexImage2D"});
+        ASSERT_FALSE(calls.empty());
+        if (alignment == 8) {
+            ASSERT_EQ(calls.size(), 3u);
+            EXPECT_EQ(calls[0], "glPixelStorei(3317, 1)");
+            EXPECT_EQ(calls[2], "glPixelStorei(3317, 8)");
+        } else {
+            EXPECT_EQ(calls.size(), 1u);
+        }
+    }
+    context->stateCache()->unpackAlignment = 4;
 }
 
 TEST_F(ImageCacheTest, OversizeUploadsWarnAndGoAhead) {
