@@ -260,13 +260,14 @@ TEST_P(WebResultsTest, SmallWebGLResultsAreTheWebs) {
         {"a canvas of 2147483647 x 2147483647", "null", "a context, drawn 255 0 0 255"},
         {"bindings answer the objects the page made",
          "true true true true true true true true true, after deleteTexture null, errors none", nullptr},
+        {"toDataURL of canvases 0 x 0, 3 x 0 and 0 x 3", "data:, data:, data:,", nullptr},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/webgl-web-results.html", "web results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("web results done: 14 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("web results done: 15 rows"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string line = std::string("web result ") + row.name + ": " + (row.here ? row.here : row.browser) + "\n";
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
