@@ -744,6 +744,41 @@ INSTANTIATE_TEST_SUITE_P(CanvasPixels, CanvasPixelsTest,
                                            CanvasPixels{"WindowAtScale3", 3, "window"}),
                          [](const ::testing::TestParamInfo<CanvasPixels>& info) { return std::string(info.param.name); });
 
+// tests/fixtures/pages/mirrored-canvas.html at scale 2, WebGL and 2D: a canvas its style
+// mirrors (matrix(-1, 0, 0, 1, 0, 0)) draws with no WebGL error and reads back as drawn, and
+// the screen shows it mirrored in its place, as a browser does: blue on its left half, red on
+// its right, the green band on top. Its style width was negative: the viewport it gave failed
+// (INVALID_VALUE in the game's getError) and the canvas showed unmirrored.
+class MirroredCanvasTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MirroredCanvasTest, AMirroredCanvasShowsMirroredInItsPlace) {
+    std::filesystem::create_directories(home + "/home");
+    std::ofstream(home + "/home/settings.json") << R"({"device":{"screen":{"scale":2}}})";
+    serve();
+    const WatchedRun watched =
+        runWatched(std::string("/pages/mirrored-canvas.html?kind=") + GetParam(), "mirrored canvas:");
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find("mirrored canvas: errors none, at (10, 50) 255 0 0 255, at (90, 50) 0 0 255 255,"
+                          " box 100 x 100\n"),
+              std::string::npos)
+        << output;
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+    // Two screen pixels a canvas pixel; the colours blend over a pixel on either side of an edge.
+    auto red = [](int r, int g, int b) { return r > 245 && g < 10 && b < 10; };
+    auto green = [](int r, int g, int b) { return g > 245 && r < 10 && b < 10; };
+    auto blue = [](int r, int g, int b) { return b > 245 && r < 10 && g < 10; };
+    EXPECT_EQ(countPixels(0, green, {2, 2, 198, 38}), 196 * 36);
+    EXPECT_EQ(countPixels(0, blue, {2, 42, 98, 198}), 96 * 156);
+    EXPECT_EQ(countPixels(0, red, {102, 42, 198, 198}), 96 * 156);
+    EXPECT_EQ(countPixels(0, red, {0, 0, 100, 200}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MirroredCanvas, MirroredCanvasTest, ::testing::Values("webgl", "2d"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "WebGL" : "Canvas2D");
+                         });
+
 // WebGL canvases asked for before any canvas joins the page (a 1-pixel probe, then two of
 // 64 x 64) each keep their own GL state and draw with it, one after the other, across frames
 // and once the last one joins the page and the screen shows it through the drawing buffer;
