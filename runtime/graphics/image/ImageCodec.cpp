@@ -191,11 +191,15 @@ bool pngReachesImageData(const void* bytes, std::size_t length) {
 namespace {
 
 const char* pngHeaderFault(const std::uint8_t* data, std::size_t length) {
-    // Signature, then the header chunk: length, type, 13 bytes of data, checksum.
-    if (length < 33 || pngChunkSize(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
+    // Signature, then the header chunk: length, type, 13 bytes of data, checksum. A phone
+    // bundle's PNG may have the platform's own chunk before it (which the decoder reads).
+    std::size_t at = 8;
+    if (length - at >= 12 && std::memcmp(data + at + 4, "CgBI", 4) == 0 && pngChunkSize(data + at) <= length)
+        at += 12 + static_cast<std::size_t>(pngChunkSize(data + at));
+    if (at > length || length - at < 25 || pngChunkSize(data + at) != 13 || std::memcmp(data + at + 4, "IHDR", 4) != 0)
         return "PNG header chunk missing";
-    const std::uint64_t stored = pngChunkSize(data + 29);
-    if (crc32(crc32(0L, Z_NULL, 0), data + 12, 17) != stored) return "PNG header checksum wrong";
+    const std::uint64_t stored = pngChunkSize(data + at + 21);
+    if (crc32(crc32(0L, Z_NULL, 0), data + at + 4, 17) != stored) return "PNG header checksum wrong";
     return nullptr;
 }
 

@@ -250,6 +250,10 @@ TEST_F(ImageTest, APictureLoadsOnlyWhenItsHeaderIsSound) {
         {"a JPEG cut after its scan header", jpeg.substr(0, scan + scanHeader), 1, 1},
         {"a PNG whose data checksum is wrong", pngDataChecksum, 2, 2},
         {"a BMP whose pixels are cut short", bmpDeclaring(4, 4, std::string(10, '\0')), 4, 4},
+        // The phone platform's own chunk before the header, which the decoder reads.
+        {"a phone bundle's PNG", png.substr(0, 8) + testsupport::bytesOf({0, 0, 0, 4, 'C', 'g', 'B', 'I', 0x50, 0, 0x20,
+                                                                          2, 0x2b, 0xd5, 0xb3, 0x7f}) + png.substr(8),
+         2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
