@@ -10,6 +10,7 @@
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContext.h"
 #include "runtime/graphics/gl/QuadDrawState.h"
+#include "runtime/graphics/gl/TightUnpack.h"
 #include "runtime/graphics/image/ImageCodec.h"
 
 namespace nimbo {
@@ -95,6 +96,9 @@ bool NimboSplash::createResources() {
     if (pixels) {
         imageWidth = width;
         imageHeight = height;
+        // Tight rows, whatever unpack state the game set before its first frame (an alignment
+        // of 8 sheared a logo of an odd width); the game's is given back.
+        TightUnpack tight;
         glApi().glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         freeImageData(pixels);
     }

@@ -261,13 +261,14 @@ TEST_P(WebResultsTest, SmallWebGLResultsAreTheWebs) {
         {"a canvas of 2147483647 x 2147483647", "null", "a context, drawn 255 0 0 255"},
         {"bindings answer the objects the page made",
          "true true true true true true true true true, after deleteTexture null, errors none", nullptr},
+        {"toDataURL of canvases 0 x 0, 3 x 0 and 0 x 3", "data:, data:, data:,", nullptr},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/webgl-web-results.html", "web results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("web results done: 14 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("web results done: 15 rows"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string line = std::string("web result ") + row.name + ": " + (row.here ? row.here : row.browser) + "\n";
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
@@ -767,6 +768,41 @@ INSTANTIATE_TEST_SUITE_P(CanvasPixels, CanvasPixelsTest,
                                            CanvasPixels{"WindowAtScale3", 3, "window"}),
                          [](const ::testing::TestParamInfo<CanvasPixels>& info) { return std::string(info.param.name); });
 
+// tests/fixtures/pages/mirrored-canvas.html at scale 2, WebGL and 2D: a canvas its style
+// mirrors (matrix(-1, 0, 0, 1, 0, 0)) draws with no WebGL error and reads back as drawn, and
+// the screen shows it mirrored in its place, as a browser does: blue on its left half, red on
+// its right, the green band on top. Its style width was negative: the viewport it gave failed
+// (INVALID_VALUE in the game's getError) and the canvas showed unmirrored.
+class MirroredCanvasTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MirroredCanvasTest, AMirroredCanvasShowsMirroredInItsPlace) {
+    std::filesystem::create_directories(home + "/home");
+    std::ofstream(home + "/home/settings.json") << R"({"device":{"screen":{"scale":2}}})";
+    serve();
+    const WatchedRun watched =
+        runWatched(std::string("/pages/mirrored-canvas.html?kind=") + GetParam(), "mirrored canvas:");
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find("mirrored canvas: errors none, at (10, 50) 255 0 0 255, at (90, 50) 0 0 255 255,"
+                          " box 100 x 100\n"),
+              std::string::npos)
+        << output;
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+    // Two screen pixels a canvas pixel; the colours blend over a pixel on either side of an edge.
+    auto red = [](int r, int g, int b) { return r > 245 && g < 10 && b < 10; };
+    auto green = [](int r, int g, int b) { return g > 245 && r < 10 && b < 10; };
+    auto blue = [](int r, int g, int b) { return b > 245 && r < 10 && g < 10; };
+    EXPECT_EQ(countPixels(0, green, {2, 2, 198, 38}), 196 * 36);
+    EXPECT_EQ(countPixels(0, blue, {2, 42, 98, 198}), 96 * 156);
+    EXPECT_EQ(countPixels(0, red, {102, 42, 198, 198}), 96 * 156);
+    EXPECT_EQ(countPixels(0, red, {0, 0, 100, 200}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MirroredCanvas, MirroredCanvasTest, ::testing::Values("webgl", "2d"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "WebGL" : "Canvas2D");
+                         });
+
 // WebGL canvases asked for before any canvas joins the page (a 1-pixel probe, then two of
 // 64 x 64) each keep their own GL state and draw with it, one after the other, across frames
 // and once the last one joins the page and the screen shows it through the drawing buffer;
@@ -819,7 +855,8 @@ INSTANTIATE_TEST_SUITE_P(
 // headless on this machine) for the same page: colour texts in both syntaxes, saves nested 40
 // deep and half restored, gradient stops added out of order, drawImage's rectangles cut to
 // the picture (images and canvases), the pictures drawImage refuses, a translucent picture
-// read back and pictures of formats the web does not open; one call at a time and through
+// read back, pictures of formats the web does not open and pictures with damaged headers or
+// data; one call at a time and through
 // the command batch. Numbers may differ by one, as two rasterisers round.
 class CanvasResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -895,13 +932,27 @@ TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
         {"a PSD picture", "error, 0x0"},
         {"a HDR picture", "error, 0x0"},
         {"a PPM picture", "error, 0x0"},
+        {"a BMP 0 wide picture", "error, 0x0"},
+        {"a BMP -5 wide picture", "error, 0x0"},
+        {"a GIF of 0 x 2 picture", "error, 0x0"},
+        {"a GIF header of 65535 x 65535 picture", "error, 0x0"},
+        {"a JPEG header of 65535 x 65535 picture", "error, 0x0"},
+        {"a BMP of 100000 x 100000 in 10 bytes picture", "error, 0x0"},
+        {"a PNG whose header checksum is wrong picture", "error, 0x0"},
+        {"a GIF cut before its image picture", "error, 0x0"},
+        {"a JPEG cut in its scan header picture", "error, 0x0"},
+        {"a GIF image without data picture", "load, 16x16"},
+        {"a GIF of no image picture", "load, 16x16"},
+        {"a JPEG cut after its scan header picture", "load, 16x16"},
+        {"a PNG whose data checksum is wrong picture", "load, 2x2"},
+        {"a BMP whose pixels are cut short picture", "load, 4x4"},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/canvas-web-results.html", "canvas results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("canvas results done: 63 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("canvas results done: 77 rows"), std::string::npos) << output;
     // A page of 2D canvases alone compiles no shader and keeps no shader compile helper.
     EXPECT_EQ(output.find("shader compile helper"), std::string::npos) << output;
     for (const Row& row : rows) {

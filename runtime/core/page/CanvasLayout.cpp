@@ -21,6 +21,7 @@ struct Metrics {
     float scaleX = 1, scaleY = 1;
     float offsetX = 0, offsetY = 0;
     bool hasStyleTransform = false;
+    bool mirroredX = false, mirroredY = false;
     ViewFrameAdjuster* runtime = nullptr;
 };
 
@@ -85,7 +86,8 @@ CanvasLayout::DrawableRect CanvasLayout::mapToDrawable(int x, int y, int width, 
 }
 
 bool CanvasLayout::mapsOneToOne() {
-    return m.scaleX == 1.0f && m.scaleY == 1.0f && m.offsetX == 0.0f && canvasBottom() == 0.0f;
+    return !m.mirroredX && !m.mirroredY && m.scaleX == 1.0f && m.scaleY == 1.0f && m.offsetX == 0.0f &&
+           canvasBottom() == 0.0f;
 }
 
 void CanvasLayout::reset(ViewFrameAdjuster* runtime) {
@@ -112,7 +114,8 @@ void CanvasLayout::setDrawableSize(int width, int height) {
 void CanvasLayout::setCanvasWidth(int width) {
     m.canvasWidth = width;
     if (m.hasStyleTransform) {
-        m.styleWidth = toInt(m.transformA * static_cast<float>(width) + m.transformB * static_cast<float>(m.canvasHeight));
+        m.styleWidth =
+            absClamped(toInt(m.transformA * static_cast<float>(width) + m.transformB * static_cast<float>(m.canvasHeight)));
     } else if (m.styleWidth == 0) {
         m.styleWidth = width;
     }
@@ -122,7 +125,8 @@ void CanvasLayout::setCanvasWidth(int width) {
 void CanvasLayout::setCanvasHeight(int height) {
     m.canvasHeight = height;
     if (m.hasStyleTransform) {
-        m.styleHeight = toInt(m.transformC * static_cast<float>(m.canvasWidth) + m.transformD * static_cast<float>(height));
+        m.styleHeight =
+            absClamped(toInt(m.transformC * static_cast<float>(m.canvasWidth) + m.transformD * static_cast<float>(height)));
     } else if (m.styleHeight == 0) {
         m.styleHeight = height;
     }
@@ -165,8 +169,12 @@ void CanvasLayout::setStyleTransform(float a, float b, float c, float d, float t
     m.transformTy = ty;
     const float width = static_cast<float>(m.canvasWidth);
     const float height = static_cast<float>(m.canvasHeight);
-    m.styleWidth = toInt(width * a + height * b);
-    m.styleHeight = toInt(width * c + height * d);
+    // A negative scale mirrors the canvas within its box, whose size stays positive: the
+    // viewport and scissor of a negative size are no GL call the game made wrong.
+    m.styleWidth = absClamped(toInt(width * a + height * b));
+    m.styleHeight = absClamped(toInt(width * c + height * d));
+    m.mirroredX = a < 0.0f;
+    m.mirroredY = d < 0.0f;
     m.hasStyleTransform = true;
     recompute();
 }
@@ -200,6 +208,8 @@ float CanvasLayout::scaleY() { return m.scaleY; }
 float CanvasLayout::offsetX() { return m.offsetX; }
 float CanvasLayout::offsetY() { return m.offsetY; }
 bool CanvasLayout::hasStyleTransform() { return m.hasStyleTransform; }
+bool CanvasLayout::mirroredX() { return m.mirroredX; }
+bool CanvasLayout::mirroredY() { return m.mirroredY; }
 ViewFrameAdjuster* CanvasLayout::runtime() { return m.runtime; }
 
 }  // namespace nimbo

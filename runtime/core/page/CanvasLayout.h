@@ -26,8 +26,8 @@ public:
     // h' = scaleY · h, in single precision, each truncated toward zero.
     static DrawableRect mapToDrawable(int x, int y, int width, int height);
     // Whether the mapping puts every canvas pixel on the drawable pixel of the same
-    // coordinates: scale 1 on both axes and the canvas's bottom-left corner on the drawable's
-    // (so before the player has sized the view).
+    // coordinates: scale 1 on both axes, no mirror, and the canvas's bottom-left corner on the
+    // drawable's (so before the player has sized the view).
     static bool mapsOneToOne();
     // A float truncated toward zero into the int range: values beyond it give its ends,
     // NaN gives 0 (a plain conversion would be undefined for them).
@@ -51,9 +51,11 @@ public:
     // Negative sizes are stored as their absolute value.
     static void setStyleWidth(int width);
     static void setStyleHeight(int height);
-    // A pure scale with translation (b and c 0) sets the style size from the canvas size;
-    // a rotation or skew changes nothing here and asks the runtime, on the main-thread
-    // queue, to refit its view.
+    // A pure scale with translation (b and c 0) sets the style size from the canvas size,
+    // the magnitude of each product: a negative scale mirrors the canvas along its axis
+    // within that box (as the web's default transform origin, the box's centre, keeps a
+    // mirrored box in place); a rotation or skew changes nothing here and asks the runtime,
+    // on the main-thread queue, to refit its view.
     static void setStyleTransform(float a, float b, float c, float d, float tx, float ty);
     // The native renderer's scale factors; the first is not used.
     static void setCanvasScaleFactor(float unused, float scaleX, float scaleY);
@@ -84,6 +86,10 @@ public:
     static float offsetX();
     static float offsetY();
     static bool hasStyleTransform();
+    // Whether the style transform mirrors the canvas left to right, or top to bottom: the
+    // screen shows its picture turned so within its box (the picture itself is not).
+    static bool mirroredX();
+    static bool mirroredY();
     static ViewFrameAdjuster* runtime();
 };
 

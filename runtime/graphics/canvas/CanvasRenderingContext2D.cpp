@@ -198,9 +198,12 @@ int CanvasRenderingContext2D::clampToTextureSize(int value, int width, int heigh
 // ---- frames ----
 
 void CanvasRenderingContext2D::beginFrame() {
-    // The game's canvas shown at another size than its own draws at its own size from now on
-    // (not while the screen holds part of this frame's drawing already).
-    if (readsScreen() && !screenHoldsFrame_ && (CanvasLayout::scaleX() != 1.0f || CanvasLayout::scaleY() != 1.0f))
+    // The game's canvas shown at another size than its own, or mirrored, draws at its own size
+    // from now on, shown through the drawing buffer (not while the screen holds part of this
+    // frame's drawing already).
+    if (readsScreen() && !screenHoldsFrame_ &&
+        (CanvasLayout::scaleX() != 1.0f || CanvasLayout::scaleY() != 1.0f || CanvasLayout::mirroredX() ||
+         CanvasLayout::mirroredY()))
         drawAtOwnSize();
     if (!pathRenderer_ && !ensureContext()) return;
     pathRenderer_->beginFrame(width_, height_);

@@ -21,11 +21,13 @@ const char* const kFragmentShader =
     "precision mediump float; varying vec2 v_coord; uniform sampler2D texture; void main() { gl_FragColor = "
     "texture2D(texture, v_coord); }";
 
-// x, y, u, v for two triangle strips. The first puts texture row v = 1 at the top left, so a
+// x, y, u, v for four triangle strips. The first puts texture row v = 1 at the top left, so a
 // texture whose first row is its bottom row shows upright; the second shows a texture whose
-// first row is its top row upright.
-const GLfloat kQuad[32] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0,
-                           -1, 1, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1};
+// first row is its top row upright; the last two are the first two mirrored left to right.
+const GLfloat kQuad[64] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0,
+                           -1, 1, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1,
+                           -1, 1, 1, 1, -1, -1, 1, 0, 1, 1, 0, 1, 1, -1, 0, 0,
+                           -1, 1, 1, 0, -1, -1, 1, 1, 1, 1, 0, 0, 1, -1, 0, 1};
 constexpr GLsizei kStride = 4 * sizeof(GLfloat);
 
 }  // namespace
@@ -140,7 +142,9 @@ void DrawingBuffer::drawAt(GLint x, GLint y, GLsizei width, GLsizei height, bool
         GLCalls::glClearColor(0, 0, 0, 0);
         GLCalls::glClear(GL_COLOR_BUFFER_BIT);
     }
-    GLCalls::glDrawArrays(GL_TRIANGLE_STRIP, topRowFirst_ ? 4 : 0, 4);
+    // A canvas its style mirrors shows its picture turned within its box, as the web shows it.
+    const bool upsideDown = topRowFirst_ != CanvasLayout::mirroredY();
+    GLCalls::glDrawArrays(GL_TRIANGLE_STRIP, (upsideDown ? 4 : 0) + (CanvasLayout::mirroredX() ? 8 : 0), 4);
 }
 
 }  // namespace nimbo

@@ -34,8 +34,9 @@ public:
     // buffer of its own) finds its state as it left it.
     void draw();
     // The texture over the rectangle of drawable pixels (scaled, linearly filtered), in the
-    // same state of its own; with `clearAround` the rest of the framebuffer is cleared to
-    // transparent black first.
+    // same state of its own, mirrored as the canvas layout's style transform mirrors the
+    // canvas; with `clearAround` the rest of the framebuffer is cleared to transparent black
+    // first.
     void drawAt(GLint x, GLint y, GLsizei width, GLsizei height, bool clearAround);
 
     GLContext* context() const { return context_; }

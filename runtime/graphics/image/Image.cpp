@@ -96,19 +96,28 @@ const char* decoderFailure() {
 
 bool Image::readHeader(const void* bytes, std::size_t length, Header* header, bool probe) {
     // Only the formats the web opens are read: the decoder's other readers never see a
-    // page's bytes.
+    // page's bytes. A picture loads once its size is sound and within the limits and its
+    // header is whole up to its pixel data, as a browser judges it before any decode: a
+    // header that reads but will never decode ends in an error, not in a load.
     const char* reason = "unknown image type";
     if (isWebImageFormat(bytes, length)) {
         if (stbi_info_from_memory(static_cast<const stbi_uc*>(bytes), static_cast<int>(length), &header->width,
                                   &header->height, &header->channels)) {
-            // A BMP stored top-down declares a negative height.
+            // A BMP stored top-down declares a negative height (a negative width is no picture).
             header->height = ui::declaredHeightMagnitude(header->height);
-            if (header->height > 0) return true;
-            reason = "no picture height";
+            if (header->width <= 0 || header->height <= 0) {
+                reason = "no picture size";
+            } else if (!ui::imageSizeAllowed(header->width, header->height)) {
+                reason = "picture too large";
+            } else {
+                reason = pictureHeaderFault(bytes, length);
+                if (!reason) return true;
+            }
         } else {
             reason = decoderFailure();
         }
     }
+    *header = Header{};
     Log::print(probe ? Log::Debug : Log::Error, "%s%s", "Could not load image ", reason);
     return false;
 }

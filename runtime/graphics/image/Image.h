@@ -52,9 +52,11 @@ public:
     unsigned glType() const;
 
     // Header of encoded bytes (a data URL's, a file's read whole). False, with the log line
-    // "Could not load image <reason>", when it cannot be read: an error, or debug information
-    // for `probe` bytes (a page's data URL, which pages use to probe the formats the runtime
-    // decodes and which a browser refuses silently).
+    // "Could not load image <reason>" and an empty header, when it cannot be read or is no
+    // picture a browser loads (a size of none or past the limits, a header damaged or cut
+    // before the pixel data, pictureHeaderFault): an error, or debug information for `probe`
+    // bytes (a page's data URL, which pages use to probe the formats the runtime decodes and
+    // which a browser refuses silently).
     struct Header {
         int width = 0, height = 0, channels = 0;
     };

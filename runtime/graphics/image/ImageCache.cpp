@@ -53,8 +53,9 @@ void ImageCache::uploadTexImage(GLContext* context, unsigned target, int level, 
                    height, limit);
     GLStateCache* cache = context ? context->stateCache() : GLStateCache::current;
     GLint alignment = cache ? cache->unpackAlignment : 4;
-    // Rows of 8-bit RGBA fit any alignment; other texels are tight rows.
-    if ((format == GL_RGBA && type == GL_UNSIGNED_BYTE) || alignment == 1) {
+    // Rows of 8-bit RGBA fit an alignment up to 4 (at 8 a row of an odd width would be read
+    // 4 bytes long, past the pixels at the end); other texels are tight rows.
+    if ((format == GL_RGBA && type == GL_UNSIGNED_BYTE && alignment <= 4) || alignment == 1) {
         glApi().glTexImage2D(target, level, internalFormat, width, height, border, format, type, pixels);
         return;
     }

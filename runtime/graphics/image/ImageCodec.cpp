@@ -5,6 +5,7 @@
 #include <stb_image.h>
 #include <stb_image_resize.h>
 #include <stb_image_write.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -185,6 +186,84 @@ bool pngReachesImageData(const void* bytes, std::size_t length) {
         at += 12 + static_cast<std::size_t>(size);
     }
     return false;
+}
+
+namespace {
+
+const char* pngHeaderFault(const std::uint8_t* data, std::size_t length) {
+    // Signature, then the header chunk: length, type, 13 bytes of data, checksum. A phone
+    // bundle's PNG may have the platform's own chunk before it (which the decoder reads).
+    std::size_t at = 8;
+    if (length - at >= 12 && std::memcmp(data + at + 4, "CgBI", 4) == 0 && pngChunkSize(data + at) <= length)
+        at += 12 + static_cast<std::size_t>(pngChunkSize(data + at));
+    if (at > length || length - at < 25 || pngChunkSize(data + at) != 13 || std::memcmp(data + at + 4, "IHDR", 4) != 0)
+        return "PNG header chunk missing";
+    const std::uint64_t stored = pngChunkSize(data + at + 21);
+    if (crc32(crc32(0L, Z_NULL, 0), data + at + 4, 17) != stored) return "PNG header checksum wrong";
+    return nullptr;
+}
+
+const char* gifHeaderFault(const std::uint8_t* data, std::size_t length) {
+    constexpr const char* kCut = "GIF cut before its image";
+    // Signature and screen descriptor, then the global colour table when its flag is set.
+    std::size_t at = 13;
+    if (length < at) return kCut;
+    if (data[10] & 0x80) at += 3u << ((data[10] & 7) + 1);
+    while (at < length) {
+        const std::uint8_t block = data[at];
+        // An image descriptor whole (separator, place, size, flags), or the trailer of a file
+        // of no image, which shows the empty screen.
+        if (block == ',') return length - at >= 10 ? nullptr : kCut;
+        if (block == ';') return nullptr;
+        if (block != '!' || length - at < 2) return "GIF block of no known kind";
+        // An extension: its label, then sub-blocks of a length byte each, up to an empty one.
+        at += 2;
+        while (at < length && data[at] != 0) at += 1u + data[at];
+        ++at;
+    }
+    return kCut;
+}
+
+const char* jpegHeaderFault(const std::uint8_t* data, std::size_t length) {
+    bool frame = false;
+    std::size_t at = 2;  // past the start-of-image marker
+    while (at < length) {
+        // A marker is 0xFF (any number of them) and its code; stray bytes between segments
+        // are passed over, as decoders do.
+        if (data[at] != 0xFF) {
+            ++at;
+            continue;
+        }
+        while (at < length && data[at] == 0xFF) ++at;
+        if (at >= length) break;
+        const std::uint8_t code = data[at++];
+        if (code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD8)) continue;  // no segment
+        if (code == 0xD9) break;                                                      // end of image
+        if (length - at < 2) break;
+        const std::size_t size = (std::size_t{data[at]} << 8) | data[at + 1];
+        if (size < 2) return "JPEG segment of no length";
+        const bool whole = size <= length - at;
+        if (code == 0xDA) {
+            if (!frame) return "JPEG scan before its frame header";
+            return whole ? nullptr : "JPEG cut in its scan header";
+        }
+        if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) frame = frame || whole;
+        at += size;
+    }
+    return "JPEG without a scan";
+}
+
+}  // namespace
+
+const char* pictureHeaderFault(const void* bytes, std::size_t length) {
+    const auto* data = static_cast<const std::uint8_t*>(bytes);
+    if (!data || !isWebImageFormat(bytes, length)) return "unknown image type";
+    switch (data[0]) {
+        case 0x89: return pngHeaderFault(data, length);
+        case 'G': return gifHeaderFault(data, length);
+        case 0xFF: return jpegHeaderFault(data, length);
+        default: return nullptr;  // BMP
+    }
 }
 
 std::uint8_t* decodePngWithLibpng(const void* bytes, std::size_t length, int* width, int* height, int components) {

@@ -35,6 +35,15 @@ bool isWebImageFile(const std::string& path);
 // data of other formats (their decoders judge them).
 bool pngReachesImageData(const void* bytes, std::size_t length);
 
+// Why the header of encoded bytes of a web format falls short of a picture a browser loads,
+// or null when it is whole up to where its pixel data starts: a PNG's header chunk first,
+// 13 bytes long under a right checksum; a GIF's first image descriptor (or its trailer)
+// reached after its colour table and extensions; a JPEG's frame header and then its first
+// scan header whole.
+// A BMP's header is the decoder's to judge. The pixel data itself is not read: a picture
+// whose data is damaged or cut short loads and shows what decodes, as in a browser.
+const char* pictureHeaderFault(const void* bytes, std::size_t length);
+
 // A PNG through libpng, expanded to 8-bit components and converted to `components`
 // per pixel (palette with transparency, grey and 16-bit data included). Null on failure.
 std::uint8_t* decodePngWithLibpng(const void* bytes, std::size_t length, int* width, int* height, int components);

@@ -285,6 +285,8 @@ bool WebGLRenderingContextBase::readPixelsInto(GLint x, GLint y, GLsizei width, 
 
 std::string WebGLRenderingContextBase::toDataURL() {
     if (!ensureCurrent()) return {};
+    // A canvas of no pixels exports none, as a 2D canvas's does (its drawing buffer is 1 x 1).
+    if (requestedWidth_ <= 0 || requestedHeight_ <= 0) return "data:,";
     GLint x = 0, y = 0;
     GLsizei width = width_;
     GLsizei height = height_;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCodec.h"
 
 using namespace nimbo;
@@ -54,6 +55,22 @@ void BM_DecodePng1024(benchmark::State& state) { decode(state, false); }
 void BM_DecodeJpeg1024(benchmark::State& state) { decode(state, true); }
 BENCHMARK(BM_DecodePng1024);
 BENCHMARK(BM_DecodeJpeg1024);
+
+// What a load judges of a picture on its worker before its event (its size, the limits and
+// its header up to the pixel data): no pixel is decoded, so a good picture's load costs the
+// same whatever its size.
+void readHeader(benchmark::State& state, bool jpeg) {
+    std::string bytes = encode(jpeg);
+    for (auto _ : state) {
+        Image::Header header;
+        bool ok = Image::readHeader(bytes.data(), bytes.size(), &header);
+        benchmark::DoNotOptimize(ok);
+    }
+}
+void BM_LoadHeaderPng1024(benchmark::State& state) { readHeader(state, false); }
+void BM_LoadHeaderJpeg1024(benchmark::State& state) { readHeader(state, true); }
+BENCHMARK(BM_LoadHeaderPng1024);
+BENCHMARK(BM_LoadHeaderJpeg1024);
 
 void BM_Premultiply4MB(benchmark::State& state) {
     auto rgba = picture();

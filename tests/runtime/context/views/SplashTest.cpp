@@ -6,6 +6,7 @@
 #include <GLES2/gl2.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "runtime/graphics/gl/GLContext.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/gl/RecordingGL.h"
+#include "runtime/graphics/image/ImageCodec.h"
 #include "support/LogCapture.h"
 
 namespace runtimetest {
@@ -303,6 +305,72 @@ TEST_F(SplashTest, LogoDrawsUnderAStateOfItsOwn) {
         EXPECT_EQ(glApi().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         calls::glDeleteTextures(green);
     });
+}
+
+// A game that sets its own unpack state before its first frame (an alignment of 8, a row
+// length and rows and pixels to skip where the GL has them, WebGL's flip and premultiply)
+// leaves the logo's texture whole: it reads back as the logo decodes (the alignment sheared
+// each row of the 539 pixels wide logo), and the game finds its state as it set it.
+TEST_F(SplashTest, LogoUploadsUnderAnUnpackStateOfItsOwn) {
+    nimbo::NimboNativePlayer_ios* player = start("1");
+    NimboSplash& splash = *player->getContext()->splash;
+    nimbo::GLContext& screen = *player->getContext()->glContext->context();
+    using nimbo::glApi;
+    constexpr GLenum kRowLength = 0x0CF2, kSkipRows = 0x0CF3, kSkipPixels = 0x0CF4;
+    bool es3 = false;
+    auto unpackState = [&] {
+        std::vector<GLint> state;
+        for (GLenum name : {GLenum{GL_UNPACK_ALIGNMENT}, kRowLength, kSkipRows, kSkipPixels}) {
+            if (name != GL_UNPACK_ALIGNMENT && !es3) continue;
+            GLint value = 0;
+            glApi().glGetIntegerv(name, &value);
+            state.push_back(value);
+        }
+        return state;
+    };
+    std::vector<GLint> before;
+    player->enterEAGLContext();
+    screen.makeCurrent();
+    const char* version = reinterpret_cast<const char*>(glApi().glGetString(GL_VERSION));
+    es3 = version && std::strstr(version, "OpenGL ES 3");
+    nimbo::GLCalls::glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    screen.stateCache()->unpackAlignment = 8;
+    screen.stateCache()->unpackFlipY = true;
+    if (es3) {
+        glApi().glPixelStorei(kRowLength, 600);
+        glApi().glPixelStorei(kSkipRows, 3);
+        glApi().glPixelStorei(kSkipPixels, 5);
+    }
+    before = unpackState();
+    player->exitEAGLContext();
+    runUntil(player, 0.5);
+    ASSERT_NE(splash.texture, 0u);
+
+    int width = 0, height = 0;
+    std::uint8_t* logo = nimbo::decodeImageData(NimboSplash::logoPng(), NimboSplash::logoPngSize(), &width, &height,
+                                                GL_UNSIGNED_BYTE, 4, true, false);
+    ASSERT_NE(logo, nullptr);
+    ASSERT_EQ(width % 2, 1) << "an even width fits an alignment of 8";
+    std::vector<std::uint8_t> texture(static_cast<std::size_t>(width) * height * 4);
+    player->enterEAGLContext();
+    screen.makeCurrent();
+    EXPECT_EQ(unpackState(), before);
+    EXPECT_EQ(screen.stateCache()->unpackAlignment, 8);
+    GLint bound = 0;
+    glApi().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    GLuint framebuffer = 0;
+    glApi().glGenFramebuffers(1, &framebuffer);
+    glApi().glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glApi().glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, splash.texture, 0);
+    glApi().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, texture.data());
+    glApi().glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    glApi().glDeleteFramebuffers(1, &framebuffer);
+    EXPECT_EQ(glApi().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    player->exitEAGLContext();
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < texture.size(); ++i) differing += texture[i] != logo[i];
+    nimbo::freeImageData(logo);
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST_F(SplashTest, LogoOptionZeroCreatesNothing) {

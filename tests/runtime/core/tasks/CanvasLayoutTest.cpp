@@ -161,6 +161,50 @@ TEST_F(CanvasLayoutTest, PlayerStartSetsTheDrawableWithoutRecomputing) {
     EXPECT_FLOAT_EQ(CanvasLayout::devicePixelRatio(), 3);
 }
 
+// A style transform that mirrors the canvas (a negative scale) keeps its box's size positive,
+// where it gave a negative style size and so a negative viewport (the GL's INVALID_VALUE in
+// the game's getError); the canvas is mirrored within its box, and its pixels no longer map
+// one to one onto the screen's, even at scale 1.
+TEST_F(CanvasLayoutTest, AMirroringTransformKeepsTheBoxPositive) {
+    struct Case {
+        const char* name;
+        float a, d;
+        bool mirroredX, mirroredY;
+    } cases[] = {
+        {"left to right", -1, 1, true, false},
+        {"top to bottom", 1, -1, false, true},
+        {"both, at half size", -0.5f, -0.5f, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasLayout::reset(&runtime);
+        startPlayer(320, 480, 2);
+        CanvasLayout::setCanvasWidth(320);
+        CanvasLayout::setCanvasHeight(480);
+        CanvasLayout::setStyleLeft(0);
+        CanvasLayout::setStyleTransform(c.a, 0, 0, c.d, 0, 0);
+        EXPECT_FLOAT_EQ(CanvasLayout::styleWidth(), 320 * std::fabs(c.a));
+        EXPECT_FLOAT_EQ(CanvasLayout::styleHeight(), 480 * std::fabs(c.d));
+        EXPECT_EQ(CanvasLayout::mirroredX(), c.mirroredX);
+        EXPECT_EQ(CanvasLayout::mirroredY(), c.mirroredY);
+        EXPECT_FALSE(CanvasLayout::mapsOneToOne());
+        // A later canvas size keeps it so; the canvas maps onto the drawable (twice the view)
+        // from its top-left corner at the size of its box.
+        CanvasLayout::setCanvasWidth(160);
+        CanvasLayout::setCanvasHeight(240);
+        EXPECT_FLOAT_EQ(CanvasLayout::styleWidth(), 160 * std::fabs(c.a));
+        EXPECT_FLOAT_EQ(CanvasLayout::styleHeight(), 240 * std::fabs(c.d));
+        const CanvasLayout::DrawableRect r = CanvasLayout::mapToDrawable(0, 0, 160, 240);
+        EXPECT_EQ(r.x, 0);
+        EXPECT_EQ(r.y, static_cast<int>(960 - 480 * std::fabs(c.d)));
+        EXPECT_EQ(r.width, static_cast<int>(320 * std::fabs(c.a)));
+        EXPECT_EQ(r.height, static_cast<int>(480 * std::fabs(c.d)));
+    }
+    CanvasLayout::setStyleTransform(1, 0, 0, 1, 0, 0);
+    EXPECT_FALSE(CanvasLayout::mirroredX());
+    EXPECT_FALSE(CanvasLayout::mirroredY());
+}
+
 TEST_F(CanvasLayoutTest, RotationAsksForARefitOnTheNextFrameAndChangesNothing) {
     startPlayer(320, 480, 2);
     CanvasLayout::setCanvasWidth(640);
@@ -214,7 +258,7 @@ TEST_F(CanvasLayoutTest, ExtremeInputIsClampedIntoTheIntRange) {
     CanvasLayout::setCanvasWidth(1000);
     CanvasLayout::setStyleTransform(1e30f, 0, 0, -1e30f, 3e38f, -3e38f);
     EXPECT_EQ(CanvasLayout::styleWidth(), static_cast<float>(INT_MAX));
-    EXPECT_EQ(CanvasLayout::styleHeight(), static_cast<float>(INT_MIN));
+    EXPECT_EQ(CanvasLayout::styleHeight(), static_cast<float>(INT_MAX));
     CanvasLayout::setCanvasHeight(INT_MAX);
     CanvasLayout::DrawableRect r = CanvasLayout::mapToDrawable(INT_MAX, INT_MIN, INT_MAX, INT_MIN);
     EXPECT_TRUE(r.x == INT_MAX || r.x == INT_MIN || r.x == 0);

@@ -400,11 +400,14 @@ TEST_F(GLContextTest, DrawingBufferBlitSequence) {
     GLContextIOS main;
     main.useDrawingBuffer(42);
     // The quad is uploaded once: two strips of four vertices of x, y, u, v, for textures whose
-    // first row is their bottom row (drawn here) and for those whose first row is their top.
+    // first row is their bottom row (drawn here) and for those whose first row is their top,
+    // then the two mirrored left to right (for a canvas its style mirrors).
     const nimbo::GLCall* upload = gl.last("glBufferData");
     ASSERT_NE(upload, nullptr);
-    const float quad[32] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0,
-                            -1, 1, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1};
+    const float quad[64] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0,
+                            -1, 1, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1,
+                            -1, 1, 1, 1, -1, -1, 1, 0, 1, 1, 0, 1, 1, -1, 0, 0,
+                            -1, 1, 1, 0, -1, -1, 1, 1, 1, 1, 0, 0, 1, -1, 0, 1};
     EXPECT_EQ(upload->data, std::string(reinterpret_cast<const char*>(quad), sizeof quad));
     const nimbo::DrawingBuffer& buffer = *main.drawingBuffer();
     // What the GL answers of the state the blit changes (first values only).

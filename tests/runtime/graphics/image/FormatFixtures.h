@@ -70,4 +70,28 @@ inline std::vector<FormatPicture> picturesTheWebOpens() {
     return {{"GIF", gif}, {"BMP", bmp}, {"JPEG", jpeg}};
 }
 
+// A 24-bit BMP declaring `width` x `height` whose pixel data is `pixels`, whatever its size.
+inline std::string bmpDeclaring(int width, int height, const std::string& pixels) {
+    auto le32 = [](int v) { return bytesOf({v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff, (v >> 24) & 0xff}); };
+    return "BM" + le32(54 + static_cast<int>(pixels.size())) + le32(0) + le32(54) +  // file header
+           le32(40) + le32(width) + le32(height) + bytesOf({1, 0, 24, 0}) +          // 24 bits
+           le32(0) + le32(static_cast<int>(pixels.size())) + le32(0) + le32(0) + le32(0) + le32(0) + pixels;
+}
+
+// A GIF whose screen is `width` x `height` (a palette of 2), then `blocks`.
+inline std::string gifDeclaring(int width, int height, const std::string& blocks) {
+    return "GIF89a" + bytesOf({width & 0xff, width >> 8, height & 0xff, height >> 8, 0x80, 0, 0}) +
+           bytesOf({255, 0, 0, 0, 0, 0}) + blocks;
+}
+// A GIF image descriptor at (0, 0) of `width` x `height`, without a colour table of its own.
+inline std::string gifImageDescriptor(int width, int height) {
+    return bytesOf({',', 0, 0, 0, 0, width & 0xff, width >> 8, height & 0xff, height >> 8, 0});
+}
+
+// A JPEG's start and frame header (baseline, one component) declaring `width` x `height`.
+inline std::string jpegFrameDeclaring(int width, int height) {
+    return bytesOf({0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, height >> 8, height & 0xff, width >> 8, width & 0xff, 1, 1,
+                    0x11, 0});
+}
+
 }  // namespace testsupport

@@ -15,6 +15,7 @@
 #include "runtime/core/script/ScriptFixture.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
+#include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/gl/RecordingGL.h"
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCache.h"
@@ -207,6 +208,76 @@ TEST_F(ImageTest, ABmpStoredTopDownLoadsAtItsSize) {
     foundation::AppHome::setRoot("");
 }
 
+// Pictures whose header reads but that a browser refuses end in an error, from a data URL and
+// from a file, with no size: a BMP of no width or a negative one, a GIF of no width, headers
+// past the size limits with no data behind them, a PNG whose header checksum is wrong, a GIF
+// cut before its image, a JPEG without a whole scan header. Each of them fired load. Pictures
+// whose header is whole but whose pixel data is damaged, cut short or missing load at their
+// size, as in a browser, which shows what decodes.
+TEST_F(ImageTest, APictureLoadsOnlyWhenItsHeaderIsSound) {
+    using testsupport::bmpDeclaring, testsupport::gifDeclaring, testsupport::gifImageDescriptor,
+        testsupport::jpegFrameDeclaring;
+    testsupport::TempDir home;
+    ASSERT_TRUE(foundation::AppHome::setRoot(home.path()));
+    const std::string png = pngOfSize(2, 2);
+    std::string pngHeaderChecksum = png, pngDataChecksum = png;
+    pngHeaderChecksum[29] = static_cast<char>(pngHeaderChecksum[29] ^ 0x5a);
+    const std::size_t idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const std::size_t idatLength = (std::size_t{static_cast<std::uint8_t>(png[idat - 2])} << 8) |
+                                   static_cast<std::uint8_t>(png[idat - 1]);
+    pngDataChecksum[idat + 4 + idatLength] = static_cast<char>(pngDataChecksum[idat + 4 + idatLength] ^ 0x5a);
+    const std::string jpeg = testsupport::picturesTheWebOpens()[2].bytes;
+    const std::size_t scan = jpeg.find("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos);
+    const std::size_t scanHeader = 2 + ((std::size_t{static_cast<std::uint8_t>(jpeg[scan + 2])} << 8) |
+                                        static_cast<std::uint8_t>(jpeg[scan + 3]));
+    const std::string red = testsupport::bytesOf({0, 0, 255, 0});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int width, height;  // 0 x 0: the load fails
+    } cases[] = {
+        {"a BMP 0 wide", bmpDeclaring(0, 1, red), 0, 0},
+        {"a BMP -5 wide", bmpDeclaring(-5, 1, red + red + red + red + red), 0, 0},
+        {"a GIF of 0 x 2", gifDeclaring(0, 2, gifImageDescriptor(0, 2) + testsupport::bytesOf({2, 2, 'D', 1, 0, ';'})),
+         0, 0},
+        {"a GIF header of 65535 x 65535", gifDeclaring(65535, 65535, ""), 0, 0},
+        {"a JPEG header of 65535 x 65535", jpegFrameDeclaring(65535, 65535), 0, 0},
+        {"a BMP of 100000 x 100000 in 10 bytes", bmpDeclaring(100000, 100000, std::string(10, '\0')), 0, 0},
+        {"a PNG whose header checksum is wrong", pngHeaderChecksum, 0, 0},
+        {"a GIF cut before its image", gifDeclaring(16, 16, ""), 0, 0},
+        {"a JPEG frame without a scan", jpegFrameDeclaring(16, 16), 0, 0},
+        {"a JPEG cut at its scan", jpeg.substr(0, scan), 0, 0},
+        {"a JPEG cut in its scan header", jpeg.substr(0, scan + scanHeader - 1), 0, 0},
+        {"a GIF image without data", gifDeclaring(16, 16, gifImageDescriptor(16, 16)), 16, 16},
+        {"a GIF of no image", gifDeclaring(16, 16, ";"), 16, 16},
+        {"a JPEG cut after its scan header", jpeg.substr(0, scan + scanHeader), 1, 1},
+        {"a PNG whose data checksum is wrong", pngDataChecksum, 2, 2},
+        {"a BMP whose pixels are cut short", bmpDeclaring(4, 4, std::string(10, '\0')), 4, 4},
+        // The phone platform's own chunk before the header, which the decoder reads.
+        {"a phone bundle's PNG", png.substr(0, 8) + testsupport::bytesOf({0, 0, 0, 4, 'C', 'g', 'B', 'I', 0x50, 0, 0x20,
+                                                                          2, 0x2b, 0xd5, 0xb3, 0x7f}) + png.substr(8),
+         2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFileBytes(home / "picture", c.bytes);
+        eval("events = [];");
+        Image* fromUrl = makeImage("url");
+        fromUrl->loadByBase64("data:image/x;base64," + base64Encode(c.bytes));
+        waitEvents(1);
+        Image* fromFile = makeImage("file");
+        fromFile->loadByPath(home / "picture");
+        EXPECT_EQ(waitEvents(2), c.width ? "url:load,file:load" : "url:error,file:error");
+        for (Image* image : {fromUrl, fromFile}) {
+            EXPECT_EQ(image->width(), c.width);
+            EXPECT_EQ(image->height(), c.height);
+        }
+    }
+    foundation::AppHome::setRoot("");
+}
+
 // A PNG cut short before its image data fails to load (onerror, with a log line), from a
 // data URL and from a file; one cut inside its image data loads, as in a browser.
 TEST_F(ImageTest, APngCutBeforeItsImageDataFailsToLoad) {
@@ -387,6 +458,33 @@ TEST_F(ImageCacheTest, AFileReplacedByASmallerPictureUploadsWhatIsDecoded) {
     cache.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, *image, false, false);
     EXPECT_EQ(gl.last("glTexImage2D")->arg(3), 8);
     EXPECT_EQ(gl.last("glTexImage2D")->arg(8), 0);
+}
+
+// Rows of 8-bit RGBA are tight: under the game's alignment of 8 a picture of an odd width is
+// uploaded aligned to 1 (the GL read each row 4 bytes longer, shearing the picture and reading
+// past its pixels at the end), and the game's alignment is given back; up to 4 they fit as
+// they are.
+TEST_F(ImageCacheTest, RgbaRowsUploadTightUnderAnyAlignment) {
+    RecordingGL gl;
+    ImageCache cache(context.get());
+    const std::vector<std::uint8_t> pixels(3 * 2 * 4, 200);
+    for (int alignment : {8, 4}) {
+        SCOPED_TRACE(alignment);
+        gl.clear();
+        context->stateCache()->unpackAlignment = alignment;
+        cache.uploadTexImage(context.get(), GL_TEXTURE_2D, 0, GL_RGBA, 3, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             pixels.data());
+        std::vector<std::string> calls = gl.texts({"glPixelStorei", "glTexImage2D"});
+        ASSERT_FALSE(calls.empty());
+        if (alignment == 8) {
+            ASSERT_EQ(calls.size(), 3u);
+            EXPECT_EQ(calls[0], "glPixelStorei(3317, 1)");
+            EXPECT_EQ(calls[2], "glPixelStorei(3317, 8)");
+        } else {
+            EXPECT_EQ(calls.size(), 1u);
+        }
+    }
+    context->stateCache()->unpackAlignment = 4;
 }
 
 TEST_F(ImageCacheTest, OversizeUploadsWarnAndGoAhead) {
