@@ -58,8 +58,10 @@ public:
 // What save and restore keep of a canvas: its transform, clips, styles and text settings.
 struct CanvasState {
     float transform[6] = {1, 0, 0, 1, 0, 0};
-    // The clips in force, the first made first, as the path renderer keeps them.
-    std::vector<std::shared_ptr<const ClipShape>> clips;
+    // The last clip in force, which stands for all the clips in force (it holds the one
+    // under it, and so on), as the path renderer made it; none without clips. A saved state
+    // keeps its clips in this one reference, however many there are.
+    std::shared_ptr<const ClipShape> clip;
     std::uint32_t fillColour = 0x000000FF;  // the last solid fill colour (texts use it)
     int gradientKind = 0;
     // The fill's gradient words, none for a colour; shared by the saved copies of the state.
