@@ -22,6 +22,7 @@
 // and alpha), so that nothing set earlier is lost across frames. Main thread only, inside the
 // engine's GL scope.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,11 +155,18 @@ public:
     // Text.
     void nativeSetFontPath(const std::string& pathOrFamily);
     void nativeSetTextBaseline(const std::string& name);
+    // A TextBaselineCode, kBaselineLineMiddle too.
+    void setTextBaselineCode(int code);
     void nativeSetTextAlign(const std::string& name);
+    // The width of the text on one line (its whitespace controls measured as spaces).
     float nativeGetTextWidth(const std::string& text);
     int fitTextLength(const std::string& text, float maxWidth);
-    void fillText(const std::string& text, float x, float y);
-    void strokeText(const std::string& text, float x, float y);
+    // One line of text (its whitespace controls drawn as spaces), condensed along the line to
+    // maxWidth when wider. As on the web, nothing is drawn at a position that is no finite
+    // number, or with a maximum width that is NaN, 0 or less; the endless one is no limit.
+    void fillText(const std::string& text, float x, float y, float maxWidth = kNoMaxWidth);
+    void strokeText(const std::string& text, float x, float y, float maxWidth = kNoMaxWidth);
+    static constexpr float kNoMaxWidth = std::numeric_limits<float>::infinity();
 
     // Paths and drawing.
     void beginPath();
@@ -310,7 +318,7 @@ private:
     void drawPicture(const Picture& picture, const float* numbers, int count);
     int clampToTextureSize(int value, int width, int height);
     void flushPendingMove();
-    void queueText(const std::string& text, float x, float y, bool stroke);
+    void queueText(const std::string& text, float x, float y, float maxWidth, bool stroke);
     std::shared_ptr<CanvasFont> measuringFont();
 
     Rect viewport_;
