@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -767,6 +768,24 @@ TEST_F(PathContextTest, NestedRectanglesStandAloneForTheClipsUnderThem) {
         EXPECT_EQ(clips[i]->below, i ? clips[i - 1] : nullptr);
     }
     EXPECT_EQ(ctx_->lastClip(), clips.back());
+}
+
+// Clips that never end, each a new outline, make a chain as long as they are many: it goes
+// one clip after another, not in a recursion as deep as the chain.
+TEST(ClipChain, ALongChainGoesWithoutARecursionAsDeepAsItIs) {
+    std::shared_ptr<const nimbo::ClipShape> last;
+    for (int i = 0; i < 1000000; ++i) {
+        auto clip = std::make_shared<nimbo::ClipShape>();
+        clip->depth = last ? last->depth + 1 : 1;
+        clip->below = std::move(last);
+        last = std::move(clip);
+    }
+    std::shared_ptr<const nimbo::ClipShape> kept = last->below->below;  // held elsewhere too
+    last.reset();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->depth, 999998u);
+    EXPECT_TRUE(kept->below);  // what another holds keeps what it holds
+    kept.reset();
 }
 
 TEST_F(PathContextTest, StateStackAndPaints) {
