@@ -17,6 +17,8 @@ FontMetrics Font::metrics() const {
     m.descent = face.descent() * size_;
     m.leading = face.leading() * size_;
     m.lineHeight = m.ascent + m.descent + m.leading;
+    m.emAscent = face.emAscent() * size_;
+    m.emDescent = size_ - m.emAscent;
     return m;
 }
 

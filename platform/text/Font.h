@@ -27,12 +27,16 @@ struct FontDescriptor {
 };
 
 // Vertical metrics at the font's size, in the same units as the size. descent is positive
-// (below the baseline); lineHeight = ascent + descent + leading.
+// (below the baseline); lineHeight = ascent + descent + leading. The em box (emAscent +
+// emDescent = the size) is where the web's canvas puts its "top", "middle" and "bottom"
+// baselines.
 struct FontMetrics {
     float ascent = 0;
     float descent = 0;
     float leading = 0;
     float lineHeight = 0;
+    float emAscent = 0;
+    float emDescent = 0;
 };
 
 class Font {

@@ -46,6 +46,26 @@ std::string nameOf(hb_face_t* face, hb_ot_name_id_t id) {
     return name;
 }
 
+// The OS/2 table's typographic ascender and descender (font units, the descender below 0);
+// false when the face has no such table or it is too short.
+bool typoAscenderAndDescender(hb_face_t* face, int& ascender, int& descender) {
+    hb_blob_t* table = hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2'));
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(table, &length);
+    // sTypoAscender and sTypoDescender: big-endian 16-bit at bytes 68 and 70.
+    const bool found = data && length >= 72;
+    if (found) {
+        const auto at = [&](unsigned offset) {
+            return static_cast<int16_t>(static_cast<uint16_t>((static_cast<uint8_t>(data[offset]) << 8) |
+                                                              static_cast<uint8_t>(data[offset + 1])));
+        };
+        ascender = at(68);
+        descender = at(70);
+    }
+    hb_blob_destroy(table);
+    return found;
+}
+
 // Glyphs and coverage bytes kept per face before the cache starts over.
 constexpr size_t kGlyphCacheLimit = 4096;
 constexpr size_t kGlyphCacheByteLimit = 8u << 20;
@@ -96,6 +116,13 @@ std::shared_ptr<FontFace> FontFace::open(const std::string& path, int index) {
     result->ascent_ = static_cast<float>(extents.ascender) / upem;
     result->descent_ = static_cast<float>(-extents.descender) / upem;
     result->leading_ = std::max(0.0f, static_cast<float>(extents.line_gap) / upem);
+    int typoAscender = 0, typoDescender = 0;
+    if (typoAscenderAndDescender(face, typoAscender, typoDescender) && typoAscender >= 0 && typoDescender <= 0 &&
+        typoAscender - typoDescender > 0) {
+        result->emAscent_ = static_cast<float>(typoAscender) / static_cast<float>(typoAscender - typoDescender);
+    } else if (result->ascent_ >= 0 && result->descent_ >= 0 && result->ascent_ + result->descent_ > 0) {
+        result->emAscent_ = result->ascent_ / (result->ascent_ + result->descent_);
+    }
 
     hb_font_make_immutable(result->hbFont_);
     hb_face_destroy(face);  // the font holds its own reference

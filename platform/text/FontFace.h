@@ -56,6 +56,10 @@ public:
     float ascent() const { return ascent_; }
     float descent() const { return descent_; }
     float leading() const { return leading_; }
+    // The em box about the baseline, per em (the two make 1): the typographic ascender and
+    // descender in their proportion, or the ascent and descent where the face has none.
+    float emAscent() const { return emAscent_; }
+    float emDescent() const { return 1 - emAscent_; }
 
     // 0 when the face has no glyph for the character.
     uint32_t glyphFor(char32_t codepoint) const;
@@ -82,6 +86,7 @@ private:
     bool italic_ = false;
     int unitsPerEm_ = 1000;
     float ascent_ = 0, descent_ = 0, leading_ = 0;
+    float emAscent_ = 0.8f;
     hb_blob_t* blob_ = nullptr;
     hb_font_t* hbFont_ = nullptr;
 

@@ -7,6 +7,9 @@ Typeface::Typeface(std::vector<std::shared_ptr<const FontFace>> chain, FontWeigh
     : chain_(std::move(chain)), weight_(weight), italic_(italic), fallback_(std::move(fallback)) {}
 
 std::shared_ptr<const FontFace> Typeface::faceFor(char32_t codepoint) const {
+    // A control character is no glyph of any face: it shows as the primary's missing-glyph
+    // box, however a fallback face's table maps it.
+    if (codepoint < 0x20 || (codepoint >= 0x7F && codepoint <= 0x9F)) return chain_.front();
     for (const auto& face : chain_) {
         if (face->glyphFor(codepoint) != 0) return face;
     }

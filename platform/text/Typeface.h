@@ -35,7 +35,8 @@ public:
     bool wantsItalic() const { return italic_; }
 
     // The face that shows the character: the first of the chain that has it, else the
-    // fallback source's, else the primary (which shows its missing-glyph box).
+    // fallback source's, else the primary (which shows its missing-glyph box); the primary
+    // for a control character.
     std::shared_ptr<const FontFace> faceFor(char32_t codepoint) const;
 
 private:

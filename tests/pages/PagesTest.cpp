@@ -853,11 +853,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Results of tests/fixtures/pages/canvas-web-results.html beside a browser's (Chromium,
 // headless on this machine) for the same page: colour texts in both syntaxes, saves nested 40
-// deep and half restored, gradient stops added out of order, drawImage's rectangles cut to
-// the picture (images and canvases), the pictures drawImage refuses, a translucent picture
-// read back, pictures of formats the web does not open and pictures with damaged headers or
-// data; one call at a time and through
-// the command batch. Numbers may differ by one, as two rasterisers round.
+// deep and half restored, gradient stops added out of order, text baselines, widths and
+// positions, drawImage's rectangles cut to the picture (images and canvases), the pictures
+// drawImage refuses, a translucent picture read back, pictures of formats the web does not
+// open and pictures with damaged headers or data; one call at a time and through the command
+// batch. Numbers may differ by one, as two rasterisers round (rows that are not all whole
+// numbers are compared exactly).
 class CanvasResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
@@ -946,13 +947,42 @@ TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
         {"a JPEG cut after its scan header picture", "load, 16x16"},
         {"a PNG whose data checksum is wrong picture", "load, 2x2"},
         {"a BMP whose pixels are cut short picture", "load, 4x4"},
+        // The rows an "H" at y 100 inks for each baseline: "top", "middle" and "bottom" on the
+        // font's em box, "hanging" and "ideographic" from its ascent and descent in whole pixels.
+        {"text baselines 40px Arial",
+         "top 103-130, hanging 101-128, middle 83-110, alphabetic 72-99, ideographic 64-91, bottom 63-90"},
+        {"text baselines 20px sans-serif",
+         "top 102-115, hanging 100-113, middle 92-105, alphabetic 86-99, ideographic 82-95, bottom 82-95"},
+        {"text baselines bold 24px Arial",
+         "top 102-118, hanging 101-117, middle 90-106, alphabetic 83-99, ideographic 78-94, bottom 78-94"},
+        {"text baselines 16px serif",
+         "top 101-111, hanging 100-110, middle 93-103, alphabetic 89-99, ideographic 86-96, bottom 85-95"},
+        {"text baselines 64px serif",
+         "top 107-148, hanging 104-145, middle 75-116, alphabetic 58-99, ideographic 44-85, bottom 43-84"},
+        {"text baselines 25px sans-serif",
+         "top 101-118, hanging 100-117, middle 89-106, alphabetic 82-99, ideographic 77-94, bottom 76-93"},
+        {"text baselines 12px Arial",
+         "top 100-108, hanging 100-108, middle 94-102, alphabetic 91-99, ideographic 88-96, bottom 88-96"},
+        // Widths of a tab, a newline, CR LF, a vertical tab and a NUL between two letters, then
+        // alone, and of a space: the controls are spaces, a NUL the font's missing-glyph box.
+        {"measureText of controls 20px sans-serif", "27.80 27.80 33.36 27.80 29.55 5.56 5.56 7.30 27.80"},
+        {"measureText of controls 16px Arial", "22.24 22.24 26.69 22.24 23.64 4.45 4.45 5.84 22.24"},
+        {"measureText of controls 30px serif", "35.82 35.82 43.32 35.82 39.27 7.50 7.50 10.96 35.82"},
+        {"text at numbers that are not finite",
+         "fillText x NaN nothing, fillText y Infinity nothing, strokeText y -Infinity nothing, maxWidth NaN nothing, "
+         "maxWidth Infinity nothing, maxWidth 0 nothing, maxWidth -5 nothing, maxWidth null nothing, strokeText "
+         "maxWidth NaN nothing, maxWidth undefined 23 45"},
+        // The first and last columns inked: left, right and centre aligned, and wide enough.
+        {"text condensed to a maximum width", "21 58 111 148 72 127 23 131"},
+        // A tab, a newline, a NUL and CR LF between two letters.
+        {"text with controls drawn", "23 85 23 85 23 88 23 96"},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/canvas-web-results.html", "canvas results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("canvas results done: 77 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("canvas results done: 90 rows"), std::string::npos) << output;
     // A page of 2D canvases alone compiles no shader and keeps no shader compile helper.
     EXPECT_EQ(output.find("shader compile helper"), std::string::npos) << output;
     for (const Row& row : rows) {

@@ -349,10 +349,23 @@
             fillStyleWords.apply(this, arguments);
         };
         canvas.nativeSetFillStyle.direct = direct(native2d.nativeSetFillStyle);
-        // Text after its position in the words.
+        // Text after its position in the words, converted once in the web's order. A position
+        // or a maximum width that is no finite number draws nothing (the words would carry a
+        // NaN as 0); a maximum width, which the words have no place for, and a text with a NUL
+        // in it, which would end the words' string, go directly.
         [['fillText', 3039], ['strokeText', 3038]].forEach(function (t) {
             var words = writer(t[1], 'ffs', function (x, y, text) { return native2d[t[0]].call(this, text, x, y); });
-            canvas[t[0]] = function (text, x, y) { words.call(this, x, y, text); };
+            var fitted = direct(native2d[t[0]]);
+            canvas[t[0]] = function (text, x, y, maxWidth) {
+                text = String(text);
+                x = +x;
+                y = +y;
+                var hasWidth = maxWidth !== undefined;
+                if (hasWidth) maxWidth = +maxWidth;
+                if (!isFinite(x) || !isFinite(y) || (hasWidth && !isFinite(maxWidth))) return;
+                if (hasWidth || text.indexOf('\0') >= 0) return fitted.call(this, text, x, y, maxWidth);
+                words.call(this, x, y, text);
+            };
         });
         // A canvas as the image draws its picture now, after the commands before it.
         var drawCanvas = direct(native2d.nativeDrawImage);

@@ -124,8 +124,6 @@ NIMBO_CONVERTED_CALL(nativeArc, 0, 5,
 NIMBO_CALL(nativeSetFontPath, canvas.nativeSetFontPath(c.toString(0)))
 NIMBO_CALL(nativeSetTextBaseline, canvas.nativeSetTextBaseline(c.toString(0)))
 NIMBO_CALL(nativeSetTextAlign, canvas.nativeSetTextAlign(c.toString(0)))
-NIMBO_CONVERTED_CALL(strokeText, 1, 2, canvas.strokeText(c.toString(0), c.toFloat(1), c.toFloat(2)))
-NIMBO_CONVERTED_CALL(fillText, 1, 2, canvas.fillText(c.toString(0), c.toFloat(1), c.toFloat(2)))
 NIMBO_CONVERTED_CALL(copyTexImage2DToCurrentTexture, 0, 3,
                      canvas.copyTexImage2DToCurrentTexture(intArg(c, 0), intArg(c, 1), intArg(c, 2)))
 NIMBO_CONVERTED_CALL(copyTexSubImage2DToCurrentTexture, 0, 4,
@@ -135,6 +133,27 @@ NIMBO_CONVERTED_CALL(copyTexSubImage2DToCurrentTexture, 0, 4,
 #undef NIMBO_NUMBERS_CALL
 #undef NIMBO_CONVERTED_CALL
 #undef NIMBO_CALL
+
+// fillText and strokeText: the text, its position and the maximum width (none when left
+// out or undefined) converted in that order, as the web converts them; a position or a
+// maximum width that is no finite number draws nothing.
+JSValueRef drawText(Canvas& canvas, Call& c, bool stroke) {
+    const std::string text = c.toString(0);
+    const JSValueRef widthArg = c.arg(3);
+    const bool fitted = widthArg && ScriptValue::typeOf(c.ctx, widthArg) != ScriptValue::Undefined;
+    if (!c.numbers(fitted ? 3 : 2, 1)) return c.undefined();
+    const double x = c.toNumber(1), y = c.toNumber(2);
+    const double maxWidth = fitted ? c.toNumber(3) : Canvas::kNoMaxWidth;
+    if (!std::isfinite(x) || !std::isfinite(y) || (fitted && !std::isfinite(maxWidth))) return c.undefined();
+    const auto width = static_cast<float>(maxWidth);
+    if (stroke)
+        canvas.strokeText(text, static_cast<float>(x), static_cast<float>(y), width);
+    else
+        canvas.fillText(text, static_cast<float>(x), static_cast<float>(y), width);
+    return c.undefined();
+}
+JSValueRef fillText(Canvas& canvas, Call& c) { return drawText(canvas, c, false); }
+JSValueRef strokeText(Canvas& canvas, Call& c) { return drawText(canvas, c, true); }
 
 JSValueRef nativeDrawImage(Canvas& canvas, Call& c) {
     Image* image = c.object<Image>(0);

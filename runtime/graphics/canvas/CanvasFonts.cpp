@@ -226,6 +226,8 @@ std::shared_ptr<CanvasFont> CanvasFonts::font(FontKey key) {
     font->ascent = metrics.ascent;
     font->descent = metrics.descent;
     font->height = metrics.ascent + metrics.descent;
+    font->emAscent = metrics.emAscent;
+    font->emDescent = metrics.emDescent;
     fontCache_.emplace(std::move(key), font);
     return font;
 }
@@ -422,34 +424,49 @@ float CanvasFonts::lineAdvance(const CanvasFont& font, const std::string& text) 
     return advance;
 }
 
+float CanvasFonts::baselineShift(const CanvasFont& font, float scale, int textBaseline) {
+    // The font at the canvas's size. Browsers lay out the em box in 64ths of a pixel, and
+    // take the font's ascent and descent in whole pixels.
+    const float size = font.size / scale;
+    const float emAscent = std::round(font.emAscent / scale * 64) / 64;
+    const float emDescent = std::round(size * 64) / 64 - emAscent;
+    switch (textBaseline) {
+        case kBaselineTop: return emAscent;
+        case kBaselineHanging: return std::round(font.ascent / scale) * kHangingBaseline;
+        case kBaselineMiddle: return (emAscent - emDescent) / 2;
+        case kBaselineIdeographic: return -std::round(font.descent / scale);
+        case kBaselineBottom: return -emDescent;
+        case kBaselineLineMiddle: return (font.ascent - font.descent) / scale / 2;
+        default: return 0;
+    }
+}
+
 bool CanvasFonts::prepareText(const CanvasTextCommand& command, TexturedQuad& quad) {
     if (!command.font || command.text.empty()) return false;
     const float scale = command.textScale > 0 ? command.textScale : 1;
     const float* t = command.transform;
 
-    // Where the text's pen starts and its baseline lies, in canvas units.
+    // Where the text's pen starts and its baseline lies, in canvas units. A line wider than
+    // its maximum width is condensed along itself to that width, which it is aligned by.
     float penX = command.x;
-    if (command.textAlign != kAlignLeft) {
-        const float advance = lineAdvance(*command.font, command.text) / scale;
-        penX -= command.textAlign == kAlignCenter ? advance / 2 : advance;
+    float condensed = 1;
+    if (command.textAlign != kAlignLeft || command.maxWidth < std::numeric_limits<float>::infinity()) {
+        float advance = lineAdvance(*command.font, command.text) / scale;
+        if (advance > command.maxWidth) {
+            condensed = command.maxWidth / advance;
+            advance = command.maxWidth;
+        }
+        if (command.textAlign != kAlignLeft) penX -= command.textAlign == kAlignCenter ? advance / 2 : advance;
     }
-    const float ascent = command.font->ascent / scale, descent = command.font->descent / scale;
-    float baseline = command.y;  // alphabetic
-    switch (command.textBaseline) {
-        case kBaselineTop: baseline += ascent; break;
-        case kBaselineHanging: baseline += ascent * kHangingBaseline; break;
-        case kBaselineMiddle: baseline += (ascent - descent) / 2; break;
-        case kBaselineIdeographic:
-        case kBaselineBottom: baseline -= descent; break;
-        default: break;
-    }
+    const float baseline = command.y + baselineShift(*command.font, scale, command.textBaseline);
     // Upright text whose bitmap pixels are the canvas's own is placed as a browser places
     // glyphs: the baseline on a whole pixel row, the pen at a quarter of a pixel, rasterised
     // there rather than filtered across pixels.
     float pen[2];
     mapPoint(t, penX, baseline, pen);
-    const bool upright = t[1] == 0 && t[2] == 0 && t[0] == scale && t[3] == scale && std::isfinite(pen[0]) &&
-                         std::isfinite(pen[1]) && std::fabs(pen[0]) < 1e7f && std::fabs(pen[1]) < 1e7f;
+    const bool upright = condensed == 1 && t[1] == 0 && t[2] == 0 && t[0] == scale && t[3] == scale &&
+                         std::isfinite(pen[0]) && std::isfinite(pen[1]) && std::fabs(pen[0]) < 1e7f &&
+                         std::fabs(pen[1]) < 1e7f;
     float wholeX = 0, wholeY = 0;
     int quarter = 0;
     if (upright) {
@@ -497,9 +514,10 @@ bool CanvasFonts::prepareText(const CanvasTextCommand& command, TexturedQuad& qu
         const float corners[8] = {left, top + h, left, top, left + w, top + h, left + w, top};
         std::copy(corners, corners + 8, quad.corners);
     } else {
-        const float left = penX - line.penX / scale, top = baseline - static_cast<float>(line.baseline) / scale;
+        const float across = condensed / scale;
+        const float left = penX - line.penX * across, top = baseline - static_cast<float>(line.baseline) / scale;
         const float corners[4][2] = {
-            {left, top + h / scale}, {left, top}, {left + w / scale, top + h / scale}, {left + w / scale, top}};
+            {left, top + h / scale}, {left, top}, {left + w * across, top + h / scale}, {left + w * across, top}};
         for (int i = 0; i < 4; ++i) mapPoint(t, corners[i][0], corners[i][1], quad.corners + i * 2);
     }
     quad.texture = page.texture;

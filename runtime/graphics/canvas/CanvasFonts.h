@@ -7,6 +7,7 @@
 // being drawn, so that a frame's texts cost no uploads between its draws. Fonts come from
 // platform/text. Main thread only.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -19,8 +20,10 @@
 namespace nimbo {
 
 // Text codes of the canvas's textBaseline and textAlign (names compared case-sensitively).
+// kBaselineLineMiddle, which no name gives, centres the font's line box (its ascent and
+// descent) on the text's y: the native renderer lays out its text lines so.
 enum TextBaselineCode : int { kBaselineAlphabetic = 0, kBaselineTop = 1, kBaselineHanging = 2, kBaselineMiddle = 3,
-                              kBaselineIdeographic = 4, kBaselineBottom = 5 };
+                              kBaselineIdeographic = 4, kBaselineBottom = 5, kBaselineLineMiddle = 6 };
 enum TextAlignCode : int { kAlignLeft = 0, kAlignCenter = 1, kAlignRight = 2 };
 int textBaselineCode(const std::string& name);  // unknown names: middle
 int textAlignCode(const std::string& name);     // unknown names: left
@@ -64,6 +67,9 @@ struct CanvasFont {
     text::Font font;
     std::string familyName;  // as the font reports it
     float height = 0, ascent = 0, descent = 0;
+    // The em box about the baseline (the two make the size), where the "top", "middle" and
+    // "bottom" baselines lie.
+    float emAscent = 0, emDescent = 0;
     bool bold = false, italic = false;
 };
 
@@ -99,6 +105,8 @@ public:
     int textAlign = kAlignLeft;
     int textBaseline = kBaselineAlphabetic;
     float textScale = 1;
+    // The line is condensed along itself to this width (canvas units) when wider.
+    float maxWidth = std::numeric_limits<float>::infinity();
 };
 
 class CanvasFonts {
@@ -179,6 +187,12 @@ private:
     void emptyPage(std::size_t index, int w, int h);
     // The bitmap, with its border, into the line's place.
     void uploadLine(const AtlasLine& line, const TextBitmap& bitmap);
+    // How far below the text's y its alphabetic baseline lies (in canvas units, for a font
+    // made at `scale` times the canvas's size) for the textBaseline code, as the web places
+    // it: "top" and "bottom" at the em box's edges, "middle" at its middle, "hanging" at 80%
+    // of the ascent, "ideographic" at the descent; the line box's middle for
+    // kBaselineLineMiddle.
+    static float baselineShift(const CanvasFont& font, float scale, int textBaseline);
     // measure's advance of a line, remembered for the texts that centred and right-aligned
     // lines draw again frame after frame.
     float lineAdvance(const CanvasFont& font, const std::string& text);

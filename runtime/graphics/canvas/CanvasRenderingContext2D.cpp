@@ -286,7 +286,7 @@ void CanvasRenderingContext2D::applyState() {
     pathRenderer_->setGlobalAlpha(s.globalAlpha);
     const float* t = s.transform;
     pathRenderer_->setTransform(t[0], t[1], t[2], t[3], t[4], t[5]);
-    pathRenderer_->context().setClips(s.clips);
+    pathRenderer_->context().setClips(s.clip);
 }
 
 bool CanvasRenderingContext2D::unpackFlipY() {
@@ -671,7 +671,7 @@ void CanvasRenderingContext2D::clip() {
     if (!pathRenderer_) return;
     pathRenderer_->clip();
     // The clip is the state's until a restore ends it: later renderer frames begin with it.
-    changeState().clips = pathRenderer_->context().clips();
+    changeState().clip = pathRenderer_->context().lastClip();
 }
 
 void CanvasRenderingContext2D::rect(float x, float y, float w, float h) {

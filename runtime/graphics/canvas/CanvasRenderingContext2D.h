@@ -22,6 +22,7 @@
 // and alpha), so that nothing set earlier is lost across frames. Main thread only, inside the
 // engine's GL scope.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,8 +59,10 @@ public:
 // What save and restore keep of a canvas: its transform, clips, styles and text settings.
 struct CanvasState {
     float transform[6] = {1, 0, 0, 1, 0, 0};
-    // The clips in force, the first made first, as the path renderer keeps them.
-    std::vector<std::shared_ptr<const ClipShape>> clips;
+    // The last clip in force, which stands for all the clips in force (it holds the one
+    // under it, and so on), as the path renderer made it; none without clips. A saved state
+    // keeps its clips in this one reference, however many there are.
+    std::shared_ptr<const ClipShape> clip;
     std::uint32_t fillColour = 0x000000FF;  // the last solid fill colour (texts use it)
     int gradientKind = 0;
     // The fill's gradient words, none for a colour; shared by the saved copies of the state.
@@ -152,11 +155,18 @@ public:
     // Text.
     void nativeSetFontPath(const std::string& pathOrFamily);
     void nativeSetTextBaseline(const std::string& name);
+    // A TextBaselineCode, kBaselineLineMiddle too.
+    void setTextBaselineCode(int code);
     void nativeSetTextAlign(const std::string& name);
+    // The width of the text on one line (its whitespace controls measured as spaces).
     float nativeGetTextWidth(const std::string& text);
     int fitTextLength(const std::string& text, float maxWidth);
-    void fillText(const std::string& text, float x, float y);
-    void strokeText(const std::string& text, float x, float y);
+    // One line of text (its whitespace controls drawn as spaces), condensed along the line to
+    // maxWidth when wider. As on the web, nothing is drawn at a position that is no finite
+    // number, or with a maximum width that is NaN, 0 or less; the endless one is no limit.
+    void fillText(const std::string& text, float x, float y, float maxWidth = kNoMaxWidth);
+    void strokeText(const std::string& text, float x, float y, float maxWidth = kNoMaxWidth);
+    static constexpr float kNoMaxWidth = std::numeric_limits<float>::infinity();
 
     // Paths and drawing.
     void beginPath();
@@ -308,7 +318,7 @@ private:
     void drawPicture(const Picture& picture, const float* numbers, int count);
     int clampToTextureSize(int value, int width, int height);
     void flushPendingMove();
-    void queueText(const std::string& text, float x, float y, bool stroke);
+    void queueText(const std::string& text, float x, float y, float maxWidth, bool stroke);
     std::shared_ptr<CanvasFont> measuringFont();
 
     Rect viewport_;

@@ -11,6 +11,19 @@
 
 namespace nimbo {
 
+namespace {
+
+// The text as the web's canvas measures and draws it: the whitespace controls (tab, line
+// feed, vertical tab, form feed, carriage return) are spaces, since a canvas line never breaks.
+std::string spacedText(const std::string& text) {
+    std::string spaced = text;
+    for (char& c : spaced)
+        if (c >= '\t' && c <= '\r') c = ' ';
+    return spaced;
+}
+
+}  // namespace
+
 void CanvasRenderingContext2D::nativeSetFontPath(const std::string& pathOrFamily) {
     ensureContext();
     if (pathOrFamily == state_.textStyle.fontPath) return;
@@ -27,8 +40,10 @@ void CanvasRenderingContext2D::nativeSetFontPath(const std::string& pathOrFamily
 }
 
 void CanvasRenderingContext2D::nativeSetTextBaseline(const std::string& name) {
-    changeState().textBaseline = textBaselineCode(name);
+    setTextBaselineCode(textBaselineCode(name));
 }
+
+void CanvasRenderingContext2D::setTextBaselineCode(int code) { changeState().textBaseline = code; }
 
 void CanvasRenderingContext2D::nativeSetTextAlign(const std::string& name) {
     changeState().textAlign = textAlignCode(name);
@@ -45,17 +60,20 @@ std::shared_ptr<CanvasFont> CanvasRenderingContext2D::measuringFont() {
 
 float CanvasRenderingContext2D::nativeGetTextWidth(const std::string& text) {
     if (std::fabs(state_.fontSize) < kMinFontSize) return 0;
-    return CanvasFonts::shared().measure(*measuringFont(), text);
+    return CanvasFonts::shared().measure(*measuringFont(), spacedText(text));
 }
 
 int CanvasRenderingContext2D::fitTextLength(const std::string& text, float maxWidth) {
     if (std::fabs(state_.fontSize) < kMinFontSize) return -1;
-    return CanvasFonts::shared().fitTextLength(*measuringFont(), text, maxWidth);
+    return CanvasFonts::shared().fitTextLength(*measuringFont(), spacedText(text), maxWidth);
 }
 
-void CanvasRenderingContext2D::queueText(const std::string& text, float x, float y, bool stroke) {
+void CanvasRenderingContext2D::queueText(const std::string& text, float x, float y, float maxWidth, bool stroke) {
     const CanvasState& s = state_;
     if (std::fabs(s.fontSize) < kMinFontSize) return;
+    // As on the web, a position that is no finite number draws nothing, nor does a maximum
+    // width that is not above 0 (the endless one is none).
+    if (!std::isfinite(x) || !std::isfinite(y) || !(maxWidth > 0)) return;
     touch();
     if (!pathRenderer_) return;
     auto* command = new CanvasTextCommand();
@@ -75,15 +93,20 @@ void CanvasRenderingContext2D::queueText(const std::string& text, float x, float
     command->stroke = stroke;
     command->x = x;
     command->y = y;
-    command->text = text;
+    command->text = spacedText(text);
+    command->maxWidth = maxWidth;
     std::copy(t, t + 6, command->transform);
     command->textAlign = s.textAlign;
     command->textBaseline = s.textBaseline;
     pathRenderer_->text(command);
 }
 
-void CanvasRenderingContext2D::fillText(const std::string& text, float x, float y) { queueText(text, x, y, false); }
+void CanvasRenderingContext2D::fillText(const std::string& text, float x, float y, float maxWidth) {
+    queueText(text, x, y, maxWidth, false);
+}
 
-void CanvasRenderingContext2D::strokeText(const std::string& text, float x, float y) { queueText(text, x, y, true); }
+void CanvasRenderingContext2D::strokeText(const std::string& text, float x, float y, float maxWidth) {
+    queueText(text, x, y, maxWidth, true);
+}
 
 }  // namespace nimbo

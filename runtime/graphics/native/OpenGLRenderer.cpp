@@ -88,7 +88,7 @@ void OpenGLRenderer::initGL() {
     textContext = ObjectRef<CanvasRenderingContext2D>::adopt(CanvasRenderingContext2D::create(false));
     textContext->nativeSetFontPath("Arial");
     textContext->nativeSetTextAlign("left");
-    textContext->nativeSetTextBaseline("middle");
+    textContext->setTextBaselineCode(kBaselineLineMiddle);
 }
 
 void OpenGLRenderer::setPendingSize(float width, float height) {

@@ -21,7 +21,7 @@ Backend::~Backend() {
     if (m_vertShader) G::glDeleteShader(m_vertShader);
     if (m_vertexBuffer) G::glDeleteBuffers(m_vertexBuffer);
     if (m_indexBuffer) G::glDeleteBuffers(m_indexBuffer);
-    for (Texture& t : m_textures)
+    for (const auto& [id, t] : m_textures)
         if (t.tex && !(t.flags & kTextureNoDelete)) G::glDeleteTextures(t.tex);
 }
 
@@ -75,8 +75,8 @@ RenderParams makeGLPathBackend(int flags, bool onScreen, GLuint framebuffer, GLu
                         float radius, float halfWidth) {
         self(u)->strokeCircle(paint, composite, fringe, cx, cy, radius, halfWidth);
     };
-    p.clip = [](void* u, const CompositeState& composite, const FlatPath* paths, int npaths) {
-        self(u)->clip(composite, paths, npaths);
+    p.clip = [](void* u, const CompositeState& composite, const FlatPath* paths, int npaths, int alone) {
+        self(u)->clip(composite, paths, npaths, alone != 0);
     };
     p.restoreClip = [](void* u) { self(u)->restoreClip(); };
     p.text = [](void* u, TextCommand* command, const Paint& paint, const Scissor& scissor) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/graphics/gl/GLCalls.h"
@@ -87,6 +88,8 @@ struct Call {
     int runLength = 0;
     // Quads whose texels fall one to one on whole pixels: sampled without filtering.
     bool texelsOnPixels = false;
+    // A clip whose outline alone is where every clip in force with it lets drawing through.
+    bool clipAlone = false;
 };
 
 struct Path {
@@ -169,7 +172,7 @@ public:
                 float strokeWidth, const FlatPath* paths, int npaths);
     void strokeCircle(const Paint& paint, const CompositeState& composite, float fringe, float cx, float cy,
                       float radius, float halfWidth);
-    void clip(const CompositeState& composite, const FlatPath* paths, int npaths);
+    void clip(const CompositeState& composite, const FlatPath* paths, int npaths, bool alone);
     void restoreClip();
     void queueCommand(int type, TextCommand* text, ImageCommand* image, const Paint& paint, const Scissor& scissor);
     void flush(int flipY);
@@ -230,7 +233,8 @@ private:
     void drawConvexFill(const Call& call);
     void drawStroke(const Call& call);
     void drawClipCall(const Call& call);
-    // Sets the stencil where every clip on the stack covers the target.
+    // Sets the stencil where every clip on the stack covers the target: from the last clip
+    // that stands alone for those under it, up.
     void stencilClips();
     void drawRestoreCall();
     void drawColourFill(const Call& call);
@@ -244,6 +248,7 @@ private:
     // when none), when anything was drawn on it since it was cleared.
     void applyClip(const GLenum* blend = nullptr);
     void clearLayer();
+    bool layerIsClear() const;
     // A call under a clip that does not draw over the target. Pixels put in place go
     // straight onto the target, as the clip does not apply to them; an erasing call draws
     // its coverage on a fresh layer, which then erases the target through the clips.
@@ -278,7 +283,8 @@ private:
     Program m_programs[kShaderTypeCount];
     int m_currentProgram = -1;
     float m_view[2] = {0, 0};
-    std::vector<Texture> m_textures;
+    // By id (ids are never used again): a look-up costs the same however many there are.
+    std::unordered_map<int, Texture> m_textures;
     int m_lastTextureId = 0;
     GLuint m_vertexBuffer = 0, m_indexBuffer = 0;
     std::size_t m_vertexBufferBytes = 0, m_indexBufferBytes = 0;  // the sizes of their storage

@@ -66,13 +66,14 @@ void Backend::ensureClipTarget() {
     }
 }
 
-void Backend::clip(const CompositeState& composite, const FlatPath* paths, int npaths) {
+void Backend::clip(const CompositeState& composite, const FlatPath* paths, int npaths, bool alone) {
     finishLastCall();
     ++m_clipCalls;
     std::size_t callCount = m_calls.size();
     try {
         Call call;
         call.type = kCallClip;
+        call.clipAlone = alone;
         blendFactors(call.blend, composite);
         call.pathOffset = static_cast<int>(m_paths.size());
         call.pathCount = npaths;
@@ -146,7 +147,10 @@ void Backend::stencilClips() {
     G::glClear(GL_STENCIL_BUFFER_BIT);
     setUniforms(top.uniformOffset, 0, false);
     checkError("clip");
-    if (m_clipStack.size() == 1) {
+    // The clips under one that stands alone for them change nothing it lets through.
+    std::size_t first = m_clipStack.size() - 1;
+    while (first > 0 && !m_clipStack[first].clipAlone) --first;
+    if (first == m_clipStack.size() - 1) {
         // One clip: its winding numbers; the layer goes where they are not zero.
         setStencilFunc(GL_ALWAYS, 0, 0xff);
         setFanStencil(kFillNonZero, false);
@@ -159,7 +163,8 @@ void Backend::stencilClips() {
     glApi().glClearStencil(0x80);
     G::glClear(GL_STENCIL_BUFFER_BIT);
     glApi().glClearStencil(0);
-    for (const Call& clip : m_clipStack) {
+    for (std::size_t i = first; i < m_clipStack.size(); ++i) {
+        const Call& clip = m_clipStack[i];
         setStencilMask(0x7f);
         setStencilFunc(GL_EQUAL, 0x80, 0x80);
         setFanStencil(kFillNonZero, false);
@@ -219,21 +224,27 @@ void Backend::drawUnderClip(const Call& call) {
     clearLayer();
 }
 
+// While clips are in force, a layer with nothing drawn on it since it was cleared is the
+// framebuffer bound: clips and restores with nothing drawn between them clear nothing.
+bool Backend::layerIsClear() const { return m_clip && m_clip->active && !m_clip->dirty; }
+
 void Backend::drawClipCall(const Call& call) {
+    const bool clear = layerIsClear();
     applyClip();
     m_clipStack.push_back(call);
     m_clip->active = true;
-    clearLayer();
+    if (!clear) clearLayer();
 }
 
 void Backend::drawRestoreCall() {
+    const bool clear = layerIsClear();
     applyClip();
     if (!m_clip) return;
     if (!m_clipStack.empty()) m_clipStack.pop_back();
     if (m_clipStack.empty()) {
         m_clip->active = false;
         G::glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    } else if (m_clip->active) {
+    } else if (m_clip->active && !clear) {
         clearLayer();
     }
 }

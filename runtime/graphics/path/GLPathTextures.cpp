@@ -1,7 +1,6 @@
 // The GL path backend's textures, made and deleted by id for the paints that use them.
 #include "runtime/graphics/path/GLPathBackendImpl.h"
 
-#include <algorithm>
 #include <new>
 
 #include "runtime/core/foundation/Log.h"
@@ -16,29 +15,17 @@ bool powerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 Texture* Backend::findTexture(int id) {
     if (id == 0) return nullptr;
-    for (Texture& t : m_textures)
-        if (t.id == id) return &t;
-    return nullptr;
+    auto found = m_textures.find(id);
+    return found == m_textures.end() ? nullptr : &found->second;
 }
 
 int Backend::createTexture(int type, int w, int h, int flags, const unsigned char* data) {
     Texture* tex = nullptr;
-    for (Texture& t : m_textures)
-        if (t.id == 0) {
-            tex = &t;
-            break;
-        }
-    if (!tex) {
-        try {
-            if (m_textures.size() == m_textures.capacity())
-                m_textures.reserve(std::max(m_textures.size() + 1, std::size_t{4}) + m_textures.capacity() / 2);
-            m_textures.emplace_back();
-        } catch (const std::bad_alloc&) {
-            return 0;
-        }
-        tex = &m_textures.back();
+    try {
+        tex = &m_textures[m_lastTextureId + 1];
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
-    *tex = Texture{};
     if (!powerOfTwo(w) || !powerOfTwo(h)) {
         if (flags & (kTextureRepeatX | kTextureRepeatY)) {
             Log::print(Log::Warning, "Repeat X/Y is not supported for non power-of-two textures (%d x %d)\n", w, h);
@@ -79,7 +66,7 @@ void Backend::deleteTexture(int id) {
     if (!tex) return;
     if (tex->tex && !(tex->flags & kTextureNoDelete)) G::glDeleteTextures(tex->tex);
     if (m_boundTexture == tex->tex) m_boundTexture = 0;
-    *tex = Texture{};
+    m_textures.erase(id);
 }
 
 }  // namespace nimbo::pathgl

@@ -337,10 +337,8 @@ std::unique_ptr<PathContext> PathContext::create(const RenderParams& params) {
 }
 
 PathContext::~PathContext() {
-    if (m_params.deleteTexture) {
-        for (int id : m_retiredTextures) m_params.deleteTexture(m_params.user, id);
-        if (m_gradientTexture) m_params.deleteTexture(m_params.user, m_gradientTexture);
-    }
+    if (m_params.deleteTexture)
+        for (const auto& [id, users] : m_rampUsers) m_params.deleteTexture(m_params.user, id);
     if (m_params.destroy) m_params.destroy(m_params.user);
 }
 
@@ -358,7 +356,10 @@ void PathContext::beginFrame(int width, int height, float ratio) {
     // The frame starts from the default state, without clips.
     endRecordedClips(0);
     m_clips.clear();
-    m_states.resize(1);
+    while (m_states.size() > 1) {
+        releaseRamp(m_states.back().fill);
+        m_states.pop_back();
+    }
     reset();
     setTolerances(ratio);
     if (m_params.viewport) m_params.viewport(m_params.user, width, height, ratio);
@@ -379,9 +380,16 @@ void PathContext::finishFrame(bool draw, bool flipY) {
     // The backend forgot the clips with the flush; they stay in force and it is given them
     // again before its next drawing.
     m_clipsRecorded = 0;
-    if (m_params.deleteTexture)
-        for (int id : m_retiredTextures) m_params.deleteTexture(m_params.user, id);
-    m_retiredTextures.clear();
+    // Ramps no state fills with any more were sampled for the last time.
+    for (auto it = m_rampUsers.begin(); it != m_rampUsers.end();) {
+        if (it->second > 0) {
+            ++it;
+            continue;
+        }
+        if (m_params.deleteTexture) m_params.deleteTexture(m_params.user, it->first);
+        if (it->first == m_gradientTexture) m_gradientTexture = 0;
+        it = m_rampUsers.erase(it);
+    }
 }
 
 // ---- states ----
@@ -389,6 +397,7 @@ void PathContext::finishFrame(bool draw, bool flipY) {
 void PathContext::save() {
     if (m_states.size() >= static_cast<std::size_t>(kMaxStates)) return;
     m_states.push_back(m_states.back());
+    holdRamp(m_states.back().fill);
 }
 
 void PathContext::restore() {
@@ -398,14 +407,32 @@ void PathContext::restore() {
     endRecordedClips(static_cast<std::size_t>(below));
     if (m_clips.size() > static_cast<std::size_t>(below)) m_clips.resize(below);
     state().clipSet = below;
-    if (count > 1) m_states.pop_back();
+    if (count > 1) {
+        releaseRamp(m_states.back().fill);
+        m_states.pop_back();
+    }
 }
 
-void PathContext::setClips(const ClipList& clips) {
-    std::size_t same = 0;
-    while (same < m_clips.size() && same < clips.size() && m_clips[same] == clips[same]) ++same;
+ClipShape::~ClipShape() {
+    std::shared_ptr<const ClipShape> next = std::move(below);
+    // A clip no one else holds is emptied of its own `below` before it goes (this is its
+    // last reference, so nothing sees the change).
+    while (next && next.use_count() == 1) next = std::move(const_cast<ClipShape&>(*next).below);
+}
+
+void PathContext::setClips(const std::shared_ptr<const ClipShape>& last) {
+    // A clip stands for the clips under it when it was made, and is in force only on top of
+    // them: the first clip of the chain that is in force at its place keeps those below it.
+    auto inForce = [&](const ClipShape* clip) {
+        return clip->depth <= m_clips.size() && m_clips[clip->depth - 1].get() == clip;
+    };
+    ClipList above;
+    std::shared_ptr<const ClipShape> kept = last;
+    for (; kept && !inForce(kept.get()); kept = kept->below) above.push_back(kept);
+    const std::size_t same = kept ? kept->depth : 0;
     endRecordedClips(same);
-    m_clips = clips;
+    m_clips.resize(same);
+    m_clips.insert(m_clips.end(), above.rbegin(), above.rend());
     state().clipSet = static_cast<int>(m_clips.size());
 }
 
@@ -413,7 +440,8 @@ void PathContext::recordClips() {
     if (m_params.clip) {
         for (std::size_t i = m_clipsRecorded; i < m_clips.size(); ++i) {
             const ClipShape& shape = *m_clips[i];
-            m_params.clip(m_params.user, shape.composite, shape.paths.data(), static_cast<int>(shape.paths.size()));
+            m_params.clip(m_params.user, shape.composite, shape.paths.data(), static_cast<int>(shape.paths.size()),
+                          shape.alone ? 1 : 0);
         }
     }
     m_clipsRecorded = m_clips.size();
@@ -427,6 +455,7 @@ void PathContext::endRecordedClips(std::size_t keep) {
 
 void PathContext::reset() {
     PathState& s = state();
+    releaseRamp(s.fill);
     std::memset(&s, 0, sizeof s);
     s.composite = CompositeState::sourceOver();
     const float white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
@@ -449,9 +478,16 @@ void PathContext::setMiterLimit(float limit) { state().miterLimit = limit; }
 void PathContext::setLineCap(int cap) { state().lineCap = cap; }
 void PathContext::setLineJoin(int join) { state().lineJoin = join; }
 void PathContext::setGlobalAlpha(float alpha) { state().alpha = alpha; }
-void PathContext::setFillColour(const float rgba[4]) { colourPaint(state().fill, rgba); }
+void PathContext::setFillColour(const float rgba[4]) {
+    releaseRamp(state().fill);
+    colourPaint(state().fill, rgba);
+}
 void PathContext::setStrokeColour(const float rgba[4]) { colourPaint(state().stroke, rgba); }
-void PathContext::setFillPaint(const Paint& paint) { state().fill = paint; }
+void PathContext::setFillPaint(const Paint& paint) {
+    holdRamp(paint);
+    releaseRamp(state().fill);
+    state().fill = paint;
+}
 void PathContext::setStrokePaint(const Paint& paint) { state().stroke = paint; }
 void PathContext::setComposite(const CompositeState& composite) { state().composite = composite; }
 
@@ -1261,26 +1297,40 @@ void PathContext::clip() {
         // and never restores): it narrows nothing, and is not kept, so that clips in force
         // do not pile up from frame to frame.
         if (!m_clips.empty() && sameClip(*m_clips.back(), *shape)) return;
-        // A rectangle along the axes that narrows one made in this state becomes their
-        // intersection in its place (its corners pulled into the other's box; none left
-        // clips everything away): a game that clips a new rectangle every frame and never
-        // restores keeps one clip in force, which every flush replays.
-        const std::size_t saved =
-            m_states.size() > 1 ? static_cast<std::size_t>(m_states[m_states.size() - 2].clipSet) : 0;
+        shape->alone = m_clips.empty();
+        // A rectangle along the axes that narrows another is cut to it (its corners pulled
+        // into the other's box; none left clips everything away), and then stands for the
+        // clips under it as that one does: nested rectangles cost the backend one clip.
         float outer[4], inner[4];
-        if (m_clips.size() > saved && std::memcmp(&m_clips.back()->composite, &shape->composite,
-                                                  sizeof shape->composite) == 0 &&
-            axisBox(*m_clips.back(), outer) && axisBox(*shape, inner)) {
+        const bool cut = !m_clips.empty() &&
+                         std::memcmp(&m_clips.back()->composite, &shape->composite, sizeof shape->composite) == 0 &&
+                         axisBox(*m_clips.back(), outer) && axisBox(*shape, inner);
+        if (cut) {
             for (Vertex& v : shape->vertices) {
                 v.x = std::clamp(v.x, outer[0], outer[2]);
                 v.y = std::clamp(v.y, outer[1], outer[3]);
             }
+            shape->alone = m_clips.back()->alone;
+        }
+        // Cut to one made in this state, it takes that one's place: a game that clips a new
+        // rectangle every frame and never restores keeps one clip in force, which every
+        // flush replays.
+        const std::size_t saved =
+            m_states.size() > 1 ? static_cast<std::size_t>(m_states[m_states.size() - 2].clipSet) : 0;
+        if (cut && m_clips.size() > saved) {
             endRecordedClips(m_clips.size() - 1);
-            m_clips.back() = std::move(shape);
+            m_clips.pop_back();
+            shape->below = lastClip();
+            shape->depth = m_clips.size() + 1;
+            m_clips.push_back(std::move(shape));
             recordClips();
             return;
         }
+        // Cut to one of an outer state, it may narrow nothing: then it is not kept either.
+        if (cut && sameClip(*m_clips.back(), *shape)) return;
         recordClips();
+        shape->below = lastClip();
+        shape->depth = m_clips.size() + 1;
         m_clips.push_back(std::move(shape));
     } catch (const std::bad_alloc&) {
         return;
@@ -1515,13 +1565,38 @@ std::vector<unsigned char> PathContext::gradientRamp(const float* offsets, const
 }
 
 int PathContext::createRampTexture(const float* offsets, const std::uint32_t* colours, int count) {
-    // The previous ramp may still be sampled by calls of this frame: it goes at the flush.
-    if (m_gradientTexture) m_retiredTextures.push_back(m_gradientTexture);
+    // The stops of the last ramp made give it again (a game sets the same gradient in each
+    // frame, or in each of many saves), while it is kept.
+    std::vector<std::uint32_t> stops(static_cast<std::size_t>(std::max(count, 0)) * 2);
+    for (int k = 0; k < count; ++k) {
+        std::memcpy(&stops[2 * k], &offsets[k], sizeof offsets[k]);
+        stops[2 * k + 1] = colours[k];
+    }
+    if (m_gradientTexture && stops == m_gradientStops) return m_gradientTexture;
     m_gradientTexture = 0;
+    m_gradientStops.clear();
     std::vector<unsigned char> ramp = gradientRamp(offsets, colours, count);
     if (m_params.createTexture)
         m_gradientTexture = m_params.createTexture(m_params.user, kTextureRGBA, kRampWidth, 1, kTextureNearest, ramp.data());
+    if (m_gradientTexture) {
+        // Kept until the flush after no state fills with it: it may be handed to a state
+        // only later, or not at all.
+        m_rampUsers.emplace(m_gradientTexture, 0);
+        m_gradientStops = std::move(stops);
+    }
     return m_gradientTexture;
+}
+
+void PathContext::holdRamp(const Paint& paint) {
+    if (!paint.image) return;
+    auto found = m_rampUsers.find(paint.image);
+    if (found != m_rampUsers.end()) ++found->second;
+}
+
+void PathContext::releaseRamp(const Paint& paint) {
+    if (!paint.image) return;
+    auto found = m_rampUsers.find(paint.image);
+    if (found != m_rampUsers.end() && found->second > 0) --found->second;
 }
 
 namespace {

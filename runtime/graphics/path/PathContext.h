@@ -5,6 +5,7 @@
 // incremental: repeated fills and strokes of a growing path flatten only the new commands.
 // Main thread only.
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/graphics/path/PathTypes.h"
@@ -41,13 +42,24 @@ struct PathCache {
 // each, and the blending of the state that made it. A state holds its clips for as long as
 // they are in force, across the flushes of the frame, so that the backend can be given them
 // again after each flush.
+//
+// A clip also holds the clip that was in force under it when it was made: the last clip in
+// force stands for all of them, so that a saved state keeps its clips in one reference,
+// whatever their number.
 struct ClipShape {
     CompositeState composite;
     std::vector<Vertex> vertices;
     std::vector<FlatPath> paths;  // each path's `clip` points into `vertices`
+    std::shared_ptr<const ClipShape> below;  // none for the first clip
+    std::size_t depth = 1;                   // the clips in force with this one, itself included
+    // Its outline alone is where every clip in force with it lets drawing through (a
+    // rectangle cut to the rectangles under it): the backend need not draw those with it.
+    bool alone = false;
     ClipShape() = default;
     ClipShape(const ClipShape&) = delete;
     ClipShape& operator=(const ClipShape&) = delete;
+    // Lets go of the clips below one at a time, not in a recursion as deep as they are many.
+    ~ClipShape();
 };
 // The clips in force, the first made first.
 using ClipList = std::vector<std::shared_ptr<const ClipShape>>;
@@ -110,9 +122,12 @@ public:
     // restore ends the state it was made in or a new frame begins.
     void clip();
     const ClipList& clips() const { return m_clips; }
-    // Puts exactly these clips in force in the current state (a state made before this
-    // frame began, whose clips the frame does not hold).
-    void setClips(const ClipList& clips);
+    // The last clip in force, which stands for them all; none without clips.
+    std::shared_ptr<const ClipShape> lastClip() const { return m_clips.empty() ? nullptr : m_clips.back(); }
+    // Puts exactly the clips that `last` stands for in force in the current state (a state
+    // made before this frame began, whose clips the frame does not hold). Clips in force that
+    // are its first ones stay: a state saved in this frame costs only the clips made since.
+    void setClips(const std::shared_ptr<const ClipShape>& last);
     void fillRect(float x, float y, float w, float h);
     // Whether one unit is one pixel of the target (no scale between them). Rectangles whose
     // edges then lie on whole pixels draw without their antialiased fringe, which would
@@ -148,6 +163,7 @@ public:
     float tessTol() const { return m_tessTol; }
     float distTol() const { return m_distTol; }
     float fringeWidth() const { return m_fringeWidth; }
+    // The last ramp texture made (0 once it is deleted).
     int gradientTexture() const { return m_gradientTexture; }
 
     // Flattens the commands not yet flattened and finishes every path (exposed for tests).
@@ -192,6 +208,9 @@ private:
     // target pixels), handed to the fill without flattening; false when it has no area.
     bool fillWholePixelRect(const float p[8], const Paint& paint, const CompositeState& composite);
     int createRampTexture(const float* offsets, const std::uint32_t* colours, int count);
+    // A state's fill paint begins or ends filling with its ramp (none for other paints).
+    void holdRamp(const Paint& paint);
+    void releaseRamp(const Paint& paint);
     // Whether the triangles the GL is to cover for the expanded paths (the fans of a fill or
     // clip from each path's first point, the strips of a stroke), each counted for its part
     // inside the view however they overlap, stay within kMaxCoverage times the view's area
@@ -214,10 +233,13 @@ private:
     PathCache* m_cache = &m_mainCache;
     bool m_unitIsPixel = false;
     float m_tessTol = 0.25f, m_distTol = 0.01f, m_fringeWidth = 1.0f, m_devicePixelRatio = 1.0f;
+    // The last ramp made and its stops (offset and colour words in turn).
     int m_gradientTexture = 0;
-    // Ramp textures replaced by a newer gradient; they are deleted after the next flush,
-    // since calls recorded before the replacement still sample them.
-    std::vector<int> m_retiredTextures;
+    std::vector<std::uint32_t> m_gradientStops;
+    // Each ramp texture kept, with the number of states (the current and the saved ones)
+    // that fill with it. One that no state fills with is deleted after the next flush, since
+    // calls recorded before still sample it.
+    std::unordered_map<int, int> m_rampUsers;
     std::size_t m_flattenedTo = 0;
     static constexpr double kMaxCoverage = 64;
     static constexpr double kCoverageFloor = 16777216;  // 4096 x 4096

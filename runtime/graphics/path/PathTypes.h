@@ -187,7 +187,9 @@ struct RenderParams {
     // circles are flattened and stroked as other paths.
     void (*strokeCircle)(void* user, const Paint& paint, const CompositeState& composite, float fringe, float cx,
                          float cy, float radius, float halfWidth) = nullptr;
-    void (*clip)(void* user, const CompositeState& composite, const FlatPath* paths, int npaths) = nullptr;
+    // A clip narrowing those in force; `alone`: its outline alone is where they all let
+    // drawing through, so that those under it need not be drawn with it.
+    void (*clip)(void* user, const CompositeState& composite, const FlatPath* paths, int npaths, int alone) = nullptr;
     void (*restoreClip)(void* user) = nullptr;
     // The backend takes ownership of the command.
     void (*text)(void* user, TextCommand* command, const Paint& paint, const Scissor& scissor) = nullptr;

@@ -1,8 +1,11 @@
 // Canvas text is rasterised every frame: a frame of 100 short fillText strings on an
 // off-screen canvas read into a texture on Mesa, and the rasterising alone (shaping, glyph
-// compositing, colour) without GL; and frames of many save and restore pairs.
+// compositing, colour) without GL; and frames of many save and restore pairs, and of saves
+// nested deep under clips.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -91,6 +94,42 @@ void BM_SaveTranslateRestore100000Frame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_SaveTranslateRestore100000Frame)->Unit(benchmark::kMillisecond);
+
+// A frame of saves nested `depth` deep, each with a clip to a rectangle of its own, a
+// translate, a global alpha and a gradient of three stops, then as many restores; with a
+// small fill at each depth too (Filled). The `save` counter is the time per save (its
+// restore and what was set under it included, in wall-clock time, as the software GL draws
+// on threads of its own): it must not grow with the depth.
+void deepSavesUnderClips(benchmark::State& state, bool filled) {
+    const int depth = static_cast<int>(state.range(0));
+    auto word = [](float f) {
+        std::uint32_t w;
+        std::memcpy(&w, &f, sizeof w);
+        return w;
+    };
+    const std::uint32_t gradient[10] = {word(0),    word(0),     word(512),  word(0),    word(0),
+                                        0xff0000ff, word(0.5f), 0x00ff00ff, word(1.0f), 0x0000ffff};
+    runCanvasFrames(state, [&](CanvasRenderingContext2D& canvas) {
+        for (int i = 0; i < depth; ++i) {
+            canvas.save();
+            canvas.beginPath();
+            canvas.rect(static_cast<float>(i % 7), static_cast<float>(i % 5), static_cast<float>(512 - i % 11),
+                        static_cast<float>(512 - i % 13));
+            canvas.clip();
+            canvas.translate(0.01f, 0.01f);
+            canvas.nativeSetGlobalAlpha(0.5f + static_cast<float>(i % 10) / 20);
+            canvas.nativeSetFillStyle(0, gradient, sizeof gradient);
+            if (filled) canvas.fillRect(0, 0, 10, 10);
+        }
+        for (int i = 0; i < depth; ++i) canvas.restore();
+    });
+    state.counters["save"] = benchmark::Counter(static_cast<double>(state.iterations()) * depth,
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_DeepSavesUnderClipsFrame(benchmark::State& state) { deepSavesUnderClips(state, false); }
+void BM_DeepSavesUnderClipsFilledFrame(benchmark::State& state) { deepSavesUnderClips(state, true); }
+BENCHMARK(BM_DeepSavesUnderClipsFrame)->Arg(1000)->Arg(4097)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeepSavesUnderClipsFilledFrame)->Arg(1000)->Arg(4097)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Rasterise100Strings(benchmark::State& state) {
     useFixedFonts();

@@ -3,6 +3,7 @@
 // (colours, fonts, line width, image data, drawImage), down to the pixels.
 #include <JavaScriptCore/JavaScript.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -320,6 +321,78 @@ TEST_F(CanvasScriptTest, CallsWithNumbersThatAreNotFiniteAreIgnored) {
         EXPECT_EQ(evalString("Array.prototype.join.call(c.getImageData(4, 4, 1, 1).data)"), test.pixel)
             << test.script;
     }
+}
+
+// fillText and strokeText draw nothing at a position, or with a maximum width, that is no
+// finite number, nor with a maximum width of 0 or less (null is 0, a text that is no number
+// NaN); an undefined one is none. A line wider than its maximum width is condensed to it,
+// placed by its alignment as a line of that width.
+TEST_F(CanvasScriptTest, TextDrawsAsTheWebPlacesAndFitsIt) {
+    eval("function inked(draw) {"
+         "  var c = C.create(false); c.setCanvasWidth(64); c.setCanvasHeight(40);"
+         "  c.font = '24px sans-serif'; c.fillStyle = 'black'; c.strokeStyle = 'black';"
+         "  draw(c);"
+         "  var d = c.getImageData(0, 0, 64, 40).data, left = -1, right = -1;"
+         "  for (var x = 0; x < 64; x++)"
+         "    for (var y = 0; y < 40; y++)"
+         "      if (d[4 * (y * 64 + x) + 3] > 0) { if (left < 0) left = x; right = x; break; }"
+         "  return left < 0 ? 'nothing' : left + ',' + right;"
+         "}");
+    enum Drawn { kNothing, kWhole, kWithin };
+    const struct {
+        const char* call;
+        Drawn drawn;
+        int left, right;  // kWithin: the columns the ink keeps within
+    } cases[] = {
+        {"c.fillText('HH', 4, 30)", kWhole},
+        {"c.strokeText('HH', 4, 30)", kWhole},
+        {"c.fillText('HH', 4, 30, undefined)", kWhole},
+        {"c.fillText('HH', 4, 30, 1000)", kWhole},
+        {"c.fillText('HH', NaN, 30)", kNothing},
+        {"c.fillText('HH', 4, Infinity)", kNothing},
+        {"c.fillText('HH', -Infinity, 30)", kNothing},
+        {"c.strokeText('HH', 4, NaN)", kNothing},
+        {"c.fillText('HH', 4, 30, NaN)", kNothing},
+        {"c.fillText('HH', 4, 30, Infinity)", kNothing},
+        {"c.fillText('HH', 4, 30, -Infinity)", kNothing},
+        {"c.fillText('HH', 4, 30, 0)", kNothing},
+        {"c.fillText('HH', 4, 30, -5)", kNothing},
+        {"c.fillText('HH', 4, 30, null)", kNothing},
+        {"c.fillText('HH', 4, 30, 'wide')", kNothing},
+        {"c.strokeText('HH', 4, 30, NaN)", kNothing},
+        {"c.fillText('HH', 4, 30, 10)", kWithin, 3, 15},
+        {"c.textAlign = 'right'; c.fillText('HH', 60, 30, 10)", kWithin, 49, 61},
+        {"c.textAlign = 'center'; c.strokeText('HH', 32, 30, 10)", kWithin, 25, 39},
+    };
+    for (const auto& test : cases) {
+        const std::string inked = evalString(std::string("inked(function (c) { ") + test.call + "; })");
+        if (test.drawn == kNothing) {
+            EXPECT_EQ(inked, "nothing") << test.call;
+            continue;
+        }
+        int left = -1, right = -1;
+        ASSERT_EQ(std::sscanf(inked.c_str(), "%d,%d", &left, &right), 2) << test.call << ": " << inked;
+        if (test.drawn == kWhole) {
+            EXPECT_LE(left, 6) << test.call;
+            EXPECT_GT(right, 30) << test.call;
+        } else {
+            EXPECT_GE(left, test.left) << test.call;
+            EXPECT_LE(right, test.right) << test.call;
+            EXPECT_GT(right - left, 6) << test.call;  // condensed, not gone
+        }
+    }
+}
+
+// A canvas line never breaks: measureText takes the whitespace controls as spaces, and a NUL
+// as the missing-glyph box of the font, as the other control characters.
+TEST_F(CanvasScriptTest, WhitespaceControlsMeasureAsSpaces) {
+    eval("var c = C.create(false); c.font = '20px sans-serif'; function w(t) { return c.measureText(t).width; }");
+    const double space = evalNumber("w('a b')");
+    for (const char* text : {"'a\\tb'", "'a\\nb'", "'a\\rb'", "'a\\fb'", "'a\\vb'"})
+        EXPECT_EQ(evalNumber(std::string("w(") + text + ")"), space) << text;
+    EXPECT_EQ(evalNumber("w('a\\r\\nb')"), evalNumber("w('a  b')"));
+    EXPECT_EQ(evalNumber("w('a\\0b')"), evalNumber("w('a\\u0001b')"));
+    EXPECT_GT(evalNumber("w('a\\0b')"), evalNumber("w('ab')"));
 }
 
 TEST_F(CanvasScriptTest, ImageDataRoundTripsThroughScript) {

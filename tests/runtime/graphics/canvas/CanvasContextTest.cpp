@@ -16,6 +16,7 @@
 #include "runtime/graphics/image/Image.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/graphics/path/PathContext.h"
+#include "runtime/graphics/path/PathRenderer.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -235,6 +236,29 @@ TEST_F(CanvasContextTest, DeepSaveStacksRestoreWhatEachSaveKept) {
     }
 }
 
+// A save keeps the clips in force in one reference, however many there are: the first clip
+// is held as often under 4096 saves, each with a clip of its own, as under 10 (a save that
+// copied the clips would hold it once more for each).
+TEST_F(CanvasContextTest, ASaveHoldsTheClipsInForceInOneReference) {
+    auto referencesToTheFirstClip = [&](int depth) {
+        CanvasRenderingContext2D* canvas = make(false);
+        for (int i = 0; i < depth; ++i) {
+            canvas->save();
+            canvas->beginPath();
+            canvas->rect(static_cast<float>(i) / 100, 0, 60, 60);  // each a little narrower
+            canvas->clip();
+        }
+        const auto& clips = canvas->pathRenderer()->context().clips();
+        EXPECT_EQ(clips.size(), static_cast<std::size_t>(depth));
+        const long references = clips.empty() ? 0 : clips.front().use_count();
+        canvases.clear();
+        return references;
+    };
+    const long shallow = referencesToTheFirstClip(10);
+    EXPECT_GT(shallow, 0);
+    EXPECT_EQ(referencesToTheFirstClip(4096), shallow);
+}
+
 // A page that saves without end keeps a bounded stack: a save past the limit is ignored, and
 // the restores end the saves that were kept.
 TEST_F(CanvasContextTest, ASavePastTheLimitIsIgnored) {
@@ -413,6 +437,38 @@ TEST_F(CanvasContextTest, GradientFillsComeFromTheirHeaderAndStops) {
         EXPECT_TRUE(near(middle, 0x800080ffu, 12)) << std::hex << middle;
         canvases.clear();
     }
+}
+
+// A gradient that a save kept fills again after its restore, also when a read drew the
+// frame between them (the gradient set after the save replaced it in the meantime), and
+// when the saves go deeper than the reads.
+TEST_F(CanvasContextTest, ASavedGradientFillsAgainAfterItsRestore) {
+    auto gradient = [](std::uint32_t colour) {
+        std::vector<std::uint32_t> words(8);
+        const float header[4] = {0, 0, 64, 0}, ends[2] = {0, 1};
+        std::memcpy(words.data(), header, sizeof header);
+        std::memcpy(&words[4], &ends[0], 4);
+        words[5] = colour;
+        std::memcpy(&words[6], &ends[1], 4);
+        words[7] = colour;
+        return words;
+    };
+    const std::vector<std::uint32_t> red = gradient(kRed), blue = gradient(kBlue);
+    CanvasRenderingContext2D* canvas = make(false);
+    canvas->nativeSetFillStyle(0, red.data(), static_cast<int>(red.size() * 4));
+    for (int depth = 0; depth < 50; ++depth) {
+        canvas->save();
+        canvas->nativeSetFillStyle(0, blue.data(), static_cast<int>(blue.size() * 4));
+        canvas->fillRect(0, 0, 8, 8);
+        std::uint8_t pixel[4];
+        canvas->nativeGetImageData(0, 0, 1, 1, pixel);
+        EXPECT_EQ(pixel[2], 255) << depth;
+    }
+    for (int depth = 0; depth < 50; ++depth) canvas->restore();
+    canvas->fillRect(16, 0, 8, 8);
+    std::uint8_t pixel[4];
+    canvas->nativeGetImageData(20, 4, 1, 1, pixel);
+    EXPECT_EQ(std::vector<int>(pixel, pixel + 4), (std::vector<int>{255, 0, 0, 255}));
 }
 
 TEST_F(CanvasContextTest, TheNativeRendererDrawsIntoItsOwnTexture) {

@@ -218,37 +218,65 @@ protected:
     static constexpr const char* kBlock = "\xe2\x96\x88";
 };
 
-// Alignments move the text by its advance, baselines by the font's ascent and descent, as
-// the HTML canvas places them; "end" is the right edge of left-to-right text.
-TEST_F(CanvasTextPlacementTest, TextSitsAtItsAlignmentAndBaseline) {
+// Alignments move the text by its advance, as the HTML canvas places it; "end" is the right
+// edge of left-to-right text.
+TEST_F(CanvasTextPlacementTest, TextSitsAtItsAlignment) {
     InkBox reference = inkOf([](CanvasRenderingContext2D& c) { c.fillText(kBlock, 24, 32); });
     ASSERT_GT(reference.right, reference.left);
-    auto font = CanvasFonts::shared().font({20, 0, "", false, false});
     float advance = 0;
     inkOf([&](CanvasRenderingContext2D& c) { advance = c.nativeGetTextWidth(kBlock); });
     struct Case {
         const char* align;
-        const char* baseline;
-        float dx, dy;
-    } cases[] = {
-        {"right", "alphabetic", -advance, 0},
-        {"end", "alphabetic", -advance, 0},
-        {"center", "alphabetic", -advance / 2, 0},
-        {"start", "top", 0, font->ascent},
-        {"left", "hanging", 0, font->ascent * 0.8f},
-        {"left", "middle", 0, (font->ascent - font->descent) / 2},
-        {"left", "ideographic", 0, -font->descent},
-        {"left", "bottom", 0, -font->descent},
-    };
+        float dx;
+    } cases[] = {{"right", -advance}, {"end", -advance}, {"center", -advance / 2}, {"start", 0}};
     for (const Case& c : cases) {
         InkBox box = inkOf([&](CanvasRenderingContext2D& canvas) {
             canvas.nativeSetTextAlign(c.align);
-            canvas.nativeSetTextBaseline(c.baseline);
             canvas.fillText(kBlock, 24, 32);
         });
-        EXPECT_NEAR(box.left, reference.left + c.dx, 1) << c.align << " " << c.baseline;
-        EXPECT_NEAR(box.top, reference.top + c.dy, 1) << c.align << " " << c.baseline;
-        EXPECT_NEAR(box.bottom, reference.bottom + c.dy, 1) << c.align << " " << c.baseline;
+        EXPECT_NEAR(box.left, reference.left + c.dx, 1) << c.align;
+        EXPECT_EQ(box.top, reference.top) << c.align;
+    }
+}
+
+// The baselines sit where a browser puts them: "top", "middle" and "bottom" on the font's em
+// box (its typographic ascender and descender scaled to the font size), "hanging" at 80% of
+// its ascent and "ideographic" at its descent, both in whole pixels. The rows an "H" drawn at
+// y 100 inks in each, as Chromium inked them with these faces.
+TEST_F(CanvasFontsTest, BaselinesInkTheRowsABrowserInks) {
+    const std::string faces = "/usr/share/fonts/truetype/liberation/";
+    const char* baselines[] = {"top", "hanging", "middle", "alphabetic", "ideographic", "bottom"};
+    struct Case {
+        const char* file;
+        float size;
+        int rows[6][2];  // first and last inked row, in the order of `baselines`
+    } cases[] = {
+        {"LiberationSans-Regular.ttf", 40, {{103, 130}, {101, 128}, {83, 110}, {72, 99}, {64, 91}, {63, 90}}},
+        {"LiberationSans-Regular.ttf", 20, {{102, 115}, {100, 113}, {92, 105}, {86, 99}, {82, 95}, {82, 95}}},
+        {"LiberationSans-Bold.ttf", 24, {{102, 118}, {101, 117}, {90, 106}, {83, 99}, {78, 94}, {78, 94}}},
+        {"LiberationSerif-Regular.ttf", 64, {{107, 148}, {104, 145}, {75, 116}, {58, 99}, {44, 85}, {43, 84}}},
+    };
+    constexpr int kSide = 160;
+    std::vector<std::uint8_t> pixels(kSide * kSide * 4);
+    for (const Case& c : cases) {
+        for (int b = 0; b < 6; ++b) {
+            CanvasRenderingContext2D* canvas = make(false, kSide, kSide);
+            canvas->nativeSetFontPath(faces + c.file);
+            canvas->nativeSetFontInfo(c.size, false, false);
+            canvas->nativeSetTextBaseline(baselines[b]);
+            canvas->fillText("H", 20, 100);
+            canvas->nativeGetImageData(0, 0, kSide, kSide, pixels.data());
+            int first = -1, last = -1;
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x)
+                    if (pixels[(static_cast<std::size_t>(y) * kSide + x) * 4 + 3] > 127) {
+                        if (first < 0) first = y;
+                        last = y;
+                    }
+            EXPECT_EQ(first, c.rows[b][0]) << c.file << " " << c.size << " " << baselines[b];
+            EXPECT_EQ(last, c.rows[b][1]) << c.file << " " << c.size << " " << baselines[b];
+            canvases.clear();
+        }
     }
 }
 

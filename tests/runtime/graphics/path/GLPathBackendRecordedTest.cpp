@@ -239,6 +239,40 @@ TEST_F(GLPathBackendRecordedTest, OnlyOpaqueEqualStrokesMerge) {
     EXPECT_EQ(gl_.count("glUniform4fv"), 4);
 }
 
+// Saves nested deep, each with a rectangle clipped and a fill under it: one level more costs
+// the GL the same draws and clears at any depth, since each rectangle, cut to those under
+// it, stands for them alone. Saves and clips with nothing drawn between them cost no clear.
+TEST_F(GLPathBackendRecordedTest, ALevelOfNestedClipsCostsTheSameAtAnyDepth) {
+    struct Cost {
+        int draws, clears;
+    };
+    auto frame = [&](int depth, bool filled) {
+        renderer_->beginFrame(100, 100);
+        for (int i = 0; i < depth; ++i) {
+            renderer_->save();
+            renderer_->beginPath();
+            renderer_->rect(static_cast<float>(i % 7), static_cast<float>(i % 5), 90, 90);
+            renderer_->clip();
+            renderer_->translate(0.01f, 0.01f);
+            if (filled) renderer_->fillRect(0, 0, 10, 10);
+        }
+        for (int i = 0; i < depth; ++i) renderer_->restore();
+        gl_.clear();
+        renderer_->endFrame(false);
+        return Cost{drawCalls(), gl_.count("glClear")};
+    };
+    for (bool filled : {true, false}) {
+        const Cost shallow = frame(16, filled), shallowPlusOne = frame(17, filled);
+        const Cost deep = frame(4095, filled), deepPlusOne = frame(4096, filled);
+        EXPECT_EQ(deepPlusOne.draws - deep.draws, shallowPlusOne.draws - shallow.draws) << filled;
+        EXPECT_EQ(deepPlusOne.clears - deep.clears, shallowPlusOne.clears - shallow.clears) << filled;
+        if (!filled) {
+            EXPECT_EQ(deepPlusOne.draws, 0);
+            EXPECT_LE(deepPlusOne.clears, 1);  // the layer, once, when the first clip comes in
+        }
+    }
+}
+
 TEST_F(GLPathBackendRecordedTest, FlushSetsFacingFromTheFlip) {
     for (int flip : {0, 1}) {
         renderer_->beginFrame(100, 100);

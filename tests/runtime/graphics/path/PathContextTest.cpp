@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -512,24 +513,37 @@ TEST_F(PathContextTest, LinearGradientsProjectOntoTheirVector) {
     }
 }
 
-TEST_F(PathContextTest, RampTextureLivesUntilTheFlushThatUsesIt) {
+// A ramp texture lives while a state fills with it, the current one or a saved one, through
+// any flush, and goes with the flush after its last state let it go (the calls drawn before
+// may sample it until then); the stops of the last ramp made give that ramp again.
+TEST_F(PathContextTest, RampTexturesLiveWhileAStateFillsWithThem) {
     const float offsets[] = {0, 1};
-    const std::uint32_t colours[] = {0xff0000ffu, 0x0000ffffu};
-    ctx_->setFillPaint(ctx_->linearGradient(0, 0, 10, 0, offsets, colours, 2));
+    const std::uint32_t redToBlue[] = {0xff0000ffu, 0x0000ffffu}, blueToRed[] = {0x0000ffffu, 0xff0000ffu};
+    ctx_->setFillPaint(ctx_->linearGradient(0, 0, 10, 0, offsets, redToBlue, 2));
+    const int first = ctx_->gradientTexture();
     ctx_->fillRect(0, 0, 10, 10);
-    int first = ctx_->gradientTexture();
-    ctx_->setFillPaint(ctx_->radialGradient(5, 5, 0, 5, 5, 5, offsets, colours, 2));
-    ctx_->fillRect(0, 0, 10, 10);
-    int second = ctx_->gradientTexture();
+    ctx_->save();
+    ctx_->setFillPaint(ctx_->radialGradient(5, 5, 0, 5, 5, 5, offsets, blueToRed, 2));
+    const int second = ctx_->gradientTexture();
     EXPECT_NE(first, second);
-    EXPECT_TRUE(rec_.deleted.empty());  // the first fill still samples its ramp
+    ctx_->setFillPaint(ctx_->linearGradient(0, 0, 20, 0, offsets, blueToRed, 2));
+    EXPECT_EQ(ctx_->gradientTexture(), second);  // the same stops
+    EXPECT_EQ(rec_.created.size(), 2u);
+    ctx_->fillRect(0, 0, 10, 10);
     ctx_->endFrame(false);
-    EXPECT_EQ(rec_.deleted, std::vector<int>{first});
-    ctx_->beginFrame(100, 100, 1.0f);
+    EXPECT_TRUE(rec_.deleted.empty());  // the saved state fills with the first, this one with the second
+
+    ctx_->restore();
+    EXPECT_EQ(ctx_->state().fill.image, first);
+    ctx_->fillRect(0, 0, 10, 10);
+    EXPECT_TRUE(rec_.deleted.empty());
     ctx_->endFrame(false);
-    EXPECT_EQ(rec_.deleted, std::vector<int>{first});  // the latest ramp stays
+    EXPECT_EQ(rec_.deleted, std::vector<int>{second});
+    ctx_->setFillColour(std::array<float, 4>{1, 0, 0, 1}.data());
+    ctx_->endFrame(false);
+    EXPECT_EQ(rec_.deleted, (std::vector<int>{second, first}));
     ctx_.reset();
-    EXPECT_EQ(rec_.deleted, (std::vector<int>{first, second}));
+    EXPECT_EQ(rec_.deleted, (std::vector<int>{second, first}));
 }
 
 // A fill, clip or stroke whose triangles would cover the view more than 64 times over, and
@@ -643,8 +657,8 @@ TEST_F(PathContextTest, ClipsOutliveFlushesUntilTheirRestore) {
 
     ctx_->rect(0, 0, 10, 10);
     ctx_->clip();
-    const nimbo::ClipList kept = ctx_->clips();
-    ASSERT_EQ(kept.size(), 1u);
+    const std::shared_ptr<const nimbo::ClipShape> kept = ctx_->lastClip();
+    ASSERT_EQ(ctx_->clips().size(), 1u);
     ctx_->beginFrame(100, 100, 1.0f);
     rec_.calls.clear();
     ctx_->fillRect(0, 0, 5, 5);
@@ -682,8 +696,8 @@ TEST_F(PathContextTest, AClipOfTheOutlineInForceAddsNoClip) {
 
 // A rectangle along the axes that narrows one made in the same state takes its place as
 // their intersection (a game that clips a new rectangle every frame and never restores keeps
-// one clip, not one a frame); one made in an inner state stays apart, as its restore must
-// end it alone; rectangles that do not meet leave a clip of no area.
+// one clip, not one a frame); one made in an inner state is cut to it but stays apart, as its
+// restore must end it alone; rectangles that do not meet leave a clip of no area.
 TEST_F(PathContextTest, RectanglesNarrowedInOneStateAreOneClip) {
     auto clipRect = [&](float x, float y, float w, float h) {
         ctx_->beginPath();
@@ -709,9 +723,10 @@ TEST_F(PathContextTest, RectanglesNarrowedInOneStateAreOneClip) {
     ctx_->save();
     clipRect(50, 50, 100, 100);
     ASSERT_EQ(ctx_->clips().size(), 2u);
+    EXPECT_EQ(box(*ctx_->clips()[1]), (std::array<float, 4>{50, 50, 80, 80}));
     clipRect(0, 60, 70, 100);  // narrows the inner one
     ASSERT_EQ(ctx_->clips().size(), 2u);
-    EXPECT_EQ(box(*ctx_->clips()[1]), (std::array<float, 4>{50, 60, 70, 150}));
+    EXPECT_EQ(box(*ctx_->clips()[1]), (std::array<float, 4>{50, 60, 70, 80}));
     ctx_->restore();
     ASSERT_EQ(ctx_->clips().size(), 1u);
     EXPECT_EQ(box(*ctx_->clips()[0]), (std::array<float, 4>{6, 4, 80, 80}));
@@ -722,6 +737,55 @@ TEST_F(PathContextTest, RectanglesNarrowedInOneStateAreOneClip) {
     ASSERT_EQ(ctx_->clips().size(), 1u);
     const std::array<float, 4> none = box(*ctx_->clips()[0]);
     EXPECT_TRUE(none[0] == none[2] || none[1] == none[3]);
+}
+
+// Rectangles along the axes nested in saves are each cut to the one below and so stand alone
+// for all the clips in force: the backend is told, and needs to draw only the last. Another
+// outline in between ends that: it and the rectangles over it need the clips under them.
+// Each clip holds the one below it, and its depth, so that a state keeps them all in one.
+TEST_F(PathContextTest, NestedRectanglesStandAloneForTheClipsUnderThem) {
+    auto clipRect = [&](float x, float y, float w, float h) {
+        ctx_->save();
+        ctx_->beginPath();
+        ctx_->rect(x, y, w, h);
+        ctx_->clip();
+    };
+    clipRect(0, 0, 90, 90);
+    clipRect(10, 10, 90, 90);
+    clipRect(5, 20, 40, 40);
+    ctx_->save();
+    ctx_->beginPath();
+    ctx_->arc(nimbo::kArcClockwise, 30, 30, 20, 0, 2 * kPi);
+    ctx_->clip();
+    clipRect(20, 20, 20, 20);
+    std::vector<bool> alone;
+    for (const auto& call : rec_.calls) alone.push_back(call.clipAlone);
+    EXPECT_EQ(alone, (std::vector<bool>{true, true, true, false, false}));
+    const nimbo::ClipList& clips = ctx_->clips();
+    ASSERT_EQ(clips.size(), 5u);
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        EXPECT_EQ(clips[i]->depth, i + 1);
+        EXPECT_EQ(clips[i]->below, i ? clips[i - 1] : nullptr);
+    }
+    EXPECT_EQ(ctx_->lastClip(), clips.back());
+}
+
+// Clips that never end, each a new outline, make a chain as long as they are many: it goes
+// one clip after another, not in a recursion as deep as the chain.
+TEST(ClipChain, ALongChainGoesWithoutARecursionAsDeepAsItIs) {
+    std::shared_ptr<const nimbo::ClipShape> last;
+    for (int i = 0; i < 1000000; ++i) {
+        auto clip = std::make_shared<nimbo::ClipShape>();
+        clip->depth = last ? last->depth + 1 : 1;
+        clip->below = std::move(last);
+        last = std::move(clip);
+    }
+    std::shared_ptr<const nimbo::ClipShape> kept = last->below->below;  // held elsewhere too
+    last.reset();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->depth, 999998u);
+    EXPECT_TRUE(kept->below);  // what another holds keeps what it holds
+    kept.reset();
 }
 
 TEST_F(PathContextTest, StateStackAndPaints) {

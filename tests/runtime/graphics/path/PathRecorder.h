@@ -27,6 +27,7 @@ struct RecordedCall {
     std::vector<RecordedPath> paths;
     int flipY = 0;
     float circle[3] = {};  // a circle stroke's centre and radius
+    bool clipAlone = false;  // a clip whose outline alone is where the clips in force let through
 };
 
 struct Recorder {
@@ -113,11 +114,12 @@ struct Recorder {
                 c.circle[2] = radius;
                 of(u).calls.push_back(c);
             };
-        p.clip = [](void* u, const nimbo::CompositeState& comp, const nimbo::FlatPath* paths, int n) {
+        p.clip = [](void* u, const nimbo::CompositeState& comp, const nimbo::FlatPath* paths, int n, int alone) {
             RecordedCall c;
             c.kind = "clip";
             c.composite = comp;
             c.paths = copy(paths, n);
+            c.clipAlone = alone != 0;
             of(u).calls.push_back(c);
         };
         p.restoreClip = [](void* u) {
