@@ -318,6 +318,61 @@ TEST_F(ListTest, AFlickDeceleratesOnTheClockAndTheTableFollowsWithCells) {
     EXPECT_LT(table->contentOffset().y, y + 60);
 }
 
+// A table as tall as all its rows, not scrolling itself, inside a page that scrolls (a card
+// of the page) builds only the rows the page shows, follows the page as it moves, and
+// builds none while its page lies outside a pager's view.
+TEST_F(ListTest, ATableInsideAScrollingPageBuildsOnlyTheRowsThePageShows) {
+    auto window = makeWindow();
+    auto pager = make<ScrollView>(Rect{0, 0, 320, 300});
+    pager->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
+    pager->setPagingEnabled(true);
+    pager->setContentSize({640, 300});
+    window->addSubview(pager);
+    auto page = make<ScrollView>(Rect{0, 0, 320, 300});
+    page->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
+    pager->addSubview(page);
+    auto rows = std::make_shared<Rows>();
+    rows->rows = 20000;
+    auto table = make<TableView>(Rect{0, 100, 320, 44.0 * 20000});
+    table->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
+    table->setScrollEnabled(false);
+    table->setRowHeight(44);
+    table->registerClass<PickerCell>("row");
+    table->setDataSource(rows);
+    page->addSubview(table);
+    page->setContentSize({320, 100 + 44.0 * 20000});
+    driver.layout();
+
+    auto shownRows = [&] {
+        auto ips = table->indexPathsForVisibleRows();
+        return ips.empty() ? std::pair<long, long>{-1, -1} : std::pair<long, long>{ips.front().row, ips.back().row};
+    };
+    // The page shows the table's first 200 points: rows 0 to 4.
+    EXPECT_EQ(shownRows(), (std::pair<long, long>{0, 4}));
+    EXPECT_EQ(rows->asked, 5);
+    EXPECT_EQ(table->subviews().size(), 5u);
+
+    page->setContentOffset({0, 100 + 44 * 1000});
+    EXPECT_EQ(shownRows(), (std::pair<long, long>{1000, 1006}));
+    EXPECT_NE(driver.findByText("row 0.1003"), nullptr);
+    EXPECT_EQ(driver.findByText("row 0.4"), nullptr);
+
+    // A flick of the page: the rows follow it, a screenful at a time.
+    driver.drag({160, 280}, {160, 40}, 10, 0.1);
+    advance(5);
+    const double top = page->contentOffset().y - 100;
+    ASSERT_GT(top, 44 * 1010);
+    EXPECT_EQ(shownRows().first, static_cast<long>(top / 44));
+    EXPECT_LE(table->visibleCells().size(), 8u);
+    EXPECT_LE(table->subviews().size(), 8u);
+
+    // The pager turned to its second page: the table's page is out of view.
+    pager->setContentOffset({320, 0});
+    EXPECT_TRUE(table->visibleCells().empty());
+    pager->setContentOffset({0, 0});
+    EXPECT_EQ(shownRows().first, static_cast<long>(top / 44));
+}
+
 TEST_F(ListTest, PullToRefreshHeaderAndAutoLoadingFooter) {
     auto f = makeTable(makeWindow());
     int headerRuns = 0, footerRuns = 0;

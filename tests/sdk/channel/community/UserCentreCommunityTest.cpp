@@ -12,6 +12,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "sdk/channel/community/Community.h"
 #include "sdk/channel/community/VTSuWelfareVC.h"
 #include "sdk/channel/community/VTWelfareVC.h"
@@ -362,6 +363,81 @@ TEST_F(UserCentreCommunityTest, WelfarePageFillsAndFoldsItsCards) {
     driver.tap(page->fanliBtn());
     EXPECT_EQ(centre()->selectedIndex(), VTWelfareVC::kServiceTab);
     EXPECT_TRUE(centre());
+}
+
+// A VIP list of any length: the table stays as tall as its rows inside the page, but only
+// the rows the page shows are built and drawn, at the first show and along a swipe,
+// whichever way the game was turned when the user centre opened.
+TEST_F(UserCentreCommunityTest, AWelfareListOfAnyLengthBuildsOnlyTheRowsThatShow) {
+    constexpr int kLevels = 20000;
+    std::string levels;
+    for (int i = 1; i <= kLevels; ++i)
+        levels += std::string(i > 1 ? "," : "") + R"({"item1":"VIP)" + std::to_string(i) + R"(","item2":")" +
+                  std::to_string(i * 10) + R"("})";
+    for (auto orientation : {ui::InterfaceOrientation::Portrait, ui::InterfaceOrientation::LandscapeLeft}) {
+        SCOPED_TRACE(ui::orientationName(orientation));
+        ui::DeviceProfile profile;
+        profile.orientation = orientation;
+        ui::Screen::main().setProfile(profile);
+        HOBHelperBtn::reset();
+        showRoot();
+        channelServer->setReply(e::sdkdetailFuli, R"({"a":1,"c":{"fanli":"返10%","vipList":[)" + levels +
+                                                      R"(],"box_content":"每日礼包"}})");
+        const int loads = channelServer->count(e::sdkdetailFuli);
+        auto container = openWelfareTab();
+        ASSERT_TRUE(container);
+        land(e::sdkdetailFuli, loads + 1);
+        auto page = std::dynamic_pointer_cast<VTWelfareVC>(container->childViewControllers()[0]);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->dataSource().count(), kLevels + 1u);
+        EXPECT_EQ(page->tableViewH()->constant(), 44.0 * (kLevels + 1));
+        auto table = page->tableView();
+        auto scroller = dynamic_cast<ui::ScrollView*>(page->vipView()->superview());
+        ASSERT_TRUE(scroller);
+        const double shownHeight = scroller->bounds().size.height;
+        const std::size_t most = static_cast<std::size_t>(std::ceil(shownHeight / 44)) + 1;
+        auto expectRowsThatShow = [&](const char* when) {
+            SCOPED_TRACE(when);
+            driver.layout();
+            // The page's view onto the table, in the table's rows.
+            const ui::Rect shown = table->convertRectFromView(scroller->bounds(), scroller);
+            const auto rows = table->indexPathsForVisibleRows();
+            ASSERT_FALSE(rows.empty());
+            EXPECT_LE(rows.size(), most);
+            EXPECT_EQ(rows.front().row, std::max(0L, static_cast<long>(std::floor(shown.minY() / 44))));
+            EXPECT_EQ(rows.back().row, static_cast<long>(std::ceil(shown.maxY() / 44)) - 1);
+            EXPECT_LE(table->subviews().size(), most);
+            auto top = std::dynamic_pointer_cast<VTWelfareVipCell>(table->cellForRowAtIndexPath(rows.front()));
+            ASSERT_TRUE(top);
+            EXPECT_EQ(top->label(VTWelfareVipCell::kLevelTag)->text(),
+                      rows.front().row == 0 ? "等级" : "VIP" + std::to_string(rows.front().row));
+            // What is drawn (each text one picture): the screen's texts and the rows in
+            // view, not the list's 40,000.
+            ui::ViewRenderer renderer;
+            renderer.update();
+            std::size_t texts = 0;
+            for (const auto& op : renderer.ops()) texts += op.kind == ui::DrawOp::Kind::Image;
+            EXPECT_LT(texts, 120u);
+        };
+        expectRowsThatShow("shown");
+        EXPECT_TRUE(table->cellForRowAtIndexPath({0, 0})) << "the header row at the top";
+
+        // A swipe up the page, and one more: the rows follow the page.
+        const ui::Rect area = scroller->convertRectToView(scroller->bounds(), nullptr);
+        for (const char* swipe : {"one swipe", "two swipes"}) {
+            driver.drag({area.midX(), area.maxY() - 20}, {area.midX(), area.minY() + 20}, 10, 0.15);
+            advance(5);
+            expectRowsThatShow(swipe);
+        }
+        EXPECT_GT(table->indexPathsForVisibleRows().front().row, 20);
+        // Turned to the next page of the tab and back: the rows come back.
+        container->scrollView()->setContentOffset({container->scrollView()->bounds().size.width, 0});
+        EXPECT_TRUE(table->visibleCells().empty());
+        container->scrollView()->setContentOffset({0, 0});
+        expectRowsThatShow("back on the page");
+        closeCentre();
+        settle();
+    }
 }
 
 TEST_F(UserCentreCommunityTest, WelfarePageRefusalOrFailureOnlyToasts) {
