@@ -255,6 +255,7 @@ void ScrollView::handlePan() {
             decelerating_ = false;
             dragging_ = true;
             dragStartOffset_ = contentOffset();
+            if (footer_) footer_->scrollViewWillBeginDragging();
             if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
             [[fallthrough]];
         case GestureState::Changed: {

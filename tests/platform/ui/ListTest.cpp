@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTest.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/DropdownMenuView.h"
@@ -407,6 +408,33 @@ TEST_F(ListTest, PullToRefreshHeaderAndAutoLoadingFooter) {
     f.table->setContentOffset({0, 0});
     f.table->setContentOffset({0, 1754});
     EXPECT_EQ(footerRuns, 1);
+}
+
+// The footer loads once a drag that brings the end of the list into view, whatever the
+// load brings: a load that ends at once with nothing new (the content as long as before)
+// does not start again while the content glides or springs back, only at the next drag.
+TEST_F(ListTest, TheFooterLoadsOncePerDragWhenALoadBringsNothing) {
+    auto f = makeTable(makeWindow());
+    int loads = 0;
+    std::shared_ptr<RefreshFooter> footer;
+    footer = RefreshFooter::create([&] {
+        ++loads;
+        foundation::dispatch::mainQueue()->async([&] { footer->endRefreshing(); });
+    });
+    f.table->setRefreshFooter(footer);
+    f.table->setContentOffset({0, 1600});
+    for (int drag = 1; drag <= 3; ++drag) {
+        SCOPED_TRACE(drag);
+        driver.drag({160, 250}, {160, 50}, 10, 0.2);
+        advance(3);  // the load ends; the content springs back from beyond the end
+        EXPECT_EQ(loads, drag);
+        EXPECT_EQ(footer->state(), RefreshState::Idle);
+    }
+    // A drag that stays away from the end loads nothing.
+    f.table->setContentOffset({0, 0});
+    driver.drag({160, 250}, {160, 200}, 10, 0.5);
+    advance(3);
+    EXPECT_EQ(loads, 3);
 }
 
 class Items : public CollectionViewDataSource, public CollectionViewDelegate {

@@ -16,6 +16,7 @@
 #include "sdk/channel/community/Community.h"
 #include "sdk/channel/community/VTSuWelfareVC.h"
 #include "sdk/channel/community/VTWelfareVC.h"
+#include "sdk/channel/core/HOBSdpNetTool.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/ui/KQExtention.h"
 #include "sdk/channel/usercentre/VTSuOrderVC.h"
@@ -68,6 +69,53 @@ TEST_F(UserCentreCommunityTest, MessagesPageByNowpageAndAllnum) {
     EXPECT_EQ(page->totalPage(), 3) << "a next page keeps the page count";
     EXPECT_EQ(footerState(*page), ui::RefreshState::NoMoreData);
     EXPECT_EQ(page->tableView()->refreshFooter()->stateLabel()->text(), VTRefreshViewController::kNoMoreDataTitle);
+}
+
+// A page count that says more pages than come: each pull up at the end of the list asks
+// for one next page, however long the content glides or springs back after it, and the
+// first page that comes empty ends the list.
+TEST_F(UserCentreCommunityTest, EachPullAsksOnePageAndAnEmptyPageEndsTheMessages) {
+    auto messages = [](int from, int count, int nowpage) {
+        std::string rows;
+        for (int i = from; i < from + count; ++i)
+            rows += std::string(i > from ? "," : "") + R"({"id":)" + std::to_string(i) +
+                    R"(,"status":"1","title":"消息)" + std::to_string(i) + R"("})";
+        return R"({"a":1,"c":[)" + rows + R"(],"nowpage":)" + std::to_string(nowpage) + R"(,"allnum":39})";
+    };
+    channelServer->queueReply(e::mynewsListnews, reply(messages(1, 20, 1)));
+    channelServer->queueReply(e::mynewsListnews, reply(messages(21, 1, 2)));
+    channelServer->setReply(e::mynewsListnews, R"({"a":1,"c":[],"nowpage":3,"allnum":39})");
+    auto page = openShortcut<VTUserMsgVC>(VTSuUserVC::kMessageTag);
+    ASSERT_TRUE(page);
+    land(e::mynewsListnews, 1);
+    ASSERT_EQ(page->dataSource().size(), 20u);
+    auto table = page->tableView();
+    const ui::Rect area = table->convertRectToView(table->bounds(), nullptr);
+    auto pullAtTheEnd = [&] {
+        table->setContentOffset(table->maximumContentOffset());
+        driver.drag({area.midX(), area.maxY() - 40}, {area.midX(), area.minY() + 40}, 10, 0.2);
+        // The glide and the spring back, a reply landing as soon as it comes.
+        for (int i = 0; i < 60; ++i) {
+            advance(0.05);
+            waitFor([] { return HOBSdpNetTool::sharedTool()->requestsInFlight() == 0; });
+        }
+        settle();
+    };
+    struct Pull {
+        int requests;
+        std::size_t rows;
+        ui::RefreshState footer;
+    };
+    for (const Pull& pull : {Pull{2, 21, ui::RefreshState::Idle}, Pull{3, 21, ui::RefreshState::NoMoreData},
+                             Pull{3, 21, ui::RefreshState::NoMoreData}}) {
+        SCOPED_TRACE(pull.requests);
+        pullAtTheEnd();
+        EXPECT_EQ(channelServer->count(e::mynewsListnews), pull.requests) << "one page a pull";
+        EXPECT_EQ(page->dataSource().size(), pull.rows);
+        EXPECT_EQ(footerState(*page), pull.footer);
+    }
+    EXPECT_EQ(channelServer->lastRequest(e::mynewsListnews)->field("pagecode"), "3");
+    EXPECT_EQ(table->refreshFooter()->stateLabel()->text(), VTRefreshViewController::kNoMoreDataTitle);
 }
 
 TEST_F(UserCentreCommunityTest, UnreadMessageOpensItsPageAndLowersTheBadgeOnce) {
