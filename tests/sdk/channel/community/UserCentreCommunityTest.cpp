@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/device/UrlOpener.h"
+#include "platform/foundation/Utf16.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
@@ -116,6 +117,49 @@ TEST_F(UserCentreCommunityTest, EachPullAsksOnePageAndAnEmptyPageEndsTheMessages
     }
     EXPECT_EQ(channelServer->lastRequest(e::mynewsListnews)->field("pagecode"), "3");
     EXPECT_EQ(table->refreshFooter()->stateLabel()->text(), VTRefreshViewController::kNoMoreDataTitle);
+}
+
+// A message's title of any length opens its web page under a bar whose title stands
+// between the back arrow and the bar's end, cut to the room, whichever way the game was
+// turned when the user centre opened (the centre shows in portrait).
+TEST_F(UserCentreCommunityTest, ALongMessageTitleIsCutToTheWebPagesBar) {
+    std::string title;
+    while (foundation::utf16::length(title) < 184) title += "新服开启庆典活动火热进行中，首充双倍、累计充值豪华好礼等你来领取";
+    title = foundation::utf16::substringTo(title, 184);
+    for (auto orientation : {ui::InterfaceOrientation::Portrait, ui::InterfaceOrientation::LandscapeLeft}) {
+        SCOPED_TRACE(ui::orientationName(orientation));
+        ui::DeviceProfile profile;
+        profile.orientation = orientation;
+        ui::Screen::main().setProfile(profile);
+        HOBHelperBtn::reset();
+        showRoot();
+        channelServer->setReply(e::mynewsListnews, R"({"a":1,"c":[{"id":7,"status":"1","title":")" + title +
+                                                       R"(","url":"https://news.example/7"}],"nowpage":1,"allnum":1})");
+        const int lists = channelServer->count(e::mynewsListnews);
+        auto page = openShortcut<VTUserMsgVC>(VTSuUserVC::kMessageTag);
+        ASSERT_TRUE(page);
+        land(e::mynewsListnews, lists + 1);
+        tapRow(driver, *page, 0);
+        advance(1);
+        driver.layout();
+        auto web = std::dynamic_pointer_cast<VTSuWebVC>(homeNav()->topViewController());
+        ASSERT_TRUE(web);
+        EXPECT_EQ(web->name(), title);
+        auto bar = homeNav()->navigationBar();
+        auto shown = std::dynamic_pointer_cast<ui::Label>(bar->titleView());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->text(), title);
+        const ui::Rect f = shown->frame();
+        EXPECT_GE(f.minX(), web->backBtn()->frame().maxX()) << "clear of the back arrow";
+        EXPECT_LE(f.maxX(), bar->bounds().size.width - bar->safeAreaInsets().right);
+        EXPECT_GE(f.minX(), bar->safeAreaInsets().left);
+        EXPECT_GT(f.size.width, bar->bounds().size.width / 2);
+        ASSERT_EQ(shown->displayedLines().size(), 1u);
+        EXPECT_EQ(shown->displayedLines()[0].rfind("新服开启", 0), 0u) << "the title's start shows";
+        EXPECT_TRUE(shown->isTruncated());
+        closeCentre();
+        settle();
+    }
 }
 
 TEST_F(UserCentreCommunityTest, UnreadMessageOpensItsPageAndLowersTheBadgeOnce) {
