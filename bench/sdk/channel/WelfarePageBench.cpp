@@ -15,25 +15,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "bench/sdk/BenchApp.h"
+#include "bench/sdk/channel/ChannelBenchApp.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Settings.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/render/ViewRenderer.h"
-#include "sdk/channel/community/Community.h"
 #include "sdk/channel/community/VTWelfareVC.h"
 #include "sdk/channel/core/EndpointPaths.h"
 #include "sdk/channel/core/HOBSdpNetTool.h"
-#include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/ui/VTScenes.h"
-#include "sdk/channel/usercentre/UserCentre.h"
-#include "tools/devserver/ChannelServer.h"
-#include "tools/devserver/DevServer.h"
 
 namespace {
 
@@ -50,29 +42,8 @@ std::string welfareReply(long levels) {
         .toJSON();
 }
 
-// The process's app: a home, the real clock, a key window, the channel's community pages,
-// a logged-in player and the stand-in.
-struct WelfareApp {
-    WelfareApp() {
-        home = benchsupport::freshPlatform(NIMBO_SOURCE_DIR "/resources");
-        window = ui::make<ui::Window>();
-        window->makeKeyAndVisible();
-        devserver::DevServer::Options options;
-        options.webSocketEcho = false;
-        server = std::make_unique<devserver::DevServer>(options);
-        channel = std::make_unique<devserver::ChannelServer>(*server);
-        server->start();
-        foundation::Settings::shared().set("channel.baseURL", channel->baseUrl());
-        channel::ShareVale::sharedInstance()->setUserName("player01");
-        channel::registerUserCentre();
-        channel::registerCommunity();
-    }
-    ~WelfareApp() {
-        server->stop();
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
-    }
-
+// The process's app with the page under measure.
+struct WelfareApp : benchsupport::ChannelBenchApp {
     // A new welfare page on the window, its reply landed and its rows laid out; the longest
     // turn of the main loop meanwhile.
     double show(long levels) {
@@ -94,10 +65,6 @@ struct WelfareApp {
         return page && page->vipView() ? dynamic_cast<ui::ScrollView*>(page->vipView()->superview()) : nullptr;
     }
 
-    std::string home;
-    std::shared_ptr<ui::Window> window;
-    std::unique_ptr<devserver::DevServer> server;
-    std::unique_ptr<devserver::ChannelServer> channel;
     std::shared_ptr<channel::VTWelfareVC> page;
 };
 

@@ -128,11 +128,7 @@ TEST_F(UserCentreCommunityTest, ALongMessageTitleIsCutToTheWebPagesBar) {
     title = foundation::utf16::substringTo(title, 184);
     for (auto orientation : {ui::InterfaceOrientation::Portrait, ui::InterfaceOrientation::LandscapeLeft}) {
         SCOPED_TRACE(ui::orientationName(orientation));
-        ui::DeviceProfile profile;
-        profile.orientation = orientation;
-        ui::Screen::main().setProfile(profile);
-        HOBHelperBtn::reset();
-        showRoot();
+        turnTo(orientation);
         channelServer->setReply(e::mynewsListnews, R"({"a":1,"c":[{"id":7,"status":"1","title":")" + title +
                                                        R"(","url":"https://news.example/7"}],"nowpage":1,"allnum":1})");
         const int lists = channelServer->count(e::mynewsListnews);
@@ -468,11 +464,7 @@ TEST_F(UserCentreCommunityTest, AWelfareListOfAnyLengthBuildsOnlyTheRowsThatShow
                   std::to_string(i * 10) + R"("})";
     for (auto orientation : {ui::InterfaceOrientation::Portrait, ui::InterfaceOrientation::LandscapeLeft}) {
         SCOPED_TRACE(ui::orientationName(orientation));
-        ui::DeviceProfile profile;
-        profile.orientation = orientation;
-        ui::Screen::main().setProfile(profile);
-        HOBHelperBtn::reset();
-        showRoot();
+        turnTo(orientation);
         channelServer->setReply(e::sdkdetailFuli, R"({"a":1,"c":{"fanli":"返10%","vipList":[)" + levels +
                                                       R"(],"box_content":"每日礼包"}})");
         const int loads = channelServer->count(e::sdkdetailFuli);
