@@ -48,6 +48,12 @@ void NavigationBar::clearItemViews() {
         f.origin.x = leftMargin_;
         leftView_->setFrame(f);
     }
+    // A title view the bar narrowed leaves with its own width.
+    if (titleView_ && titleView_->superview() == this && titleView_->frame().size.width == titleGivenWidth_ &&
+        titleGivenWidth_ != titleWidth_) {
+        Rect f = titleView_->frame();
+        titleView_->setFrame({f.midX() - titleWidth_ / 2, f.origin.y, titleWidth_, f.size.height});
+    }
     for (auto* v : {&titleView_, &leftView_, &rightView_}) {
         if (*v && (*v)->superview() == this) (*v)->removeFromSuperview();
         v->reset();
@@ -66,9 +72,13 @@ void NavigationBar::showItem(const NavigationItem* item, bool backButton, const 
         l->setFont(Font::boldSystemFont(17));
         l->setTextColor(titleColor_);
         l->setTextAlignment(TextAlignment::Center);
+        // One line: a title longer than the bar's room ends in "…".
+        l->setNumberOfLines(1);
         l->sizeToFit();
         titleView_ = l;
     }
+    titleWidth_ = titleView_ ? titleView_->frame().size.width : 0;
+    titleGivenWidth_ = titleWidth_;
     if (item->leftBarButtonItem()) {
         leftView_ = itemView(item->leftBarButtonItem());
     } else if (backButton && !item->hidesBackButton()) {
@@ -105,7 +115,24 @@ void NavigationBar::layoutSubviews() {
         f.origin.y = (s.height - f.size.height) / 2;
         rightView_->setFrame(f);
     }
-    if (titleView_) titleView_->setCenter({s.width / 2, s.height / 2});
+    if (titleView_) placeTitle();
+}
+
+// The title stands centred on the bar when it fits there clear of the items; else it moves
+// aside to stand between them, and one wider than the room between them is cut to it.
+void NavigationBar::placeTitle() {
+    Size s = bounds().size;
+    const EdgeInsets safe = safeAreaInsets();
+    // A width its maker gave the title view since the bar last placed it is its own.
+    Rect f = titleView_->frame();
+    if (f.size.width != titleGivenWidth_) titleWidth_ = f.size.width;
+    double lo = safe.left + kItemGap, hi = s.width - safe.right - kItemGap;
+    if (leftView_ && !leftView_->isHidden()) lo = std::max(lo, leftView_->frame().maxX() + kItemGap);
+    if (rightView_ && !rightView_->isHidden()) hi = std::min(hi, rightView_->frame().minX() - kItemGap);
+    const double width = std::clamp(titleWidth_, 0.0, std::max(0.0, hi - lo));
+    const double x = std::clamp((s.width - width) / 2, lo, std::max(lo, hi - width));
+    titleGivenWidth_ = width;
+    titleView_->setFrame({x, (s.height - f.size.height) / 2, width, f.size.height});
 }
 
 void NavigationBar::dumpProperties(DumpProperties& out) const {

@@ -54,6 +54,9 @@ public:
 private:
     ViewPtr itemView(const std::shared_ptr<BarButtonItem>& item);
     void clearItemViews();
+    void placeTitle();
+    // Between the title and an item, or the safe area's side.
+    static constexpr double kItemGap = 8;
     Color barTintColor_ = Color::white(0.97);
     Color tintColor_ = Color::rgba(0, 0.48, 1);
     Color titleColor_ = Color::black();
@@ -61,6 +64,10 @@ private:
     bool translucent_ = true;
     ViewPtr titleView_, leftView_, rightView_;
     double leftMargin_ = 8;  // the left view's offset from the safe area's leading edge
+    // The title view's own width (the whole text's for the bar's own label), and the width
+    // the bar last gave it, narrower where the room between the items is.
+    double titleWidth_ = 0;
+    double titleGivenWidth_ = 0;
 };
 
 class NavigationController;

@@ -138,14 +138,20 @@ void RefreshFooter::scrollViewContentSizeDidChange() {
 
 void RefreshFooter::scrollViewDidScroll() { checkAutoLoad(); }
 
-// Loads when the footer is fully in view after the user has moved the content.
+void RefreshFooter::scrollViewWillBeginDragging() { armed_ = true; }
+
+// Loads when the footer is fully in view while the user moves the content, once a drag: a
+// load that brought nothing leaves the footer in view, and the rest of the drag, its glide
+// or its spring back must not load again and again.
 void RefreshFooter::checkAutoLoad() {
-    if (!scrollView_ || state() != RefreshState::Idle || isHidden()) return;
+    if (!scrollView_ || !armed_ || state() != RefreshState::Idle || isHidden()) return;
     if (!scrollView_->isDragging() && !scrollView_->isDecelerating()) return;
     double contentH = scrollView_->contentSize().height;
     if (contentH <= 0) return;
     double visibleBottom = scrollView_->contentOffset().y + scrollView_->bounds().size.height;
-    if (visibleBottom >= contentH + kHeight) beginRefreshing();
+    if (visibleBottom < contentH + kHeight) return;
+    armed_ = false;
+    beginRefreshing();
 }
 
 void RefreshFooter::beginRefreshing() {

@@ -3,8 +3,9 @@
 // its height and let go, it starts refreshing (holding the content below it) and calls
 // its block; endRefreshing lets the content back. The footer sits below the content and
 // loads by itself once the end of the content comes into view (after the user has
-// scrolled), calling its block; it can be put into a "no more data" state, where it shows
-// its no-more-data title and loads nothing until reset.
+// scrolled), calling its block, at most once a drag (its glide and spring back included);
+// it can be put into a "no more data" state, where it shows its no-more-data title and
+// loads nothing until reset.
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@ public:
     void attach(ScrollView* scrollView);
     void detach() { scrollView_ = nullptr; }
     virtual void scrollViewDidScroll() {}
+    virtual void scrollViewWillBeginDragging() {}
     virtual void scrollViewDidEndDragging() {}
     virtual void scrollViewContentSizeDidChange() {}
     void dumpProperties(DumpProperties& out) const override;
@@ -87,6 +89,7 @@ public:
     void endRefreshingWithNoMoreData();
     void resetNoMoreData();
     void scrollViewDidScroll() override;
+    void scrollViewWillBeginDragging() override;
     void scrollViewContentSizeDidChange() override;
 
 protected:
@@ -94,6 +97,8 @@ protected:
 
 private:
     void checkAutoLoad();
+    // A drag began since the last load the footer started by itself.
+    bool armed_ = false;
 };
 
 }  // namespace ui

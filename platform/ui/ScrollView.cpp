@@ -114,15 +114,37 @@ Point ScrollView::rubberBand(Point p) const {
     return {band(p.x, lo.x, hi.x), band(p.y, lo.y, hi.y)};
 }
 
+void ScrollView::setFrame(const Rect& frame) {
+    const Size old = bounds().size;
+    View::setFrame(frame);
+    if (old != bounds().size) tellNestedScrollViews();
+}
+
 void ScrollView::setBounds(const Rect& b) {
-    Point old = bounds().origin;
+    const Rect old = bounds();
     View::setBounds(b);
-    if (!(old == b.origin)) {
+    if (!(old.origin == b.origin)) {
         didChangeContentOffset();
+        tellNestedScrollViews();
         if (header_) header_->scrollViewDidScroll();
         if (footer_) footer_->scrollViewDidScroll();
         if (auto d = delegate()) d->scrollViewDidScroll(*this);
+    } else if (old.size != b.size) {
+        tellNestedScrollViews();
     }
+}
+
+void ScrollView::tellNestedScrollViews() {
+    // Depth first; a nested list may change its own rows as it hears, so each level is read
+    // by index as it stands.
+    auto tell = [](auto& self, View& parent) -> void {
+        for (std::size_t i = 0; i < parent.subviews().size(); ++i) {
+            const ViewPtr child = parent.subviews()[i];
+            if (auto* nested = dynamic_cast<ScrollView*>(child.get())) nested->enclosingScrollViewDidChange();
+            if (child->superview() == &parent) self(self, *child);
+        }
+    };
+    tell(tell, *this);
 }
 
 void ScrollView::moveTo(Point offset) {
@@ -233,6 +255,7 @@ void ScrollView::handlePan() {
             decelerating_ = false;
             dragging_ = true;
             dragStartOffset_ = contentOffset();
+            if (footer_) footer_->scrollViewWillBeginDragging();
             if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
             [[fallthrough]];
         case GestureState::Changed: {

@@ -90,6 +90,7 @@ public:
     const std::shared_ptr<RefreshFooter>& refreshFooter() const { return footer_; }
     void setRefreshFooter(std::shared_ptr<RefreshFooter> footer);
 
+    void setFrame(const Rect& frame) override;
     void setBounds(const Rect& bounds) override;
     void dumpProperties(DumpProperties& out) const override;
 
@@ -103,6 +104,9 @@ public:
 protected:
     // Runs after every change of the offset (before the delegate hears of it).
     virtual void didChangeContentOffset() {}
+    // Runs when a scroll view this one lies in moved its content or changed its size: what
+    // of this one shows may have changed (a list builds the rows that show).
+    virtual void enclosingScrollViewDidChange() {}
 
 private:
     // A change of the offset over time.
@@ -115,6 +119,8 @@ private:
         bool decelerating = false;  // ends with did-end-decelerating, else did-end-scrolling-animation
     };
     void didInit();
+    // Tells the scroll views inside this one that it moved its content or changed its size.
+    void tellNestedScrollViews();
     void handlePan();
     Point clampOffset(Point p) const;
     Point rubberBand(Point p) const;

@@ -340,9 +340,12 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) {
     ensureGeometry();
     for (long s = 0; s < static_cast<long>(sections_.size()); ++s) {
         auto& g = sections_[s];
-        for (std::size_t r = 0; r < g.rowTops.size(); ++r)
-            if (p.y >= g.rowTops[r] && p.y < g.rowTops[r] + g.rowHeights[r] && g.rowHeights[r] > 0)
-                return IndexPath{s, static_cast<long>(r)};
+        // The last row starting at or above the point, or a row of no height before it.
+        const auto after = std::upper_bound(g.rowTops.begin(), g.rowTops.end(), p.y);
+        for (auto r = static_cast<std::size_t>(after - g.rowTops.begin()); r-- > 0;) {
+            if (p.y >= g.rowTops[r] + g.rowHeights[r]) break;
+            if (g.rowHeights[r] > 0) return IndexPath{s, static_cast<long>(r)};
+        }
     }
     return std::nullopt;
 }
@@ -384,15 +387,32 @@ void TableView::didChangeContentOffset() {
     if (geometryValid_) updateVisibleCells();
 }
 
+void TableView::enclosingScrollViewDidChange() {
+    if (geometryValid_) updateVisibleCells();
+}
+
+Rect TableView::shownBounds() const {
+    Rect shown = bounds();
+    for (const View* v = superview(); v; v = v->superview()) {
+        const auto* scroller = dynamic_cast<const ScrollView*>(v);
+        if (!scroller || !scroller->clipsToBounds()) continue;
+        shown = shown.intersection(convertRectFromView(scroller->bounds(), scroller));
+        if (shown.isNull() || shown.size.width <= 0) return Rect::null();
+    }
+    return shown;
+}
+
 // Brings the rows inside the visible band into the tree and sends the others to the pool.
 void TableView::updateVisibleCells() {
     if (updating_) return;
     updating_ = true;
     auto ds = dataSource();
     auto d = tableDelegate();
-    double top = contentOffset().y, bottom = top + bounds().size.height;
+    const Rect shown = shownBounds();
+    const bool showsAny = !shown.isNull();
+    const double top = showsAny ? shown.minY() : 0, bottom = showsAny ? shown.maxY() : 0;
     double width = bounds().size.width;
-    auto onScreen = [&](double y, double h) { return h > 0 && y < bottom && y + h > top; };
+    auto onScreen = [&](double y, double h) { return showsAny && h > 0 && y < bottom && y + h > top; };
     bool remeasured = false;
 
     // Leaving cells.
@@ -443,7 +463,11 @@ void TableView::updateVisibleCells() {
         };
         place(headers_, g.headerTop, g.headerHeight, true);
         place(footers_, g.footerTop, g.footerHeight, false);
-        for (std::size_t r = 0; r < g.rowTops.size(); ++r) {
+        // The rows run down in order: from the last one starting at or above the band's top
+        // to the first one starting below its bottom.
+        const auto from = std::upper_bound(g.rowTops.begin(), g.rowTops.end(), top);
+        std::size_t first = from == g.rowTops.begin() ? 0 : static_cast<std::size_t>(from - g.rowTops.begin()) - 1;
+        for (std::size_t r = first; showsAny && r < g.rowTops.size() && g.rowTops[r] < bottom; ++r) {
             IndexPath ip{s, static_cast<long>(r)};
             if (!onScreen(g.rowTops[r], g.rowHeights[r])) continue;
             auto it = visible_.find(ip);

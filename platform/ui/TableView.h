@@ -2,7 +2,9 @@
 // A table: rows in sections, asked of a data source, laid out top to bottom with header
 // and footer views, a table header and footer view. Rows have a fixed height, a height
 // from the delegate, or an automatic height measured from the cell (rows not yet shown
-// count with the estimate). Only the rows on screen have cells in the view tree; a cell
+// count with the estimate). Only the rows on screen have cells in the view tree: the rows
+// in the table's bounds that the scroll views it lies in show (a table as tall as all its
+// rows inside a scrolling page builds the rows the page shows, as the page moves); a cell
 // that scrolls off goes into a reuse pool by its identifier and comes back, as it was,
 // from dequeueReusableCell. Tapping a row selects it and tells the delegate; selecting
 // in code does not. reloadData clears the selection and gives the rows on screen back the
@@ -205,6 +207,7 @@ public:
     void userSelectRow(const IndexPath& indexPath);
 
     void layoutSubviews() override;
+    void didMoveToWindow() override { setNeedsLayout(); }
     void touchesBegan(const TouchSet& touches, const Event& event) override;
     void touchesEnded(const TouchSet& touches, const Event& event) override;
     void touchesCancelled(const TouchSet& touches, const Event& event) override;
@@ -212,6 +215,7 @@ public:
 
 protected:
     void didChangeContentOffset() override;
+    void enclosingScrollViewDidChange() override;
 
 private:
     struct SectionGeometry {
@@ -222,6 +226,9 @@ private:
     void ensureGeometry();
     void computeGeometry();
     double heightForRow(const IndexPath& ip);
+    // The part of the bounds that shows through the scroll views the table lies in; the
+    // null rectangle when none does.
+    Rect shownBounds() const;
     void updateVisibleCells();
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
     void clearVisible();

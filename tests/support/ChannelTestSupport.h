@@ -95,6 +95,9 @@ protected:
         device::KeychainStore::shared().reload();
     }
     void TearDown() override {
+        // Replies still on their way land first: a completion dropped with the run loop
+        // would leave its transport counting a request in flight for the next tests.
+        settle();
         server->stop();
         channel::ShareVale::distroyInstance();
         foundation::RunLoop::resetMain();

@@ -11,26 +11,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "bench/sdk/BenchApp.h"
+#include "bench/sdk/channel/ChannelBenchApp.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Settings.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
-#include "sdk/channel/community/Community.h"
 #include "sdk/channel/core/HOBSdpNetTool.h"
-#include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/controllers/VTRefreshViewController.h"
 #include "sdk/channel/core/ui/VTScenes.h"
-#include "sdk/channel/usercentre/UserCentre.h"
-#include "tools/devserver/ChannelServer.h"
-#include "tools/devserver/DevServer.h"
 
 namespace {
 
@@ -97,31 +89,8 @@ std::string serverReply(long n) {
     return Value::dictionary({{"lists", rows(n, serverRow)}, {"now_page", 1}, {"total_page", 1}}).toJSON();
 }
 
-// The process's app: a home, the real clock, a key window, the channel's user centre and
-// community pages, a logged-in player and the stand-in.
-struct ChannelApp {
-    ChannelApp() {
-        home = benchsupport::freshPlatform(NIMBO_SOURCE_DIR "/resources");
-        window = ui::make<ui::Window>();
-        window->makeKeyAndVisible();
-
-        devserver::DevServer::Options options;
-        options.webSocketEcho = false;
-        server = std::make_unique<devserver::DevServer>(options);
-        channel = std::make_unique<devserver::ChannelServer>(*server);
-        server->start();
-        foundation::Settings::shared().set("channel.baseURL", channel->baseUrl());
-        auto share = channel::ShareVale::sharedInstance();
-        share->setUserName("player01");
-        channel::registerUserCentre();
-        channel::registerCommunity();
-    }
-    ~ChannelApp() {
-        server->stop();
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
-    }
-
+// The process's app with the page under measure.
+struct ChannelApp : benchsupport::ChannelBenchApp {
     // The page of the scene, shown in a navigation controller, with its first load (of the
     // stand-in's nothing) answered; the path it loads its list from.
     std::string open(const char* scene) {
@@ -149,10 +118,6 @@ struct ChannelApp {
         });
     }
 
-    std::string home;
-    std::shared_ptr<ui::Window> window;
-    std::unique_ptr<devserver::DevServer> server;
-    std::unique_ptr<devserver::ChannelServer> channel;
     std::shared_ptr<channel::VTRefreshViewController> page;
 };
 

@@ -374,6 +374,63 @@ TEST_F(ControllerTest, BarItemsStandInsideTheSafeAreaWhileTheBarRunsEdgeToEdge) 
     expectItems(0);
 }
 
+// A title too long for the bar stands between the bar's items, cut with "…", in either
+// orientation; a short one stays centred on the bar. A title view of the page's own keeps
+// the width its maker gave it wherever the room allows.
+TEST_F(ControllerTest, ALongTitleIsCutToTheRoomBetweenTheBarsItems) {
+    auto window = makeWindow();
+    auto page = makeController<ViewController>();
+    auto back = make<View>(Rect{0, 0, 25, 25});
+    page->navigationItem().setLeftBarButtonItem(BarButtonItem::withCustomView(back));
+    auto more = make<View>(Rect{0, 0, 25, 25});
+    page->navigationItem().setRightBarButtonItem(BarButtonItem::withCustomView(more));
+    std::string longTitle;
+    while (longTitle.size() < 184) longTitle += "A long message title, ";
+    longTitle.resize(184);
+    page->navigationItem().setTitle(longTitle);
+    auto nav = makeController<NavigationController>(page);
+    window->setRootViewController(nav);
+    auto bar = nav->navigationBar();
+    auto expectBetweenItems = [&](const char* orientation) {
+        SCOPED_TRACE(orientation);
+        driver.layout();
+        auto title = std::dynamic_pointer_cast<Label>(bar->titleView());
+        ASSERT_TRUE(title);
+        const Rect f = title->frame();
+        EXPECT_GE(f.minX(), back->frame().maxX());
+        EXPECT_LE(f.maxX(), more->frame().minX());
+        EXPECT_GT(f.size.width, bar->bounds().size.width / 2);
+        EXPECT_TRUE(title->isTruncated());
+        ASSERT_EQ(title->displayedLines().size(), 1u);
+        EXPECT_EQ(title->displayedLines()[0].substr(0, 22), "A long message title, ");
+        EXPECT_EQ(title->displayedLines()[0].substr(title->displayedLines()[0].size() - 3), "\xE2\x80\xA6");
+        EXPECT_TRUE(title->hasLineLimit()) << "a bar's title is one line by design";
+    };
+    expectBetweenItems("portrait");
+    Application::shared().setStatusBarOrientation(InterfaceOrientation::LandscapeRight);
+    ASSERT_EQ(window->safeAreaInsets().left, 44);
+    expectBetweenItems("landscape");
+
+    // A short title, and a wide title view of the page's own.
+    page->navigationItem().setTitle("消息中心");
+    driver.layout();
+    EXPECT_DOUBLE_EQ(bar->titleView()->center().x, bar->bounds().size.width / 2);
+    EXPECT_FALSE(std::dynamic_pointer_cast<Label>(bar->titleView())->isTruncated());
+    auto own = make<Label>(Rect{0, 0, 500, 30});
+    own->setText("own");
+    page->navigationItem().setTitleView(own);
+    driver.layout();
+    EXPECT_EQ(own->frame().size.width, 500) << "the landscape bar has room for it";
+    Application::shared().setStatusBarOrientation(InterfaceOrientation::Portrait);
+    driver.layout();
+    EXPECT_LE(own->frame().maxX(), more->frame().minX());
+    EXPECT_GE(own->frame().minX(), back->frame().maxX());
+    Application::shared().setStatusBarOrientation(InterfaceOrientation::LandscapeRight);
+    driver.layout();
+    EXPECT_EQ(own->frame().size.width, 500);
+    EXPECT_DOUBLE_EQ(own->center().x, bar->bounds().size.width / 2);
+}
+
 TEST_F(ControllerTest, TabBarSelectsByIndexAndByTap) {
     std::vector<std::string> log;
     auto window = makeWindow();

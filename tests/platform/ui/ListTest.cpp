@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTest.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/DropdownMenuView.h"
@@ -318,6 +319,61 @@ TEST_F(ListTest, AFlickDeceleratesOnTheClockAndTheTableFollowsWithCells) {
     EXPECT_LT(table->contentOffset().y, y + 60);
 }
 
+// A table as tall as all its rows, not scrolling itself, inside a page that scrolls (a card
+// of the page) builds only the rows the page shows, follows the page as it moves, and
+// builds none while its page lies outside a pager's view.
+TEST_F(ListTest, ATableInsideAScrollingPageBuildsOnlyTheRowsThePageShows) {
+    auto window = makeWindow();
+    auto pager = make<ScrollView>(Rect{0, 0, 320, 300});
+    pager->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
+    pager->setPagingEnabled(true);
+    pager->setContentSize({640, 300});
+    window->addSubview(pager);
+    auto page = make<ScrollView>(Rect{0, 0, 320, 300});
+    page->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
+    pager->addSubview(page);
+    auto rows = std::make_shared<Rows>();
+    rows->rows = 20000;
+    auto table = make<TableView>(Rect{0, 100, 320, 44.0 * 20000});
+    table->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
+    table->setScrollEnabled(false);
+    table->setRowHeight(44);
+    table->registerClass<PickerCell>("row");
+    table->setDataSource(rows);
+    page->addSubview(table);
+    page->setContentSize({320, 100 + 44.0 * 20000});
+    driver.layout();
+
+    auto shownRows = [&] {
+        auto ips = table->indexPathsForVisibleRows();
+        return ips.empty() ? std::pair<long, long>{-1, -1} : std::pair<long, long>{ips.front().row, ips.back().row};
+    };
+    // The page shows the table's first 200 points: rows 0 to 4.
+    EXPECT_EQ(shownRows(), (std::pair<long, long>{0, 4}));
+    EXPECT_EQ(rows->asked, 5);
+    EXPECT_EQ(table->subviews().size(), 5u);
+
+    page->setContentOffset({0, 100 + 44 * 1000});
+    EXPECT_EQ(shownRows(), (std::pair<long, long>{1000, 1006}));
+    EXPECT_NE(driver.findByText("row 0.1003"), nullptr);
+    EXPECT_EQ(driver.findByText("row 0.4"), nullptr);
+
+    // A flick of the page: the rows follow it, a screenful at a time.
+    driver.drag({160, 280}, {160, 40}, 10, 0.1);
+    advance(5);
+    const double top = page->contentOffset().y - 100;
+    ASSERT_GT(top, 44 * 1010);
+    EXPECT_EQ(shownRows().first, static_cast<long>(top / 44));
+    EXPECT_LE(table->visibleCells().size(), 8u);
+    EXPECT_LE(table->subviews().size(), 8u);
+
+    // The pager turned to its second page: the table's page is out of view.
+    pager->setContentOffset({320, 0});
+    EXPECT_TRUE(table->visibleCells().empty());
+    pager->setContentOffset({0, 0});
+    EXPECT_EQ(shownRows().first, static_cast<long>(top / 44));
+}
+
 TEST_F(ListTest, PullToRefreshHeaderAndAutoLoadingFooter) {
     auto f = makeTable(makeWindow());
     int headerRuns = 0, footerRuns = 0;
@@ -352,6 +408,33 @@ TEST_F(ListTest, PullToRefreshHeaderAndAutoLoadingFooter) {
     f.table->setContentOffset({0, 0});
     f.table->setContentOffset({0, 1754});
     EXPECT_EQ(footerRuns, 1);
+}
+
+// The footer loads once a drag that brings the end of the list into view, whatever the
+// load brings: a load that ends at once with nothing new (the content as long as before)
+// does not start again while the content glides or springs back, only at the next drag.
+TEST_F(ListTest, TheFooterLoadsOncePerDragWhenALoadBringsNothing) {
+    auto f = makeTable(makeWindow());
+    int loads = 0;
+    std::shared_ptr<RefreshFooter> footer;
+    footer = RefreshFooter::create([&] {
+        ++loads;
+        foundation::dispatch::mainQueue()->async([&] { footer->endRefreshing(); });
+    });
+    f.table->setRefreshFooter(footer);
+    f.table->setContentOffset({0, 1600});
+    for (int drag = 1; drag <= 3; ++drag) {
+        SCOPED_TRACE(drag);
+        driver.drag({160, 250}, {160, 50}, 10, 0.2);
+        advance(3);  // the load ends; the content springs back from beyond the end
+        EXPECT_EQ(loads, drag);
+        EXPECT_EQ(footer->state(), RefreshState::Idle);
+    }
+    // A drag that stays away from the end loads nothing.
+    f.table->setContentOffset({0, 0});
+    driver.drag({160, 250}, {160, 200}, 10, 0.5);
+    advance(3);
+    EXPECT_EQ(loads, 3);
 }
 
 class Items : public CollectionViewDataSource, public CollectionViewDelegate {

@@ -1,5 +1,6 @@
 #include "sdk/channel/core/controllers/VTRefreshViewController.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "platform/foundation/Dispatch.h"
@@ -168,6 +169,7 @@ void VTRefreshViewController::applyPage(bool first, std::int32_t requested, cons
         return;
     }
     if (first) dataSource_.clear();
+    const bool noRows = rows.empty();
     if (dataSource_.empty()) dataSource_.swap(rows);
     else dataSource_.insert(dataSource_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     rows.clear();
@@ -180,6 +182,9 @@ void VTRefreshViewController::applyPage(bool first, std::int32_t requested, cons
         const foundation::Value& now = reply.valueForKeyPath(keys.nowPage);
         page_ = isPageNumber(now) ? now.intValue() : requested;
         if (first) totalPage_ = reply.valueForKeyPath(keys.totalPage).intValue();
+        // A page without rows is the end of the list, whatever the page count says: the
+        // pages after it would come empty too.
+        if (noRows) totalPage_ = std::min(totalPage_, page_);
     }
     pageApplied(first, reply);
     if (first) setShowRefreshFooter(true);

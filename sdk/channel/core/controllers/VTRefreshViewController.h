@@ -11,8 +11,10 @@
 // replaces the rows and takes the page count, a next page appends; a page that fails
 // (no answer, or a refusal where the reply carries a status) changes neither the rows nor
 // the page number, so the same page is asked again next time; a reply without its page
-// number counts as the page asked for; a list that is no array is an empty list; a reply
-// to a load that a later first-page load replaced is dropped.
+// number counts as the page asked for; a list that is no array is an empty list; a page
+// that brings no rows ends the list (the page count goes down to the page's number), since a
+// server whose count says more pages may send empty ones for ever; a reply to a load
+// that a later first-page load replaced is dropped.
 #include <any>
 #include <cstdint>
 #include <functional>

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/RefreshControl.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "sdk/channel/community/Community.h"
 #include "sdk/channel/community/VTSuWelfareVC.h"
@@ -54,6 +55,15 @@ protected:
         return nav ? std::dynamic_pointer_cast<Container>(nav->viewControllers().front()) : nullptr;
     }
     std::shared_ptr<channel::VTSuWelfareVC> openWelfareTab() { return openTab<channel::VTSuWelfareVC>(1); }
+    // The game turned to the orientation, with the floating button and the root controller
+    // made anew.
+    void turnTo(ui::InterfaceOrientation orientation) {
+        ui::DeviceProfile profile;
+        profile.orientation = orientation;
+        ui::Screen::main().setProfile(profile);
+        channel::HOBHelperBtn::reset();
+        showRoot();
+    }
 
     void closeCentre() {
         root->dismissViewControllerAnimated(false);

@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "platform/device/UrlOpener.h"
+#include "platform/foundation/Utf16.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "sdk/channel/community/Community.h"
 #include "sdk/channel/community/VTSuWelfareVC.h"
 #include "sdk/channel/community/VTWelfareVC.h"
+#include "sdk/channel/core/HOBSdpNetTool.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/ui/KQExtention.h"
 #include "sdk/channel/usercentre/VTSuOrderVC.h"
@@ -67,6 +70,92 @@ TEST_F(UserCentreCommunityTest, MessagesPageByNowpageAndAllnum) {
     EXPECT_EQ(page->totalPage(), 3) << "a next page keeps the page count";
     EXPECT_EQ(footerState(*page), ui::RefreshState::NoMoreData);
     EXPECT_EQ(page->tableView()->refreshFooter()->stateLabel()->text(), VTRefreshViewController::kNoMoreDataTitle);
+}
+
+// A page count that says more pages than come: each pull up at the end of the list asks
+// for one next page, however long the content glides or springs back after it, and the
+// first page that comes empty ends the list.
+TEST_F(UserCentreCommunityTest, EachPullAsksOnePageAndAnEmptyPageEndsTheMessages) {
+    auto messages = [](int from, int count, int nowpage) {
+        std::string rows;
+        for (int i = from; i < from + count; ++i)
+            rows += std::string(i > from ? "," : "") + R"({"id":)" + std::to_string(i) +
+                    R"(,"status":"1","title":"消息)" + std::to_string(i) + R"("})";
+        return R"({"a":1,"c":[)" + rows + R"(],"nowpage":)" + std::to_string(nowpage) + R"(,"allnum":39})";
+    };
+    channelServer->queueReply(e::mynewsListnews, reply(messages(1, 20, 1)));
+    channelServer->queueReply(e::mynewsListnews, reply(messages(21, 1, 2)));
+    channelServer->setReply(e::mynewsListnews, R"({"a":1,"c":[],"nowpage":3,"allnum":39})");
+    auto page = openShortcut<VTUserMsgVC>(VTSuUserVC::kMessageTag);
+    ASSERT_TRUE(page);
+    land(e::mynewsListnews, 1);
+    ASSERT_EQ(page->dataSource().size(), 20u);
+    auto table = page->tableView();
+    const ui::Rect area = table->convertRectToView(table->bounds(), nullptr);
+    auto pullAtTheEnd = [&] {
+        table->setContentOffset(table->maximumContentOffset());
+        driver.drag({area.midX(), area.maxY() - 40}, {area.midX(), area.minY() + 40}, 10, 0.2);
+        // The glide and the spring back, a reply landing as soon as it comes.
+        for (int i = 0; i < 60; ++i) {
+            advance(0.05);
+            waitFor([] { return HOBSdpNetTool::sharedTool()->requestsInFlight() == 0; });
+        }
+        settle();
+    };
+    struct Pull {
+        int requests;
+        std::size_t rows;
+        ui::RefreshState footer;
+    };
+    for (const Pull& pull : {Pull{2, 21, ui::RefreshState::Idle}, Pull{3, 21, ui::RefreshState::NoMoreData},
+                             Pull{3, 21, ui::RefreshState::NoMoreData}}) {
+        SCOPED_TRACE(pull.requests);
+        pullAtTheEnd();
+        EXPECT_EQ(channelServer->count(e::mynewsListnews), pull.requests) << "one page a pull";
+        EXPECT_EQ(page->dataSource().size(), pull.rows);
+        EXPECT_EQ(footerState(*page), pull.footer);
+    }
+    EXPECT_EQ(channelServer->lastRequest(e::mynewsListnews)->field("pagecode"), "3");
+    EXPECT_EQ(table->refreshFooter()->stateLabel()->text(), VTRefreshViewController::kNoMoreDataTitle);
+}
+
+// A message's title of any length opens its web page under a bar whose title stands
+// between the back arrow and the bar's end, cut to the room, whichever way the game was
+// turned when the user centre opened (the centre shows in portrait).
+TEST_F(UserCentreCommunityTest, ALongMessageTitleIsCutToTheWebPagesBar) {
+    std::string title;
+    while (foundation::utf16::length(title) < 184) title += "新服开启庆典活动火热进行中，首充双倍、累计充值豪华好礼等你来领取";
+    title = foundation::utf16::substringTo(title, 184);
+    for (auto orientation : {ui::InterfaceOrientation::Portrait, ui::InterfaceOrientation::LandscapeLeft}) {
+        SCOPED_TRACE(ui::orientationName(orientation));
+        turnTo(orientation);
+        channelServer->setReply(e::mynewsListnews, R"({"a":1,"c":[{"id":7,"status":"1","title":")" + title +
+                                                       R"(","url":"https://news.example/7"}],"nowpage":1,"allnum":1})");
+        const int lists = channelServer->count(e::mynewsListnews);
+        auto page = openShortcut<VTUserMsgVC>(VTSuUserVC::kMessageTag);
+        ASSERT_TRUE(page);
+        land(e::mynewsListnews, lists + 1);
+        tapRow(driver, *page, 0);
+        advance(1);
+        driver.layout();
+        auto web = std::dynamic_pointer_cast<VTSuWebVC>(homeNav()->topViewController());
+        ASSERT_TRUE(web);
+        EXPECT_EQ(web->name(), title);
+        auto bar = homeNav()->navigationBar();
+        auto shown = std::dynamic_pointer_cast<ui::Label>(bar->titleView());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->text(), title);
+        const ui::Rect f = shown->frame();
+        EXPECT_GE(f.minX(), web->backBtn()->frame().maxX()) << "clear of the back arrow";
+        EXPECT_LE(f.maxX(), bar->bounds().size.width - bar->safeAreaInsets().right);
+        EXPECT_GE(f.minX(), bar->safeAreaInsets().left);
+        EXPECT_GT(f.size.width, bar->bounds().size.width / 2);
+        ASSERT_EQ(shown->displayedLines().size(), 1u);
+        EXPECT_EQ(shown->displayedLines()[0].rfind("新服开启", 0), 0u) << "the title's start shows";
+        EXPECT_TRUE(shown->isTruncated());
+        closeCentre();
+        settle();
+    }
 }
 
 TEST_F(UserCentreCommunityTest, UnreadMessageOpensItsPageAndLowersTheBadgeOnce) {
@@ -362,6 +451,77 @@ TEST_F(UserCentreCommunityTest, WelfarePageFillsAndFoldsItsCards) {
     driver.tap(page->fanliBtn());
     EXPECT_EQ(centre()->selectedIndex(), VTWelfareVC::kServiceTab);
     EXPECT_TRUE(centre());
+}
+
+// A VIP list of any length: the table stays as tall as its rows inside the page, but only
+// the rows the page shows are built and drawn, at the first show and along a swipe,
+// whichever way the game was turned when the user centre opened.
+TEST_F(UserCentreCommunityTest, AWelfareListOfAnyLengthBuildsOnlyTheRowsThatShow) {
+    constexpr int kLevels = 20000;
+    std::string levels;
+    for (int i = 1; i <= kLevels; ++i)
+        levels += std::string(i > 1 ? "," : "") + R"({"item1":"VIP)" + std::to_string(i) + R"(","item2":")" +
+                  std::to_string(i * 10) + R"("})";
+    for (auto orientation : {ui::InterfaceOrientation::Portrait, ui::InterfaceOrientation::LandscapeLeft}) {
+        SCOPED_TRACE(ui::orientationName(orientation));
+        turnTo(orientation);
+        channelServer->setReply(e::sdkdetailFuli, R"({"a":1,"c":{"fanli":"返10%","vipList":[)" + levels +
+                                                      R"(],"box_content":"每日礼包"}})");
+        const int loads = channelServer->count(e::sdkdetailFuli);
+        auto container = openWelfareTab();
+        ASSERT_TRUE(container);
+        land(e::sdkdetailFuli, loads + 1);
+        auto page = std::dynamic_pointer_cast<VTWelfareVC>(container->childViewControllers()[0]);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->dataSource().count(), kLevels + 1u);
+        EXPECT_EQ(page->tableViewH()->constant(), 44.0 * (kLevels + 1));
+        auto table = page->tableView();
+        auto scroller = dynamic_cast<ui::ScrollView*>(page->vipView()->superview());
+        ASSERT_TRUE(scroller);
+        const double shownHeight = scroller->bounds().size.height;
+        const std::size_t most = static_cast<std::size_t>(std::ceil(shownHeight / 44)) + 1;
+        auto expectRowsThatShow = [&](const char* when) {
+            SCOPED_TRACE(when);
+            driver.layout();
+            // The page's view onto the table, in the table's rows.
+            const ui::Rect shown = table->convertRectFromView(scroller->bounds(), scroller);
+            const auto rows = table->indexPathsForVisibleRows();
+            ASSERT_FALSE(rows.empty());
+            EXPECT_LE(rows.size(), most);
+            EXPECT_EQ(rows.front().row, std::max(0L, static_cast<long>(std::floor(shown.minY() / 44))));
+            EXPECT_EQ(rows.back().row, static_cast<long>(std::ceil(shown.maxY() / 44)) - 1);
+            EXPECT_LE(table->subviews().size(), most);
+            auto top = std::dynamic_pointer_cast<VTWelfareVipCell>(table->cellForRowAtIndexPath(rows.front()));
+            ASSERT_TRUE(top);
+            EXPECT_EQ(top->label(VTWelfareVipCell::kLevelTag)->text(),
+                      rows.front().row == 0 ? "等级" : "VIP" + std::to_string(rows.front().row));
+            // What is drawn (each text one picture): the screen's texts and the rows in
+            // view, not the list's 40,000.
+            ui::ViewRenderer renderer;
+            renderer.update();
+            std::size_t texts = 0;
+            for (const auto& op : renderer.ops()) texts += op.kind == ui::DrawOp::Kind::Image;
+            EXPECT_LT(texts, 120u);
+        };
+        expectRowsThatShow("shown");
+        EXPECT_TRUE(table->cellForRowAtIndexPath({0, 0})) << "the header row at the top";
+
+        // A swipe up the page, and one more: the rows follow the page.
+        const ui::Rect area = scroller->convertRectToView(scroller->bounds(), nullptr);
+        for (const char* swipe : {"one swipe", "two swipes"}) {
+            driver.drag({area.midX(), area.maxY() - 20}, {area.midX(), area.minY() + 20}, 10, 0.15);
+            advance(5);
+            expectRowsThatShow(swipe);
+        }
+        EXPECT_GT(table->indexPathsForVisibleRows().front().row, 20);
+        // Turned to the next page of the tab and back: the rows come back.
+        container->scrollView()->setContentOffset({container->scrollView()->bounds().size.width, 0});
+        EXPECT_TRUE(table->visibleCells().empty());
+        container->scrollView()->setContentOffset({0, 0});
+        expectRowsThatShow("back on the page");
+        closeCentre();
+        settle();
+    }
 }
 
 TEST_F(UserCentreCommunityTest, WelfarePageRefusalOrFailureOnlyToasts) {
