@@ -30,6 +30,12 @@ namespace {
 
 using gl::ShaderCompileWatch;
 
+// The tests' limit on a helper's processor time (its start, a compile, a link, a first draw):
+// tight, so that a text or a program that never ends is refused soon, and still some ten
+// times what the real helper takes to start or to judge a plain shader (about 0.2 s), which
+// grows when a busy machine's cores are shared.
+constexpr double kTightProcessorSeconds = 2.0;
+
 const char* const kPlainVertex = "attribute vec4 p; void main() { gl_Position = p; }";
 const char* const kPlainFragment =
     "precision mediump float; uniform vec4 c; void main() { gl_FragColor = c; }";
@@ -79,7 +85,7 @@ protected:
         if (!gl::EAGLContext::create(gl::kEAGLRenderingAPIOpenGLES2))
             GTEST_SKIP() << "no EGL OpenGL ES 2 context here";
         ShaderCompileWatch::Limits limits;
-        limits.processorSeconds = 0.5;
+        limits.processorSeconds = kTightProcessorSeconds;
         watch.setLimits(limits);
     }
 
@@ -129,7 +135,7 @@ TEST_F(ShaderCompileWatchTest, TextsTheCompilerCannotSurviveAreRefused) {
         {GL_FRAGMENT_SHADER, kTrapFragment, "the GL's compiler died on this shader (signal 8"},
         {GL_VERTEX_SHADER, kTrapVertex, "the GL's compiler died on this shader (signal 8"},
         {GL_FRAGMENT_SHADER, doublingMacros(),
-         "the GL's compiler ran past 0.5 s of processor time on this shader"},
+         "the GL's compiler ran past 2 s of processor time on this shader"},
     };
     int helpers = 0;
     for (const Case& c : cases) {
@@ -202,14 +208,14 @@ TEST_F(ShaderCompileWatchTest, AHelperKilledOrStoppedOnATextRefusesItThisTimeOnl
         EXPECT_TRUE(verdict.refused);
         EXPECT_EQ(verdict.log, c.log);
         // A fresh helper starts under the far bound again, and judges the text anew.
-        limits.processorSeconds = 0.5;
+        limits.processorSeconds = kTightProcessorSeconds;
         limits.seconds = ShaderCompileWatch::Limits{}.seconds;
         starved.setLimits(limits);
         EXPECT_FALSE(starved.compile(GL_VERTEX_SHADER, kPlainVertex).refused);
         EXPECT_NE(starved.helperProcess(), helper);
         EXPECT_EQ(starved.counts().helpersStarted, 2);
         EXPECT_EQ(starved.compile(GL_FRAGMENT_SHADER, endless).log,
-                  "the GL's compiler ran past 0.5 s of processor time on this shader");
+                  "the GL's compiler ran past 2 s of processor time on this shader");
         EXPECT_EQ(starved.counts().jobs, 4);
     }
 }
@@ -270,7 +276,7 @@ TEST_F(ShaderCompileWatchTest, AHelperIsNotChargedWithTheMemoryOfTheProcessThatS
 // machine code at the first draw for seconds of processor time.
 std::string slowFirstDraw() {
     std::string text = "precision mediump float; uniform vec4 v;\nvoid main() { vec4 s = v;\n";
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 120; ++i) {
         const std::string n = std::to_string(i);
         text += "s += sin(v * " + n + ".0) * cos(s * " + n + ".5) + pow(abs(v), vec4(" + n + ".0));\n";
     }
@@ -283,7 +289,7 @@ TEST_F(ShaderCompileWatchTest, AProgramWhoseFirstDrawOverrunsIsRefusedAtLink) {
     EXPECT_FALSE(watch.compile(GL_FRAGMENT_SHADER, fragment).refused);
     const ShaderCompileWatch::Verdict verdict = watch.link(kPlainVertex, fragment);
     EXPECT_TRUE(verdict.refused);
-    EXPECT_EQ(verdict.log, "the GL's first draw ran past 0.5 s of processor time on this program");
+    EXPECT_EQ(verdict.log, "the GL's first draw ran past 2 s of processor time on this program");
     const ShaderCompileWatch::Counts counts = watch.counts();
     EXPECT_EQ(counts.links, 1);
     EXPECT_EQ(counts.draws, 0);
@@ -334,7 +340,7 @@ TEST_F(ShaderCompileHelperStandInTest, AStarvedHelperCostsOneCompileOnly) {
         {"stopped", "kill -STOP $$", 2,
          "no helper can judge this shader safely (it did not start within 2 s on the clock)"},
         {"spinning", "while :; do :; done", kFar,
-         "no helper can judge this shader safely (it ran past 0.5 s of processor time while it started)"},
+         "no helper can judge this shader safely (it ran past 2 s of processor time while it started)"},
         {"killed", "kill -KILL $$", kFar, nullptr},
         {"slow", "sleep 2; exec \"$helper\" \"$@\"", kFar, nullptr},
     };
@@ -343,7 +349,7 @@ TEST_F(ShaderCompileHelperStandInTest, AStarvedHelperCostsOneCompileOnly) {
         const std::string marker = folder + "/" + c.name + ".started";
         ShaderCompileWatch starved;
         ShaderCompileWatch::Limits limits;
-        limits.processorSeconds = 0.5;
+        limits.processorSeconds = kTightProcessorSeconds;
         limits.seconds = c.seconds;
         starved.setLimits(limits);
         starved.setHelperProgram(standIn(c.name, "[ -e " + marker + " ] && exec \"$helper\" \"$@\"\ntouch " + marker +
@@ -397,7 +403,7 @@ TEST_F(ShaderCompileHelperStandInTest, HelpersThatKeepEndingAreStartedNoFasterTh
 
     // Texts that end the GL's compiler, each a helper.
     limits = {};
-    limits.processorSeconds = 0.5;
+    limits.processorSeconds = kTightProcessorSeconds;
     limits.helperStarts = 2;
     limits.helperStartSeconds = 600;
     watch.setLimits(limits);
