@@ -83,6 +83,29 @@ const char* const kEditingWatch =
     "document.addEventListener('focusout',function(){setTimeout(report,0);},true);"
     "})();";
 
+// window.stop() of the top document ends the navigations the page asked for before it, as on
+// the web; the engine stops its loads but carries out a navigation asked for in the same
+// turn (location = url; window.stop()), which it has only scheduled. The top document's stop
+// is wrapped (in the page's own world, with the platform's functions taken at the start) to
+// tell a watch of the app's own world, in the input world, which says so to the app and, on
+// a timer set then, that the page's turn is over: a navigation the page scheduled before the
+// stop is decided between the two (the engine runs its timers in the order they were set), one
+// it asked for after the stop, after them. Navigations a link starts at once are not scheduled,
+// and a stop in a click handler does not end the link's.
+const char* const kStopChannel = "nimboStop";
+const char* const kStopWrap =
+    "(function(){var apply=Reflect.apply,original=window.stop,dispatch=EventTarget.prototype.dispatchEvent,"
+    "Made=Event,doc=document;"
+    "window.stop=function stop(){apply(dispatch,doc,[new Made('nimbo-stop')]);return apply(original,window,[]);};"
+    "})();";
+// Stops in one run of script are told once, their turn's end timed from the last of them.
+const char* const kStopWatch =
+    "(function(){var post=function(what){window.webkit.messageHandlers.nimboStop.postMessage(what);},"
+    "timer=0,told=false;"
+    "document.addEventListener('nimbo-stop',function(){"
+    "if(told)clearTimeout(timer);else{told=true;post('stop');queueMicrotask(function(){told=false;});}"
+    "timer=setTimeout(function(){post('turn');},0);},true);})();";
+
 // The page's messages reach the app only from its top document's own script, and only
 // while that document is of the bridge's origin (that of the address the app gave).
 // window.webkit.messageHandlers[name], which a script run at the start of such a top
@@ -553,6 +576,9 @@ public:
         std::string editingSignal = std::string("script-message-received::") + kEditingChannel;
         g_signal_connect(manager_, editingSignal.c_str(), G_CALLBACK(onEditing), this);
         webkit_user_content_manager_register_script_message_handler_in_world(manager_, kEditingChannel, kInputWorld);
+        std::string stopSignal = std::string("script-message-received::") + kStopChannel;
+        g_signal_connect(manager_, stopSignal.c_str(), G_CALLBACK(onStopSignal), this);
+        webkit_user_content_manager_register_script_message_handler_in_world(manager_, kStopChannel, kInputWorld);
         std::string bridgeSignal = std::string("script-message-received::") + kBridgeChannel;
         g_signal_connect(manager_, bridgeSignal.c_str(), G_CALLBACK(onScriptMessage), this);
         webkit_user_content_manager_register_script_message_handler_in_world(manager_, kBridgeChannel,
@@ -577,6 +603,7 @@ public:
         logDropped();
         engine().pages.erase(this);
         webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kEditingChannel, kInputWorld);
+        webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kStopChannel, kInputWorld);
         webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kBridgeChannel,
                                                                                kBridgeWorld);
         g_signal_handlers_disconnect_by_data(manager_, this);
@@ -882,6 +909,8 @@ private:
             webkit_user_script_unref(script);
         };
         add(kEditingWatch, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kInputWorld);
+        add(kStopWatch, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kInputWorld);
+        add(kStopWrap, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr);
         if (!messageNames_.empty() && net::sameOrigin(bridgeURL_, bridgeURL_)) {
             std::vector<foundation::Value> names(messageNames_.begin(), messageNames_.end());
             const std::string given = foundation::Value(bridgeURL_).toJSON();
@@ -897,6 +926,16 @@ private:
         JSCValue* value = webkit_javascript_result_get_js_value(result);
         const bool editing = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
         self->later([self, editing] { self->client_.pageEditing(editing); });
+    }
+
+    // The top document's window.stop() and the end of the turn it came in.
+    static void onStopSignal(WebKitUserContentManager*, WebKitJavascriptResult* result, WebKitPage* self) {
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        char* text = value && jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+        const std::string what = text ? text : "";
+        g_free(text);
+        if (what == "stop") ++self->stopsInTurn_;
+        else if (what == "turn" && self->stopsInTurn_ > 0) --self->stopsInTurn_;
     }
 
     static gboolean onDrawWindow(GtkWidget*, cairo_t* cr, gpointer) {
@@ -973,6 +1012,13 @@ private:
             }
         }
         const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+        // A navigation the page scheduled before its top document's window.stop() (of the
+        // top, or of a frame in it) was ended by the stop: it does not go on, and nobody is
+        // asked about it.
+        if (!newWindow && self->stopsInTurn_ > 0 && scheduledByThePage(action)) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
         // A reload, back or forward to an address the top document's history does not hold
         // is a frame's own: it never loads the top document, and so is not remembered (were
         // it, a frame's reload would speak for a navigation of the top to its address).
@@ -1034,6 +1080,20 @@ private:
         SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
         const char* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
         return referer ? referer : "";
+    }
+
+    // Whether the page's script scheduled the navigation (a change of location, a form sent):
+    // the engine decides it once the turn that asked for it is over, where a link's starts
+    // at once. A redirect belongs to a load under way, which a stop ends itself.
+    static bool scheduledByThePage(WebKitNavigationAction* action) {
+        if (webkit_navigation_action_is_redirect(action)) return false;
+        switch (webkit_navigation_action_get_navigation_type(action)) {
+            case WEBKIT_NAVIGATION_TYPE_OTHER:
+            case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+                return true;
+            default:
+                return false;
+        }
     }
 
     static bool throughHistory(WebKitNavigationAction* action) {
@@ -1106,6 +1166,8 @@ private:
             self->ownLoadStarted_ = true;
         }
         if (event == WEBKIT_LOAD_COMMITTED) {
+            // The turn of a document gone is over.
+            self->stopsInTurn_ = 0;
             self->topURL_ = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
             self->later([self] { self->client_.pageEditing(false); });
         }
@@ -1231,6 +1293,7 @@ private:
         foundation::logf(foundation::LogLevel::Warning, kTag, "the page's process ended (%s)",
                          reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "ended");
         self->ownLoad_ = false;
+        self->stopsInTurn_ = 0;
         self->pendingShows_.clear();
         ++self->showGeneration_;
         self->later([self] { self->client_.pageProcessEnded(); });
@@ -1453,6 +1516,8 @@ private:
     bool ownLoadStarted_ = false;  // and its load has started
     bool pageLoadFailed_ = false;  // the page's current navigation failed
     bool appStopped_ = false;      // the app stopped the loads under way since the last start
+    // The top document's window.stop() calls whose turn is not known to be over.
+    int stopsInTurn_ = 0;
     std::string ownLoadURL_;
     std::deque<std::string> pendingShows_;
     std::multiset<std::string> approved_;
