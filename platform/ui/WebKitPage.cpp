@@ -600,6 +600,7 @@ public:
     ~WebKitPage() override {
         *alive_ = false;
         if (droppedLog_) g_source_remove(droppedLog_);
+        if (retryTimer_) g_source_remove(retryTimer_);
         logDropped();
         engine().pages.erase(this);
         webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kEditingChannel, kInputWorld);
@@ -1210,27 +1211,30 @@ private:
         if (error) g_error_free(error);
         auto alive = settle->alive.lock();
         if (alive && *alive) {
-            // Without a picture (the engine could not take one) the load is reported all the same.
-            if (surface) settle->page->takeSnapshot(surface);
+            // Without a picture (the engine could not take one) the load is reported all the
+            // same, and the picture asked for again.
+            if (!surface || !settle->page->takeSnapshot(surface)) settle->page->retryWhole();
             settle->page->later(std::move(settle->then));
         }
         if (surface) cairo_surface_destroy(surface);
     }
 
     // The engine's picture of the whole view becomes the page's picture; paints damaged
-    // before it are older.
-    void takeSnapshot(cairo_surface_t* surface) {
+    // before it are older. False when it gave none of the view's size: its page process may
+    // not have taken the view's last size yet.
+    bool takeSnapshot(cairo_surface_t* surface) {
         const int w = pixelWidth(), h = pixelHeight();
         if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
             cairo_image_surface_get_width(surface) != w || cairo_image_surface_get_height(surface) != h ||
             size_.width <= 0 || size_.height <= 0)
-            return;
+            return false;
         if (w != pictureWidth_ || h != pictureHeight_) {
             pictureWidth_ = w;
             pictureHeight_ = h;
             rgba_.assign(static_cast<std::size_t>(w) * h * 4, 0);
         }
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || !copyArea(surface, {0, 0, w, h})) return;
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || !copyArea(surface, {0, 0, w, h})) return false;
+        retrySeconds_ = 0;
         cairo_region_destroy(damage_);
         damage_ = cairo_region_create();
         client_.pagePainted(std::make_shared<Image>(w, h, scale_, rgba_));
@@ -1240,6 +1244,25 @@ private:
         later([this, w, h] {
             if (!wholePending_ && w == pixelWidth() && h == pixelHeight()) client_.pageDrawn();
         });
+        return true;
+    }
+
+    // A picture of the page whole is asked for again, a while after one came without it (a
+    // busy machine's page process may take long to lay the page out at the view's new
+    // size): sooner at first, then at most every two seconds, until one comes. A view of no
+    // size has no picture to wait for.
+    void retryWhole() {
+        if (size_.width <= 0 || size_.height <= 0) return;
+        wholePending_ = true;
+        if (retryTimer_) return;
+        retrySeconds_ = std::clamp(retrySeconds_ * 2, 0.05, 2.0);
+        retryTimer_ = g_timeout_add(static_cast<guint>(retrySeconds_ * 1000), onRetryWhole, this);
+    }
+    static gboolean onRetryWhole(gpointer data) {
+        auto* self = static_cast<WebKitPage*>(data);
+        self->retryTimer_ = 0;
+        self->drawWholeIfSized();
+        return G_SOURCE_REMOVE;
     }
 
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, WebKitPage* self) {
@@ -1507,6 +1530,9 @@ private:
     std::vector<std::uint8_t> rgba_;
     // A resize asked for a picture of the page whole, not taken yet.
     bool wholePending_ = false;
+    // The timer that asks for it again after a picture that came without it, and its wait.
+    guint retryTimer_ = 0;
+    double retrySeconds_ = 0;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
     // The last picture could not be made (said once until one can).

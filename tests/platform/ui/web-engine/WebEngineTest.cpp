@@ -269,6 +269,32 @@ TEST_F(WebEngineTest, AViewTooLargeForAPictureIsPaintedAtALowerScale) {
     }
 }
 
+// A huge view shrunk and grown back while its page's process is slow to lay the page out
+// (its resize listener holds it for 0.7 s, as a busy machine does): the engine's first
+// picture after the growth may still be of the small size, and the page is drawn at the
+// grown size all the same, where it once stayed undrawn for good.
+TEST_F(WebEngineTest, AHugeViewShrunkAndGrownBackIsDrawnAgainThoughItsPageLagsBehind) {
+    for (double pause : {0.0, 0.1}) {
+        SCOPED_TRACE(pause);
+        auto web = show("<body style='margin:0;height:60000px;background:#f00'>tall<script>"
+                        "addEventListener('resize',function(){var t=Date.now();while(Date.now()-t<700){}})"
+                        "</script></body>",
+                        Rect{0, 0, 300, 60000});
+        ASSERT_TRUE(waitFor([&] { return web->isPageDrawn(); }));
+        web->setFrame({0, 0, 300, 150});
+        TestDriver().layout();
+        waitFor([] { return false; }, pause);
+        web->setFrame({0, 0, 300, 60000});
+        TestDriver().layout();
+        ASSERT_TRUE(waitFor([&] { return web->isPageDrawn(); }));
+        auto image = picture(*web);
+        ASSERT_TRUE(image);
+        EXPECT_NEAR(image->size().height, 60000, 1 / image->scale());
+        EXPECT_GT(countPixels(*image, {0, 0, 300, 60000}, 0xff0000), image->pixelWidth() * image->pixelHeight() / 2);
+        web->removeFromSuperview();
+    }
+}
+
 // The finish of a load comes with the page's picture: its first paints may come before its
 // text is laid out, and a screen shot at the finish must hold the page.
 TEST_F(WebEngineTest, AFinishedLoadComesWithThePagesPicture) {
