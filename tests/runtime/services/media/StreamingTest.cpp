@@ -60,7 +60,7 @@ TEST_F(StreamingTest, SeekNearTheEndPlaysToTheEnd) {
     eval("a.currentTime = a.duration - 0.3;");
     EXPECT_EQ(takeLog(), "onSeeking,onWaiting,onSeeked,onCanplay");
     EXPECT_NEAR(evalNumber("a.currentTime"), 5.16, 0.01);  // applied by the thread later
-    ASSERT_TRUE(runFramesUntil([&] { return logHas("onEnd"); }, 2.0));
+    ASSERT_TRUE(runFramesUntil([&] { return logHas("onEnd"); }));
     EXPECT_EQ(evalString("String(a.paused)"), "true");
     EXPECT_EQ(audio()->sourcesInUse(), 0);
 }
@@ -68,7 +68,7 @@ TEST_F(StreamingTest, SeekNearTheEndPlaysToTheEnd) {
 TEST_F(StreamingTest, SeekBeyondTheEndEndsTheStream) {
     playLoaded(streamed);
     eval("a.currentTime = 100;");
-    ASSERT_TRUE(runFramesUntil([&] { return logHas("onEnd"); }, 2.0));
+    ASSERT_TRUE(runFramesUntil([&] { return logHas("onEnd"); }));
     EXPECT_EQ(evalNumber("a.currentTime"), 0);
 }
 
