@@ -125,21 +125,28 @@ KeptShaders& keptShaders() {
     return kept;
 }
 
+// The start of a small file of the kernel's, up to `size` - 1 bytes, ended by a 0; false when
+// it cannot be read.
+bool readStart(const char* path, char* out, std::size_t size) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ssize_t n;
+    do {
+        n = read(fd, out, size - 1);
+    } while (n < 0 && errno == EINTR);
+    close(fd);
+    if (n <= 0) return false;
+    out[n] = '\0';
+    return true;
+}
+
 // The helper's own peak of resident memory: its address space's high-water mark, which starts
 // anew at the exec. Not the process's maximum from getrusage: the kernel carries that across
 // an exec from the address space the spawn shared with the parent, so a helper started by a
 // process that once held more than the limit would read as over it on every text.
 std::uint64_t peakResidentBytes() {
-    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
     char buffer[4096];
-    ssize_t n;
-    do {
-        n = read(fd, buffer, sizeof buffer - 1);
-    } while (n < 0 && errno == EINTR);
-    close(fd);
-    if (n <= 0) return 0;
-    buffer[n] = '\0';
+    if (!readStart("/proc/self/status", buffer, sizeof buffer)) return 0;
     const char* line = std::strstr(buffer, "\nVmHWM:");
     unsigned long long kilobytes = 0;
     if (!line || std::sscanf(line + 7, "%llu", &kilobytes) != 1) return 0;
@@ -156,17 +163,8 @@ bool shaderCacheWritten() {
     bool idle = true;
     while (const dirent* task = readdir(tasks)) {
         if (task->d_name[0] == '.') continue;
-        const std::string path = std::string("/proc/self/task/") + task->d_name + "/stat";
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
         char stat[512];
-        ssize_t n;
-        do {
-            n = read(fd, stat, sizeof stat - 1);
-        } while (n < 0 && errno == EINTR);
-        close(fd);
-        if (n <= 0) continue;
-        stat[n] = '\0';
+        if (!readStart((std::string("/proc/self/task/") + task->d_name + "/stat").c_str(), stat, sizeof stat)) continue;
         // "tid (name) state ...": the name may hold spaces and brackets, the state follows
         // the last ')'.
         const char* open = std::strchr(stat, '(');
