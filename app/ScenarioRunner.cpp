@@ -679,7 +679,9 @@ struct ScenarioRunner::Impl {
         }
     }
 
-    void writeReport(bool passed) {
+    // The report as it stands: with its result at the run's end (`passed` given), else of
+    // the steps played so far, so that a run that dies leaves its shots and findings.
+    void writeReport(std::optional<bool> passed) {
         if (folder.empty()) return;
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
@@ -687,7 +689,7 @@ struct ScenarioRunner::Impl {
         const ui::Rect screen = ui::Screen::main().bounds();
         std::string text = "orientation\t" + orientationName() + "\n" + "screen\t" + ui::formatNumber(screen.width()) +
                            "\t" + ui::formatNumber(screen.height()) + "\n" + report;
-        text += std::string("result\t") + (passed ? "passed" : "failed") + "\n";
+        if (passed) text += std::string("result\t") + (*passed ? "passed" : "failed") + "\n";
         foundation::writeFileAtomically((std::filesystem::path(folder) / reportName).string(), text);
     }
 
@@ -1051,12 +1053,16 @@ bool ScenarioRunner::run() {
         d.layoutFailed = false;
         // Named by the app's report should it die during the step.
         setFatalSignalActivity("playing scenario " + line);
+        const std::size_t reported = d.report.size();
         bool ok = d.play(step, error);
         std::printf("scenario %s: %s\n", line.c_str(), ok ? "ok" : error.c_str());
         std::fflush(stdout);
+        if (!ok) {
+            passed = false;
+            d.report += "failed\t" + line + ": " + error + "\n";
+        }
+        if (d.report.size() != reported) d.writeReport(std::nullopt);
         if (ok) continue;
-        passed = false;
-        d.report += "failed\t" + line + ": " + error + "\n";
         // A screen with layout faults was shot: the screens after it are shot as well.
         if (d.layoutFailed) {
             d.frame();

@@ -81,8 +81,9 @@
 // clock. Each frame moves the clock 1/60 s and lets the main loop take replies from the
 // network for a moment of real time.
 //
-// The run writes report.txt (or the name set) beside its shots, one record a line, fields
-// split by tabs:
+// The run writes report.txt (or the name set) beside its shots as it goes (after each step
+// that adds to it), and its result at its end: the report of a run that died holds what it
+// shot and found before, without a result. One record a line, fields split by tabs:
 //   orientation  portrait | landscape
 //   shot         NAME, TITLE
 //   finding      NAME, new | known, the finding ("Label "x" in VTPayVC lies under the

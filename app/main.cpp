@@ -3,10 +3,12 @@
 // frames show), --service-root URL (the game-configuration service for this run) and
 // --seconds N (quit after N seconds of the clock; the app runs until closed otherwise),
 // --until-log TEXT or --until-shown TEXT (quit --linger S seconds, default 1, after a log
-// line holds TEXT or a visible view shows it; the status is 1 when it never does within
-// --seconds, or, with --game-seconds G, within G seconds of the game's frames, 60 a second,
-// as the frames a headless run writes count them: a start that holds the frames, as on a
-// busy machine, does not use that time up, while --seconds stays the bound by the clock)
+// line holds TEXT or a visible view shows it, and a frame after them where frames are
+// written; the status is 1, with a line saying which bound ended the wait, when it never
+// does within --seconds, or, with --game-seconds G, within G seconds of the game's frames,
+// 60 a second, as the frames a headless run writes count them: a start that holds the
+// frames, as on a busy machine, does not use that time up, while --seconds stays the bound
+// by the clock)
 // and --open-url URL (a URL opened in the app as by another app, once it has launched), and
 // --scenario FILE with --shots DIR (plays the scripted session of ScenarioRunner.h headless
 // on the manual clock, its screenshots in DIR; the status is 1 when a step fails) and
@@ -91,9 +93,10 @@ struct FrameBudget {
 };
 
 // Runs the app until a log line holds `logText` or a visible view shows `shownText`, then
-// `linger` seconds more so the frames show what follows; at most `limit` seconds in all
-// (none when negative), and at most the frames of `budget`. False, with a line saying so,
-// when the text never came.
+// `linger` seconds more so the frames show what follows (and until a frame after them is
+// presented, where the frames are counted); the wait for the text lasts at most `limit`
+// seconds (none when negative), and at most the frames of `budget`. False, with a line
+// saying which bound ended it, when the text never came.
 bool runUntilSeen(foundation::RunLoop& loop, const std::string& logText, const std::string& shownText, double linger,
                   double limit, const FrameBudget& budget) {
     std::atomic<bool> logged{false};
@@ -121,10 +124,18 @@ bool runUntilSeen(foundation::RunLoop& loop, const std::string& logText, const s
         if (framesSpent)
             std::fprintf(stderr, "nimbo-app: \"%s\" never came in %g seconds of the game's frames\n", text,
                          budget.seconds);
+        else if (limit >= 0)
+            std::fprintf(stderr, "nimbo-app: \"%s\" never came within %g seconds on the clock\n", text, limit);
         else std::fprintf(stderr, "nimbo-app: \"%s\" never came\n", text);
         return false;
     }
     loop.runFor(linger);
+    // And until a frame from then on is presented: the last frame shows what the linger
+    // waited for, however slowly a busy machine presents them (at most a minute more).
+    if (budget.presented) {
+        const std::uint64_t presented = budget.presented();
+        loop.runUntil([&] { return budget.presented() > presented; }, 60);
+    }
     return true;
 }
 

@@ -1,10 +1,12 @@
 #include "platform/gl/ShaderCompileHelper.h"
 
 #include <GLES2/gl2.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,25 +125,81 @@ KeptShaders& keptShaders() {
     return kept;
 }
 
+// The start of a small file of the kernel's, up to `size` - 1 bytes, ended by a 0; false when
+// it cannot be read.
+bool readStart(const char* path, char* out, std::size_t size) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ssize_t n;
+    do {
+        n = read(fd, out, size - 1);
+    } while (n < 0 && errno == EINTR);
+    close(fd);
+    if (n <= 0) return false;
+    out[n] = '\0';
+    return true;
+}
+
 // The helper's own peak of resident memory: its address space's high-water mark, which starts
 // anew at the exec. Not the process's maximum from getrusage: the kernel carries that across
 // an exec from the address space the spawn shared with the parent, so a helper started by a
 // process that once held more than the limit would read as over it on every text.
 std::uint64_t peakResidentBytes() {
-    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
     char buffer[4096];
-    ssize_t n;
-    do {
-        n = read(fd, buffer, sizeof buffer - 1);
-    } while (n < 0 && errno == EINTR);
-    close(fd);
-    if (n <= 0) return 0;
-    buffer[n] = '\0';
+    if (!readStart("/proc/self/status", buffer, sizeof buffer)) return 0;
     const char* line = std::strstr(buffer, "\nVmHWM:");
     unsigned long long kilobytes = 0;
     if (!line || std::sscanf(line + 7, "%llu", &kilobytes) != 1) return 0;
     return kilobytes * 1024;
+}
+
+// Whether no thread of the GL's shader cache has work: the GL hands what it made to threads of
+// its own ("disk$0", ... in their names, after the program's), which write it to the cache
+// files at the lowest priority. Each is woken (runnable) when a write is queued for it and
+// sleeps again only once nothing is left; one that sleeps now has written what was queued.
+bool shaderCacheWritten() {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return true;
+    bool idle = true;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        char stat[512];
+        if (!readStart((std::string("/proc/self/task/") + task->d_name + "/stat").c_str(), stat, sizeof stat)) continue;
+        // "tid (name) state ...": the name may hold spaces and brackets, the state follows
+        // the last ')'.
+        const char* open = std::strchr(stat, '(');
+        const char* close = std::strrchr(stat, ')');
+        if (!open || !close || close < open || close[1] != ' ') continue;
+        if (std::string_view(open + 1, static_cast<std::size_t>(close - open - 1)).find("disk$") ==
+            std::string_view::npos)
+            continue;
+        if (close[2] != 'S') {
+            idle = false;
+            break;
+        }
+    }
+    closedir(tasks);
+    return idle;
+}
+
+// Waits until the GL has written to its shader cache what the draw made (the machine code of
+// the program for the draw's state): the parent's own first draw of the program then finds it
+// there and does not make it again. The writers' low priority leaves them waiting while the
+// machine is busy, for a fraction of a second: far less than the parent's making the code
+// itself would take then. A writer that never gets to run is not waited for past a far bound
+// of the clock: the answer stands, and the parent makes the code itself.
+void waitForShaderCacheWrites() {
+    constexpr double kFarBoundSeconds = 30;
+    timespec start{}, now{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (long pause = 1000000; !shaderCacheWritten(); pause = std::min(pause * 2, 16000000L)) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (static_cast<double>(now.tv_sec - start.tv_sec) + static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9 >
+            kFarBoundSeconds)
+            return;
+        const timespec wait{0, pause};
+        nanosleep(&wait, nullptr);
+    }
 }
 
 // A result frame; `compiled` counts the shaders compiled for the request.
@@ -351,7 +409,11 @@ bool link(std::string_view body) {
         log = infoLog(program, glGetProgramiv, glGetProgramInfoLog);
     }
     bool sent = writeAll(kSocketFd, result(status, compiled, log));
-    if (sent && status != 0) sent = writeAll(kSocketFd, result(drawOnce(program) ? 1 : 0, 0, {}));
+    if (sent && status != 0) {
+        const bool drawn = drawOnce(program);
+        if (drawn) waitForShaderCacheWrites();
+        sent = writeAll(kSocketFd, result(drawn ? 1 : 0, 0, {}));
+    }
     if (program) glDeleteProgram(program);
     return sent;
 }

@@ -18,7 +18,9 @@
 //            bits), the vertex text, the fragment text. The helper links the shaders it kept
 //            under those digests (compiling a text it no longer keeps) and answers; once
 //            the program linked, it draws it once on one pixel, with a texture bound on
-//            every sampler and an array of floats on every attribute, and answers again.
+//            every sampler and an array of floats on every attribute, and answers again
+//            once its GL has written the code it made for the draw to the GL's shader
+//            cache, where the parent's matching first draw finds it.
 //   hello    'h', 1 when the helper has its GL context (else 0), its display and renderer or
 //            why not
 //   result   'r', the GL's compile, link or draw status (1 or 0), the shaders the helper

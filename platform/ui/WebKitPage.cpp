@@ -83,6 +83,29 @@ const char* const kEditingWatch =
     "document.addEventListener('focusout',function(){setTimeout(report,0);},true);"
     "})();";
 
+// window.stop() of the top document ends the navigations the page asked for before it, as on
+// the web; the engine stops its loads but carries out a navigation asked for in the same
+// turn (location = url; window.stop()), which it has only scheduled. The top document's stop
+// is wrapped (in the page's own world, with the platform's functions taken at the start) to
+// tell a watch of the app's own world, in the input world, which says so to the app and, on
+// a timer set then, that the page's turn is over: a navigation the page scheduled before the
+// stop is decided between the two (the engine runs its timers in the order they were set), one
+// it asked for after the stop, after them. Navigations a link starts at once are not scheduled,
+// and a stop in a click handler does not end the link's.
+const char* const kStopChannel = "nimboStop";
+const char* const kStopWrap =
+    "(function(){var apply=Reflect.apply,original=window.stop,dispatch=EventTarget.prototype.dispatchEvent,"
+    "Made=Event,doc=document;"
+    "window.stop=function stop(){apply(dispatch,doc,[new Made('nimbo-stop')]);return apply(original,window,[]);};"
+    "})();";
+// Stops in one run of script are told once, their turn's end timed from the last of them.
+const char* const kStopWatch =
+    "(function(){var post=function(what){window.webkit.messageHandlers.nimboStop.postMessage(what);},"
+    "timer=0,told=false;"
+    "document.addEventListener('nimbo-stop',function(){"
+    "if(told)clearTimeout(timer);else{told=true;post('stop');queueMicrotask(function(){told=false;});}"
+    "timer=setTimeout(function(){post('turn');},0);},true);})();";
+
 // The page's messages reach the app only from its top document's own script, and only
 // while that document is of the bridge's origin (that of the address the app gave).
 // window.webkit.messageHandlers[name], which a script run at the start of such a top
@@ -553,6 +576,9 @@ public:
         std::string editingSignal = std::string("script-message-received::") + kEditingChannel;
         g_signal_connect(manager_, editingSignal.c_str(), G_CALLBACK(onEditing), this);
         webkit_user_content_manager_register_script_message_handler_in_world(manager_, kEditingChannel, kInputWorld);
+        std::string stopSignal = std::string("script-message-received::") + kStopChannel;
+        g_signal_connect(manager_, stopSignal.c_str(), G_CALLBACK(onStopSignal), this);
+        webkit_user_content_manager_register_script_message_handler_in_world(manager_, kStopChannel, kInputWorld);
         std::string bridgeSignal = std::string("script-message-received::") + kBridgeChannel;
         g_signal_connect(manager_, bridgeSignal.c_str(), G_CALLBACK(onScriptMessage), this);
         webkit_user_content_manager_register_script_message_handler_in_world(manager_, kBridgeChannel,
@@ -574,9 +600,11 @@ public:
     ~WebKitPage() override {
         *alive_ = false;
         if (droppedLog_) g_source_remove(droppedLog_);
+        if (retryTimer_) g_source_remove(retryTimer_);
         logDropped();
         engine().pages.erase(this);
         webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kEditingChannel, kInputWorld);
+        webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kStopChannel, kInputWorld);
         webkit_user_content_manager_unregister_script_message_handler_in_world(manager_, kBridgeChannel,
                                                                                kBridgeWorld);
         g_signal_handlers_disconnect_by_data(manager_, this);
@@ -882,6 +910,8 @@ private:
             webkit_user_script_unref(script);
         };
         add(kEditingWatch, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kInputWorld);
+        add(kStopWatch, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kInputWorld);
+        add(kStopWrap, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr);
         if (!messageNames_.empty() && net::sameOrigin(bridgeURL_, bridgeURL_)) {
             std::vector<foundation::Value> names(messageNames_.begin(), messageNames_.end());
             const std::string given = foundation::Value(bridgeURL_).toJSON();
@@ -897,6 +927,16 @@ private:
         JSCValue* value = webkit_javascript_result_get_js_value(result);
         const bool editing = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
         self->later([self, editing] { self->client_.pageEditing(editing); });
+    }
+
+    // The top document's window.stop() and the end of the turn it came in.
+    static void onStopSignal(WebKitUserContentManager*, WebKitJavascriptResult* result, WebKitPage* self) {
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        char* text = value && jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+        const std::string what = text ? text : "";
+        g_free(text);
+        if (what == "stop") ++self->stopsInTurn_;
+        else if (what == "turn" && self->stopsInTurn_ > 0) --self->stopsInTurn_;
     }
 
     static gboolean onDrawWindow(GtkWidget*, cairo_t* cr, gpointer) {
@@ -973,6 +1013,13 @@ private:
             }
         }
         const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+        // A navigation the page scheduled before its top document's window.stop() (of the
+        // top, or of a frame in it) was ended by the stop: it does not go on, and nobody is
+        // asked about it.
+        if (!newWindow && self->stopsInTurn_ > 0 && scheduledByThePage(action)) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
         // A reload, back or forward to an address the top document's history does not hold
         // is a frame's own: it never loads the top document, and so is not remembered (were
         // it, a frame's reload would speak for a navigation of the top to its address).
@@ -1034,6 +1081,20 @@ private:
         SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
         const char* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
         return referer ? referer : "";
+    }
+
+    // Whether the page's script scheduled the navigation (a change of location, a form sent):
+    // the engine decides it once the turn that asked for it is over, where a link's starts
+    // at once. A redirect belongs to a load under way, which a stop ends itself.
+    static bool scheduledByThePage(WebKitNavigationAction* action) {
+        if (webkit_navigation_action_is_redirect(action)) return false;
+        switch (webkit_navigation_action_get_navigation_type(action)) {
+            case WEBKIT_NAVIGATION_TYPE_OTHER:
+            case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+                return true;
+            default:
+                return false;
+        }
     }
 
     static bool throughHistory(WebKitNavigationAction* action) {
@@ -1106,6 +1167,8 @@ private:
             self->ownLoadStarted_ = true;
         }
         if (event == WEBKIT_LOAD_COMMITTED) {
+            // The turn of a document gone is over.
+            self->stopsInTurn_ = 0;
             self->topURL_ = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
             self->later([self] { self->client_.pageEditing(false); });
         }
@@ -1148,27 +1211,30 @@ private:
         if (error) g_error_free(error);
         auto alive = settle->alive.lock();
         if (alive && *alive) {
-            // Without a picture (the engine could not take one) the load is reported all the same.
-            if (surface) settle->page->takeSnapshot(surface);
+            // Without a picture (the engine could not take one) the load is reported all the
+            // same, and the picture asked for again.
+            if (!surface || !settle->page->takeSnapshot(surface)) settle->page->retryWhole();
             settle->page->later(std::move(settle->then));
         }
         if (surface) cairo_surface_destroy(surface);
     }
 
     // The engine's picture of the whole view becomes the page's picture; paints damaged
-    // before it are older.
-    void takeSnapshot(cairo_surface_t* surface) {
+    // before it are older. False when it gave none of the view's size: its page process may
+    // not have taken the view's last size yet.
+    bool takeSnapshot(cairo_surface_t* surface) {
         const int w = pixelWidth(), h = pixelHeight();
         if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
             cairo_image_surface_get_width(surface) != w || cairo_image_surface_get_height(surface) != h ||
             size_.width <= 0 || size_.height <= 0)
-            return;
+            return false;
         if (w != pictureWidth_ || h != pictureHeight_) {
             pictureWidth_ = w;
             pictureHeight_ = h;
             rgba_.assign(static_cast<std::size_t>(w) * h * 4, 0);
         }
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || !copyArea(surface, {0, 0, w, h})) return;
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || !copyArea(surface, {0, 0, w, h})) return false;
+        retrySeconds_ = 0;
         cairo_region_destroy(damage_);
         damage_ = cairo_region_create();
         client_.pagePainted(std::make_shared<Image>(w, h, scale_, rgba_));
@@ -1178,6 +1244,25 @@ private:
         later([this, w, h] {
             if (!wholePending_ && w == pixelWidth() && h == pixelHeight()) client_.pageDrawn();
         });
+        return true;
+    }
+
+    // A picture of the page whole is asked for again, a while after one came without it (a
+    // busy machine's page process may take long to lay the page out at the view's new
+    // size): sooner at first, then at most every two seconds, until one comes. A view of no
+    // size has no picture to wait for.
+    void retryWhole() {
+        if (size_.width <= 0 || size_.height <= 0) return;
+        wholePending_ = true;
+        if (retryTimer_) return;
+        retrySeconds_ = std::clamp(retrySeconds_ * 2, 0.05, 2.0);
+        retryTimer_ = g_timeout_add(static_cast<guint>(retrySeconds_ * 1000), onRetryWhole, this);
+    }
+    static gboolean onRetryWhole(gpointer data) {
+        auto* self = static_cast<WebKitPage*>(data);
+        self->retryTimer_ = 0;
+        self->drawWholeIfSized();
+        return G_SOURCE_REMOVE;
     }
 
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* uri, GError* error, WebKitPage* self) {
@@ -1231,6 +1316,7 @@ private:
         foundation::logf(foundation::LogLevel::Warning, kTag, "the page's process ended (%s)",
                          reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "ended");
         self->ownLoad_ = false;
+        self->stopsInTurn_ = 0;
         self->pendingShows_.clear();
         ++self->showGeneration_;
         self->later([self] { self->client_.pageProcessEnded(); });
@@ -1444,6 +1530,9 @@ private:
     std::vector<std::uint8_t> rgba_;
     // A resize asked for a picture of the page whole, not taken yet.
     bool wholePending_ = false;
+    // The timer that asks for it again after a picture that came without it, and its wait.
+    guint retryTimer_ = 0;
+    double retrySeconds_ = 0;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
     // The last picture could not be made (said once until one can).
@@ -1453,6 +1542,8 @@ private:
     bool ownLoadStarted_ = false;  // and its load has started
     bool pageLoadFailed_ = false;  // the page's current navigation failed
     bool appStopped_ = false;      // the app stopped the loads under way since the last start
+    // The top document's window.stop() calls whose turn is not known to be over.
+    int stopsInTurn_ = 0;
     std::string ownLoadURL_;
     std::deque<std::string> pendingShows_;
     std::multiset<std::string> approved_;

@@ -30,7 +30,9 @@
 // not answer, a page cut off before its end (never shown as if whole), an error without a
 // page, and a page engine that stopped while it showed the page. A navigation the delegate
 // cancels or a load stopped by the app says nothing; a load the page stops itself
-// (window.stop()) or replaces with another ends as cancelled (-999), with no words. A view
+// (window.stop()) or replaces with another ends as cancelled (-999), with no words, and a
+// navigation the page asked for before its stop in the same turn (location = url;
+// window.stop()) never starts: the page stays, as on the web. A view
 // too large for a picture at the screen's scale is painted at a lower one (at most 8192
 // pixels a side, 4096 x 4096 in all), its picture stretched over it. The page is laid out
 // clear of the screen's side insets (the notch in landscape); the view's own background

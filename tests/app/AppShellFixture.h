@@ -32,6 +32,7 @@
 #include "runtime/core/tasks/ExternalInterface.h"
 #include "runtime/core/tasks/ScreenGLContext.h"
 #include "support/ManualTime.h"
+#include "support/Patience.h"
 #include "support/TempHome.h"
 #include "tools/devserver/DevServer.h"
 
@@ -119,7 +120,7 @@ protected:
     }
 
     // Runs the main run loop (without moving time) until the predicate holds.
-    bool waitFor(const std::function<bool()>& predicate, double seconds = 5.0) {
+    bool waitFor(const std::function<bool()>& predicate, double seconds = testsupport::kPatienceSeconds) {
         return foundation::RunLoop::main().runUntil(predicate, seconds);
     }
     // Runs what the main queue holds now.

@@ -45,13 +45,15 @@ protected:
     // Runs nimbo-app headless against the dev server until `until` (an --until-log or
     // --until-shown option), and `linger` seconds after it; every presented frame is
     // written to work/frames. The screen is a phone's at scale 1, so that writing the
-    // frames keeps pace with the game. A busy machine may take long to get there: the run
-    // is bounded by two minutes.
+    // frames keeps pace with the game. A busy machine may take long to get there: the wait
+    // is bounded by two minutes of the app's frames (a start that holds them does not use
+    // that up), and by ten minutes of the clock.
     RunResult runApp(const std::string& until, double linger) {
         std::ofstream(work + "/home/settings.json") << R"({"device":{"screen":{"scale":1}}})";
         return runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + work +
                           "/home' --service-root '" + server.baseUrl() + "' --gl-backend=headless --gl-frames='" +
-                          work + "/frames' --seconds 120 " + until + " --linger " + std::to_string(linger));
+                          work + "/frames' --game-seconds 120 --seconds 600 " + until + " --linger " +
+                          std::to_string(linger));
     }
 
     // Runs nimbo-run on `entry` on the real clock until the page logs `until` (at most a

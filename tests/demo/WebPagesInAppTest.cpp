@@ -212,6 +212,42 @@ TEST_F(WebPagesInAppTest, TheAgreementAndTheWeChatPayPageShowTheirPagesOnADispla
     EXPECT_FALSE(payPageReferer.empty());
 }
 
+// The channel's agreement page, once loaded, asks for another page and stops in the same
+// turn (location = url; window.stop()): the agreement stays, as on the web, and the back
+// arrow leaves it for the login window, where the next page showed and the arrow led back
+// to the agreement, which went on to the next page again.
+TEST_F(WebPagesInAppTest, AnAgreementPageThatStopsItsOwnNavigationStaysAndTheBackArrowLeavesIt) {
+    int nextAsked = 0;
+    server->get("/agreement/next", [&](const devserver::Request&, devserver::Response& out) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++nextAsked;
+        }
+        out.contentType = "text/html; charset=utf-8";
+        out.body = "<!DOCTYPE html><html><head><title>下一页</title></head><body style=\"margin:0;background:#20b020\">"
+                   "</body></html>";
+    });
+    channel->setReply("Agreement/xieyi",
+                      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>用户协议</title></head>"
+                      "<body style=\"margin:0;background:#fff\"><div style=\"height:" +
+                          std::to_string(kBandHeight) +
+                          "px;background:#e02020\"></div><p>欢迎使用本平台服务。</p><script>"
+                          "addEventListener('load',function(){setTimeout(function(){location='" +
+                          server->baseUrl() + "/agreement/next';window.stop();},0)});</script></body></html>");
+    xtest::VirtualDisplay display;
+    ASSERT_TRUE(display.ok()) << display.error();
+    RunResult run = play("DISPLAY='" + display.name() + "'",
+                         std::string(kAgreementSteps) + "tap [RIVID.bundle/VT_nav_back.png]\nwait 账号登录\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(contains(run.output, "scenario passed")) << run.output;
+    const std::string agreement = readFile(work + "/shots/agreement.txt");
+    EXPECT_TRUE(contains(agreement, "url=" + server->baseUrl() + "/sdkapicoupon2/Agreement/xieyi")) << agreement;
+    EXPECT_FALSE(contains(agreement, "loading=true")) << agreement;
+    EXPECT_GE(band("agreement", agreementRed).second, 375 * kBandHeight * 9 / 10);
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(nextAsked, 0);
+}
+
 // The publisher's start-up notice as a web page, with a frame of another origin in it:
 // the page's own "openurl" opens its link, the frame's reach nothing (it finds no handler,
 // and none through its parent), and nimbo-app ends cleanly run after run (the web view

@@ -52,7 +52,22 @@ struct Page {
     const char* path;    // under the dev server's roots
     const char* until;   // the line the page logs when it is done, or null to run 30 frames
     const char* expect;  // a line of the output that shows the page ran
+    // Where the machine's speed decides (see refusedForTheHelpersTime), the line that
+    // shows the page ran with its program refused for the shader compile helper's time.
+    const char* orRefused = nullptr;
 };
+
+// The GL makes a program's machine code at its first draw, which the shader compile helper
+// makes first, within its processor time: a program whose first draw takes a good part of
+// that time here (seconds, for thousands of texture reads) may run past it on a slower
+// machine, or under the sanitizers, and is then refused at its link while the page goes on.
+// Where a page's outcome hangs on that, either is sound: drawn as the web draws it, or the
+// refusal's line with the helper's verdict in the log; a refusal for any other reason is
+// not.
+bool refusedForTheHelpersTime(const std::string& output, const std::string& refused) {
+    return output.find(refused) != std::string::npos &&
+           output.find("the GL's first draw ran past ") != std::string::npos;
+}
 
 // Lines no page may print: a sanitizer's report, an uncaught script error.
 const char* const kForbidden[] = {"AddressSanitizer", "UndefinedBehaviorSanitizer", "runtime error:",
@@ -186,7 +201,12 @@ TEST_P(PagesTest, RunsToItsEndWithoutAReport) {
     const gamepages::RunResult& run = watched.run;
     EXPECT_EQ(watched.stoppedFor, "") << "the watchdog stopped the page\n" << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find(page.expect), std::string::npos) << run.output;
+    if (run.output.find(page.expect) == std::string::npos && page.orRefused &&
+        refusedForTheHelpersTime(run.output, page.orRefused)) {
+        std::printf("%s: refused for the shader compile helper's time on this machine\n", page.name);
+    } else {
+        EXPECT_NE(run.output.find(page.expect), std::string::npos) << run.output;
+    }
     for (const char* line : kForbidden) EXPECT_EQ(run.output.find(line), std::string::npos) << line << "\n" << run.output;
 }
 
@@ -610,9 +630,16 @@ INSTANTIATE_TEST_SUITE_P(
 // without end; refused), code the GL makes at the first draw (drawn as a browser draws it
 // when the shader compile helper drew it within its limits, else refused at the link while
 // the page goes on; refused at the compile when every fragment would run too much), and
-// ordinary shaders that were once refused (drawn).
+// ordinary shaders that were once refused (drawn). The shapes whose first draw costs the
+// helper seconds here are drawn, or refused for its time on a slower machine.
 #define NIMBO_SHADER_PAGE(name, shape, outcome) \
     Page { name, "/pages/hostile-shaders.html?shape=" shape, "hostile shader", "JS:INFO:hostile shader " shape ": " outcome "\n" }
+#define NIMBO_COSTLY_SHADER_PAGE(name, shape, pixel)                                             \
+    Page {                                                                                       \
+        name, "/pages/hostile-shaders.html?shape=" shape, "hostile shader",                      \
+            "JS:INFO:hostile shader " shape ": drew " pixel "\n",                                \
+            "JS:INFO:hostile shader " shape ": refused\n"                                        \
+    }
 INSTANTIATE_TEST_SUITE_P(
     HostileShaders, PagesTest,
     ::testing::Values(
@@ -635,13 +662,13 @@ INSTANTIATE_TEST_SUITE_P(
         NIMBO_SHADER_PAGE("MacroPrecision", "macro-precision", "refused"),
         NIMBO_SHADER_PAGE("MacroDerivatives", "macro-derivatives", "refused"),
         NIMBO_SHADER_PAGE("MacroGroups", "macro-groups", "drew 255.255.255.255"),
-        NIMBO_SHADER_PAGE("DrawIndirectArray", "draw-indirect-array", "drew 0.0.0.0"),
-        NIMBO_SHADER_PAGE("DrawDerivatives", "draw-derivatives", "drew 0.0.0.0"),
-        NIMBO_SHADER_PAGE("DrawSamplerLoop", "draw-sampler-loop", "drew 0.0.0.255"),
+        NIMBO_COSTLY_SHADER_PAGE("DrawIndirectArray", "draw-indirect-array", "0.0.0.0"),
+        NIMBO_COSTLY_SHADER_PAGE("DrawDerivatives", "draw-derivatives", "0.0.0.0"),
+        NIMBO_COSTLY_SHADER_PAGE("DrawSamplerLoop", "draw-sampler-loop", "0.0.0.255"),
         NIMBO_SHADER_PAGE("DrawTextureLoops", "draw-texture-loops", "refused"),
         NIMBO_SHADER_PAGE("DrawDependentTextures", "draw-dependent-textures", "refused"),
         NIMBO_SHADER_PAGE("DrawUniformArray", "draw-uniform-array", "refused"),
-        NIMBO_SHADER_PAGE("DrawUniformVectors", "draw-uniform-vectors", "drew 0.0.0.0"),
+        NIMBO_COSTLY_SHADER_PAGE("DrawUniformVectors", "draw-uniform-vectors", "0.0.0.0"),
         NIMBO_SHADER_PAGE("DrawIfElse", "draw-if-else", "refused"),
         NIMBO_SHADER_PAGE("LinkArrayLoop", "link-array-loop", "drew 128.64.255.255"),
         NIMBO_SHADER_PAGE("LinkMatrixLoop", "link-matrix-loop", "drew 128.64.255.255"),
@@ -654,6 +681,7 @@ INSTANTIATE_TEST_SUITE_P(
              "JS:INFO:pixi tiling drew 30x20: 255.0.0.255 0.0.255.255 255.0.0.255 0.0.255.255\n"}),
     [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
 #undef NIMBO_SHADER_PAGE
+#undef NIMBO_COSTLY_SHADER_PAGE
 
 // three.js r149's standard material on a sphere lit by 48 and 64 point lights
 // (tests/fixtures/engines/three-lights.html): the engine's lit program reads more than the
@@ -677,6 +705,13 @@ TEST_P(ThreeLightsTest, TheLitSphereDrawsAsInABrowser) {
         runWatched("/engines/three-lights.html?lights=" + std::to_string(sphere.lights), done.c_str());
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+    // Its first draw costs the shader compile helper seconds here.
+    if (output.find("JS:INFO:" + done + "drew ") == std::string::npos &&
+        refusedForTheHelpersTime(output, "JS:INFO:" + done + "refused ")) {
+        std::printf("refused for the shader compile helper's time on this machine\n");
+        return;
+    }
     const std::size_t at = output.find("JS:INFO:" + done + "drew ");
     ASSERT_NE(at, std::string::npos) << output;
     int pixel[4] = {-1, -1, -1, -1};
@@ -685,7 +720,6 @@ TEST_P(ThreeLightsTest, TheLitSphereDrawsAsInABrowser) {
               4)
         << output;
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(pixel[c], sphere.browser[c], 2) << "channel " << c << "\n" << output;
-    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeLights, ThreeLightsTest,

@@ -22,6 +22,7 @@
 #include "sdk/channel/core/HOBSdpNetTool.h"
 #include "sdk/channel/core/NetWorkManager.h"
 #include "sdk/channel/core/ShareVale.h"
+#include "support/Patience.h"
 #include "support/TempHome.h"
 #include "tools/devserver/ChannelServer.h"
 #include "tools/devserver/DevServer.h"
@@ -105,7 +106,7 @@ protected:
     }
 
     // Runs the main run loop until the condition holds (real time, at most `seconds`).
-    static bool waitFor(const std::function<bool()>& condition, double seconds = 5.0) {
+    static bool waitFor(const std::function<bool()>& condition, double seconds = testsupport::kPatienceSeconds) {
         return foundation::RunLoop::main().runUntil(condition, seconds);
     }
     // Lets replies already on their way land: until both transports have run every reply

@@ -197,13 +197,13 @@ TEST_F(AppWindowTest, HeadlessFramesShowTheAlerts) {
         std::ofstream(dir + "/home/settings.json") << c.settings;
         apps.push_back(std::make_unique<xtest::Process>(
             std::vector<std::string>{NIMBO_APP_PROGRAM, "--home", dir + "/home", "--service-root", "http://127.0.0.1:9",
-                                     "--gl-backend=headless", "--gl-frames=" + dir + "/frames", "--seconds", "120",
-                                     "--until-shown", c.title},
+                                     "--gl-backend=headless", "--gl-frames=" + dir + "/frames", "--game-seconds",
+                                     "120", "--seconds", "600", "--until-shown", c.title},
             std::vector<std::string>{"ALSOFT_DRIVERS=null"}, dir + "/app.log"));
     }
     for (const Case& c : cases) {
         auto& app = *apps[&c - cases];
-        ASSERT_EQ(app.wait(180), 0) << c.name << "\n" << app.output();
+        ASSERT_EQ(app.wait(660), 0) << c.name << "\n" << app.output();
         int withAlert = 0, written = 0;
         for (const auto& entry : fs::directory_iterator(work + "/" + std::to_string(&c - cases) + "/frames")) {
             ++written;

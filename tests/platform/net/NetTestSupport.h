@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/foundation/RunLoop.h"
+#include "support/Patience.h"
 #include "tools/devserver/DevServer.h"
 
 namespace nettest {
@@ -30,7 +31,7 @@ inline std::string gzip(const std::string& text) {
 }
 
 // Runs the main run loop until the condition holds (real time, at most `seconds`).
-inline bool waitFor(const std::function<bool()>& condition, double seconds = 5.0) {
+inline bool waitFor(const std::function<bool()>& condition, double seconds = testsupport::kPatienceSeconds) {
     return foundation::RunLoop::main().runUntil(condition, seconds);
 }
 

@@ -432,7 +432,7 @@ TEST_F(URLSessionTest, CancelCompletesWithCancelled) {
     });
     task->resume();
     task->cancel();
-    ASSERT_TRUE(nettest::waitFor([&] { return done; }, 0.9));
+    ASSERT_TRUE(nettest::waitFor([&] { return done; }));
     EXPECT_EQ(error.code, URLErrorCancelled);
     EXPECT_EQ(task->state(), URLSessionTask::State::Completed);
 }

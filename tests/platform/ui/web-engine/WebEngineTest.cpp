@@ -269,6 +269,32 @@ TEST_F(WebEngineTest, AViewTooLargeForAPictureIsPaintedAtALowerScale) {
     }
 }
 
+// A huge view shrunk and grown back while its page's process is slow to lay the page out
+// (its resize listener holds it for 0.7 s, as a busy machine does): the engine's first
+// picture after the growth may still be of the small size, and the page is drawn at the
+// grown size all the same, where it once stayed undrawn for good.
+TEST_F(WebEngineTest, AHugeViewShrunkAndGrownBackIsDrawnAgainThoughItsPageLagsBehind) {
+    for (double pause : {0.0, 0.1}) {
+        SCOPED_TRACE(pause);
+        auto web = show("<body style='margin:0;height:60000px;background:#f00'>tall<script>"
+                        "addEventListener('resize',function(){var t=Date.now();while(Date.now()-t<700){}})"
+                        "</script></body>",
+                        Rect{0, 0, 300, 60000});
+        ASSERT_TRUE(waitFor([&] { return web->isPageDrawn(); }));
+        web->setFrame({0, 0, 300, 150});
+        TestDriver().layout();
+        waitFor([] { return false; }, pause);
+        web->setFrame({0, 0, 300, 60000});
+        TestDriver().layout();
+        ASSERT_TRUE(waitFor([&] { return web->isPageDrawn(); }));
+        auto image = picture(*web);
+        ASSERT_TRUE(image);
+        EXPECT_NEAR(image->size().height, 60000, 1 / image->scale());
+        EXPECT_GT(countPixels(*image, {0, 0, 300, 60000}, 0xff0000), image->pixelWidth() * image->pixelHeight() / 2);
+        web->removeFromSuperview();
+    }
+}
+
 // The finish of a load comes with the page's picture: its first paints may come before its
 // text is laid out, and a screen shot at the finish must hold the page.
 TEST_F(WebEngineTest, AFinishedLoadComesWithThePagesPicture) {
@@ -636,21 +662,34 @@ TEST_F(WebEngineTest, AFocusedFieldOfThePageTakesTheKeyboardsText) {
     EXPECT_TRUE(waitFor([&] { return Keyboard::shared().input() == nullptr; }));
 }
 
-// A page that stops a navigation it started (location = ...; window.stop()) ends its load:
-// stopped while the next page loads, the page stays, the load ends as cancelled (no words
-// over the page), and the web view is loading no more, its page drawn. (Stopped in the same
-// turn, the engine goes on to the next page: that load ends with its finish.)
+// A page that stops a navigation it started (location = ...; window.stop()) keeps its
+// document, as on the web: stopped while the next page loads, the load ends as cancelled
+// (no words over the page); stopped in the turn that asked for it, the navigation never
+// starts; and the web view is loading no more, its page drawn. A navigation asked for after
+// the stop goes on. Each waits for the state it checks: the next page's request at the
+// server and its start reported before the stop, the page's own timer after its turn.
 TEST_F(WebEngineTest, APageThatStopsItsOwnNavigationStaysAndEndsTheLoad) {
-    // The next page, held until the test lets it come.
-    server.get("/next", [this](const devserver::Request&, devserver::Response& out) {
+    // The next page, held until the test lets it come: whether it was asked for, and
+    // answered.
+    struct Next {
+        bool asked = false, answered = false;
+    };
+    auto next = std::make_shared<Next>();
+    server.get("/next", [this, next](const devserver::Request&, devserver::Response& out) {
         std::unique_lock<std::mutex> lock(mutex);
+        next->asked = true;
         held.wait_for(lock, std::chrono::seconds(30), [this] { return heldReleased; });
+        next->answered = true;
         out.contentType = "text/html";
         out.body = "<title>Next</title>";
     });
     struct Steps : WebNavigationDelegate {
-        int started = 0, finished = 0, failed = 0;
+        int decided = 0, started = 0, finished = 0, failed = 0;
         std::vector<long> codes;
+        void decidePolicyForNavigationAction(WebView&, const NavigationAction&, DecisionHandler decide) override {
+            ++decided;
+            decide(NavigationActionPolicy::Allow);
+        }
         void didStartProvisionalNavigation(WebView&) override { ++started; }
         void didFinishNavigation(WebView&) override { ++finished; }
         void didFailProvisionalNavigation(WebView&, const WebError& e) override {
@@ -662,36 +701,77 @@ TEST_F(WebEngineTest, APageThatStopsItsOwnNavigationStaysAndEndsTheLoad) {
             codes.push_back(e.code);
         }
     };
-    for (const auto& [stop, stays] : {std::pair{"location.href='/next';setTimeout(function(){window.stop();},300);", true},
-                                      std::pair{"location.href='/next';window.stop();", false}}) {
-        SCOPED_TRACE(stop);
+    enum class Stop { WhileItLoads, InItsTurn, BeforeIt };
+    struct Case {
+        const char* tap;  // what the page's button does
+        Stop stop;
+    };
+    const Case cases[] = {
+        {"location.href='/next';", Stop::WhileItLoads},
+        {"location.href='/next';window.stop();setTimeout(function(){document.title='Turned'},0);", Stop::InItsTurn},
+        {"window.stop();location.href='/next';", Stop::BeforeIt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tap);
         {
-            // Held while the page stops its load; let come at once where the engine goes on.
+            // Held while the page stops its load; let come at once where the page goes on.
             std::lock_guard<std::mutex> lock(mutex);
-            heldReleased = !stays;
+            heldReleased = c.stop == Stop::BeforeIt;
+            *next = {};
         }
         auto web = show(std::string("<title>Stays</title><body style='margin:0;background:#f00'>"
                                     "<button id=b style='width:200px;height:150px' onclick=\"") +
-                        stop + "\">go</button></body>");
+                        c.tap + "\">go</button></body>");
         ASSERT_TRUE(waitFor([&] { return web->isPageDrawn(); }));
         auto steps = std::make_shared<Steps>();
         web->setNavigationDelegate(steps);
         TestDriver().tapAt({100, 75});
-        ASSERT_TRUE(waitFor([&] { return !web->isLoading() && steps->started + steps->failed > 0; }));
+        switch (c.stop) {
+            case Stop::WhileItLoads: {
+                // The next page is asked for and its load reported started; then the page stops.
+                ASSERT_TRUE(waitFor([&] {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    return next->asked && steps->started > 0;
+                }));
+                ask(*web, "window.stop()");
+                ASSERT_TRUE(waitFor([&] { return !web->isLoading() && steps->finished + steps->failed > 0; }));
+                break;
+            }
+            case Stop::InItsTurn:
+                // The page's timer comes after the navigation it scheduled was decided.
+                ASSERT_TRUE(waitFor([&] { return web->title() == "Turned"; }));
+                EXPECT_EQ(steps->decided, 0) << "the stopped navigation is not asked about";
+                EXPECT_EQ(steps->started, 0);
+                break;
+            case Stop::BeforeIt:
+                ASSERT_TRUE(waitFor([&] { return web->title() == "Next" && steps->finished > 0 && !web->isLoading(); }));
+                EXPECT_EQ(steps->failed, 0);
+                break;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex);
             heldReleased = true;
         }
         held.notify_all();
-        waitFor([] { return false; }, 0.3);  // nothing more comes
+        // The next page's answer, to a load stopped, changes nothing (the page's answer to a
+        // script comes after it).
+        EXPECT_TRUE(waitFor([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return next->answered || !next->asked;
+        }));
+        EXPECT_EQ(ask(*web, "document.readyState"), "\"complete\"");
         EXPECT_FALSE(web->isLoading());
         EXPECT_EQ(steps->finished + steps->failed, steps->started) << "each load ends once";
         for (long code : steps->codes) EXPECT_EQ(code, net::URLErrorCancelled);
         EXPECT_EQ(web->failureText(), "");
         EXPECT_TRUE(waitFor([&] { return web->isPageDrawn(); }));
-        if (stays) {
+        if (c.stop != Stop::BeforeIt) {
             EXPECT_EQ(steps->finished, 0);
-            EXPECT_EQ(ask(*web, "document.title"), "\"Stays\"");
+            EXPECT_EQ(ask(*web, "location.pathname"), "\"/page\"");
+        }
+        if (c.stop == Stop::InItsTurn) {
+            std::lock_guard<std::mutex> lock(mutex);
+            EXPECT_FALSE(next->asked);
         }
         web->removeFromSuperview();
     }

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WebView.h"
+#include "support/Patience.h"
 #include "support/ScriptedServer.h"
 #include "tools/devserver/DevServer.h"
 
@@ -11,7 +12,7 @@ using namespace ui;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, double seconds = 5.0) {
+bool waitFor(const std::function<bool()>& condition, double seconds = testsupport::kPatienceSeconds) {
     return foundation::RunLoop::main().runUntil(condition, seconds);
 }
 

@@ -26,6 +26,7 @@
 #include "runtime/services/files/FileSystem.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/media/MediaSystem.h"
+#include "support/Patience.h"
 #include "support/ReplyGate.h"
 #include "tests/runtime/context/minigame/MiniGameFixture.h"
 #include "tests/runtime/services/files/resources/ZipFixture.h"
@@ -131,7 +132,7 @@ protected:
         server.stop();
     }
     // Runs the main-thread callbacks and the due timers (real time, at most `seconds`).
-    bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
+    bool pumpUntil(const std::function<bool()>& done, double seconds = testsupport::kPatienceSeconds) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         for (;;) {
             nimbo::AsyncTaskManager::runMainThreadCallbacks();
@@ -148,7 +149,7 @@ protected:
             if (call == text) return true;
         return false;
     }
-    bool waitFor(const std::string& text, double seconds = 5.0) {
+    bool waitFor(const std::string& text, double seconds = testsupport::kPatienceSeconds) {
         return pumpUntil([&] { return recorded(text); }, seconds);
     }
     std::string value(const std::string& expression) {
@@ -195,7 +196,7 @@ TEST_F(WxServicesTest, CallbackConventions) {
         calls().clear();
         run(runtime, std::string("(function () { var o = cb('t'); ") + c.call + "; })();");
         std::string expected = std::string("t ") + (c.ok ? "success " : "fail ") + c.errMsg;
-        ASSERT_TRUE(waitFor("t complete " + std::string(c.errMsg), 2.0)) << joined();
+        ASSERT_TRUE(waitFor("t complete " + std::string(c.errMsg))) << joined();
         ASSERT_EQ(calls().size(), 2u) << joined();
         EXPECT_EQ(calls()[0], expected);
     }
@@ -343,7 +344,7 @@ TEST_F(WxServicesTest, ScriptErrorsAndWindowResizesReachTheirListeners) {
     run(runtime, "wx.onError(function (e) { record('error ' + e.message + ' ' + (e.stack.length > 0)); });"
                  "wx.onWindowResize(function (e) { record('resize ' + e.windowWidth + 'x' + e.windowHeight); });"
                  "setTimeout(function () { throw new Error('boom'); }, 0);");
-    ASSERT_TRUE(waitFor("error boom true", 2.0)) << joined();
+    ASSERT_TRUE(waitFor("error boom true")) << joined();
     setFrameCallback(runtime, "function () {}");
     runtime->notifyResize(200, 100);
     EXPECT_EQ(joined(), "error boom true\nresize 200x100\n");

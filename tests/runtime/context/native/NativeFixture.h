@@ -10,6 +10,7 @@
 
 #include "../runtime/RuntimeFixture.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
+#include "support/Patience.h"
 
 namespace nativetest {
 
@@ -35,7 +36,7 @@ protected:
 
     // Runs the main-thread queue until the script condition holds (real time, for network
     // and worker answers).
-    bool pumpUntil(const std::string& condition, double seconds = 5.0) {
+    bool pumpUntil(const std::string& condition, double seconds = testsupport::kPatienceSeconds) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         for (;;) {
             nimbo::AsyncTaskManager::runMainThreadCallbacks();

@@ -11,6 +11,7 @@
 
 #include "runtime/context/runtime/RuntimeFixture.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
+#include "support/Patience.h"
 #include "tools/devserver/DevServer.h"
 
 namespace runtimetest {
@@ -61,7 +62,7 @@ protected:
     }
 
     // Runs the main-thread task queue (real time, at most `seconds`) until done.
-    bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
+    bool pumpUntil(const std::function<bool()>& done, double seconds = testsupport::kPatienceSeconds) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         for (;;) {
             nimbo::AsyncTaskManager::runMainThreadCallbacks();

@@ -24,6 +24,7 @@
 #include "runtime/services/media/MediaSystem.h"
 #include "runtime/services/media/OpenALAudioEngine.h"
 #include "support/ManualTime.h"
+#include "support/Patience.h"
 
 namespace mediatest {
 
@@ -90,7 +91,7 @@ protected:
     // One frame of the media system.
     void frame() { mediaSystem->update(1.0 / 60); }
     // Runs frames until the condition holds or `seconds` of real time have passed.
-    bool runFramesUntil(const std::function<bool()>& done, double seconds = 3.0) {
+    bool runFramesUntil(const std::function<bool()>& done, double seconds = testsupport::kPatienceSeconds) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
             frame();

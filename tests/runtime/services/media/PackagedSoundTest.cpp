@@ -12,6 +12,7 @@
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/core/tasks/Timers.h"
 #include "runtime/services/media/MediaSystem.h"
+#include "support/Patience.h"
 #include "tests/runtime/context/runtime/RuntimeFixture.h"
 #include "tests/runtime/services/files/resources/ZipFixture.h"
 
@@ -26,7 +27,7 @@ protected:
     }
     // Runs the runtime's queues, timers and audio frames until `text` is recorded (real
     // time: decoding runs on its own).
-    bool waitFor(nimbo::NativeContext* runtime, const std::string& text, double seconds = 5.0) {
+    bool waitFor(nimbo::NativeContext* runtime, const std::string& text, double seconds = testsupport::kPatienceSeconds) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
             nimbo::AsyncTaskManager::runMainThreadCallbacks();

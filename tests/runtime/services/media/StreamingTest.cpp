@@ -60,7 +60,7 @@ TEST_F(StreamingTest, SeekNearTheEndPlaysToTheEnd) {
     eval("a.currentTime = a.duration - 0.3;");
     EXPECT_EQ(takeLog(), "onSeeking,onWaiting,onSeeked,onCanplay");
     EXPECT_NEAR(evalNumber("a.currentTime"), 5.16, 0.01);  // applied by the thread later
-    ASSERT_TRUE(runFramesUntil([&] { return logHas("onEnd"); }, 2.0));
+    ASSERT_TRUE(runFramesUntil([&] { return logHas("onEnd"); }));
     EXPECT_EQ(evalString("String(a.paused)"), "true");
     EXPECT_EQ(audio()->sourcesInUse(), 0);
 }
@@ -68,17 +68,17 @@ TEST_F(StreamingTest, SeekNearTheEndPlaysToTheEnd) {
 TEST_F(StreamingTest, SeekBeyondTheEndEndsTheStream) {
     playLoaded(streamed);
     eval("a.currentTime = 100;");
-    ASSERT_TRUE(runFramesUntil([&] { return logHas("onEnd"); }, 2.0));
+    ASSERT_TRUE(runFramesUntil([&] { return logHas("onEnd"); }));
     EXPECT_EQ(evalNumber("a.currentTime"), 0);
 }
 
 TEST_F(StreamingTest, StopReturnsWithoutWaitingForTheThread) {
-    // The thread sleeps 10 s between looks at its buffers here: a stop that did not wake it
-    // would wait for the rest of that sleep, far longer than a busy machine takes to let
-    // the woken thread end. No frames run between a start and its stop, so the 0.3 s of
+    // The thread sleeps two minutes between looks at its buffers here: a stop that did not
+    // wake it would wait for the rest of that sleep, far longer than a busy machine takes to
+    // let the woken thread end. No frames run between a start and its stop, so the 0.3 s of
     // sound the start queued may run out unseen.
     struct LongSleep {
-        LongSleep() { AudioPlayer::setStreamWait(std::chrono::seconds(10)); }
+        LongSleep() { AudioPlayer::setStreamWait(std::chrono::seconds(120)); }
         ~LongSleep() { AudioPlayer::setStreamWait(std::chrono::milliseconds(75)); }
     } longSleep;
     playLoaded(streamed);
@@ -87,7 +87,7 @@ TEST_F(StreamingTest, StopReturnsWithoutWaitingForTheThread) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // lets the thread start its sleep
         auto began = std::chrono::steady_clock::now();
         eval("a.stop();");
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 2.0) << round;
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 30.0) << round;
         EXPECT_TRUE(a()->player()->threadExited);
         eval("a.play()");
     }

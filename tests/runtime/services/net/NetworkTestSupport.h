@@ -27,6 +27,7 @@
 #include "runtime/services/net/Network.h"
 #include "runtime/services/net/NetworkListener.h"
 #include "runtime/services/net/RequestInfo.h"
+#include "support/Patience.h"
 #include "support/ScriptedServer.h"
 #include "support/TempDir.h"
 #include "tools/devserver/DevServer.h"
@@ -41,7 +42,7 @@ inline std::string readFile(const std::string& path) {
 }
 
 // Runs the main-thread queue until the condition holds (real time, at most `seconds`).
-inline bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
+inline bool pumpUntil(const std::function<bool()>& done, double seconds = testsupport::kPatienceSeconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         nimbo::AsyncTaskManager::runMainThreadCallbacks();

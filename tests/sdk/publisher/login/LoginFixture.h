@@ -30,6 +30,7 @@
 #include "sdk/publisher/JHLCoreEntity.h"
 #include "sdk/publisher/core/AccountServerFixture.h"
 #include "sdk/publisher/core/RecordingChannel.h"
+#include "support/Patience.h"
 
 namespace publishertest {
 
@@ -119,7 +120,7 @@ protected:
     }
 
     // Runs the main loop (without moving the clock) until the condition holds.
-    static bool waitFor(const std::function<bool()>& condition, double seconds = 5.0) {
+    static bool waitFor(const std::function<bool()>& condition, double seconds = testsupport::kPatienceSeconds) {
         return foundation::RunLoop::main().runUntil(condition, seconds);
     }
     // Lets replies and queue hops that are under way arrive (real time, clock unmoved).

@@ -14,6 +14,7 @@
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/files/FileSystem.h"
 #include "runtime/services/files/FileUtils.h"
+#include "support/Patience.h"
 
 namespace fstest {
 
@@ -67,7 +68,7 @@ protected:
 
     // Drains the main-thread queue until `count` calls were logged (real time; workers and
     // transfers answer on their own threads), then takes the log.
-    std::string deliver(int count = 1, double seconds = 5.0) {
+    std::string deliver(int count = 1, double seconds = testsupport::kPatienceSeconds) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         for (;;) {
             nimbo::AsyncTaskManager::runMainThreadCallbacks();
