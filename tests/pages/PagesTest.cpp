@@ -63,10 +63,21 @@ struct Page {
 // machine, or under the sanitizers, and is then refused at its link while the page goes on.
 // Where a page's outcome hangs on that, either is sound: drawn as the web draws it, or the
 // refusal's line with the helper's verdict in the log; a refusal for any other reason is
-// not.
+// not: a line that names the programs not linked ("...; not linked: name (the first line of
+// its log), ...") names only such refusals.
 bool refusedForTheHelpersTime(const std::string& output, const std::string& refused) {
-    return output.find(refused) != std::string::npos &&
-           output.find("the GL's first draw ran past ") != std::string::npos;
+    const std::size_t at = output.find(refused);
+    if (at == std::string::npos || output.find("the GL's first draw ran past ") == std::string::npos) return false;
+    const std::string line = output.substr(at, output.find('\n', at) - at);
+    const std::size_t list = line.find("not linked: ");
+    if (list == std::string::npos) return true;
+    int named = 0, overran = 0;
+    for (std::size_t open = line.find(" (", list); open != std::string::npos; open = line.find(" (", open + 2)) {
+        ++named;
+        const std::size_t close = line.find(')', open);
+        if (line.substr(open, close - open).find("first draw ran past ") != std::string::npos) ++overran;
+    }
+    return named > 0 && named == overran;
 }
 
 // Lines no page may print: a sanitizer's report, an uncaught script error.
@@ -89,6 +100,13 @@ constexpr int kSanitizerFactor = 1;
 // machine does not stretch) and resident memory.
 constexpr double kMaxCpuSeconds = 60.0 * kSanitizerFactor;
 constexpr long long kMaxResidentBytes = (1536LL << 20) * kSanitizerFactor;
+
+// Under the sanitizers the helper's GL runs at a fraction of its speed (each of its many
+// allocations is checked), and the largest programs real engines ship, a few seconds of the
+// helper's processor time here, may run past it on a slow machine: their refusal is sound
+// there, where what is under test is the reports, not the speed. Elsewhere they link.
+constexpr const char* kEnginesRefusedUnderTheSanitizers =
+    kSanitizerFactor > 1 ? "JS:INFO:engine shaders done: " : nullptr;
 
 void PrintTo(const Page& page, std::ostream* out) { *out << page.path; }
 
@@ -240,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
              " upload back: a 0.0.255.255 0.255.0.255 ok error 0; b 0.0.255.255 ok error 0\n"},
         // The line is Chromium's for the same page.
         Page{"EngineShaders", "/pages/engine-shaders.html", "engine shaders done",
-             "JS:INFO:engine shaders done: 8 of 8 linked\n"},
+             "JS:INFO:engine shaders done: 8 of 8 linked\n", kEnginesRefusedUnderTheSanitizers},
         Page{"Phaser", "/engines/phaser.html", "phaser page drew 5 frames", "JS:INFO:phaser page drew"},
         Page{"Pixi", "/engines/pixi.html", "pixi page drew 5 frames", "JS:INFO:pixi page drew"},
         Page{"Sprites", "/engines/sprites.html?count=2000", nullptr,
