@@ -4,6 +4,8 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <cstring>
+
 namespace nimbo {
 
 namespace {
@@ -35,6 +37,12 @@ const GLApi& realGLApi() {
 
 namespace detail {
 const GLApi* g_glApi = &realGLApi();
+}
+
+bool glIsEs3OrLater(const GLApi& gl) {
+    const GLubyte* version = gl.glGetString(GL_VERSION);
+    const char* es = version ? std::strstr(reinterpret_cast<const char*>(version), "OpenGL ES ") : nullptr;
+    return es && es[10] >= '3' && es[10] <= '9';
 }
 
 const GLApi* setGLApi(const GLApi* api) {

@@ -206,5 +206,9 @@ inline const GLApi& glApi() { return *detail::g_glApi; }
 const GLApi* setGLApi(const GLApi* api);
 // The table of the GL library.
 const GLApi& realGLApi();
+// Whether the current context's GL is OpenGL ES 3 or later, by its version text ("OpenGL ES
+// 3.2 Mesa ..."): it then has ES 3's state and calls (a component swizzle, framebuffer blits,
+// unpack row lengths and buffers).
+bool glIsEs3OrLater(const GLApi& gl);
 
 }  // namespace nimbo

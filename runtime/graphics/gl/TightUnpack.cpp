@@ -2,8 +2,6 @@
 
 #include <GLES2/gl2.h>
 
-#include <cstring>
-
 namespace nimbo {
 
 namespace {
@@ -15,19 +13,13 @@ constexpr GLenum kUnpackSkipPixels = 0x0CF4;
 constexpr GLenum kPixelUnpackBuffer = 0x88EC;
 constexpr GLenum kPixelUnpackBufferBinding = 0x88EF;
 
-bool glHasEs3Unpack(const GLApi& gl) {
-    const GLubyte* version = gl.glGetString(GL_VERSION);
-    const char* es = version ? std::strstr(reinterpret_cast<const char*>(version), "OpenGL ES ") : nullptr;
-    return es && es[10] >= '3' && es[10] <= '9';
-}
-
 }  // namespace
 
 TightUnpack::TightUnpack() {
     const GLApi& gl = glApi();
     gl.glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment_);
     if (alignment_ != 1) gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    es3_ = glHasEs3Unpack(gl);
+    es3_ = glIsEs3OrLater(gl);
     if (!es3_) return;
     gl.glGetIntegerv(kUnpackRowLength, &rowLength_);
     gl.glGetIntegerv(kUnpackSkipRows, &skipRows_);

@@ -285,10 +285,7 @@ void WebGLRenderingContextBase::adoptGLContext(GLContext* context) {
     defaultFramebuffer_ = ownFramebuffer_ ? ownFramebuffer_ : context->defaultFramebuffer();
     // OpenGL ES 3 and later take a texture's component swizzle, which makes a texture read as
     // (0, 0, 0, 1) where WebGL 1 would not sample it.
-    const GLubyte* version = glApi().glGetString(GL_VERSION);
-    const char* text = version ? reinterpret_cast<const char*>(version) : "";
-    const char* es = std::strstr(text, "OpenGL ES ");
-    const bool es3 = es && es[10] >= '3' && es[10] <= '9';
+    const bool es3 = glIsEs3OrLater(glApi());
     WebGLTexture::setSwizzleControl(es3);
     canBlit_ = es3;
     unpackPremultiplyAlpha_ = false;
