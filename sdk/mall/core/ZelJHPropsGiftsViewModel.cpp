@@ -348,7 +348,7 @@ bool ZelJHPropsGiftsViewModel::isOrderAmount(const std::string& money) {
     return false;
 }
 
-void ZelJHPropsGiftsViewModel::showOrderFailure(const Value& reason) {
+void ZelJHPropsGiftsViewModel::showFailure(const Value& reason) {
     const bool said =
         reason.isString() && reason.asString().find_first_not_of(" \t\r\n") != std::string::npos;
     ui::HUD::showErrorWithStatus(said ? reason.asString()

@@ -96,9 +96,10 @@ public:
     // An order of an offer that names no good (no id in the reply): nothing to order, and
     // the player is told so.
     static constexpr const char* kNoGoodMessage = "礼包信息异常，请稍后再试";
-    // An order whose answer never came (a transfer that failed or was cut): its failure
-    // text on the HUD, the server failure text when it carries none.
-    static void showOrderFailure(const Value& reason);
+    // A request that failed (an order whose answer never came, a menu whose load was
+    // refused, cut or unreadable): its failure text on the HUD, the server failure text
+    // when it carries none.
+    static void showFailure(const Value& reason);
     // A row's order "/neworder/index"; "200": the data object.
     void postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(const std::string& menuId,
                                                                       const std::string& rowId, const Role& role,
