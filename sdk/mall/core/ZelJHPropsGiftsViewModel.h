@@ -93,6 +93,12 @@ public:
     // "6元", "-6") places no order on the server: kBadMoneyMessage on the HUD.
     static bool isOrderAmount(const std::string& money);
     static constexpr const char* kBadMoneyMessage = "金额格式异常";
+    // The price a buy button shows: the money text of an amount an order may carry, which
+    // is the amount charged ("30.50" reads 30.50). Any other (missing, no number, a part of a
+    // fen such as "6.999") has none, and its button offers nothing to buy; one sent is
+    // logged with its field.
+    static std::optional<std::string> orderPriceText(const std::optional<std::string>& money,
+                                                     std::string_view field);
     // An order of an offer that names no good (no id in the reply): nothing to order, and
     // the player is told so.
     static constexpr const char* kNoGoodMessage = "礼包信息异常，请稍后再试";
