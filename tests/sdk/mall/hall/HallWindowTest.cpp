@@ -1,8 +1,11 @@
-// The resource hall opened from the facade: skins and looks, the menu loads, countdown
-// cancelling, the offers of a menu left while another loads or fails, the reload and
-// order events, notifications and closing.
+// The resource hall opened from the facade: skins and looks, the menu loads, the ended
+// notice of an empty menu, countdown cancelling, the offers of a menu left while another
+// loads or fails, the reload and order events, notifications and closing.
+#include <functional>
+
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -64,6 +67,60 @@ TEST_F(HallTest, OpeningShowsTheFirstMenuInEitherSkin) {
         EXPECT_EQ(hall->coverView()->superview(), window.get());
         hall->dissmiss();
         settle();
+    }
+}
+
+// The views that paint over the view's text: pictures, buttons' pictures and fills shown
+// by views drawn after it in its window (later siblings of it or of its ancestors, and
+// their subviews), each by its class.
+std::vector<std::string> paintedOver(const ui::Label& label) {
+    const ui::Rect frame = label.bounds();
+    const ui::Rect text{frame.origin,
+                        {std::min(frame.size.width, label.intrinsicContentSize().width), frame.size.height}};
+    const ui::Rect area = label.convertRectToView(text, nullptr);
+    std::vector<std::string> out;
+    std::function<void(const ui::View&)> visit = [&](const ui::View& v) {
+        if (v.isHidden() || v.alpha() <= 0.01) return;
+        bool paints = v.backgroundColor().alpha > 0;
+        if (auto image = dynamic_cast<const ui::ImageView*>(&v)) paints = paints || image->image();
+        if (auto button = dynamic_cast<const ui::Button*>(&v))
+            paints = paints || button->currentBackgroundImage();
+        if (paints && v.convertRectToView(v.bounds(), nullptr).intersects(area)) out.push_back(v.className());
+        for (const auto& sub : v.subviews()) visit(*sub);
+    };
+    for (const ui::View* child = &label; child->superview(); child = child->superview()) {
+        const auto& siblings = child->superview()->subviews();
+        auto it =
+            std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.get() == child; });
+        for (++it; it != siblings.end(); ++it) visit(**it);
+    }
+    return out;
+}
+
+// A hall menu answered with nothing to offer shows the notice that its activity has ended,
+// readable, with nothing painted over it: in landscape it lies on the feature's panel
+// picture, in front of it. Each feature of the hall, in both skins.
+TEST_F(HallTest, AMenuAnsweredEmptyShowsTheEndedNoticeUncovered) {
+    const Value empty = Value::dictionary({{"list", Value::array()}, {"items", Value::array()}});
+    for (bool portrait : {false, true}) {
+        for (const char* menu : {"11", "12", "13", "14", "15"}) {
+            SCOPED_TRACE(std::string(portrait ? "portrait " : "landscape ") + menu);
+            Value info = empty;
+            // The buy-gift turntable's list is one object: its prizes are what it offers.
+            if (std::string(menu) == "15") info = Value::dictionary({{"list", empty}});
+            standIn().reset();
+            setReply("/newmenu/index",
+                     menuReply(Value::dictionary({{"menu_id", menu}, {"menu_info", info}})));
+            auto hall = openHall({menu}, portrait);
+            ASSERT_TRUE(hall);
+            auto cell = contentCell(*hall);
+            ASSERT_TRUE(cell);
+            const auto& notice = *cell->nosetLabel();
+            EXPECT_TRUE(ui::TestDriver::isVisible(notice));
+            EXPECT_EQ(paintedOver(notice), std::vector<std::string>{});
+            hall->dissmiss();
+            settle();
+        }
     }
 }
 
