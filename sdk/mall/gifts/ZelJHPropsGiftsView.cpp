@@ -14,7 +14,6 @@
 #include "platform/ui/Window.h"
 #include "sdk/mall/core/PUXSafe.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
-#include "sdk/mall/core/ZelJHNetworkManager.h"
 #include "sdk/mall/core/ZelPropsSDK.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHGiftsMenuController.h"
