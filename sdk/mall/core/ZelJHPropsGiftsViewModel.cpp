@@ -348,7 +348,19 @@ bool ZelJHPropsGiftsViewModel::isOrderAmount(const std::string& money) {
     return false;
 }
 
-void ZelJHPropsGiftsViewModel::showOrderFailure(const Value& reason) {
+std::optional<std::string> ZelJHPropsGiftsViewModel::orderPriceText(const std::optional<std::string>& money,
+                                                                    std::string_view field) {
+    // A text that is no number at all is logged by the money reader.
+    auto text = foundation::money::text(money, field);
+    if (text && !foundation::money::isAmount(*money)) {
+        foundation::log(foundation::LogLevel::Warning, "ZelJH",
+                        "\"" + std::string(field) + "\" is no price an order may carry; nothing offered");
+        return std::nullopt;
+    }
+    return text;
+}
+
+void ZelJHPropsGiftsViewModel::showFailure(const Value& reason) {
     const bool said =
         reason.isString() && reason.asString().find_first_not_of(" \t\r\n") != std::string::npos;
     ui::HUD::showErrorWithStatus(said ? reason.asString()

@@ -93,12 +93,19 @@ public:
     // "6元", "-6") places no order on the server: kBadMoneyMessage on the HUD.
     static bool isOrderAmount(const std::string& money);
     static constexpr const char* kBadMoneyMessage = "金额格式异常";
+    // The price a buy button shows: the money text of an amount an order may carry, which
+    // is the amount charged ("30.50" reads 30.50). Any other (missing, no number, a part of a
+    // fen such as "6.999") has none, and its button offers nothing to buy; one sent is
+    // logged with its field.
+    static std::optional<std::string> orderPriceText(const std::optional<std::string>& money,
+                                                     std::string_view field);
     // An order of an offer that names no good (no id in the reply): nothing to order, and
     // the player is told so.
     static constexpr const char* kNoGoodMessage = "礼包信息异常，请稍后再试";
-    // An order whose answer never came (a transfer that failed or was cut): its failure
-    // text on the HUD, the server failure text when it carries none.
-    static void showOrderFailure(const Value& reason);
+    // A request that failed (an order whose answer never came, a menu whose load was
+    // refused, cut or unreadable): its failure text on the HUD, the server failure text
+    // when it carries none.
+    static void showFailure(const Value& reason);
     // A row's order "/neworder/index"; "200": the data object.
     void postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(const std::string& menuId,
                                                                       const std::string& rowId, const Role& role,

@@ -28,6 +28,9 @@ struct ZelPropsEventData {
     std::shared_ptr<RPList> offer;  // ZelPropsEventOrder: the offer to buy
     // The control tapped for a buy or an order: off until the window's order is answered.
     std::weak_ptr<ui::Control> sender;
+    // The menu whose content the reporting cell showed: set by the window's content table
+    // as the event passes, so that an order names the menu its offer came from.
+    std::string menuId;
 };
 
 // Receives a cell's events: the code (any long, so unknown codes pass through to be

@@ -44,9 +44,15 @@ std::shared_ptr<ui::TableViewCell> ZelContentTableController::cellForRowAtIndexP
     if (!cell) return nullptr;
     cell->setUserInfo(userInfo_);
     cell->binDataWithEvent(eventID_.value_or(""), data_, indexRow_);
-    cell->setEventHandlerBlock([weak = weakSelf<ZelContentTableController>()](long type, const ZelPropsEventData& data) {
+    // The cell's events name the menu it was bound with, whatever the table shows by the
+    // time they come.
+    cell->setEventHandlerBlock([weak = weakSelf<ZelContentTableController>(), menuId = eventID_.value_or("")](
+                                   long type, const ZelPropsEventData& data) {
         auto self = weak.lock();
-        if (self && self->eventHandlerBlock_) self->eventHandlerBlock_(type, data);
+        if (!self || !self->eventHandlerBlock_) return;
+        ZelPropsEventData named = data;
+        named.menuId = menuId;
+        self->eventHandlerBlock_(type, named);
     });
     wireCell(*cell);
     return cell;

@@ -3,9 +3,9 @@
 // skins: a table with exactly one row, the feature cell of the bound menu id. Every
 // binding stores the level index, the menu id and the data, in this order, and reloads
 // the table, so the row is made (or taken from the reuse pool) and bound again. The row
-// gets the role, the binding and an event block that passes the cell's events on
-// unchanged to the controller's `eventHandlerBlock` (dropped while none is set). Blocks
-// hold the controller weakly.
+// gets the role, the binding and an event block that passes the cell's events on to the
+// controller's `eventHandlerBlock` (dropped while none is set), each named with the menu
+// the cell was bound with (ZelPropsEventData::menuId). Blocks hold the controller weakly.
 #include <memory>
 #include <optional>
 #include <string>

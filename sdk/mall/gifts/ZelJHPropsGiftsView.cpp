@@ -14,7 +14,6 @@
 #include "platform/ui/Window.h"
 #include "sdk/mall/core/PUXSafe.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
-#include "sdk/mall/core/ZelJHNetworkManager.h"
 #include "sdk/mall/core/ZelPropsSDK.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/mall/gifts/ZelJHGiftsMenuController.h"
@@ -168,6 +167,14 @@ void ZelPropsGiftsWindow::menuSelected(const std::shared_ptr<ZelJHMenuItem>& ite
 void ZelPropsGiftsWindow::loadDataSourcesWithItem(const std::shared_ptr<ZelJHMenuItem>& item, long subViewIndex) {
     if (!item) return;
     std::string previous = lastMenu_ ? lastMenu_->menuId() + "-" : "-";
+    // Another menu's offer goes at once: nothing of it stays to buy under this one while
+    // its own data loads, or when its load fails (or is never sent).
+    if (!lastMenu_ || lastMenu_->menuId() != item->menuId()) {
+        content().clearContent();
+        backBgView()->setImage(ui::Image::named(backgroundImageName(item->menuId())));
+        lastMenu_ = nullptr;
+    }
+    loadingMenu_ = item->menuId();
     if (userInfo_) {
         const auto& r = *userInfo_;
         Value query = Value::dictionary({{"game_id", r.game_id()},
@@ -178,13 +185,6 @@ void ZelPropsGiftsWindow::loadDataSourcesWithItem(const std::shared_ptr<ZelJHMen
         bool complete = true;
         for (const char* key : {"game_id", "server_id", "role_id", "menu_id", "super_user_id"})
             if (query[key].stringValue().empty()) complete = false;
-        // Another menu's offer goes at once: nothing of it stays to buy under this one
-        // while its own data loads, or when its load fails.
-        if (!lastMenu_ || lastMenu_->menuId() != item->menuId()) {
-            content().clearContent();
-            lastMenu_ = nullptr;
-        }
-        loadingMenu_ = item->menuId();
         // An incomplete role would ask the server for somebody else's (or nobody's) data.
         if (complete) {
             auto weak = weakSelf<ZelPropsGiftsWindow>();
@@ -195,14 +195,12 @@ void ZelPropsGiftsWindow::loadDataSourcesWithItem(const std::shared_ptr<ZelJHMen
                     if (auto self = weak.lock(); self && self->loadingMenu_ == item->menuId())
                         self->bindViewWithItem(item, mDict, subViewIndex);
                 },
-                [weak, item](const Value& message) {
+                [weak, item](const Value& reason) {
                     auto self = weak.lock();
                     if (!self || self->loadingMenu_ != item->menuId()) return;
                     self->content().clearContent();
                     self->lastMenu_ = nullptr;
-                    ui::HUD::showErrorWithStatus(message.isString() && !message.asString().empty()
-                                                     ? message.asString()
-                                                     : std::string(ZelJHNetworkManager::kServerFailureText));
+                    ZelJHPropsGiftsViewModel::showFailure(reason);
                 });
         }
     }
@@ -246,7 +244,7 @@ void ZelPropsGiftsWindow::handleSubviewEvenType(long type, const ZelPropsEventDa
     switch (type) {
         case ZelPropsEventBuy: {
             const Value& v = data.value;
-            order(pux_safeStringForKeyPath(v, "good_id"), pux_safeStringForKeyPath(v, "remarks"),
+            order(data.menuId, pux_safeStringForKeyPath(v, "good_id"), pux_safeStringForKeyPath(v, "remarks"),
                   pux_safeStringForKeyPath(v, "title"), pux_safeStringForKeyPath(v, "money"),
                   data.sender.lock());
             break;
@@ -261,16 +259,15 @@ void ZelPropsGiftsWindow::handleSubviewEvenType(long type, const ZelPropsEventDa
         }
         case ZelPropsEventLevelCharge: {
             std::string id, title, money;
-            std::string menuId = currentItem_ ? currentItem_->menuId() : "";
-            if (isLevelMenu(menuId)) {
-                auto it = data.levels.find(menuId);
+            if (isLevelMenu(data.menuId)) {
+                auto it = data.levels.find(data.menuId);
                 if (it != data.levels.end() && it->second) {
                     id = it->second->ID.value_or("");
                     title = it->second->title.value_or("");
                     money = it->second->total_money.value_or("");
                 }
             }
-            order(id, id, title, money, data.sender.lock());
+            order(data.menuId, id, id, title, money, data.sender.lock());
             break;
         }
         case ZelPropsEventCharge: {
@@ -290,18 +287,19 @@ void ZelPropsGiftsWindow::handleSubviewEvenType(long type, const ZelPropsEventDa
     }
 }
 
-void ZelPropsGiftsWindow::order(const std::string& goodId, const std::string& remark, const std::string& goodName,
+void ZelPropsGiftsWindow::order(const std::string& menuId, const std::string& goodId,
+                                const std::string& remark, const std::string& goodName,
                                 const std::string& money, const std::shared_ptr<ui::Control>& sender) {
-    // An order names a good of the menu on screen: without a good, or with no menu's
-    // offer shown (cleared by a switch or a failed load), there is nothing to order.
-    if (goodId.empty() || !lastMenu_) {
+    // An order names a good of the menu on screen, under that menu: without a good, or
+    // from a menu whose content is no longer shown (left, cleared by a failed load or being
+    // replaced), there is nothing to order.
+    if (goodId.empty() || menuId.empty() || !lastMenu_ || lastMenu_->menuId() != menuId) {
         foundation::log(foundation::LogLevel::Warning, "ZelJH", "an order without a good on screen; not sent");
         ui::HUD::showErrorWithStatus(ZelJHPropsGiftsViewModel::kNoGoodMessage);
         return;
     }
     if (!ZelJHPropsGiftsViewModel::isOrderAmount(money)) return;
     if (!ZelPropsSDK::sharedInstance().delegateTakesOrderNow()) return;
-    std::string menuId = currentItem_ ? currentItem_->menuId() : lastMenu_->menuId();
     viewModel()->sendGuarded(orderGuard_, {sender}, [&] {
         viewModel()->commonChargeWithMenuIDGood_IDRemarkInfoModelSuccessBlockFailureBlock(
             menuId, goodId, remark, userInfo_,
@@ -313,7 +311,7 @@ void ZelPropsGiftsWindow::order(const std::string& goodId, const std::string& re
                 self->chargeWithOrderID(*orderId, pux_safeStringForKeyPath(reply, "remark"), goodId, goodName,
                                         money);
             },
-            &ZelJHPropsGiftsViewModel::showOrderFailure);
+            &ZelJHPropsGiftsViewModel::showFailure);
     });
 }
 
@@ -475,9 +473,11 @@ void ZelJHPropsGiftsView::setSubMenuViewWithItem(const std::shared_ptr<ZelJHMenu
 }
 
 void ZelJHPropsGiftsView::levelPicked(long index) {
+    // The levels are those of the menu on screen: while another menu loads (or after its
+    // load failed) a pick in the drop-down left standing shows nothing of that menu.
+    if (!lastMenu()) return;
     setLastindex(index);
-    if (!currentItem()) return;
-    rightDataVC()->bindViewWithEvent(currentItem()->menuId(), viewModel()->mDict(), index);
+    rightDataVC()->bindViewWithEvent(lastMenu()->menuId(), viewModel()->mDict(), index);
 }
 
 // Portrait

@@ -8,7 +8,10 @@
 // bound into the content table with the level index of the load. Right after the request
 // goes out the countdowns of the entry bound last ("<menu id>-" keys) are cancelled, so a
 // reload of the same entry restarts them from the fresh data. The request is skipped while
-// the role record lacks any of the five query values.
+// the role record lacks any of the five query values. A load of another entry than the one
+// bound clears the content table at once (the entry's background over an empty table);
+// only the reply of the entry asked for last is bound, and its failure clears the table and
+// shows the server's text or the failure text.
 //
 // `show` loads entry 0 itself and again when the menu reports its first selection. A
 // pay-success notice and the app's return to the foreground reload the current entry at
@@ -20,7 +23,8 @@
 // starts again at level 0. In portrait the feature cell lists the levels itself and
 // reports the pick, which the window keeps for its reloads.
 //
-// Cell events: 0 buy and 8 level charge place a mall order ("/neworder/index"); an
+// Cell events: 0 buy and 8 level charge place a mall order ("/neworder/index") under the
+// menu the cell showed, only while that menu's content is bound; an
 // accepted order becomes the ten-key order JSON handed to the facade's delegate
 // (`props_order`). One order at a time: none while the delegate's last order is still
 // being placed or paid (`props_takesOrderNow`), and the tapped control stays off until the
@@ -128,8 +132,9 @@ protected:
 private:
     void didInit();
     void menuSelected(const std::shared_ptr<ZelJHMenuItem>& item, long row);
-    void order(const std::string& goodId, const std::string& remark, const std::string& goodName,
-               const std::string& money, const std::shared_ptr<ui::Control>& sender);
+    void order(const std::string& menuId, const std::string& goodId, const std::string& remark,
+               const std::string& goodName, const std::string& money,
+               const std::shared_ptr<ui::Control>& sender);
     void rebindMenu();
     // Takes the window and its cover off the screen; the observers go with `stopObserving`.
     void removeFromScreen();

@@ -84,8 +84,9 @@ ButtonLook sponsorClaimLook(SponsorState state) {
 }
 
 ButtonLook buyLook(const List& level) {
-    // A level whose price is no number cannot be bought: the button stays off, without a price.
-    const auto price = foundation::money::text(level.total_money, "total_money");
+    // A level whose price is no amount an order may carry cannot be bought: the button stays
+    // off, without a price.
+    const auto price = ZelJHPropsGiftsViewModel::orderPriceText(level.total_money, "total_money");
     if (!price) return {false, "购买", false};
     return {true, "¥" + *price + "购买", true};
 }

@@ -43,6 +43,12 @@ void ZelHallContentController::bindViewWithEventData(const std::string& menuId, 
     tableView()->reloadData();
 }
 
+void ZelHallContentController::clearContent() {
+    eventID_.clear();
+    data_.clear();
+    tableView()->reloadData();
+}
+
 long ZelHallContentController::numberOfRowsInSection(ui::TableView&, long) { return 1; }
 
 std::optional<double> ZelHallContentController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
@@ -58,9 +64,14 @@ std::shared_ptr<ui::TableViewCell> ZelHallContentController::cellForRowAtIndexPa
     cell->binDataWithEventData(eventID_, data_);
     std::weak_ptr<ZelHallContentController> weak =
         std::static_pointer_cast<ZelHallContentController>(shared_from_this());
-    cell->setEventHandlerBlock([weak](long code, const ZelPropsEventData& data) {
+    // The cell's reports name the menu it was bound with, whatever the table shows by the
+    // time they come.
+    cell->setEventHandlerBlock([weak, menuId = eventID_](long code, const ZelPropsEventData& data) {
         auto self = weak.lock();
-        if (self && self->eventHandlerBlock_) self->eventHandlerBlock_(code, data);
+        if (!self || !self->eventHandlerBlock_) return;
+        ZelPropsEventData named = data;
+        named.menuId = menuId;
+        self->eventHandlerBlock_(code, named);
     });
     return cell;
 }

@@ -3,7 +3,8 @@
 // cell of the bound menu id (the base cell before anything is bound or for an id without
 // a feature). Each bind reloads the table, so the row's cell is made or reused and bound
 // again: role first, then the menu's data, then the event block, which forwards the
-// cell's reports to the window's handler while the table lives.
+// cell's reports to the window's handler while the table lives, each named with the menu
+// the cell was bound with (ZelPropsEventData::menuId).
 // ZelPropsMallRightBaseController is the landscape skin (rows s·375), ZelPorMallContentController
 // the portrait skin (rows s·440).
 #include <functional>
@@ -38,6 +39,8 @@ public:
 
     // Stores the menu id and the window's map and builds the row again.
     void bindViewWithEventData(const std::string& menuId, const ModelCache& data);
+    // No menu, no data: the row is the skin's base cell, with nothing to buy or claim.
+    void clearContent();
     // The class name of the menu id's cell in this skin.
     std::string cellClassWithEvent(const std::string& menuId) const;
     // The table (made with the controller's view).

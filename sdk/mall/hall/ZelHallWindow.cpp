@@ -1,9 +1,11 @@
 #include "sdk/mall/hall/ZelHallWindow.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/VisualEffectView.h"
@@ -145,6 +147,15 @@ void ZelHallWindow::refreshData() { loadDataSourcesWithItem(itemToReload()); }
 
 void ZelHallWindow::loadDataSourcesWithItem(const std::shared_ptr<ZelJHMenuItem>& item) {
     if (!item) return;
+    const auto previous = lastMenu_;
+    // Another menu's offers go at once: nothing of them stays to buy while this menu's
+    // data loads, or when its load fails. The menu's own look stands over the empty table.
+    if (!lastMenu_ || lastMenu_->menuId() != item->menuId()) {
+        contentController()->clearContent();
+        showMenuLook(item->menuId(), {});
+        lastMenu_ = nullptr;
+    }
+    loadingMenu_ = item->menuId();
     const publisher::ZelJSuperRoleModel empty;
     const auto& role = userInfo_ ? *userInfo_ : empty;
     Value query = Value::dictionary({{"game_id", role.game_id()},
@@ -152,14 +163,23 @@ void ZelHallWindow::loadDataSourcesWithItem(const std::shared_ptr<ZelJHMenuItem>
                                      {"role_id", role.superrole_id()},
                                      {"menu_id", item->menuId()},
                                      {"super_user_id", role.super_user_id()}});
+    auto weak = weakSelf<ZelHallWindow>();
     viewModel()->loadMenuDataWithDicSuccessBlockFailureBlock(
         query,
-        [weak = weakSelf<ZelHallWindow>(), item](const ModelCache& data) {
-            if (auto self = weak.lock()) self->bindViewWithItemData(item, data);
+        [weak, item](const ModelCache& data) {
+            // The reply of a menu the player has left is not shown.
+            if (auto self = weak.lock(); self && self->loadingMenu_ == item->menuId())
+                self->bindViewWithItemData(item, data);
         },
-        nullptr);
+        [weak, item](const Value& reason) {
+            auto self = weak.lock();
+            if (!self || self->loadingMenu_ != item->menuId()) return;
+            self->contentController()->clearContent();
+            self->lastMenu_ = nullptr;
+            ZelJHPropsGiftsViewModel::showFailure(reason);
+        });
     // The countdowns of the menu bound last stop as soon as another load starts.
-    if (lastMenu_) removeTimeKeyWith(lastMenu_->menuId() + "-");
+    if (previous) removeTimeKeyWith(previous->menuId() + "-");
 }
 
 void ZelHallWindow::bindViewWithItemData(const std::shared_ptr<ZelJHMenuItem>& item, const ModelCache& data) {
@@ -181,7 +201,7 @@ void ZelHallWindow::removeTimeKeyWith(const std::string& prefix) {
 
 void ZelHallWindow::handleSubviewEvenTypeData(long code, const ZelPropsEventData& data) {
     if (code == ZelPropsEventOrder) {
-        if (data.offer) placeOrder(data.offer, data.sender.lock());
+        if (data.offer) placeOrder(data.menuId, data.offer, data.sender.lock());
         return;
     }
     if (code != ZelPropsEventReload) return;
@@ -194,14 +214,22 @@ void ZelHallWindow::handleSubviewEvenTypeData(long code, const ZelPropsEventData
                                 });
 }
 
-void ZelHallWindow::placeOrder(const std::shared_ptr<RPList>& offer,
+void ZelHallWindow::placeOrder(const std::string& menuId, const std::shared_ptr<RPList>& offer,
                                const std::shared_ptr<ui::Control>& sender) {
+    // An offer is ordered under the menu it came from, and only while that menu's content
+    // is the one on screen: an offer of a menu left, cleared or being replaced orders
+    // nothing.
+    if (menuId.empty() || !lastMenu_ || lastMenu_->menuId() != menuId) {
+        foundation::log(foundation::LogLevel::Warning, "ZelJH",
+                        "an order of an offer no longer shown; not sent");
+        ui::HUD::showErrorWithStatus(ZelJHPropsGiftsViewModel::kNoGoodMessage);
+        return;
+    }
     if (!ZelJHPropsGiftsViewModel::isOrderAmount(offer->money.value_or(""))) return;
     if (!ZelPropsSDK::sharedInstance().delegateTakesOrderNow()) return;
-    auto item = itemToReload();
     viewModel()->sendGuarded(orderGuard_, {sender}, [&] {
         viewModel()->postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(
-            item ? item->menuId() : "", offer->ID.value_or(""), userInfo_,
+            menuId, offer->ID.value_or(""), userInfo_,
             [weak = weakSelf<ZelHallWindow>(), offer](const Value& data) {
                 auto self = weak.lock();
                 if (!self) return;
@@ -210,7 +238,7 @@ void ZelHallWindow::placeOrder(const std::shared_ptr<RPList>& offer,
                 const std::string remark = PUXSafe::pux_safeStringForKeyPath(data, "remark");
                 self->chargeWithOrderIDRemarkModel(*orderId, remark, *offer);
             },
-            &ZelJHPropsGiftsViewModel::showOrderFailure);
+            &ZelJHPropsGiftsViewModel::showFailure);
     });
 }
 

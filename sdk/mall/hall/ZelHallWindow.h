@@ -6,11 +6,16 @@
 // Showing it binds the menu (whose initial selection loads the opening menu on the next
 // turn of the main queue) and loads the opening menu at once, so the opening menu is
 // asked for twice. Each load cancels the countdowns of the menu bound last ("<id>-"
-// keys); closing cancels every countdown but the boot keys. Reports of the feature cells:
-// 1 reloads the current menu at once and again a second later, 7 places an order on the
-// mall server and hands its order text to the facade's delegate (one at a time, none while
-// the delegate's last order is being placed or paid, the tapped control off until the
-// answer is applied, nothing handed on without an order id); others are ignored.
+// keys); closing cancels every countdown but the boot keys. A load of another menu than
+// the one bound clears the content table at once (the new menu's look over an empty
+// table); only the reply of the menu asked for last is bound, and its failure (a refusal,
+// a body that is no JSON, a time-out) clears the table and shows the server's text or the
+// failure text. Reports of the feature cells: 1 reloads the current menu at once and again
+// a second later, 7 places an order on the mall server under the menu the offer came from,
+// only while that menu's content is bound, and hands its order text to the facade's
+// delegate (one at a time, none while the delegate's last order is being placed or paid,
+// the tapped control off until the answer is applied, nothing handed on without an order
+// id); others are ignored.
 // It announces itself with "ZELPROPSOPENPROPSNotification" {"isopen": "1" / "0"} and
 // reloads on becoming active and after a payment. The request and selection blocks hold
 // the window weakly.
@@ -60,13 +65,16 @@ public:
     const std::shared_ptr<ZelJHPropsGiftsViewModel>& viewModel();
     const std::shared_ptr<ZelJHMenuItem>& currentItem() const { return currentItem_; }
     long index() const { return index_; }
+    // The menu whose content is bound; none while another menu's load is under way or after
+    // a failed load.
     const std::shared_ptr<ZelJHMenuItem>& lastMenu() const { return lastMenu_; }
 
     // The close button: closes, and runs the scheduler's popup logic a second later.
     void closeClick();
     // Reloads the current menu (the one at index until the menu has picked one).
     void refreshData();
-    // Requests the menu's data and cancels the countdowns of the menu bound last.
+    // Requests the menu's data (clearing another menu's content) and cancels the
+    // countdowns of the menu bound last.
     void loadDataSourcesWithItem(const std::shared_ptr<ZelJHMenuItem>& item);
     // Shows the menu's look and binds the content table.
     void bindViewWithItemData(const std::shared_ptr<ZelJHMenuItem>& item, const ModelCache& data);
@@ -104,7 +112,8 @@ protected:
 private:
     void didInit();
     void close(bool runPopLogic);
-    void placeOrder(const std::shared_ptr<RPList>& offer, const std::shared_ptr<ui::Control>& sender);
+    void placeOrder(const std::string& menuId, const std::shared_ptr<RPList>& offer,
+                    const std::shared_ptr<ui::Control>& sender);
     std::shared_ptr<ZelJHMenuItem> itemToReload() const;
 
     Role userInfo_;
@@ -116,6 +125,8 @@ private:
     std::shared_ptr<ZelJHMenuItem> currentItem_;
     long index_ = 0;
     std::shared_ptr<ZelJHMenuItem> lastMenu_;
+    // The menu whose data was asked for last: only its reply is shown.
+    std::string loadingMenu_;
     std::shared_ptr<ui::Label> sdkVersion_;
     bool observing_ = false;
     ui::RequestGuard orderGuard_;

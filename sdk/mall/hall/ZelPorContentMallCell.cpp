@@ -18,6 +18,10 @@ void ZelPorContentMallCell::drawIt() {
     showNoticeOnDarkFace();
 }
 
+void ZelPorContentMallCell::binDataWithEventData(const std::string&, const ModelCache&) {
+    bottomBg()->setHidden(true);
+}
+
 const std::shared_ptr<ui::Label>& ZelPorContentMallCell::bottomTips() {
     if (!bottomTips_) {
         bottomTips_ = makeLabel(ui::Font::named("FZZhengHeiS-B-GB", 9), ui::Color::rgb255(158, 79, 45),

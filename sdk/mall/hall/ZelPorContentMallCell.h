@@ -14,6 +14,9 @@ public:
     using ZelHallCell::ZelHallCell;
 
     void drawIt() override;
+    // The bare cell shows nothing, not even the empty bottom bar (the table of a menu whose
+    // load is under way or failed). A feature's own binding replaces this and keeps the bar.
+    void binDataWithEventData(const std::string& menuId, const ModelCache& data) override;
     double scale(double x) const override;
     ui::Rect dayGiftFrame() const override { return {313, 390, 52, 55}; }
     ui::Rect dayGiftClaimedFrame() const override { return {307, 390, 68, 55}; }

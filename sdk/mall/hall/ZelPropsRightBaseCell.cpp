@@ -14,6 +14,9 @@ void ZelPropsRightBaseCell::drawIt() {
     contentView()->addSubview(cellContentImage());
     cellContentImage()->setFrame(scaledRect(10, 85, 445, 245));
     nosetLabel()->setFrame(scaledRect(120, 180, 480, 46));
+    // The notice reads on the content picture (a feature's panel): in front of it, never
+    // under it.
+    contentView()->bringSubviewToFront(nosetLabel().get());
 }
 
 const std::shared_ptr<ui::Label>& ZelPropsRightBaseCell::topTipLabel() {

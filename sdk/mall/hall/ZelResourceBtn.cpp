@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/foundation/MoneyText.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -28,9 +28,9 @@ ui::AttributedString shadowedText(const std::string& text, double fontSize, ui::
     return ui::AttributedString(text, style);
 }
 
-// The entry's price as "%@元"; nothing for a price that is no number.
+// The entry's price as "%@元"; nothing for a price that no order may carry.
 std::string priceText(const RPList& entry) {
-    const auto price = foundation::money::text(entry.money, "money");
+    const auto price = ZelJHPropsGiftsViewModel::orderPriceText(entry.money, "money");
     return price ? *price + "元" : std::string();
 }
 

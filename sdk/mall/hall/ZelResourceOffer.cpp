@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/foundation/MoneyText.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 
@@ -114,7 +114,7 @@ void showOfferRewards(const RPList& entry, const ZelOfferRewardLabels& labels, u
 }
 
 std::string offerPriceTitle(const RPList& entry) {
-    const auto price = foundation::money::text(entry.money, "money");
+    const auto price = ZelJHPropsGiftsViewModel::orderPriceText(entry.money, "money");
     return price ? *price + "元激活" : kOfferNoPriceTitle;
 }
 
@@ -201,9 +201,9 @@ void ZelOfferStateViews::show(const RPList& entry, const Frames& frames) {
             countLabel_->setFrame(frames.count);
             [[fallthrough]];
         case ZelOfferState::NotActivated: {
-            // An offer whose price is no number cannot be activated by paying: its price
-            // button keeps the disabled look and shows no price.
-            showStateButton(foundation::money::text(entry.money.value_or("")).has_value());
+            // An offer whose price no order may carry cannot be activated by paying: its
+            // price button keeps the disabled look and shows no price.
+            showStateButton(ZelJHPropsGiftsViewModel::orderPriceText(entry.money, "money").has_value());
             setStateTitle(offerPriceTitle(entry));
             stateBtn_->setFrame(frames.price);
             disableBtn_->setHidden(false);

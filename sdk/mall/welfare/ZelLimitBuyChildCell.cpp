@@ -8,6 +8,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
+#include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
 #include "sdk/mall/core/views/ZelLabel.h"
@@ -147,9 +148,10 @@ void ZelLimitBuyRow::showBuyButton(bool bought) {
     const ui::Rect design = ZelJHRectByScale(s, skin_->getBtn);
     getBtn_->setFrame(design);
     scrollView_->setFrame(ZelJHRectByScale(s, skin_->scrollView));
-    // An offer whose price is no number cannot be bought: it keeps the disabled look and
-    // shows no price.
-    const auto price = bought ? std::nullopt : foundation::money::text(listmodel_->money, "money");
+    // An offer whose price no order may carry cannot be bought: it keeps the disabled look
+    // and shows no price.
+    const auto price =
+        bought ? std::nullopt : ZelJHPropsGiftsViewModel::orderPriceText(listmodel_->money, "money");
     const bool buyable = !bought && price;
     getBtn_->setUserInteractionEnabled(buyable);
     getBtn_->setBackgroundImage(ui::Image::named(buyable ? "ZelFUNSDK.bundle/gifts/time_btn_normal"
@@ -179,7 +181,8 @@ void ZelLimitBuyRow::showBuyButton(bool bought) {
 }
 
 void ZelLimitBuyRow::getBtnClick() {
-    if (!listmodel_ || !eventHandlerBlock_ || !foundation::money::text(listmodel_->money.value_or(""))) return;
+    if (!listmodel_ || !eventHandlerBlock_ || !foundation::money::isAmount(listmodel_->money.value_or("")))
+        return;
     const std::string id = listmodel_->good_id.value_or("");
     ZelPropsEventData data{foundation::Value::dictionary({{"remarks", id},
                                                           {"good_id", id},

@@ -6,6 +6,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelFloatTipView.h"
 #include "sdk/mall/core/views/ZelLabel.h"
@@ -103,8 +104,8 @@ void ZelTimeLimitChildCell::binData(std::shared_ptr<TLList> package) {
     giftNameLabel_->setText(p.gift_name.value_or(""));
 
     const bool bought = p.is_buy == 1;
-    // A package whose price is no number cannot be bought.
-    const bool buyable = !bought && foundation::money::text(p.gift_money, "gift_money");
+    // A package whose price no order may carry cannot be bought.
+    const bool buyable = !bought && ZelJHPropsGiftsViewModel::orderPriceText(p.gift_money, "gift_money");
     buyBtn_->setBackgroundImage(ui::Image::named(buyable ? "ZelFUNSDK.bundle/gifts/time_btn_normal"
                                                          : "ZelFUNSDK.bundle/gifts/time_btn_disabled"));
     buyBtn_->setUserInteractionEnabled(buyable);
@@ -227,7 +228,7 @@ void ZelTimeLimitChildCell::showTip(const ZelJHFixButton& button) {
 }
 
 void ZelTimeLimitChildCell::buyBtnClick() {
-    if (!listModel_ || !foundation::money::text(listModel_->gift_money.value_or(""))) return;
+    if (!listModel_ || !foundation::money::isAmount(listModel_->gift_money.value_or(""))) return;
     const TLList& p = *listModel_;
     if (p.is_all_fixed == 1 && static_cast<long>(p.temporaryDic.size()) < p.optional_num) {
         ui::HUD::showErrorWithStatus(kChooseFirst);

@@ -171,6 +171,7 @@ TEST_F(GiftWindowTest, CellEventsReloadOrderCloseOrAreIgnored) {
     level->title = "等级12";
     level->total_money = "30";
     mall::ZelPropsEventData levelData{Value(), {{"4", level}, {"6", level}}};
+    levelData.menuId = "4";  // as the content table names the cell's menu
 
     // 8 from a privilege menu: the level's id as good id and remarks, its title and threshold.
     w->handleSubviewEvenType(mall::ZelPropsEventLevelCharge, levelData);
@@ -182,11 +183,15 @@ TEST_F(GiftWindowTest, CellEventsReloadOrderCloseOrAreIgnored) {
     EXPECT_EQ(first["good_name"].stringValue(), "等级12");
     EXPECT_EQ(first["money"].stringValue(), "30");
 
-    // 8 from any other menu has no good to order: nothing is sent.
+    // 8 from any other menu has no good to order, and 8 from the cell of menu 4 once 6 is
+    // shown orders nothing under either: nothing is sent.
     w->menu().bindMeniWithArray(w->menuGiftsInfo(), 1);
     settle();
     ASSERT_EQ(w->currentItem()->menuId(), "6");
-    w->handleSubviewEvenType(mall::ZelPropsEventLevelCharge, levelData);
+    for (const char* menu : {"6", "4"}) {
+        levelData.menuId = menu;
+        w->handleSubviewEvenType(mall::ZelPropsEventLevelCharge, levelData);
+    }
     settle();
     EXPECT_EQ(standIn().count("/neworder/index"), 1);
     EXPECT_EQ(delegate->orders.size(), 1u);

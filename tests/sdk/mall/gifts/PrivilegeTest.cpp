@@ -333,6 +333,45 @@ TEST_F(PrivilegeTest, SponsorButtonsFollowTheLevelStateInBothSkins) {
     }
 }
 
+// A level's buy button offers only a price the order check takes, shown as the amount
+// charged: a part of a fen ("6.999", which an order would refuse as 金额格式异常) or no
+// number leaves it off, without a price, and a tap reports nothing. In both skins.
+TEST_F(PrivilegeTest, TheBuyButtonOffersOnlyAPriceAnOrderTakes) {
+    struct Case {
+        const char* total;
+        const char* title;
+        bool on;
+    } cases[] = {{"6.999", "购买", false},
+                 {"abc", "购买", false},
+                 {"6.50", "¥6.50购买", true},
+                 {"6.500", "¥6.50购买", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        auto offer = makeOffer("4", {{"41", 0, 0, 0, 600, c.total}});
+        ASSERT_EQ(mall::ZelJHPropsGiftsViewModel::isOrderAmount(c.total), c.on);
+        events.clear();
+
+        auto l = landscapeCell();
+        bind(*l, offer);
+        EXPECT_FALSE(l->buyBtn()->isHidden());
+        EXPECT_EQ(titleOf(*l->buyBtn()), c.title);
+        EXPECT_EQ(l->buyBtn()->isUserInteractionEnabled(), c.on);
+        driver.tap(l->buyBtn());
+
+        auto p = portraitCell();
+        bind(*p, offer);
+        auto r = row(*p);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(titleOf(*r->buyBtn()), c.title);
+        EXPECT_EQ(r->buyBtn()->isUserInteractionEnabled(), c.on);
+        driver.tap(r->buyBtn());
+        EXPECT_EQ(events.size(), c.on ? 2u : 0u);
+        l->removeFromSuperview();
+        p->removeFromSuperview();
+        ZelJHCountdown::resetShareInstance();
+    }
+}
+
 TEST_F(PrivilegeTest, WaitingLevelsCountDownAndTheLabelShowsOnlyTheShownLevel) {
     // Level 11 waits 200 s (3 min 20 s), level 12 waits 59 s; level 11 is shown.
     auto offer = makeOffer("4", {{"11", 0, 0, 0, 200}, {"10", 1, 1, 0}, {"12", 0, 0, 0, 59}});

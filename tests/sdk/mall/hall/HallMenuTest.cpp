@@ -236,6 +236,9 @@ TEST_F(HallCellTest, TheBaseCellShowsOnlyAHiddenNoticeAndSendsNothing) {
         EXPECT_EQ(standIn().requests().size(), 0u);
         const auto& notice = cell->nosetLabel();
         EXPECT_TRUE(notice->isHidden());
+        // Nor does the portrait cell show its bottom bar, which would read as an empty box.
+        if (portrait)
+            EXPECT_TRUE(std::dynamic_pointer_cast<mall::ZelPorContentMallCell>(cell)->bottomBg()->isHidden());
         ASSERT_TRUE(notice->attributedText());
         const std::string& text = notice->attributedText()->string();
         EXPECT_EQ(text, std::string(ui::AttributedString::kAttachmentCharacter) + "此活动为限时活动，活动时间已结束。");

@@ -1,13 +1,23 @@
-// The resource hall opened from the facade: skins and looks, the menu loads, countdown
-// cancelling, the reload and order events, notifications and closing.
+// The resource hall opened from the facade: skins and looks, the menu loads, the ended
+// notice of an empty menu, countdown cancelling, the offers of a menu left while another
+// loads or fails, the reload and order events, notifications and closing.
+#include <functional>
+
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/TestDriver.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/core/models/ResourceHallModels.h"
 #include "sdk/mall/hall/HallFixture.h"
 #include "sdk/mall/hall/ZelJHPropsMallView.h"
+#include "sdk/mall/hall/ZelJHPropsMenuController.h"
+#include "sdk/mall/hall/ZelPorMallMenuView.h"
 #include "sdk/mall/hall/ZelPorPropsMallView.h"
+#include "sdk/mall/hall/ZelResourceCabinetCell.h"
 
 namespace malltest {
 namespace {
@@ -60,6 +70,60 @@ TEST_F(HallTest, OpeningShowsTheFirstMenuInEitherSkin) {
     }
 }
 
+// The views that paint over the view's text: pictures, buttons' pictures and fills shown
+// by views drawn after it in its window (later siblings of it or of its ancestors, and
+// their subviews), each by its class.
+std::vector<std::string> paintedOver(const ui::Label& label) {
+    const ui::Rect frame = label.bounds();
+    const ui::Rect text{frame.origin,
+                        {std::min(frame.size.width, label.intrinsicContentSize().width), frame.size.height}};
+    const ui::Rect area = label.convertRectToView(text, nullptr);
+    std::vector<std::string> out;
+    std::function<void(const ui::View&)> visit = [&](const ui::View& v) {
+        if (v.isHidden() || v.alpha() <= 0.01) return;
+        bool paints = v.backgroundColor().alpha > 0;
+        if (auto image = dynamic_cast<const ui::ImageView*>(&v)) paints = paints || image->image();
+        if (auto button = dynamic_cast<const ui::Button*>(&v))
+            paints = paints || button->currentBackgroundImage();
+        if (paints && v.convertRectToView(v.bounds(), nullptr).intersects(area)) out.push_back(v.className());
+        for (const auto& sub : v.subviews()) visit(*sub);
+    };
+    for (const ui::View* child = &label; child->superview(); child = child->superview()) {
+        const auto& siblings = child->superview()->subviews();
+        auto it =
+            std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.get() == child; });
+        for (++it; it != siblings.end(); ++it) visit(**it);
+    }
+    return out;
+}
+
+// A hall menu answered with nothing to offer shows the notice that its activity has ended,
+// readable, with nothing painted over it: in landscape it lies on the feature's panel
+// picture, in front of it. Each feature of the hall, in both skins.
+TEST_F(HallTest, AMenuAnsweredEmptyShowsTheEndedNoticeUncovered) {
+    const Value empty = Value::dictionary({{"list", Value::array()}, {"items", Value::array()}});
+    for (bool portrait : {false, true}) {
+        for (const char* menu : {"11", "12", "13", "14", "15"}) {
+            SCOPED_TRACE(std::string(portrait ? "portrait " : "landscape ") + menu);
+            Value info = empty;
+            // The buy-gift turntable's list is one object: its prizes are what it offers.
+            if (std::string(menu) == "15") info = Value::dictionary({{"list", empty}});
+            standIn().reset();
+            setReply("/newmenu/index",
+                     menuReply(Value::dictionary({{"menu_id", menu}, {"menu_info", info}})));
+            auto hall = openHall({menu}, portrait);
+            ASSERT_TRUE(hall);
+            auto cell = contentCell(*hall);
+            ASSERT_TRUE(cell);
+            const auto& notice = *cell->nosetLabel();
+            EXPECT_TRUE(ui::TestDriver::isVisible(notice));
+            EXPECT_EQ(paintedOver(notice), std::vector<std::string>{});
+            hall->dissmiss();
+            settle();
+        }
+    }
+}
+
 TEST_F(HallTest, ThePortraitTipShowsTheRuleOfHallMenusOnly) {
     setReply("/newmenu/index", menuReply(Value::dictionary({{"menu_id", "11"}, {"rule_1", "每日可领"}})));
     auto hall = std::dynamic_pointer_cast<mall::ZelPorPropsMallView>(openHall({"11"}, true));
@@ -91,7 +155,7 @@ TEST_F(HallTest, LeavingAMenuCancelsItsCountdownsAndClosingCancelsAllButTheBootK
                                                               "online_time_report", "other", "shop_time"}));
     settle();
     EXPECT_EQ(hall->currentItem()->menuId(), "12");
-    EXPECT_EQ(hall->lastMenu()->menuId(), "11");  // the failed load bound nothing
+    EXPECT_FALSE(hall->lastMenu());  // the failed load bound nothing, and 11 is gone
 
     hall->closeClick();
     EXPECT_EQ(registry.timerKeys(),
@@ -168,6 +232,161 @@ TEST_F(HallTest, BecomingActiveAndAPaymentReloadTheCurrentMenu) {
     sdk().postOrderNotification();
     settle();
     EXPECT_EQ(standIn().count("/newmenu/index"), before + 2);
+}
+
+// The offers of a menu left: a load of another menu takes them off at once, a failed load
+// leaves nothing and says why, and an offer of a cell no longer shown (a tap that lands
+// late) orders nothing, under no menu; the menu on screen orders its own offer. In both
+// skins, for each way the other menu's load ends.
+class HallSwitchTest : public HallTest {
+protected:
+    static devserver::ScriptedReply scripted(std::string json, int delayMs = 0) {
+        devserver::ScriptedReply r;
+        r.json = std::move(json);
+        r.delayMs = delayMs;
+        return r;
+    }
+    // Menu 11 with one offer to activate for 0.01.
+    static std::string cabinetReply() {
+        Value offer = Value::dictionary({{"id", "rc1"},
+                                         {"title", "元宝资源柜"},
+                                         {"money", "0.01"},
+                                         {"is_open", 0},
+                                         {"is_buy", 0},
+                                         {"prop_get", 0},
+                                         {"free_times", 0},
+                                         {"free_items", Value::array()},
+                                         {"items", Value::array()}});
+        Value list = Value::array();
+        list.append(offer);
+        return menuReply(Value::dictionary(
+            {{"menu_id", "11"}, {"day_gift_get", 0}, {"menu_info", Value::dictionary({{"list", list}})}}));
+    }
+    // Taps the menu's row as a player does.
+    void tapMenu(mall::ZelHallWindow& hall, long row) {
+        ui::ViewPtr cell;
+        if (auto land = dynamic_cast<mall::ZelJHPropsMallView*>(&hall)) {
+            land->propsMenuVC()->tableView()->layoutIfNeeded();
+            cell = land->propsMenuVC()->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+        } else if (auto por = dynamic_cast<mall::ZelPorPropsMallView*>(&hall)) {
+            por->propsMenuVC()->collectionView()->layoutIfNeeded();
+            cell =
+                por->propsMenuVC()->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(row, 0));
+        }
+        ASSERT_TRUE(cell) << row;
+        driver.tap(cell);
+    }
+    // The cabinet's price button in either skin.
+    static std::shared_ptr<ui::Button> priceButton(const std::shared_ptr<mall::ZelHallCell>& cell) {
+        if (auto land = std::dynamic_pointer_cast<mall::ZelResourceCabinetCell>(cell))
+            return land->stateBtn();
+        if (auto por = std::dynamic_pointer_cast<mall::ZelPorResourceCabinetCell>(cell))
+            return por->stateBtn();
+        return nullptr;
+    }
+    // Opens the hall on menu 11 with its offer shown; the offer's price button.
+    std::shared_ptr<ui::Button> openOnTheCabinet(bool portrait) {
+        standIn().reset();
+        standIn().setReplyWhen("/newmenu/index", "menu_id", "11", scripted(cabinetReply()));
+        setReply("/neworder/index", R"({"code":200,"msg":"ok","data":{"order_id":"SN-11"}})");
+        hall = openHall({"11", "12"}, portrait);
+        if (!hall) return nullptr;
+        auto button = priceButton(contentCell(*hall));
+        EXPECT_TRUE(button && button->currentTitle() == "0.01元激活");
+        return button;
+    }
+    std::vector<std::string> menusOrdered() {
+        std::vector<std::string> out;
+        for (const auto& r : standIn().requests("/neworder/index")) out.push_back(r.field("menu_id"));
+        return out;
+    }
+
+    ui::TestDriver driver;
+    std::shared_ptr<mall::ZelHallWindow> hall;
+};
+
+TEST_F(HallSwitchTest, AnotherMenusLoadLeavesNothingOfTheMenuLeftToBuy) {
+    const std::string wheel = menuReply(Value::dictionary({{"menu_id", "12"}, {"day_gift_get", 0}}));
+    struct Case {
+        const char* name;
+        devserver::ScriptedReply reply;
+        const char* text;  // the failure's text; null: menu 12 is shown
+    } cases[] = {
+        {"refused", scripted(R"({"code":"0200","msg":"菜单维护中","data":[]})"), "菜单维护中"},
+        {"no JSON", scripted("<html>oops</html>"), publisher::SZelJHNetworkManager::kServerFailureText},
+        {"timed out", scripted(wheel, 1500), "网络请求超时，请稍后重试！"},
+        {"loaded", scripted(wheel), nullptr},
+    };
+    for (bool portrait : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(portrait ? "portrait, " : "landscape, ") + c.name);
+            auto stale = openOnTheCabinet(portrait);
+            ASSERT_TRUE(stale);
+            standIn().setReplyWhen("/newmenu/index", "menu_id", "12", c.reply);
+            ui::HUDRecorder::shared().clear();
+            // Menu 12's request alone waits so short a time.
+            const bool timesOut = c.reply.delayMs > 0;
+            if (timesOut) foundation::Settings::shared().set("mall.requestTimeout", 0.5);
+            tapMenu(*hall, 1);
+            if (timesOut) foundation::Settings::shared().set("mall.requestTimeout", 3.0);
+            settle();
+            EXPECT_EQ(hall->currentItem()->menuId(), "12");
+            if (c.text) {
+                EXPECT_FALSE(hall->lastMenu());
+                EXPECT_EQ(hall->contentController()->eventID(), "");
+                EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), c.text);
+                EXPECT_FALSE(priceButton(contentCell(*hall))) << "no offer stays on screen";
+            } else {
+                EXPECT_EQ(hall->lastMenu()->menuId(), "12");
+                EXPECT_EQ(hall->contentController()->eventID(), "12");
+            }
+            // A tap on the offer of 11 that lands now orders nothing, and the player is told.
+            stale->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+            settle();
+            EXPECT_EQ(standIn().count("/neworder/index"), 0);
+            EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"),
+                      mall::ZelJHPropsGiftsViewModel::kNoGoodMessage);
+            EXPECT_TRUE(delegate->orders.empty());
+            hall->dissmiss();
+            settle();
+        }
+    }
+}
+
+TEST_F(HallSwitchTest, AnOfferTappedWhileAnotherMenuLoadsOrdersNothingAndTheMenuBackOrdersItsOwn) {
+    for (bool portrait : {false, true}) {
+        SCOPED_TRACE(portrait ? "portrait" : "landscape");
+        auto stale = openOnTheCabinet(portrait);
+        ASSERT_TRUE(stale);
+        standIn().setReplyWhen("/newmenu/index", "menu_id", "12",
+                               scripted(menuReply(Value::dictionary({{"menu_id", "12"}})), 700));
+        const int loads = standIn().count("/newmenu/index");
+        tapMenu(*hall, 1);
+        // While 12 is on its way the offer of 11 is gone already and a late tap on it orders
+        // nothing.
+        EXPECT_FALSE(hall->lastMenu());
+        EXPECT_FALSE(priceButton(contentCell(*hall)));
+        stale->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+            [&] { return standIn().count("/newmenu/index") > loads; }, 10));
+        EXPECT_EQ(mall::ZelJHNetworkManager::requestsInFlight(), 1) << "12's load is still under way";
+        // Back on 11 before 12 answers: 11 is shown and 12's late answer does not replace it.
+        tapMenu(*hall, 0);
+        settle();
+        EXPECT_EQ(standIn().count("/neworder/index"), 0);
+        EXPECT_EQ(hall->lastMenu()->menuId(), "11");
+        EXPECT_EQ(hall->contentController()->eventID(), "11");
+        auto offer = priceButton(contentCell(*hall));
+        ASSERT_TRUE(offer);
+        driver.tap(offer);
+        waitForRequests("/neworder/index", 1);
+        EXPECT_EQ(menusOrdered(), std::vector<std::string>{"11"});
+        EXPECT_EQ(standIn().lastRequest("/neworder/index")->field("good_id"), "rc1");
+        ASSERT_EQ(delegate->orders.size(), 1u);
+        delegate->orders.clear();
+        hall->dissmiss();
+        settle();
+    }
 }
 
 // The order road: the offer's order on the mall server, then the order text to the

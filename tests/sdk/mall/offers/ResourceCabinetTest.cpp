@@ -84,14 +84,19 @@ TEST_F(ResourceCabinetTest, EachEntryStateShowsItsButtonsTitlesAndFramesInBothSk
     }
 }
 
-// An entry to activate whose price is no number shows its price button switched off,
-// without a price, in both skins; a price of many decimals shows two.
+// An entry to activate whose price no order may carry (no number, a part of a fen, which
+// the order check refuses) shows its price button switched off, without a price, in both
+// skins; a price shows as the amount charged.
 TEST_F(ResourceCabinetTest, APriceThatIsNoNumberSwitchesThePriceButtonOff) {
     struct Case {
         const char* money;
         const char* title;
         bool takesTaps;
-    } cases[] = {{"inf", "激活", false}, {"0x10", "激活", false}, {"12.345", "12.34元激活", true}};
+    } cases[] = {{"inf", "激活", false},
+                 {"0x10", "激活", false},
+                 {"12.345", "激活", false},
+                 {"30.999", "激活", false},
+                 {"12.340", "12.34元激活", true}};
     for (bool portraitSkin : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(portraitSkin ? "portrait " : "landscape ") + c.money);

@@ -200,17 +200,26 @@ TEST_F(LimitBuyTest, OutOfTimeOrAnyPurchaseStopsTheCountdownAndOnlyOneMeansBough
     EXPECT_TRUE(events.empty());
 }
 
-// A price is money: sent as a plain decimal it shows with at most two decimals; anything
-// else ("0x10", "inf", a number beyond eight whole digits) shows the offer unavailable,
+// A price is money an order may carry: a plain decimal of whole fen, shown as charged;
+// anything else ("0x10", "inf", a number beyond eight whole digits, a part of a fen, white
+// space around it, all of which the order check refuses) shows the offer unavailable,
 // takes no tap and is logged by its field.
 TEST_F(LimitBuyTest, APriceThatIsNoNumberShowsTheOfferUnavailable) {
     struct Case {
         Value money;
         const char* title;  // "" when the offer cannot be bought
     } cases[] = {
-        {"6", "6元购买"},   {"6.00000000000000000001", "6.00元购买"}, {" 18.5 ", "18.5元购买"},
-        {"0x10", ""},       {"inf", ""},                               {"1e300", ""},
-        {9223372036854775807LL, ""}, {Value::fromJSON("9223372036854775808"), ""}, {"六元", ""},
+        {"6", "6元购买"},
+        {"6.500", "6.50元购买"},
+        {"6.999", ""},
+        {"6.00000000000000000001", ""},
+        {" 18.5 ", ""},
+        {"0x10", ""},
+        {"inf", ""},
+        {"1e300", ""},
+        {9223372036854775807LL, ""},
+        {Value::fromJSON("9223372036854775808"), ""},
+        {"六元", ""},
     };
     std::vector<std::string> logged;
     auto previous = foundation::setLogSink(
