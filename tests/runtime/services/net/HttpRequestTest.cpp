@@ -16,6 +16,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/HttpDate.h"
 #include "support/RangedReplies.h"
+#include "support/ReplyGate.h"
 
 using namespace nimbo;
 using devserver::Request;
@@ -135,6 +136,23 @@ protected:
             }
             ranged(req, res);
         });
+        // Requests held until the gate opens, each arrival counted: a purchase, a change and
+        // a read.
+        server.post("/buy", [this](const Request& req, Response& res) {
+            ++postArrivals;
+            gate.wait();
+            res.body = "bought " + req.body;
+        });
+        server.handle("PUT", "/buy", [this](const Request& req, Response& res) {
+            ++putArrivals;
+            gate.wait();
+            res.body = "put " + req.body;
+        });
+        server.get("/held", [this](const Request&, Response& res) {
+            ++getArrivals;
+            gate.wait();
+            res.body = "held body";
+        });
         // Two downloads that answer only once both have asked.
         for (const char* name : {"/twin/a", "/twin/b"}) {
             server.get(name, [this](const Request& req, Response& res) {
@@ -170,6 +188,8 @@ protected:
     std::atomic<int> movedOnceHits{0};
     std::mutex rangedMutex;
     std::vector<std::string> rangedAsked;  // Range|If-None-Match of each request of /ranged
+    testsupport::ReplyGate gate;
+    std::atomic<int> postArrivals{0}, putArrivals{0}, getArrivals{0};
 };
 
 TEST_F(HttpRequestTest, GetStoresBodyAndHeaderFileThenAnswersLocally) {
@@ -704,6 +724,37 @@ TEST_F(HttpRequestTest, TwoDownloadsIntoOneFileDoNotWriteIntoEachOther) {
     const std::string body = readFile(target);
     EXPECT_TRUE(body == std::string(4000, 'a') || body == std::string(4000, 'b')) << body.substr(0, 40);
     EXPECT_FALSE(leavesTemporary(target));
+}
+
+// A request with a body is never sent twice: a POST or PUT in flight when the app goes to
+// the background runs on and ends once, with the server's one answer, while a GET in flight
+// starts again at the resume and completes.
+TEST_F(HttpRequestTest, APauseSendsNoBodyTwiceWhileAGetStartsAgain) {
+    std::shared_ptr<Heard> bought, put, got;
+    RequestInfo* post = info(url("/buy"), RequestInfo::Post);
+    post->body.copyFrom("item=7", 6);
+    start(post, bought);
+    RequestInfo* change = info(url("/buy"), RequestInfo::Put);
+    change->body.copyFrom("item=8", 6);
+    start(change, put);
+    start(info(url("/held"), RequestInfo::GetNoCache), got);
+    ASSERT_TRUE(pumpUntil([&] { return postArrivals == 1 && putArrivals == 1 && getArrivals == 1; }));
+    network->pause();
+    pumpUntil([] { return false; }, 0.1);
+    network->resume();
+    ASSERT_TRUE(pumpUntil([&] { return getArrivals == 2; }));
+    gate.open();
+    ASSERT_TRUE(pumpUntil([&] { return bought->finished && put->finished && got->finished; }));
+    pumpUntil([] { return false; }, 0.3);  // room for a second answer to arrive
+    EXPECT_EQ(joined(bought->events), "header 200,data");
+    EXPECT_EQ(bought->data, "bought item=7");
+    EXPECT_EQ(joined(put->events), "header 200,data");
+    EXPECT_EQ(put->data, "put item=8");
+    EXPECT_EQ(joined(got->events), "header 200,data");
+    EXPECT_EQ(got->data, "held body");
+    EXPECT_EQ(postArrivals.load(), 1);
+    EXPECT_EQ(putArrivals.load(), 1);
+    EXPECT_EQ(network->liveRequests(), 0u);
 }
 
 }  // namespace
