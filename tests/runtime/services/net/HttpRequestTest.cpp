@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "../files/resources/ZipFixture.h"
@@ -136,6 +137,15 @@ protected:
             }
             ranged(req, res);
         });
+        // Any address below /nb/: its own text, fresh for ten minutes; each arrival counted.
+        server.get("/nb/.*", [this](const Request& req, Response& res) {
+            {
+                std::lock_guard<std::mutex> lock(neighboursMutex);
+                ++neighbourArrivals[req.target];
+            }
+            res.setHeader("Cache-Control", "max-age=600");
+            res.body = "body of " + req.target;
+        });
         // Requests held until the gate opens, each arrival counted: a purchase, a change and
         // a read.
         server.post("/buy", [this](const Request& req, Response& res) {
@@ -188,6 +198,8 @@ protected:
     std::atomic<int> movedOnceHits{0};
     std::mutex rangedMutex;
     std::vector<std::string> rangedAsked;  // Range|If-None-Match of each request of /ranged
+    std::mutex neighboursMutex;
+    std::map<std::string, int> neighbourArrivals;  // by path and query
     testsupport::ReplyGate gate;
     std::atomic<int> postArrivals{0}, putArrivals{0}, getArrivals{0};
 };
@@ -755,6 +767,57 @@ TEST_F(HttpRequestTest, APauseSendsNoBodyTwiceWhileAGetStartsAgain) {
     EXPECT_EQ(postArrivals.load(), 1);
     EXPECT_EQ(putArrivals.load(), 1);
     EXPECT_EQ(network->liveRequests(), 0u);
+}
+
+// Every address loads and is cached whatever its neighbours in the cache: one whose file
+// name another address's folder takes (/g beside /g/x.txt, /h beside /h/), one below
+// another address's file (/c/a/b.txt below /c/a), a segment too long for a file name, and
+// addresses that differ only by bytes the cache name escapes. Each pair loads one after the
+// other in both orders and at once; each body is right, also from the cache in the same run
+// and in the next one.
+TEST_F(HttpRequestTest, EveryAddressLoadsWhateverItsNeighboursInTheCache) {
+    const std::pair<std::string, std::string> pairs[] = {
+        {"/c/a", "/c/a/b.txt"},
+        {"/g/x.txt", "/g"},
+        {"/h/", "/h"},
+        {"/s/" + std::string(237, 's'), "/s/" + std::string(248, 't')},
+        {"/s/" + std::string(255, 'u'), "/s/" + std::string(300, 'v') + "/w"},
+        {"/k/a:b", "/k/a*b"},
+        {"/q?a/b.", "/q?a/b>"},
+    };
+    std::vector<std::string> addresses;
+    for (const char* order : {"/nb/first", "/nb/second", "/nb/together"}) {
+        for (const auto& [one, other] : pairs) {
+            std::string a = order + one, b = order + other;
+            if (std::string(order) == "/nb/second") std::swap(a, b);
+            std::shared_ptr<Heard> heardA, heardB;
+            start(info(url(a), RequestInfo::Get), heardA);
+            if (std::string(order) != "/nb/together") ASSERT_TRUE(pumpUntil([&] { return heardA->finished; }));
+            start(info(url(b), RequestInfo::Get), heardB);
+            ASSERT_TRUE(pumpUntil([&] { return heardA->finished && heardB->finished; }));
+            for (auto [address, heard] : {std::pair{a, heardA}, std::pair{b, heardB}}) {
+                EXPECT_EQ(joined(heard->events), "header 200,success") << address;
+                EXPECT_EQ(readFile(heard->path), "body of " + escapeUrlIllegalBytes(address)) << address;
+                addresses.push_back(address);
+            }
+        }
+    }
+    // The same run and the next one answer every address from its copy.
+    for (int run = 0; run < 2; ++run) {
+        auto next = run == 0 ? nullptr : newNetwork();
+        for (const std::string& address : addresses) {
+            std::shared_ptr<Heard> heard;
+            start(info(url(address), RequestInfo::Get), heard, next.get());
+            ASSERT_TRUE(pumpUntil([&] { return heard->finished; })) << address;
+            EXPECT_EQ(joined(heard->events), "header 200,success") << address;
+            EXPECT_EQ(readFile(heard->path), "body of " + escapeUrlIllegalBytes(address)) << address;
+        }
+    }
+    std::lock_guard<std::mutex> lock(neighboursMutex);
+    EXPECT_EQ(neighbourArrivals.size(), addresses.size());
+    for (const auto& [address, arrivals] : neighbourArrivals) EXPECT_EQ(arrivals, 1) << address;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(work.path()))
+        EXPECT_EQ(entry.path().string().find("#temp"), std::string::npos) << entry.path();
 }
 
 }  // namespace
