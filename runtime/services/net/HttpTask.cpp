@@ -147,7 +147,7 @@ bool HttpTask::open(std::shared_ptr<HttpRequest_oc_impl> platformObject) {
     std::string fallback = info->savePath.empty() ? fallbackCachePath(FileUtils::shared().getWorkDirectory(), path)
                                                   : std::string();
     if (!fallback.empty()) {
-        Log::print(Log::Warning, "Could not create file: %s; the copy goes to %s", tempPath.c_str(), fallback.c_str());
+        Log::print(Log::Info, "Could not create file: %s; the copy goes to %s", tempPath.c_str(), fallback.c_str());
         path = cachePath = fallback;
         if (openTempFile()) return true;
     }
@@ -259,7 +259,7 @@ bool HttpTask::moveTempFileTo(const std::string& target) {
         std::string moved = target == cachePath ? fallback : apartBodyPathFor(fallback);
         FileUtils::shared().createDirectory(directoryOf(moved));
         if (PlatformFiles::renameFile(tempPath, moved)) {
-            Log::print(Log::Warning, "Could not save file: %s; the copy went to %s", target.c_str(), moved.c_str());
+            Log::print(Log::Info, "Could not save file: %s; the copy went to %s", target.c_str(), moved.c_str());
             cachePath = fallback;
             path = moved;
             return true;
