@@ -26,8 +26,7 @@ LogWatch::LogWatch(Listener listener) : state_(std::make_shared<State>()) {
         nimbo::Log::setSystemLogSink([state = state_](int thread, std::string_view name, std::string_view text) {
             state->hear(text);
             if (state->previousSystemLog) return state->previousSystemLog(thread, name, text);
-            std::fprintf(stderr, ":%d:%.*s:%.*s\n", thread, static_cast<int>(name.size()), name.data(),
-                         static_cast<int>(text.size()), text.data());
+            nimbo::Log::writeStandardError(thread, name, text);
         });
 }
 

@@ -108,7 +108,9 @@ void NativeContext::setupRuntimeStorage(const std::string& cachesDirectory) {
     files.reset();
     files.setPackageKey(RuntimeOptions::getString("encKey"));
 
-    std::string root = RuntimeOptions::getString("cachePath", cachesDirectory);
+    // An empty option counts as absent: it would put the work folder at the top of the disk.
+    std::string root = RuntimeOptions::getString("cachePath");
+    if (root.empty()) root = cachesDirectory;
     if (root.empty() || root.back() != '/') root += '/';
     // The option is read here on its own: any value but 0 counts as a mini-game mode.
     int storageMode = RuntimeOptions::getInt("runtime.mode", WebGame);

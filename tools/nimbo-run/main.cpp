@@ -149,8 +149,7 @@ int main(int argc, char** argv) {
     if (watchLog) {
         nimbo::Log::setSystemLogSink([&untilSeen, &tapsReady, &warningsReady, &options](
                                          int thread, std::string_view name, std::string_view text) {
-            std::fprintf(stderr, ":%d:%.*s:%.*s\n", thread, static_cast<int>(name.size()), name.data(),
-                         static_cast<int>(text.size()), text.data());
+            nimbo::Log::writeStandardError(thread, name, text);
             if (!options.until.empty() && text.find(options.until) != std::string_view::npos) untilSeen = true;
             std::size_t next = tapsReady;
             if (next < options.taps.size() && text.find(options.taps[next].after) != std::string_view::npos)

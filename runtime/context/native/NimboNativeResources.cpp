@@ -271,7 +271,9 @@ JSValueRef nimboReadResource(ScriptCall& c) {
                 pendingReads().erase(it);
                 deliverRead(held.get(), *task);
             },
-            nullptr, [task] { readLocal(*task); });
+            nullptr, [task] { readLocal(*task); },
+            // A read the runtime's stop dropped lets go of its listener.
+            [number](void*) { pendingReads().erase(number); });
         return c.undefined();
     }
     readLocal(*task);

@@ -44,9 +44,14 @@ FileLogState& fileLogState() {
     return *state;
 }
 
-void writeStandardError(int thread, std::string_view name, std::string_view text) {
-    std::fprintf(stderr, ":%d:%.*s:%.*s\n", thread, static_cast<int>(name.size()), name.data(),
-                 static_cast<int>(text.size()), text.data());
+// Writes the head, the text whole and a line end as one line: the text goes out byte for
+// byte, a NUL in it too ("%.*s" would end it there).
+void writeLine(FILE* out, const std::string& head, std::string_view text) {
+    flockfile(out);
+    std::fwrite(head.data(), 1, head.size(), out);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fputc('\n', out);
+    funlockfile(out);
 }
 
 void threadEnded(void* value) {
@@ -115,6 +120,10 @@ void Log::systemLog(int thread, std::string_view name, std::string_view text) {
         writeStandardError(thread, name, text);
 }
 
+void Log::writeStandardError(int thread, std::string_view name, std::string_view text) {
+    writeLine(stderr, ":" + std::to_string(thread) + ":" + std::string(name) + ":", text);
+}
+
 int Log::threadTag() {
     pthread_key_t key = threadKey();
     if (void* value = pthread_getspecific(key)) return static_cast<int>(reinterpret_cast<intptr_t>(value));
@@ -181,9 +190,10 @@ void Log::writeFile(std::string_view name, std::string_view text) {
     if (micros > 999999) micros = 999999;
     struct tm local {};
     localtime_r(&seconds, &local);
-    std::fprintf(file, "[%04d-%02d-%02d %02d:%02d:%02d.%03d]%.*s:%.*s\n", local.tm_year + 1900, local.tm_mon + 1,
-                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(micros / 1000),
-                 static_cast<int>(name.size()), name.data(), static_cast<int>(text.size()), text.data());
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "[%04d-%02d-%02d %02d:%02d:%02d.%03d]", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(micros / 1000));
+    writeLine(file, stamp + std::string(name) + ":", text);
     std::fclose(file);
 }
 

@@ -33,6 +33,9 @@ public:
 
     // One line to the system log.
     static void systemLog(int thread, std::string_view name, std::string_view text);
+    // The system log's default: the line ":<thread>:<name>:<text>" to standard error, its
+    // text whole (a NUL in it too). For sinks that watch the lines and still print them.
+    static void writeStandardError(int thread, std::string_view name, std::string_view text);
     // One line appended to the log file when file logging is on.
     static void writeFile(std::string_view name, std::string_view text);
 

@@ -1,11 +1,12 @@
 #include "runtime/core/foundation/TextEncoding.h"
 
-#include <iconv.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/ucnv_err.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <initializer_list>
 
 namespace nimbo {
 namespace {
@@ -290,47 +291,132 @@ int utf8EncodeChar(uint32_t cp, char* out) {
     return n;
 }
 
+namespace {
+
+// A label as it may come from a header or a file: quotes and white space around it go,
+// case does not count.
+std::string normalizedLabel(const char* label) {
+    std::string text = label ? label : "";
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+    size_t begin = 0, end = text.size();
+    while (begin < end && blank(text[begin])) ++begin;
+    while (end > begin && blank(text[end - 1])) --end;
+    if (end - begin >= 2 && (text[begin] == '"' || text[begin] == '\'') && text[end - 1] == text[begin]) {
+        ++begin;
+        --end;
+    }
+    text = text.substr(begin, end - begin);
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The web's labels of the encodings browsers decode otherwise than by their IANA name, and
+// the decoder each reads with: every GB label with the GB18030 decoder (text labelled
+// gb2312 often holds GBK and GB18030 characters), Big5 with its Hong Kong extension,
+// Shift_JIS as Windows writes it, EUC-KR as its Windows superset, and the Latin-1 and ASCII
+// labels as windows-1252.
+struct LabelGroup {
+    const char* decoder;
+    std::initializer_list<const char*> labels;
+};
+const LabelGroup kLabelGroups[] = {
+    {"UTF-8", {"unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8", "utf8", "x-unicode20utf8"}},
+    {"gb18030",
+     {"chinese", "csgb2312", "csiso58gb231280", "gb2312", "gb_2312", "gb_2312-80", "gbk", "iso-ir-58", "x-gbk",
+      "gb18030"}},
+    {"Big5-HKSCS", {"big5", "big5-hkscs", "cn-big5", "csbig5", "x-x-big5"}},
+    {"windows-31j", {"csshiftjis", "ms932", "ms_kanji", "shift-jis", "shift_jis", "sjis", "windows-31j", "x-sjis"}},
+    {"EUC-JP", {"cseucpkdfmtjapanese", "euc-jp", "x-euc-jp"}},
+    {"ISO-2022-JP", {"csiso2022jp", "iso-2022-jp"}},
+    {"ibm-1363",
+     {"cseuckr", "csksc56011987", "euc-kr", "iso-ir-149", "korean", "ks_c_5601-1987", "ks_c_5601-1989", "ksc5601",
+      "ksc_5601", "windows-949"}},
+    {"windows-1252",
+     {"ansi_x3.4-1968", "ascii", "cp1252", "cp819", "csisolatin1", "ibm819", "iso-8859-1", "iso-ir-100", "iso8859-1",
+      "iso88591", "iso_8859-1", "iso_8859-1:1987", "l1", "latin1", "us-ascii", "windows-1252", "x-cp1252"}},
+};
+
+// A bad sequence reads as one U+FFFD, as browsers read it, and decoding goes on after it: a
+// lead byte followed by an ASCII byte that completes no character is the U+FFFD and that
+// character. Two single bytes read as the web's decoders read them: 0x80 is the euro sign in
+// GB text and U+0080 in Shift_JIS text.
+struct BadSequence {
+    uint32_t readingOf80 = kReplacement;
+};
+
+void replaceBadSequence(const void* context, UConverterToUnicodeArgs* args, const char* codeUnits, int32_t length,
+                        UConverterCallbackReason reason, UErrorCode* error) {
+    if (reason > UCNV_IRREGULAR) return;  // reset, close, clone: nothing to write
+    const auto* bad = static_cast<const BadSequence*>(context);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(codeUnits);
+    UChar reading[2] = {0xFFFD, 0};
+    int32_t count = 1;
+    if (length == 1 && bytes[0] == 0x80) reading[0] = static_cast<UChar>(bad->readingOf80);
+    if (length == 2 && bytes[0] >= 0x80 && bytes[1] < 0x80) reading[count++] = bytes[1];
+    *error = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, reading, count, 0, error);
+}
+
+}  // namespace
+
+std::string decoderForLabel(const char* label) {
+    std::string name = normalizedLabel(label);
+    if (name.empty()) return {};
+    for (const LabelGroup& group : kLabelGroups)
+        for (const char* known : group.labels)
+            if (name == known) return group.decoder;
+    // Only plain names reach the converter's registry, which reads some punctuation as
+    // options.
+    for (char c : name) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
+                     c == ':' || c == '+';
+        if (!plain) return {};
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(name.c_str(), &status);
+    if (U_FAILURE(status) || !converter) return {};
+    ucnv_close(converter);
+    return name;
+}
+
 char* convertToUtf8(const void* bytes, size_t count, size_t* outLength, const char* charsetName) {
     if (outLength) *outLength = 0;
-    if (!bytes || !charsetName || !*charsetName) return nullptr;
-    // Only plain names: the converter would read suffixes such as "//IGNORE" as options.
-    for (const char* c = charsetName; *c; ++c) {
-        bool plain = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') ||
-                     *c == '-' || *c == '_' || *c == '.' || *c == ':' || *c == '+';
-        if (!plain) return nullptr;
-    }
-    iconv_t cd = iconv_open("UTF-8", charsetName);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    if (!bytes || !charsetName) return nullptr;
+    std::string decoder = decoderForLabel(charsetName);
+    if (decoder.empty()) return nullptr;
 
-    std::vector<char> out(count * 4 + 16);
-    char* in = const_cast<char*>(static_cast<const char*>(bytes));
-    size_t inLeft = count;
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(decoder.c_str(), &status);
+    if (U_FAILURE(status) || !converter) return nullptr;
+    BadSequence bad;
+    if (decoder == "gb18030") bad.readingOf80 = 0x20AC;
+    if (decoder == "windows-31j") bad.readingOf80 = 0x80;
+    ucnv_setToUCallBack(converter, replaceBadSequence, &bad, nullptr, nullptr, &status);
+
+    // Every byte gives at most one unit but for a four-byte sequence, which gives two: the
+    // first pass fits nearly always, and a fuller output grows the buffer.
+    std::u16string units(count + 16, u'\0');
+    const char* in = static_cast<const char*>(bytes);
+    const char* inEnd = in + count;
     size_t written = 0;
-    bool ok = true;
-    // Convert everything, then flush the converter's shift state (in == null).
-    for (bool flushing = false;;) {
-        char* dst = out.data() + written;
-        size_t dstLeft = out.size() - written;
-        size_t r = flushing ? iconv(cd, nullptr, nullptr, &dst, &dstLeft) : iconv(cd, &in, &inLeft, &dst, &dstLeft);
-        written = out.size() - dstLeft;
-        if (r == static_cast<size_t>(-1)) {
-            if (errno == E2BIG) {
-                out.resize(out.size() * 2);
-                continue;
-            }
-            ok = false;  // an invalid or incomplete sequence
-            break;
-        }
-        if (flushing) break;
-        if (inLeft == 0) flushing = true;
+    for (;;) {
+        UChar* target = reinterpret_cast<UChar*>(units.data()) + written;
+        UChar* targetEnd = reinterpret_cast<UChar*>(units.data()) + units.size();
+        status = U_ZERO_ERROR;
+        ucnv_toUnicode(converter, &target, targetEnd, &in, inEnd, nullptr, true, &status);
+        written = static_cast<size_t>(target - reinterpret_cast<UChar*>(units.data()));
+        if (status != U_BUFFER_OVERFLOW_ERROR) break;
+        units.resize(units.size() * 2);
     }
-    iconv_close(cd);
-    if (!ok) return nullptr;
-    char* block = static_cast<char*>(std::malloc(written + 1));
+    ucnv_close(converter);
+    if (U_FAILURE(status)) return nullptr;
+    std::string text = utf16ToWellFormedUtf8(units.data(), written);
+    char* block = static_cast<char*>(std::malloc(text.size() + 1));
     if (!block) return nullptr;
-    std::memcpy(block, out.data(), written);
-    block[written] = '\0';
-    if (outLength) *outLength = written;
+    std::memcpy(block, text.data(), text.size());
+    block[text.size()] = '\0';
+    if (outLength) *outLength = text.size();
     return block;
 }
 

@@ -51,10 +51,18 @@ int utf8EncodeChar(uint32_t codePoint, char* out);
 // U+00FF or the text is no UTF-8.
 bool utf8ToLatin1(const std::string& text, std::string& out);
 
-// Text in the character set with the given IANA name (UTF-8, GBK, Big5, Shift_JIS,
-// ISO-8859-1, ...) as a malloc'ed UTF-8 block with a NUL after it; outLength receives the
-// bytes before the NUL. Null when the bytes or the name are null, the name is unknown,
-// or the bytes are not valid in that character set.
+// The decoder browsers read text of a charset label with (the label's case, white space and
+// quotes around it do not count): "UTF-8" for the UTF-8 labels, "gb18030" for every GB label
+// (gb2312, gbk, gb18030, ...), "Big5-HKSCS", "windows-31j" for the Shift_JIS labels,
+// "ibm-1363" (EUC-KR with its Windows extension) for EUC-KR, "windows-1252" for the Latin-1
+// and ASCII labels, and other character sets by their own name. Empty for a label no decoder
+// knows.
+std::string decoderForLabel(const char* label);
+
+// Text in the character set of the label (UTF-8, GBK, Big5, Shift_JIS, ISO-8859-1, ...,
+// read as decoderForLabel says) as a malloc'ed UTF-8 block with a NUL after it; outLength
+// receives the bytes before the NUL. A bad sequence reads as one U+FFFD and the rest of the
+// text reads on. Null when the bytes or the label are null or no decoder knows the label.
 char* convertToUtf8(const void* bytes, size_t count, size_t* outLength, const char* charsetName);
 
 }  // namespace nimbo

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -44,6 +45,32 @@ size_t chooseWorker(size_t count, LengthOf lengthOf) {
 
 }  // namespace
 
+// A task's completion with its argument. One that is never run (its task dropped, its work
+// finished after the stop, or its main-thread call dropped with the queue) releases the
+// argument instead when the last holder lets go: on the main thread, since every holder
+// ends there (in stopWorkers, or in destroy with the main-thread queue).
+class AsyncTaskManager::PendingCompletion {
+public:
+    PendingCompletion(Completion completion, Release release, void* argument)
+        : completion_(std::move(completion)), release_(std::move(release)), argument_(argument) {}
+    ~PendingCompletion() {
+        if (!ran_ && release_) release_(argument_);
+    }
+    PendingCompletion(const PendingCompletion&) = delete;
+    PendingCompletion& operator=(const PendingCompletion&) = delete;
+
+    void run() {
+        ran_ = true;
+        if (completion_) completion_(argument_);
+    }
+
+private:
+    Completion completion_;
+    Release release_;
+    void* argument_;
+    bool ran_ = false;
+};
+
 class AsyncTaskManager::Worker {
 public:
     ~Worker() { join(); }
@@ -58,26 +85,27 @@ public:
         return true;
     }
 
-    void post(Completion completion, void* argument, Work work) {
+    void post(Task task) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (stop_) return;
-            workQueue_.push_back(std::move(work));
-            completionQueue_.emplace_back(std::move(completion), argument);
-            queued_.store(workQueue_.size(), std::memory_order_relaxed);
+            if (stop_) return;  // the task's completion releases its argument here
+            queue_.push_back(std::move(task));
+            queued_.store(queue_.size(), std::memory_order_relaxed);
         }
         condition_.notify_one();
     }
 
+    // Work that must finish stays queued and runs before the thread ends; the rest is
+    // dropped (its completions release their arguments here, on the main thread).
     void requestStop() {
-        std::deque<Work> dropped;
-        std::deque<std::pair<Completion, void*>> droppedCompletions;
+        std::deque<Task> dropped;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
-            dropped.swap(workQueue_);
-            droppedCompletions.swap(completionQueue_);
-            queued_.store(0, std::memory_order_relaxed);
+            std::deque<Task> kept;
+            for (Task& task : queue_) (task.atStop == AtStop::Finish ? kept : dropped).push_back(std::move(task));
+            queue_.swap(kept);
+            queued_.store(queue_.size(), std::memory_order_relaxed);
         }
         condition_.notify_all();
         // The dropped callables are destroyed here, outside the lock.
@@ -93,31 +121,29 @@ private:
     void run() {
         setThreadName("NimboAsyncTask");
         for (;;) {
-            Work work;
-            Completion completion;
-            void* argument = nullptr;
+            Task task;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                condition_.wait(lock, [this] { return !workQueue_.empty() || stop_; });
-                if (workQueue_.empty()) return;
-                work = std::move(workQueue_.front());
-                workQueue_.pop_front();
-                completion = std::move(completionQueue_.front().first);
-                argument = completionQueue_.front().second;
-                completionQueue_.pop_front();
-                queued_.store(workQueue_.size(), std::memory_order_relaxed);
+                condition_.wait(lock, [this] { return !queue_.empty() || stop_; });
+                if (queue_.empty()) return;
+                task = std::move(queue_.front());
+                queue_.pop_front();
+                queued_.store(queue_.size(), std::memory_order_relaxed);
             }
-            work();
-            if (!stop_.load() && completion) {
-                AsyncTaskManager::runOnMainThread(
-                    [completion = std::move(completion), argument] { completion(argument); });
+            task.work();
+            task.work = nullptr;
+            // The completion goes to the main thread in any case, so that it ends there: run
+            // while the workers run, else only released when the queue is dropped.
+            if (!stop_.load()) {
+                AsyncTaskManager::runOnMainThread([pending = std::move(task.pending)] { pending->run(); });
+            } else {
+                AsyncTaskManager::runOnMainThread([pending = std::move(task.pending)] {});
             }
         }
     }
 
     std::thread thread_;
-    std::deque<Work> workQueue_;
-    std::deque<std::pair<Completion, void*>> completionQueue_;  // entry i belongs to work i
+    std::deque<Task> queue_;
     std::mutex mutex_;
     std::condition_variable condition_;
     std::atomic<bool> stop_{false};
@@ -150,13 +176,14 @@ bool AsyncTaskManager::addWorker(NativeContext* runtime) {
     return true;
 }
 
-void AsyncTaskManager::postTask(Completion completion, void* argument, Work work) {
+void AsyncTaskManager::postTask(Completion completion, void* argument, Work work, Release release, AtStop atStop) {
+    auto pending = std::make_shared<PendingCompletion>(std::move(completion), std::move(release), argument);
     AsyncTaskManager* manager = g_manager;
-    if (!manager || manager->workers_.empty() || !work) return;
+    if (!manager || manager->workers_.empty() || !work) return;  // released here
     const std::vector<Worker*>& workers = manager->workers_;
     // The queue lengths are read without the workers' locks: they only estimate the load.
     size_t index = chooseWorker(workers.size(), [&](size_t i) { return workers[i]->queued(); });
-    workers[index]->post(std::move(completion), argument, std::move(work));
+    workers[index]->post(Task{std::move(work), std::move(pending), atStop});
 }
 
 void AsyncTaskManager::runOnMainThread(Callback callback) {

@@ -12,6 +12,7 @@
 // may be called from any thread, also when no manager exists (the callable is dropped).
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace nimbo {
@@ -32,11 +33,23 @@ public:
     // Starts one more worker; false without a manager or a runtime, or when the thread
     // cannot be started (reported to the log).
     static bool addWorker(NativeContext* runtime);
+    // Frees what a completion would have freed, when the completion will never run.
+    using Release = std::function<void(void* argument)>;
+    // What becomes of a queued task whose worker stops (the runtime's end, a reload).
+    enum class AtStop {
+        Drop,    // it never runs
+        Finish,  // its work still runs (a file write the game asked for lands)
+    };
+
     // Queues the work on the least-loaded worker. After the work has run (on the worker),
     // the completion, when set, runs with the argument on the main thread during a later
     // runMainThreadCallbacks, unless the worker was stopped in between. Without a manager
-    // or a worker, or on a stopped worker, the task is dropped and neither callable runs.
-    static void postTask(Completion completion, void* argument, Work work);
+    // or a worker, or on a stopped worker, the task is dropped. Whenever the completion does
+    // not run (the task dropped, its work finished after the stop, or its call still queued
+    // when the manager goes), `release` runs with the argument instead, on the main thread,
+    // by the end of destroy at the latest.
+    static void postTask(Completion completion, void* argument, Work work, Release release = {},
+                         AtStop atStop = AtStop::Drop);
     // Queues a callable for the main thread; an empty callable is ignored.
     static void runOnMainThread(Callback callback);
     // Queues a callable for the next runMainThreadCallbacks (the next frame's drain), never
@@ -49,11 +62,12 @@ public:
     // run in a later batch or in the next call.
     static void runMainThreadCallbacks();
     // Stops every worker without waiting: their queued tasks are dropped without running
-    // either callable, and a work item that is running will not post its completion. The
-    // first step of destroy.
+    // either callable (but for those that must finish, whose work still runs), and no work
+    // item will post its completion. The first step of destroy.
     static void stopWorkers();
-    // Stops the workers and waits for them, drops the queued main-thread callbacks without
-    // running them, and frees the manager.
+    // Stops the workers and waits for them (and the work that must finish), drops the queued
+    // main-thread callbacks without running them (completions release their arguments), and
+    // frees the manager.
     static void destroy();
 
     static bool exists();
@@ -65,6 +79,12 @@ public:
     static size_t leastLoaded(const std::vector<size_t>& queueLengths);
 
 private:
+    class PendingCompletion;
+    struct Task {
+        Work work;
+        std::shared_ptr<PendingCompletion> pending;
+        AtStop atStop = AtStop::Drop;
+    };
     class Worker;
     AsyncTaskManager() = default;
     ~AsyncTaskManager();

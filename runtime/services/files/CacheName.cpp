@@ -25,12 +25,26 @@ struct ClassTable {
 };
 constexpr ClassTable kClasses;
 
+// Both digits of the byte, so that every escaped byte keeps a name of its own. A control
+// is written as the request line carries it ("%0A"); any other byte as '#' and its digits
+// ("#3A" for ':'). Names of an earlier layout wrote "#0" and the low digit only ("#0A" for
+// ':', '*' and a line feed alike): no name written here starts an escape so, and such a
+// file is never taken for another address's copy; it is a miss.
 void appendEscape(std::string& out, unsigned char c) {
     static const char* hex = "0123456789ABCDEF";
-    out += '#';
-    out += '0';
+    out += c < 0x20 || c == 0x7F ? '%' : '#';
+    out += hex[c >> 4];
     out += hex[c & 15];
 }
+
+// The longest suffix a cache file's name takes beside its body: its side file "#header",
+// written through a temporary ".tmp-XXXXXX" beside it; "#temp" with a transfer's id (at most
+// ten digits) and "#error" are shorter.
+constexpr size_t kLongestSuffix = 18;
+// The longest file name the file systems the runtime runs on allow.
+constexpr size_t kNameMax = 255;
+// The longest path they open.
+constexpr size_t kPathMax = 4095;
 
 }  // namespace
 
@@ -69,6 +83,30 @@ void escapeCacheComponent(std::string& out, const char* component, int mode) {
 
 std::string md5Hex(const void* bytes, std::size_t length) {
     return foundation::md5Hex(std::string_view(static_cast<const char*>(bytes), length));
+}
+
+bool cacheNameFits(const std::string& name, size_t rootLength) {
+    if (rootLength + name.size() + kLongestSuffix > kPathMax) return false;
+    size_t start = 0;
+    for (;;) {
+        size_t slash = name.find('/', start);
+        if (slash == std::string::npos) return name.size() - start + kLongestSuffix <= kNameMax;
+        if (slash - start > kNameMax) return false;
+        start = slash + 1;
+    }
+}
+
+std::string fallbackCacheName(const std::string& name) {
+    return std::string(kFallbackFolder) + "/" + md5Hex(name.data(), name.size());
+}
+
+std::string fallbackCachePath(const std::string& workDirectory, const std::string& bodyPath) {
+    if (workDirectory.empty() || bodyPath.size() <= workDirectory.size() ||
+        bodyPath.compare(0, workDirectory.size(), workDirectory) != 0)
+        return {};
+    std::string name = bodyPath.substr(workDirectory.size());
+    if (name.rfind(kFallbackFolder, 0) == 0) return {};
+    return workDirectory + fallbackCacheName(name);
 }
 
 CacheName toCacheName(const Url& url) {

@@ -153,18 +153,21 @@ void FileSystem::dispatch(FsTask* task, bool async) {
         delete task;
         return;
     }
-    // A task dropped by a stopping worker pool is never completed; it is left rather than
-    // freed off the main thread, where its script references could not be released.
+    // A task still queued when the runtime stops (a reload) runs to its end all the same, so
+    // a write the game asked for is not lost; its completion then never reaches the game, and
+    // the task is freed on the main thread instead.
     AsyncTaskManager::postTask(
         [](void* argument) {
             auto* t = static_cast<FsTask*>(argument);
             t->complete();
             delete t;
         },
-        task, [task] {
+        task,
+        [task] {
             makeRoots();
             task->run();
-        });
+        },
+        [](void* argument) { delete static_cast<FsTask*>(argument); }, AsyncTaskManager::AtStop::Finish);
 }
 
 void FileSystem::reportError(ScriptObject* callbacks, const std::string& message) {

@@ -1,7 +1,5 @@
 #include "runtime/services/files/FileUtils.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -54,9 +52,11 @@ void FileUtils::normalizeText(ByteBuffer& bytes, const std::string& path, const 
         bytes.clear();
         return;
     }
-    if (strcasecmp(c.c_str(), "utf-8") == 0 || strcasecmp(c.c_str(), "utf8") == 0) return;
+    // A label no decoder knows leaves the text as UTF-8, as browsers leave it.
+    std::string decoder = decoderForLabel(c.c_str());
+    if (decoder == "UTF-8") return;
     size_t length = 0;
-    char* converted = convertToUtf8(bytes.data(), bytes.size(), &length, c.c_str());
+    char* converted = decoder.empty() ? nullptr : convertToUtf8(bytes.data(), bytes.size(), &length, decoder.c_str());
     if (!converted) {
         Log::print(Log::Error, "File %s Covert to charset \"%s\" failed", path.c_str(), c.c_str());
         return;

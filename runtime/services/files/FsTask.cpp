@@ -1,10 +1,21 @@
 #include "runtime/services/files/FsTask.h"
 
+#include <atomic>
+
 namespace nimbo {
 
-FsTask::FsTask(ScriptObject* callbacks, std::string path) : path_(std::move(path)) { callbacks_ = callbacks; }
+namespace {
+std::atomic<size_t> g_liveTasks{0};
+}  // namespace
 
-FsTask::~FsTask() = default;
+FsTask::FsTask(ScriptObject* callbacks, std::string path) : path_(std::move(path)) {
+    callbacks_ = callbacks;
+    ++g_liveTasks;
+}
+
+FsTask::~FsTask() { --g_liveTasks; }
+
+size_t FsTask::liveTasks() { return g_liveTasks.load(); }
 
 void FsTask::complete() {
     if (code_ != 0) callError(code_);

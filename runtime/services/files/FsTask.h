@@ -3,6 +3,7 @@
 // script's callbacks object (kept alive while the task lives), does its work in run() (on
 // a worker when posted, else at once) and reports in complete() on the main thread:
 // onError with a numeric code, or onSuccess.
+#include <cstddef>
 #include <string>
 
 #include "runtime/core/script/NativeValue.h"
@@ -35,6 +36,8 @@ public:
     virtual void run() = 0;
 
     int code() const { return code_; }
+    // Tasks made and not yet freed, in the whole process.
+    static size_t liveTasks();
 
 protected:
     void callSuccess(int argc = 0, const NativeValue* args = nullptr);

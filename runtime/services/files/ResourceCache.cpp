@@ -71,6 +71,12 @@ void ResourceCache::markCached(const std::string& url) {
     if (it != memo_.end() && it->second.kind == ResolvedResource::None) it->second.kind = ResolvedResource::Cache;
 }
 
+void ResourceCache::storedAt(const std::string& url, const std::string& path) {
+    auto it = memo_.find(url);
+    if (it == memo_.end() || path.empty()) return;
+    if (it->second.kind == ResolvedResource::None || it->second.kind == ResolvedResource::Cache) it->second.path = path;
+}
+
 std::string ResourceCache::relativePath(const std::string& withoutQuery) const {
     if (!basePrefix_.empty()) {
         if (withoutQuery.compare(0, basePrefix_.size(), basePrefix_) == 0) return withoutQuery.substr(basePrefix_.size());
@@ -105,10 +111,22 @@ ResolvedResource ResourceCache::lookup(const std::string& url, std::string* redi
         result.path = "game/" + rel;
         return result;
     }
-    result.path = FileUtils::shared().getWorkDirectory() + names.full;
+    result.path = cachePathOf(names.full);
     if (PlatformFiles::isFile(result.path))
         result.kind = isCacheValid(result.path, redirect) ? ResolvedResource::Cache : ResolvedResource::None;
     return result;
+}
+
+std::string ResourceCache::cachePathOf(const std::string& name) {
+    const std::string& work = FileUtils::shared().getWorkDirectory();
+    std::string path = work + name;
+    // A copy stays at its usual place while it is there; one that could not be stored there
+    // (the place taken by a folder or file of another address's, or a name too long) is at
+    // its fallback place, where the next download of it goes too.
+    if (cacheNameFits(name, work.size()) && PlatformFiles::isFile(path)) return path;
+    std::string fallback = work + fallbackCacheName(name);
+    if (!cacheNameFits(name, work.size()) || PlatformFiles::isFile(fallback)) return fallback;
+    return path;
 }
 
 bool ResourceCache::isCacheValid(const std::string& bodyPath, std::string* location) const {

@@ -39,6 +39,9 @@ public:
     bool resolveFresh(const std::string& url, ResolvedResource* out);
     // A remembered kind None becomes Cache (after a download was stored).
     void markCached(const std::string& url);
+    // A download of the URL stored its body at `path` (its fallback place when its usual
+    // place could not hold it): a remembered answer of the disk cache takes that path.
+    void storedAt(const std::string& url, const std::string& path);
 
     // Whether the cached body at the absolute path may be used without the network; a
     // stored 301 gives its Location through `location`.
@@ -56,6 +59,9 @@ public:
 private:
     ResolvedResource lookup(const std::string& url, std::string* redirect) const;
     std::string relativePath(const std::string& withoutQuery) const;
+    // The disk cache's file for a cache name: its usual place below the work directory, or
+    // its fallback place where the copy is there or the name cannot be a path.
+    static std::string cachePathOf(const std::string& name);
 
     std::string baseUrl_;
     std::unordered_map<std::string, ResolvedResource> memo_;

@@ -96,7 +96,13 @@ void HttpRequest_oc_impl::cancel() {
     task->cancel();
 }
 
-void HttpRequest_oc_impl::pause() { cancel(); }
+void HttpRequest_oc_impl::pause() {
+    // Only a GET or HEAD may be asked again: a request with a body (a purchase, a claim)
+    // whose body may have reached the server runs on across the pause and ends once, with
+    // the server's one answer.
+    if (request_.httpMethod != "GET" && request_.httpMethod != "HEAD") return;
+    cancel();
+}
 
 void HttpRequest_oc_impl::resume() {
     {

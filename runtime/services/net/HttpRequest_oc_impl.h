@@ -3,7 +3,8 @@
 // with one data task; the session's delegate callbacks drive the HttpTask on the delegate
 // queue. Redirects are never followed here (the 3xx arrives as the response), cached
 // replies of the platform are never used, and TLS peers are verified. Pause drops the
-// data task; resume makes a new one that asks for the rest with a Range header.
+// data task of a GET or HEAD; resume makes a new one that asks for the rest with a Range
+// header. Any other request is never sent twice: it runs on across a pause.
 #include <atomic>
 #include <cstdint>
 #include <memory>

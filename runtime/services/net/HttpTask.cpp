@@ -11,6 +11,7 @@
 #include "runtime/core/foundation/PathUtils.h"
 #include "runtime/core/foundation/PlatformFiles.h"
 #include "runtime/core/foundation/Url.h"
+#include "runtime/services/files/CacheName.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/files/HandleTable.h"
 #include "runtime/services/net/HttpRequest_oc_impl.h"
@@ -93,9 +94,10 @@ HttpTask::~HttpTask() {
     delete callback;
 }
 
-void HttpTask::prepare(const std::string& cachePath) {
+void HttpTask::prepare(const std::string& bodyPath) {
     if (!info || !info->savePath.empty()) return;
-    path = cachePath;
+    path = bodyPath;
+    cachePath = bodyPath;
     // The validators of an earlier URL of a redirect chain do not apply to this one.
     for (const std::string& line : conditionalHeaders_) {
         for (auto it = info->headers.begin(); it != info->headers.end(); ++it) {
@@ -138,16 +140,27 @@ bool HttpTask::open(std::shared_ptr<HttpRequest_oc_impl> platformObject) {
         Log::print(Log::Error, "Could not create file: %s", path.c_str());
         return false;
     }
+    writeFailed_ = false;
+    if (openTempFile()) return true;
+    // A cached body whose place is taken by another address's file (".../a" for
+    // ".../a/b.txt") or whose name is too long goes to its fallback place.
+    std::string fallback = info->savePath.empty() ? fallbackCachePath(FileUtils::shared().getWorkDirectory(), path)
+                                                  : std::string();
+    if (!fallback.empty()) {
+        Log::print(Log::Info, "Could not create file: %s; the copy goes to %s", tempPath.c_str(), fallback.c_str());
+        path = cachePath = fallback;
+        if (openTempFile()) return true;
+    }
+    Log::print(Log::Error, "Could not create file: %s", tempPath.c_str());
+    return false;
+}
+
+bool HttpTask::openTempFile() {
     tempPath = tempPathFor(path, id);
     std::string dir = directoryOf(tempPath);
     if (!dir.empty()) FileUtils::shared().createDirectory(dir);
-    writeFailed_ = false;
     file = path.empty() ? nullptr : std::fopen(tempPath.c_str(), "wb");
-    if (!file) {
-        Log::print(Log::Error, "Could not create file: %s", tempPath.c_str());
-        return false;
-    }
-    return true;
+    return file != nullptr;
 }
 
 bool HttpTask::readUpload() {
@@ -233,7 +246,25 @@ bool HttpTask::finishFile() {
 bool HttpTask::moveTempFileTo(const std::string& target) {
     // rename() replaces the old file in one step; it fails on a folder in the way, and
     // then the old target stays as it was.
-    if (PlatformFiles::renameFile(tempPath, target)) return true;
+    if (PlatformFiles::renameFile(tempPath, target)) {
+        path = target;
+        return true;
+    }
+    // A cached body whose place a folder of another address's took (".../g" beside
+    // ".../g/x.txt", ".../h" beside ".../h/") goes to its fallback place.
+    std::string fallback = info && info->savePath.empty()
+                               ? fallbackCachePath(FileUtils::shared().getWorkDirectory(), cachePath)
+                               : std::string();
+    if (!fallback.empty()) {
+        std::string moved = target == cachePath ? fallback : apartBodyPathFor(fallback);
+        FileUtils::shared().createDirectory(directoryOf(moved));
+        if (PlatformFiles::renameFile(tempPath, moved)) {
+            Log::print(Log::Info, "Could not save file: %s; the copy went to %s", target.c_str(), moved.c_str());
+            cachePath = fallback;
+            path = moved;
+            return true;
+        }
+    }
     Log::print(Log::Error, "Could not save file: %s", target.c_str());
     PlatformFiles::removeFile(tempPath);
     return false;
@@ -286,18 +317,18 @@ void HttpTask::onComplete(int error) {
         } else {
             outcome = IUrlTaskCallback::Success;
             if (toFile) {
-                if (!isResourceCopy(status) && info->savePath.empty()) {
-                    // An error page or a part never replaces the cached copy: it is
-                    // delivered from a file of its own.
-                    path = apartBodyPathFor(path);
-                }
+                // An error page or a part never replaces the cached copy: it is delivered
+                // from a file of its own.
+                std::string target = !isResourceCopy(status) && info->savePath.empty() ? apartBodyPathFor(path) : path;
                 // A body that was not written whole, or cannot take the target's place, is
                 // a failed transfer: the old target stays and no temporary file is left.
                 if (!fileWritten) {
                     Log::print(Log::Error, "Could not write file: %s", tempPath.c_str());
                     files.removeFile(tempPath);
+                    path = target;
                     outcome = IUrlTaskCallback::Error;
-                } else if (!moveTempFileTo(path)) {
+                } else if (!moveTempFileTo(target)) {
+                    path = target;
                     outcome = IUrlTaskCallback::Error;
                 }
             }

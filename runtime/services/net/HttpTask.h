@@ -35,9 +35,9 @@ public:
     HttpTask(const HttpTask&) = delete;
     HttpTask& operator=(const HttpTask&) = delete;
 
-    // With no savePath: the body goes to cachePath, and the cached copy's validators become
+    // With no savePath: the body goes to bodyPath, and the cached copy's validators become
     // conditional request headers.
-    void prepare(const std::string& cachePath);
+    void prepare(const std::string& bodyPath);
     // Keeps the platform object and, for methods 0 and 1, opens the temporary file. False
     // when that file cannot be created (logged).
     bool open(std::shared_ptr<HttpRequest_oc_impl> platformObject);
@@ -54,6 +54,9 @@ public:
 
     RequestInfo* info = nullptr;
     std::string path;
+    // With no savePath: the body's file in the disk cache (`path` but for an error page's
+    // file apart), its fallback place once its usual place could not hold it.
+    std::string cachePath;
     int status = 0;
     std::string body;
     std::int64_t loaded = 0;
@@ -80,7 +83,11 @@ private:
     // Flushes and closes the temporary file; false when any write, the flush or the close
     // failed.
     bool finishFile();
-    // Renames the temporary file over the target; on failure removes it (logged).
+    // Opens the temporary file of `path`, making its folder first.
+    bool openTempFile();
+    // Renames the temporary file over the target (a cached body whose place is taken goes
+    // to its fallback place) and makes `path` name where it went; on failure removes it
+    // (logged).
     bool moveTempFileTo(const std::string& target);
     std::vector<std::string> conditionalHeaders_;
     bool writeFailed_ = false;

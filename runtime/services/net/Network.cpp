@@ -312,6 +312,8 @@ void Network::finish(int result, HttpTask* task) {
             if (runtime_) runtime_->fpsBoardSendLog(2, line);
         }
         if (info->writesFile()) {
+            // Later reads of the URL (its error page too) find the body where it went.
+            if (info->savePath.empty()) resourceCache_.storedAt(info->url, task->cachePath);
             // An error page or a part is not a copy of the resource: later requests ask the
             // server again.
             if (isResourceCopy(status)) resourceCache_.markCached(info->url);

@@ -21,7 +21,7 @@ using nimbo::RuntimeOptions;
 struct StorageCase {
     const char* name;
     const char* mode;       // the option "runtime.mode", or none
-    const char* cachePath;  // the option "cachePath" (relative to the home), or none
+    const char* cachePath;  // the option "cachePath" (relative to the home; "" as it is), or none
     bool marker;            // Documents/nimbo_internal exists
     const char* expected;   // work directory relative to the home
     int runtimeMode;
@@ -33,6 +33,7 @@ TEST_F(RuntimeTest, StorageRootFollowsModeOptionAndDebugMarker) {
         {"mode 0 spelled out", "0", nullptr, false, "/Library/Caches/games/", 0},
         {"cachePath for a web game", nullptr, "/store", false, "/store/games/", 0},
         {"cachePath with its slash", nullptr, "/store/", false, "/store/games/", 0},
+        {"an empty cachePath counts as absent", nullptr, "", false, "/Library/Caches/games/", 0},
         {"mini-game without a page", "1", nullptr, false, "/Library/Caches/", 1},
         {"mini-game with its page", "2", "/store", false, "/store/", 2},
         {"unknown mode: storage as a mini-game, runtime as a web game", "7", nullptr, false, "/Library/Caches/", 0},
@@ -43,7 +44,7 @@ TEST_F(RuntimeTest, StorageRootFollowsModeOptionAndDebugMarker) {
         SCOPED_TRACE(c.name);
         RuntimeOptions::clear();
         if (c.mode) RuntimeOptions::set("runtime.mode", c.mode);
-        if (c.cachePath) RuntimeOptions::set("cachePath", home + c.cachePath);
+        if (c.cachePath) RuntimeOptions::set("cachePath", *c.cachePath ? home + c.cachePath : "");
         std::string marker = foundation::AppHome::documents() + "/nimbo_internal";
         std::filesystem::remove_all(marker);
         if (c.marker) std::filesystem::create_directories(marker);

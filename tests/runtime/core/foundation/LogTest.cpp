@@ -118,6 +118,20 @@ TEST_F(LogTest, LongMessagesAreNotCut) {
     EXPECT_EQ(got[0].text, "<" + longText + ">");
 }
 
+// A script's text is written whole, a NUL in it too: to the log file and to standard error.
+TEST_F(LogTest, TextWithANulIsWrittenWhole) {
+    testsupport::TempDir root;
+    Log::initFileLog({false, root.path() + "/", std::string("true")});
+    const std::string text("a\0b", 3);
+    Log::printScript(1, text);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back().text, text);
+    EXPECT_NE(readAll(root / "log/log.txt").find("JS:INFO:" + text + "\n"), std::string::npos);
+    testing::internal::CaptureStderr();
+    Log::writeStandardError(7, "JS:INFO", text);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), ":7:JS:INFO:" + text + "\n");
+}
+
 TEST_F(LogTest, EachThreadGetsItsOwnNumberAnnouncedBeforeItsFirstLine) {
     int mainTag = Log::threadTag();
     int workerTag = 0;

@@ -211,11 +211,12 @@ TEST(ConvertToUtf8Test, NamedCharacterSets) {
         {"Shift_JIS", "\x93\xFA\x96\x7B", "\xE6\x97\xA5\xE6\x9C\xAC"},
         {"ISO-8859-1", "caf\xE9", "caf\xC3\xA9"},
         {"UTF-8", "ok \xC3\xA9", "ok \xC3\xA9"},
-        {"UTF-8", "bad \xAF", nullptr},
-        {"UTF-8", "cut \xE4\xB8", nullptr},
-        {"GBK", "\xD6", nullptr},
+        {"UTF-8", "bad \xAF", "bad \xEF\xBF\xBD"},
+        {"UTF-8", "cut \xE4\xB8", "cut \xEF\xBF\xBD"},
+        {"GBK", "\xD6", "\xEF\xBF\xBD"},
         {"no-such-charset", "abc", nullptr},
         {"UTF-8//IGNORE", "bad \xAF", nullptr},
+        {"UTF-8,swaplfnl", "abc", nullptr},
         {"UTF-8", "", ""},
     };
     for (const Case& c : cases) {
@@ -234,6 +235,46 @@ TEST(ConvertToUtf8Test, NamedCharacterSets) {
     size_t len = 0;
     EXPECT_EQ(convertToUtf8(nullptr, 3, &len, "UTF-8"), nullptr);
     EXPECT_EQ(convertToUtf8("abc", 3, &len, nullptr), nullptr);
+}
+
+// Legacy labels read as browsers read them: every GB label with the GB18030 decoder, the
+// others with their web decoders; one bad sequence is one U+FFFD and the rest of the text
+// reads right around it. The label may come quoted, spaced or in any case.
+TEST(ConvertToUtf8Test, LegacyLabelsReadAsBrowsersReadThem) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        // GBK-only characters (喆, 龍) under gb2312, then a byte no GB text holds.
+        {"gb2312", "\xD6\xD0\x86\xB4\xFD\x88\xFF\xCE\xC4", "中喆龍\uFFFD文"},
+        // A four-byte GB18030 character (𠮷) under gbk, then a lead byte before an ASCII byte.
+        {"GBK", "\xD6\xD0\x95\x34\xB2\x35\x81 \xCE\xC4", "中𠮷\uFFFD 文"},
+        {"x-gbk", "\x80\xD6\xD0\xFF", "€中\uFFFD"},
+        {"gb18030", "a\x81\x30\xD6\xD0", "a\uFFFD0中"},
+        {"\"GB2312\"", "\x86\xB4", "喆"},
+        // A stray byte, and a lead byte before an ASCII one, among Japanese text.
+        {"shift_jis", "\x93\xFA\xA0\x96\x7B\x82\x41 \x80", "日\uFFFD本\uFFFDA \u0080"},
+        {"Windows-31J", "\x93\xFA\xFF", "日\uFFFD"},
+        {"big5", "\xA4\xA4\xC0\x73\xA4\x20\xA4\xE5\x80", "中龍\uFFFD 文\uFFFD"},
+        {" 'big5' ", "\xA4\xA4", "中"},
+        {"euc-kr", "\xC7\xD1\xFF\xB1\xDB", "한\uFFFD글"},
+        {"iso-8859-1", "caf\xE9 \x80", "café €"},
+        {"us-ascii", "\x93ok\x94", "“ok”"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        size_t length = 0;
+        char* out = convertToUtf8(c.bytes.data(), c.bytes.size(), &length, c.label);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(std::string(out, length), c.text);
+        std::free(out);
+    }
+    EXPECT_EQ(decoderForLabel("GB_2312-80"), "gb18030");
+    EXPECT_EQ(decoderForLabel("\"utf8\""), "UTF-8");
+    EXPECT_EQ(decoderForLabel("x-no-such-thing"), "");
+    EXPECT_EQ(decoderForLabel(""), "");
 }
 
 TEST(Base64Test, Rfc4648Vectors) {

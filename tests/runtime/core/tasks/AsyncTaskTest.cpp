@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -185,6 +186,53 @@ TEST_F(AsyncTaskTest, StoppingDropsQueuedTasksWithoutTheirCompletions) {
     EXPECT_EQ(worksRun, 1);
     EXPECT_EQ(completionsRun, 0);
     EXPECT_FALSE(AsyncTaskManager::exists());
+}
+
+// A stop (a reload) loses no work that must finish and leaks no task: work posted to finish
+// still runs; every completion that will not run releases its argument instead, on the
+// main thread, whether its task was dropped, finished after the stop, posted after it, or
+// done with its call still waiting in the main-thread queue.
+TEST_F(AsyncTaskTest, AtTheStopWorkThatMustFinishRunsAndUnrunCompletionsReleaseTheirArguments) {
+    startPool(1);
+    Gate gate;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<std::string> worksRun, released;
+    std::atomic<int> completionsRun{0};
+    bool releasedOffTheMainThread = false;
+    auto post = [&](const char* name, AsyncTaskManager::AtStop atStop, bool waits = false) {
+        AsyncTaskManager::postTask([&](void*) { ++completionsRun; }, const_cast<char*>(name),
+                                   [&, name, waits] {
+                                       if (waits) gate.wait();
+                                       std::lock_guard<std::mutex> lock(mutex);
+                                       worksRun.push_back(name);
+                                   },
+                                   [&](void* argument) {
+                                       releasedOffTheMainThread |= std::this_thread::get_id() != mainThread;
+                                       released.push_back(static_cast<const char*>(argument));
+                                   },
+                                   atStop);
+    };
+    using AtStop = AsyncTaskManager::AtStop;
+    post("done", AtStop::Drop);
+    // Its completion waits in the main-thread queue, never drained.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (AsyncTaskManager::pendingCallbacks() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(AsyncTaskManager::pendingCallbacks(), 1u);
+    post("running", AtStop::Drop, true);
+    ASSERT_TRUE(gate.waitForWaiting(1));
+    post("dropped", AtStop::Drop);
+    post("write", AtStop::Finish);
+    AsyncTaskManager::stopWorkers();
+    post("late", AtStop::Finish);
+    gate.release();
+    AsyncTaskManager::destroy();
+    EXPECT_EQ(worksRun, (std::vector<std::string>{"done", "running", "write"}));
+    EXPECT_EQ(completionsRun.load(), 0);
+    std::sort(released.begin(), released.end());
+    EXPECT_EQ(released, (std::vector<std::string>{"done", "dropped", "late", "running", "write"}));
+    EXPECT_FALSE(releasedOffTheMainThread);
 }
 
 TEST_F(AsyncTaskTest, DestroyDropsQueuedMainThreadCallbacks) {

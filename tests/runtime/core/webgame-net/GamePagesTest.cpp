@@ -138,7 +138,8 @@ TEST_F(GamePagesTest, ScriptsAddedByScriptRunBeforeTheirLoadEvent) {
 //   body's elements; a failed one fires error in its turn. The line is a browser's, but for
 //   the module that imports: a browser runs it, here it fires error and runs nothing.
 // - handlers: an "on" handler runs in the place among the listeners where it was first set;
-//   a canvas with no context exports a transparent PNG of its size, which decodes.
+//   a canvas with no context exports a transparent PNG of its size, which decodes; the
+//   console prints a text with a NUL whole.
 TEST_F(GamePagesTest, EnginesBootOnWhatAPageGivesThem) {
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
     ASSERT_TRUE(server.start());
@@ -162,6 +163,8 @@ TEST_F(GamePagesTest, EnginesBootOnWhatAPageGivesThem) {
         RunResult run = runPageUntil(server.baseUrl() + "/probes/" + c.page + ".html", line.substr(0, line.find(':')));
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("JS:INFO:" + line + "\n"), std::string::npos) << run.output;
+        if (std::string(c.page) == "handlers")
+            EXPECT_NE(run.output.find(std::string("JS:INFO:console text a\0b\n", 25)), std::string::npos) << run.output;
     }
 }
 

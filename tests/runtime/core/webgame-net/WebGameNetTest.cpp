@@ -81,6 +81,44 @@ protected:
     }
 };
 
+// A purchase in flight when the app goes to the background reaches the server once, and the
+// page hears its one answer; a read in flight then is asked again and completes.
+TEST_F(WebGameNetTest, APostAcrossABackgroundSwitchIsSentOnceWhileAGetIsAskedAgain) {
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    auto posts = std::make_shared<std::atomic<int>>(0), gets = std::make_shared<std::atomic<int>>(0);
+    server.post("/buy", [gate, posts](const devserver::Request& request, devserver::Response& response) {
+        ++*posts;
+        gate->wait();
+        response.body = "bought " + request.body;
+    });
+    server.get("/news", [gate, gets](const devserver::Request&, devserver::Response& response) {
+        ++*gets;
+        gate->wait();
+        response.body = "news";
+    });
+    startBlank();
+    run(runtime, "function send(method, path, body) {"
+                 "  var x = new XMLHttpRequest();"
+                 "  x.open(method, '" + server.baseUrl() + "' + path);"
+                 "  x.onload = function () { record(method + ' ' + x.status + ' ' + x.responseText); };"
+                 "  x.onerror = function () { record(method + ' error ' + x.status); };"
+                 "  x.send(body);"
+                 "}"
+                 "send('POST', '/buy', 'item=7'); send('GET', '/news');");
+    ASSERT_TRUE(pumpFrames([&] { return *posts == 1 && *gets == 1; }));
+    runtime->pause();
+    int frames = 0;
+    pumpFrames([&] { return ++frames > 6; });
+    runtime->resume();
+    ASSERT_TRUE(pumpFrames([&] { return *gets == 2; }));
+    gate->open();
+    ASSERT_TRUE(recorded(2)) << records().size();
+    frames = 0;
+    pumpFrames([&] { return ++frames > 30; });  // room for a second answer
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"GET 200 news", "POST 200 bought item=7"}));
+    EXPECT_EQ(posts->load(), 1);
+}
+
 // GETs of one URL that ask the same at the same time share a request (another response type
 // asks for something else); methods that change the resource never do.
 TEST_F(WebGameNetTest, SimultaneousGetsShareOneRequestWhileWritesEachMakeTheirOwn) {

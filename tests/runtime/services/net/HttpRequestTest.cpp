@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "../files/resources/ZipFixture.h"
@@ -16,6 +17,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/HttpDate.h"
 #include "support/RangedReplies.h"
+#include "support/ReplyGate.h"
 
 using namespace nimbo;
 using devserver::Request;
@@ -135,6 +137,32 @@ protected:
             }
             ranged(req, res);
         });
+        // Any address below /nb/: its own text, fresh for ten minutes; each arrival counted.
+        server.get("/nb/.*", [this](const Request& req, Response& res) {
+            {
+                std::lock_guard<std::mutex> lock(neighboursMutex);
+                ++neighbourArrivals[req.target];
+            }
+            res.setHeader("Cache-Control", "max-age=600");
+            res.body = "body of " + req.target;
+        });
+        // Requests held until the gate opens, each arrival counted: a purchase, a change and
+        // a read.
+        server.post("/buy", [this](const Request& req, Response& res) {
+            ++postArrivals;
+            gate.wait();
+            res.body = "bought " + req.body;
+        });
+        server.handle("PUT", "/buy", [this](const Request& req, Response& res) {
+            ++putArrivals;
+            gate.wait();
+            res.body = "put " + req.body;
+        });
+        server.get("/held", [this](const Request&, Response& res) {
+            ++getArrivals;
+            gate.wait();
+            res.body = "held body";
+        });
         // Two downloads that answer only once both have asked.
         for (const char* name : {"/twin/a", "/twin/b"}) {
             server.get(name, [this](const Request& req, Response& res) {
@@ -170,6 +198,10 @@ protected:
     std::atomic<int> movedOnceHits{0};
     std::mutex rangedMutex;
     std::vector<std::string> rangedAsked;  // Range|If-None-Match of each request of /ranged
+    std::mutex neighboursMutex;
+    std::map<std::string, int> neighbourArrivals;  // by path and query
+    testsupport::ReplyGate gate;
+    std::atomic<int> postArrivals{0}, putArrivals{0}, getArrivals{0};
 };
 
 TEST_F(HttpRequestTest, GetStoresBodyAndHeaderFileThenAnswersLocally) {
@@ -704,6 +736,88 @@ TEST_F(HttpRequestTest, TwoDownloadsIntoOneFileDoNotWriteIntoEachOther) {
     const std::string body = readFile(target);
     EXPECT_TRUE(body == std::string(4000, 'a') || body == std::string(4000, 'b')) << body.substr(0, 40);
     EXPECT_FALSE(leavesTemporary(target));
+}
+
+// A request with a body is never sent twice: a POST or PUT in flight when the app goes to
+// the background runs on and ends once, with the server's one answer, while a GET in flight
+// starts again at the resume and completes.
+TEST_F(HttpRequestTest, APauseSendsNoBodyTwiceWhileAGetStartsAgain) {
+    std::shared_ptr<Heard> bought, put, got;
+    RequestInfo* post = info(url("/buy"), RequestInfo::Post);
+    post->body.copyFrom("item=7", 6);
+    start(post, bought);
+    RequestInfo* change = info(url("/buy"), RequestInfo::Put);
+    change->body.copyFrom("item=8", 6);
+    start(change, put);
+    start(info(url("/held"), RequestInfo::GetNoCache), got);
+    ASSERT_TRUE(pumpUntil([&] { return postArrivals == 1 && putArrivals == 1 && getArrivals == 1; }));
+    network->pause();
+    pumpUntil([] { return false; }, 0.1);
+    network->resume();
+    ASSERT_TRUE(pumpUntil([&] { return getArrivals == 2; }));
+    gate.open();
+    ASSERT_TRUE(pumpUntil([&] { return bought->finished && put->finished && got->finished; }));
+    pumpUntil([] { return false; }, 0.3);  // room for a second answer to arrive
+    EXPECT_EQ(joined(bought->events), "header 200,data");
+    EXPECT_EQ(bought->data, "bought item=7");
+    EXPECT_EQ(joined(put->events), "header 200,data");
+    EXPECT_EQ(put->data, "put item=8");
+    EXPECT_EQ(joined(got->events), "header 200,data");
+    EXPECT_EQ(got->data, "held body");
+    EXPECT_EQ(postArrivals.load(), 1);
+    EXPECT_EQ(putArrivals.load(), 1);
+    EXPECT_EQ(network->liveRequests(), 0u);
+}
+
+// Every address loads and is cached whatever its neighbours in the cache: one whose file
+// name another address's folder takes (/g beside /g/x.txt, /h beside /h/), one below
+// another address's file (/c/a/b.txt below /c/a), a segment too long for a file name, and
+// addresses that differ only by bytes the cache name escapes. Each pair loads one after the
+// other in both orders and at once; each body is right, also from the cache in the same run
+// and in the next one.
+TEST_F(HttpRequestTest, EveryAddressLoadsWhateverItsNeighboursInTheCache) {
+    const std::pair<std::string, std::string> pairs[] = {
+        {"/c/a", "/c/a/b.txt"},
+        {"/g/x.txt", "/g"},
+        {"/h/", "/h"},
+        {"/s/" + std::string(237, 's'), "/s/" + std::string(248, 't')},
+        {"/s/" + std::string(255, 'u'), "/s/" + std::string(300, 'v') + "/w"},
+        {"/k/a:b", "/k/a*b"},
+        {"/q?a/b.", "/q?a/b>"},
+    };
+    std::vector<std::string> addresses;
+    for (const char* order : {"/nb/first", "/nb/second", "/nb/together"}) {
+        for (const auto& [one, other] : pairs) {
+            std::string a = order + one, b = order + other;
+            if (std::string(order) == "/nb/second") std::swap(a, b);
+            std::shared_ptr<Heard> heardA, heardB;
+            start(info(url(a), RequestInfo::Get), heardA);
+            if (std::string(order) != "/nb/together") ASSERT_TRUE(pumpUntil([&] { return heardA->finished; }));
+            start(info(url(b), RequestInfo::Get), heardB);
+            ASSERT_TRUE(pumpUntil([&] { return heardA->finished && heardB->finished; }));
+            for (auto [address, heard] : {std::pair{a, heardA}, std::pair{b, heardB}}) {
+                EXPECT_EQ(joined(heard->events), "header 200,success") << address;
+                EXPECT_EQ(readFile(heard->path), "body of " + escapeUrlIllegalBytes(address)) << address;
+                addresses.push_back(address);
+            }
+        }
+    }
+    // The same run and the next one answer every address from its copy.
+    for (int run = 0; run < 2; ++run) {
+        auto next = run == 0 ? nullptr : newNetwork();
+        for (const std::string& address : addresses) {
+            std::shared_ptr<Heard> heard;
+            start(info(url(address), RequestInfo::Get), heard, next.get());
+            ASSERT_TRUE(pumpUntil([&] { return heard->finished; })) << address;
+            EXPECT_EQ(joined(heard->events), "header 200,success") << address;
+            EXPECT_EQ(readFile(heard->path), "body of " + escapeUrlIllegalBytes(address)) << address;
+        }
+    }
+    std::lock_guard<std::mutex> lock(neighboursMutex);
+    EXPECT_EQ(neighbourArrivals.size(), addresses.size());
+    for (const auto& [address, arrivals] : neighbourArrivals) EXPECT_EQ(arrivals, 1) << address;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(work.path()))
+        EXPECT_EQ(entry.path().string().find("#temp"), std::string::npos) << entry.path();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "FsFixture.h"
 #include "platform/foundation/Settings.h"
 #include "runtime/services/files/FilePath.h"
+#include "runtime/services/files/FsTask.h"
 #include "support/FileSizeLimit.h"
 
 namespace fstest {
@@ -146,6 +147,24 @@ TEST_F(FileOperationsTest, SuccessfulOperationsChangeTheDiskAndReport) {
     eval("fs.writeFileString('user://user/later.txt', 'L', cb('wl'), true);");
     EXPECT_EQ(deliver(), "wl:success");
     EXPECT_EQ(read("user/later.txt"), "L");
+}
+
+// A reload with file writes still queued on the workers loses none of them and keeps none of
+// their tasks: each write lands whole and every task is freed, however many reloads.
+TEST_F(FileOperationsTest, WritesQueuedAtAReloadLandAndTheirTasksAreFreed) {
+    const size_t before = nimbo::FsTask::liveTasks();
+    eval("var big = new Uint8Array(1 << 20);"
+         "for (var i = 0; i < 20; i++) {"
+         "  big[0] = i;"
+         "  fs.writeFileBin('user://user/w' + i, big.buffer, cb('w' + i), true);"
+         "}");
+    rt->stop(false);
+    EXPECT_EQ(nimbo::FsTask::liveTasks(), before);
+    for (int i = 0; i < 20; ++i) {
+        std::string bytes = read("user/w" + std::to_string(i));
+        ASSERT_EQ(bytes.size(), 1u << 20) << i;
+        EXPECT_EQ(bytes[0], static_cast<char>(i)) << i;
+    }
 }
 
 TEST_F(FileOperationsTest, PackageEntriesAndTextReads) {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <map>
+
 #include "runtime/core/foundation/Url.h"
 #include "runtime/services/files/CacheName.h"
 #include "runtime/services/files/FileUtils.h"
@@ -27,13 +29,17 @@ TEST(CacheName, Table) {
         {"http://h/game/", "http/h/game/#index", "http/h/game/#index"},
         {"http://h", "http/h/#index", "http/h/#index"},
         {"http://h/a?", "http/h/a#/#null", "http/h/a"},
-        {"http://h/a:b*c", "http/h/a#0Ab#0Ac", "http/h/a#0Ab#0Ac"},
+        {"http://h/a:b*c", "http/h/a#3Ab#2Ac", "http/h/a#3Ab#2Ac"},
         {"http://h/p#frag", "http/h/p", "http/h/p"},
         {"http://h/a//b", "http/h/a/#/b", "http/h/a/#/b"},
-        {"http://h/a/file.", "http/h/a/file#0E", "http/h/a/file#0E"},
-        {"http://h./x", "http/h#0E/x", "http/h#0E/x"},
-        {"https://h:8080/%41&=+~", "https/h#0A8080/%41&=+~", "https/h#0A8080/%41&=+~"},
-        {"http://h/x?a/b c", "http/h/x#/a#0Fb c", "http/h/x"},
+        {"http://h/a/file.", "http/h/a/file#2E", "http/h/a/file#2E"},
+        {"http://h/a/ .x", "http/h/a/#20.x", "http/h/a/#20.x"},
+        {"http://h./x", "http/h#2E/x", "http/h#2E/x"},
+        {"https://h:8080/%41&=+~", "https/h#3A8080/%41&=+~", "https/h#3A8080/%41&=+~"},
+        {"http://h/x?a/b c", "http/h/x#/a#2Fb c", "http/h/x"},
+        {"http://h/x?a?b", "http/h/x#/a#3Fb", "http/h/x"},
+        // A control goes as the request line carries it.
+        {"http://h/a\x01\x1F\x7F|", "http/h/a%01%1F%7F#7C", "http/h/a%01%1F%7F#7C"},
     };
     for (const auto& c : cases) {
         CacheName name = toCacheName(Url(c.url));
@@ -45,6 +51,37 @@ TEST(CacheName, Table) {
     EXPECT_EQ(toCacheName(Url("http://h/x?" + q31)).full, "http/h/x#/" + q31);
     EXPECT_EQ(toCacheName(Url("http://h/x?" + q32)).full, "http/h/x#/" + md5Hex(q32.data(), q32.size()));
     EXPECT_EQ(md5Hex(q32.data(), q32.size()).size(), 32u);
+
+    // Every escaped byte keeps a name of its own, and no name starts an escape with "#0",
+    // the form of an earlier layout whose names several addresses shared.
+    std::map<std::string, int> owners;
+    for (int c = 1; c < 256; ++c) {
+        std::string name = toCacheName(Url("http://h/a" + std::string(1, static_cast<char>(c)) + "b")).full;
+        EXPECT_EQ(name.find("#0"), std::string::npos) << c;
+        auto [it, added] = owners.emplace(name, c);
+        EXPECT_TRUE(added) << name << ": " << c << " and " << it->second;
+    }
+}
+
+// Where a name cannot be a path (a segment past the file system's limit with the cache's
+// suffixes), or its place is taken, the copy has a fallback place of its own below the work
+// directory.
+TEST(CacheName, FallbackPlaces) {
+    const std::string work = "/w/";
+    // A file name of 255 bytes at most, with room for "#header.tmp-XXXXXX".
+    EXPECT_TRUE(cacheNameFits("http/h/" + std::string(237, 'a'), work.size()));
+    EXPECT_FALSE(cacheNameFits("http/h/" + std::string(238, 'a'), work.size()));
+    EXPECT_TRUE(cacheNameFits("http/h/" + std::string(255, 'a') + "/b", work.size()));
+    EXPECT_FALSE(cacheNameFits("http/h/" + std::string(256, 'a') + "/b", work.size()));
+    std::string deep;
+    for (int i = 0; i < 512; ++i) deep += "segment/";  // 4096 bytes
+    EXPECT_FALSE(cacheNameFits(deep + "x", work.size()));
+
+    std::string a = fallbackCachePath(work, work + "http/h/g"), b = fallbackCachePath(work, work + "http/h/g/x");
+    EXPECT_EQ(a, work + "#hashed/" + md5Hex("http/h/g", 8));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(fallbackCachePath(work, a), "");  // already in its fallback place
+    EXPECT_EQ(fallbackCachePath(work, "/elsewhere/http/h/g"), "");
 }
 
 TEST(HttpResponseHeaderText, ParseMergeAndValidators) {
