@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/foundation/JsonDocument.h"
+#include "runtime/core/foundation/Log.h"
 #include "runtime/services/files/FileUtils.h"
 
 namespace nimbo {
@@ -29,9 +30,15 @@ void load(ConfigState& s) {
     s.loaded = true;
     s.failed = true;
     ByteBuffer bytes = FileUtils::shared().getFileData("game.json", false);
-    if (bytes.size() == 0) return;
-    std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    s.failed = !foundation::parseJsonDocument(s.document, text) || !s.document.IsObject();
+    if (bytes.size() == 0 && !FileUtils::shared().isFileExist("game.json")) return;
+    std::string text;
+    if (bytes.size() > 0) text.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string error;
+    s.failed = !foundation::parseJsonDocument(s.document, text, &error) || !s.document.IsObject();
+    // A package whose game.json is there but cannot be read says so, once per package,
+    // with where the parse stopped.
+    if (s.failed)
+        Log::print(Log::Error, "game.json is not a JSON object%s%s", error.empty() ? "" : ": ", error.c_str());
 }
 
 }  // namespace

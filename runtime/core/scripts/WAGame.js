@@ -99,6 +99,32 @@
     function succeedLater(api, options, fields) { later(function () { succeed(api, options, fields); }); }
     function failLater(api, options, detail, fields) { later(function () { fail(api, options, detail, fields); }); }
 
+    // The native side reads JSON nested at most this many levels deep.
+    var HOST_JSON_DEPTH = 512;
+    // The JSON text of a caller's value, or why it has none ({text} or {failure}): a cycle,
+    // nesting deeper than the engine writes, a BigInt or a throwing toJSON throw out of
+    // JSON.stringify, and the call that was given the value fails with that reason instead.
+    // With `level`, the value goes to the host at that level of its message (1: the message
+    // itself), and one that would nest the message deeper than the host reads fails as soon
+    // as it gets there (the engine takes a second or more to refuse a value nested tens of
+    // thousands of levels deep).
+    function writeJson(value, level) {
+        var levels = level === undefined ? null : new WeakMap();
+        function bounded(key, item) {
+            if (item !== null && typeof item === 'object') {
+                var at = levels.has(this) ? levels.get(this) + 1 : level;
+                if (at > HOST_JSON_DEPTH) throw new RangeError('nesting deeper than ' + HOST_JSON_DEPTH + ' levels');
+                levels.set(item, at);
+            }
+            return item;
+        }
+        try {
+            return { text: JSON.stringify(value, levels ? bounded : null) };
+        } catch (e) {
+            return { failure: String(e) };
+        }
+    }
+
     /* ---------------------------------------------------------------- host bridge */
 
     // Messages to the host travel as {"functionName", "value"} with a text value.
@@ -133,20 +159,39 @@
         var event = parseValue(value);
         if (!event || typeof event.cmd !== 'string') return;
         var results = globalEvents.emit(event.cmd, event.data);
-        if (event.id !== undefined) sendToHost('RTGlobalCallback', { cmd: event.cmd, id: event.id, ret: results });
+        if (event.id === undefined) return;
+        // The host waits for its answer: a result with no JSON text is answered as null
+        // (and logged), the others as they are.
+        var texts = results.map(function (result) {
+            var written = writeJson(result, 3);
+            if (written.failure === undefined) return written.text === undefined ? 'null' : written.text;
+            console.error(event.cmd + ': ' + written.failure);
+            return 'null';
+        });
+        sendToHost('RTGlobalCallback', '{"cmd":' + JSON.stringify(event.cmd) + ',"id":' + JSON.stringify(event.id) +
+                                       ',"ret":[' + texts.join(',') + ']}');
     };
 
     // Host objects: platform objects that live in the host, addressed by an id that counts
-    // from 1 for the whole process.
+    // from 1 for the whole process. One whose data has no JSON text never reaches the host:
+    // it is made destroyed, without an id, and `failure` says why.
     var hostObjects = {};
     var lastHostId = 0;
     function HostObject(type, data) {
         EventEmitter.call(this);
         this.type = type;
-        this.id = ++lastHostId;
+        this.id = lastHostId + 1;
         this.destroyed = false;
+        var written = writeJson({ type: type, obj: this.id, data: data === undefined ? {} : data }, 1);
+        if (written.failure !== undefined) {
+            this.id = -1;
+            this.destroyed = true;
+            this.failure = written.failure;
+            return;
+        }
+        lastHostId = this.id;
         hostObjects[this.id] = this;
-        sendToHost('RTObjCreate', { type: type, obj: this.id, data: data === undefined ? {} : data });
+        sendToHost('RTObjCreate', written.text);
     }
     HostObject.prototype = Object.create(EventEmitter.prototype);
     HostObject.prototype.constructor = HostObject;
@@ -167,9 +212,14 @@
     };
 
     // A one-shot request: a host object of a type ending in "@" that the host answers with
-    // "success" or "fail" (with data); the answer calls back and destroys the object.
+    // "success" or "fail" (with data); the answer calls back and destroys the object. Data
+    // with no JSON text fails the request on a later turn, as the host's "fail" would.
     function hostRequest(type, api, options, data) {
         var request = new HostObject(type, data);
+        if (request.failure !== undefined) {
+            failLater(api, options, request.failure);
+            return request;
+        }
         function answer(ok) {
             return function (result) {
                 if (request.destroyed) return;
@@ -311,14 +361,10 @@
     // JSON text (a cycle, a BigInt) is refused, and so is a write past the store's quota.
     var STORAGE_FULL = 'exceed storage max size 10MB';
     function storeValue(key, data) {
-        var text;
-        try {
-            text = JSON.stringify(data);
-        } catch (e) {
-            return String(e);
-        }
+        var written = writeJson(data);
+        if (written.failure !== undefined) return written.failure;
         // What JSON leaves out (undefined, a function) is stored as null.
-        if (text === undefined) text = 'null';
+        var text = written.text === undefined ? 'null' : written.text;
         return nimbo.localStorageSetItem(storageKey(key), text) === false ? STORAGE_FULL : null;
     }
     wx.setStorageSync = function (key, data) {
@@ -573,11 +619,14 @@
     wx.showKeyboard = function (options) {
         options = options || {};
         if (keyboard.up && !keyboard.opening) return succeed('showKeyboard', options, { height: keyboard.height });
+        // Options with no JSON text open nothing.
+        var written = keyboard.opening ? null : writeJson(options, 1);
+        if (written && written.failure !== undefined) return failLater('showKeyboard', options, written.failure);
         keyboard.waiting.push(options);
         if (keyboard.opening) return;
         keyboard.opening = true;
         keyboard.up = true;
-        if (textInput) textInput.show(3, -1, JSON.stringify(options));
+        if (textInput) textInput.show(3, -1, written.text);
     };
     wx.hideKeyboard = function (options) {
         keyboard.up = false;
@@ -640,7 +689,7 @@
         finish: finish, okResult: okResult, failResult: failResult,
         succeed: succeed, fail: fail, succeedLater: succeedLater, failLater: failLater,
         sendToHost: sendToHost, onGlobal: onGlobal, offGlobal: offGlobal, globalEvents: globalEvents,
-        HostObject: HostObject, hostRequest: hostRequest,
+        HostObject: HostObject, hostRequest: hostRequest, writeJson: writeJson,
         requireAs: requireAs, readText: readText,
         // Steps of the launch, run in order after the modules' own (see below).
         launchSteps: []

@@ -114,12 +114,19 @@
             }
             var dataType = options.dataType === undefined ? 'json' : options.dataType;
             var wantsBytes = options.responseType === 'arraybuffer';
-            var headers = requestHeaders(options.header);
-            var url = String(options.url);
-            var body = '';
+            var headers, url, body = '';
             // A GET's data goes into the query string; other methods send it as their body.
-            if (method === 'GET') url = withQuery(url, options.data);
-            else body = requestBody(method, options.data, headers);
+            // What cannot be made text (data with no JSON text, a value whose conversion
+            // throws) fails the request instead of throwing out of the call.
+            try {
+                headers = requestHeaders(options.header);
+                url = String(options.url);
+                if (method === 'GET') url = withQuery(url, options.data);
+                else body = requestBody(method, options.data, headers);
+            } catch (e) {
+                a.later(function () { end(false, String(e)); });
+                return task;
+            }
             var status = 0, responseHeaders = {};
             var listener = {
                 onHeader: function (text, code) {
@@ -157,9 +164,15 @@
             var task = new Task();
             var end = settle(task, 'downloadFile', options);
             task.failAbort = function () { end(false, 'abort'); };
-            var status = 0;
+            var status = 0, headers;
+            try {
+                headers = JSON.stringify(requestHeaders(options.header));
+            } catch (e) {
+                a.later(function () { end(false, String(e)); });
+                return task;
+            }
             task.id = fs ? fs.downloadFile(String(options.url), options.filePath === undefined ? '' : String(options.filePath),
-                                           JSON.stringify(requestHeaders(options.header)), {
+                                           headers, {
                 onHeader: function (text, code) {
                     status = code;
                     task.events.emit('headers', { header: parse(text, {}) || {}, cookies: [] });
@@ -183,9 +196,19 @@
             var task = new Task();
             var end = settle(task, 'uploadFile', options);
             task.failAbort = function () { end(false, 'abort'); };
+            // The form's fields go to the native side as JSON.
+            var formData = a.writeJson(isObject(options.formData) ? options.formData : {}, 1), headers;
+            try {
+                headers = JSON.stringify(requestHeaders(options.header));
+            } catch (e) {
+                formData = { failure: String(e) };
+            }
+            if (formData.failure !== undefined) {
+                a.later(function () { end(false, formData.failure); });
+                return task;
+            }
             task.id = fs ? fs.uploadFile(String(options.url), String(options.filePath), String(options.name || 'file'),
-                                         JSON.stringify(requestHeaders(options.header)),
-                                         JSON.stringify(isObject(options.formData) ? options.formData : {}), {
+                                         headers, formData.text, {
                 onProgress: function (loaded, total) { progress(task, loaded, total); },
                 onSuccess: function (data) { end(true, '', { data: data, statusCode: 200 }); },
                 onError: function (record) { end(false, errorText(record)); },
@@ -587,13 +610,18 @@
 
         /* ------------------------------------------------------------ ads */
 
+        // An ad whose options have no JSON text never reaches the host: it reports the reason
+        // to its error listeners on a later turn, and its show and load promises reject.
         function makeAd(type, options) {
             var host = new a.HostObject(type, isObject(options) ? options : {});
             var ad = { style: isObject(options) && isObject(options.style) ? options.style : {} };
+            var failure = host.failure === undefined ? null : { errMsg: 'create' + type + ':fail ' + host.failure };
+            if (failure) a.later(function () { host.emit('error', failure); });
             ['show', 'hide', 'load'].forEach(function (cmd) {
                 ad[cmd] = function () {
                     host.send(cmd, {});
-                    return typeof Promise === 'function' ? Promise.resolve() : undefined;
+                    if (typeof Promise !== 'function') return undefined;
+                    return failure && cmd !== 'hide' ? Promise.reject(failure) : Promise.resolve();
                 };
             });
             ad.destroy = function () { host.destroy(); };
@@ -634,6 +662,8 @@
             options = opts(options);
             var host = new a.HostObject(kind, { type: options.type, text: options.text, image: options.image,
                                                 style: isObject(options.style) ? options.style : {} });
+            // A button whose options have no JSON text is never shown; the reason is logged.
+            if (host.failure !== undefined) console.error('create' + kind + ':fail ' + host.failure);
             var button = { type: options.type, text: options.text, image: options.image,
                            style: isObject(options.style) ? options.style : {} };
             host.on('tap', function (data) {
@@ -659,7 +689,9 @@
         wx.offShareAppMessage = function () { shareProvider = null; };
         a.onGlobal('shareAppMessage', function () {
             var content = shareProvider ? shareProvider() : {};
-            a.hostRequest('ShareAppMessage@', 'shareAppMessage', {}, isObject(content) ? content : {});
+            var request = a.hostRequest('ShareAppMessage@', 'shareAppMessage', {}, isObject(content) ? content : {});
+            // Content with no JSON text shares nothing; the reason is logged.
+            if (request.failure !== undefined) console.error('shareAppMessage:fail ' + request.failure);
         });
 
         wx.setUserCloudStorage = function (options) { a.succeedLater('setUserCloudStorage', opts(options)); };

@@ -17,10 +17,11 @@
      * native request is aborted when no request waits for it.
      *
      * What a request hears runs in the order a browser gives: headers (state 2), the body
-     * arriving (state 3 and "progress"), then "progress", state 4, "load" and "loadend"; each
-     * event is a task of its own. Every open, send and abort starts a new round of the
-     * request: an event of an older round is never fired, so an abort from any listener ends
-     * the request there. */
+     * arriving (state 3 and "progress"), then "progress", state 4, "load" and "loadend" (an
+     * empty body goes from state 2 to state 4); a network error ends in state 4 with status
+     * 0, then "error" and "loadend"; each event is a task of its own. Every open, send and
+     * abort starts a new round of the request: an event of an older round is never fired, so
+     * an abort from any listener ends the request there. */
     var sharedRequests = {};  // what a request asks for (shareKey) -> the link the requests that ask it join
     var audioFiles = new WeakMap();  // an ArrayBuffer answer -> the local file it was read from
     function audioFileOf(bytes) { return bytes && typeof bytes === 'object' ? audioFiles.get(bytes) : undefined; }
@@ -32,7 +33,6 @@
         this.statusText = '';
         this.response = null;
         this.responseText = '';
-        this.responseType = '';
         this.responseURL = '';
         this.timeout = 0;
         this.withCredentials = false;
@@ -40,10 +40,22 @@
         var state = privateOf(this);
         state.requestHeaders = noHeaders();
         state.round = 0;
+        state.responseType = '';
     }
     ['UNSENT', 'OPENED', 'HEADERS_RECEIVED', 'LOADING', 'DONE'].forEach(function (name, value) {
         XMLHttpRequest[name] = value;
         XMLHttpRequest.prototype[name] = value;
+    });
+    // The response types the web knows; a page that sets another keeps the type it had.
+    var responseTypes = ['', 'arraybuffer', 'blob', 'document', 'json', 'text'];
+    Object.defineProperty(XMLHttpRequest.prototype, 'responseType', {
+        get: function () { return privateOf(this).responseType || ''; },
+        set: function (value) {
+            value = String(value);
+            if (responseTypes.indexOf(value) >= 0) privateOf(this).responseType = value;
+        },
+        enumerable: true,
+        configurable: true
     });
     function xhrState(xhr, state) {
         xhr.readyState = state;
@@ -230,23 +242,34 @@
         if (typeof data === 'string') return data.length;
         return data && typeof data.byteLength === 'number' ? data.byteLength : 0;
     }
+    // The type of a response Blob as the web gives it: the essence of the Content-Type (type
+    // and subtype in lower case, without parameters), or `fallback` when there is none or it
+    // is no MIME type.
+    function mimeEssence(contentType, fallback) {
+        var essence = contentType === null || contentType === undefined ? '' :
+            String(contentType).split(';')[0].replace(/^[\t\n\r ]+|[\t\n\r ]+$/g, '').toLowerCase();
+        return /^[!#$%&'*+\-.^_`|~0-9a-z]+\/[!#$%&'*+\-.^_`|~0-9a-z]+$/.test(essence) ? essence : fallback;
+    }
     // The body has arrived: state 3 (unless the body was heard arriving), the last
-    // "progress", state 4, "load" and "loadend".
+    // "progress", state 4, "load" and "loadend". An empty body never arrives: state 2 goes
+    // straight to state 4, without state 3 or "progress".
     function deliverResponse(xhr, data) {
         var text = typeof data === 'string' ? data : '';
         if (xhr.responseType === 'json') {
             try { xhr.response = JSON.parse(text); } catch (e) { xhr.response = null; }
         } else if (xhr.responseType === 'blob') {
-            xhr.response = new Blob(data instanceof ArrayBuffer ? [data] : [text]);
+            var type = mimeEssence(headerValue(privateOf(xhr).responseHeaders || {}, 'content-type'), 'text/xml');
+            xhr.response = new Blob(data instanceof ArrayBuffer ? [data] : [text], { type: type });
         } else {
             xhr.response = data === undefined || data === null ? '' : data;
         }
         if (typeof data === 'string') xhr.responseText = data;
         // The body's size as the transfer counted it (bytes), else as the page sees it.
         var state = privateOf(xhr), size = state.bodyBytes > 0 ? state.bodyBytes : bodySize(data);
+        var arrived = size > 0 || xhr.readyState >= 3;
         xhrSteps(xhr, [
-            function () { if (xhr.readyState < 3) xhrLoading(xhr); },
-            function () { if (state.async) deliver(xhr, 'progress', progressFields(size, size)); },
+            function () { if (arrived && xhr.readyState < 3) xhrLoading(xhr); },
+            function () { if (arrived && state.async) deliver(xhr, 'progress', progressFields(size, size)); },
             function () {
                 state.sending = false;
                 xhr.readyState = 4;
@@ -263,26 +286,29 @@
         xhr.readyState = 3;
         deliver(xhr, 'readystatechange');
     }
-    // A request that got no answer (a network error, too many redirects) or timed out. A
-    // synchronous one fires nothing: its send() throws instead.
-    function requestFailed(xhr, code, type) {
-        xhr.status = code;
+    // A request that got no whole answer (a network error: no connection, a body cut short,
+    // too many redirects) or timed out. It has no response, whatever status and headers came
+    // before: status 0, as on the web. A synchronous one fires nothing: its send() throws
+    // instead.
+    function requestFailed(xhr, type) {
         var state = privateOf(xhr);
         if (!state.async) {
             state.sending = false;
+            clearResponse(xhr);
             xhr.readyState = 4;
             state.failure = type === 'timeout' ? 'TimeoutError' : 'NetworkError';
             return;
         }
         xhrSteps(xhr, [
             function () {
-                privateOf(xhr).sending = false;
+                state.sending = false;
+                clearResponse(xhr);
                 xhr.readyState = 4;
                 deliver(xhr, 'readystatechange');
             },
             function () {
-                deliver(xhr, type);
-                deliver(xhr, 'loadend');
+                deliver(xhr, type, progressFields(0, 0));
+                deliver(xhr, 'loadend', progressFields(0, 0));
             }
         ]);
     }
@@ -366,20 +392,18 @@
                     }, wantsBytes(xhr) ? 1 : 0, !sync, errorPage);
                 });
             },
-            onError: function (record) {
+            onError: function () {
                 finished();
-                var code = errorCode(record);
                 each(function (xhr) {
                     leave(xhr);
-                    requestFailed(xhr, code, 'error');
+                    requestFailed(xhr, 'error');
                 });
             },
-            onTimeout: function (record) {
+            onTimeout: function () {
                 finished();
-                var code = errorCode(record);
                 each(function (xhr) {
                     leave(xhr);
-                    requestFailed(xhr, code, 'timeout');
+                    requestFailed(xhr, 'timeout');
                 });
             },
             onAbort: function () {
@@ -473,7 +497,8 @@
             state.bodyBytes = blob.size;
             var bytes = blobBytes(blob);
             listener.onSuccess(url, wantsBytes(xhr) ? bytes.slice().buffer : utf8Text(byteString(bytes)));
-            if (xhr.responseType === 'blob') xhr.response = new Blob([bytes], { type: blob.type });
+            // A Blob's answer has its type (no type for an untyped Blob).
+            if (xhr.responseType === 'blob') xhr.response = new Blob([bytes], { type: mimeEssence(blob.type, '') });
         };
         if (!state.async) {
             state.failure = null;

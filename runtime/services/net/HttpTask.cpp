@@ -345,6 +345,9 @@ void HttpTask::onComplete(int error) {
     } else if (error != 0 && toFile) {
         files.removeFile(tempPath);
     }
+    // A transfer that failed or timed out (a body cut short among them) gave no response,
+    // whatever status line came before it: its failure carries status 0.
+    if (outcome == IUrlTaskCallback::Error || outcome == IUrlTaskCallback::Timeout) status = 0;
     if (callback) {
         result = outcome;
         callback->onComplete(outcome, this);

@@ -8,6 +8,9 @@
 #include <chrono>
 #include <thread>
 
+#include <rapidjson/document.h>
+
+#include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/Value.h"
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/services/storage/WebStorage.h"
@@ -157,6 +160,84 @@ TEST_F(AdapterTest, StorageInfoListsTheSavedSlotsAndDataWithoutJsonFails) {
                                                        "getStorageInfo:ok settings,slot1,slot2,slot3"}));
 }
 
+// A value that JSON cannot write (a cycle, an object 100,000 deep) given to a call that sends
+// or stores it as JSON fails that call as setStorage fails: nothing is thrown out of the call,
+// nothing reaches the host, and its fail and complete callbacks hear why on a later turn. An
+// ad hears it through onError, and its show() rejects. What goes to the host is refused past
+// the nesting the host reads (as soon as it gets there); a request's body is the engine's to
+// refuse.
+TEST_F(AdapterTest, ValuesWithoutJsonTextFailTheCallsGivenThem) {
+    runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
+    recordBridge();
+    run(runtime_,
+        "var cyclic = {}; cyclic.self = cyclic;"
+        "var deep = {}; for (var i = 0, o = deep; i < 100000; i++) o = o.next = {};"
+        "var calls = {"
+        "  request: function (o, v) { o.url = 'http://127.0.0.1:9/'; o.method = 'POST'; o.data = v; wx.request(o); },"
+        "  showModal: function (o, v) { o.title = 't'; o.content = v; wx.showModal(o); },"
+        "  showKeyboard: function (o, v) { o.defaultValue = v; wx.showKeyboard(o); },"
+        "  uploadFile: function (o, v) { o.url = 'http://127.0.0.1:9/'; o.filePath = 'game.js'; o.formData = v; wx.uploadFile(o); },"
+        "  setStorage: function (o, v) { o.key = 'k'; o.data = v; wx.setStorage(o); }"
+        "};"
+        // The engine takes a second to refuse the deep value: setStorage's is not asked again.
+        "[['cycle', cyclic], ['deep', deep]].forEach(function (value) {"
+        "  Object.keys(calls).forEach(function (name) {"
+        "    var tag = value[0] + ' ' + name;"
+        "    if (tag === 'deep setStorage') return;"
+        "    try {"
+        "      calls[name]({ success: function () { record(tag + ' success'); },"
+        "                    fail: function (r) { record(tag + ' ' + r.errMsg); },"
+        "                    complete: function () { record(tag + ' complete'); } }, value[1]);"
+        "    } catch (e) { record(tag + ' threw ' + e); }"
+        "  });"
+        "  try {"
+        "    var ad = wx.createBannerAd({adUnitId: 'u', style: {left: value[1]}});"
+        "    ad.onError(function (e) { record(value[0] + ' ad ' + e.errMsg); });"
+        "    ad.show().catch(function (e) { record(value[0] + ' ad show ' + e.errMsg); });"
+        "  } catch (e) { record(value[0] + ' ad threw ' + e); }"
+        "});"
+        "record('returned');");
+    advance(0.02);
+    runtime_->tick(0.016f);
+    const std::string cycle = "TypeError: JSON.stringify cannot serialize cyclic structures.";
+    const std::string tooDeep = "RangeError: nesting deeper than 512 levels";
+    std::vector<std::string> expected = {"returned", "cycle ad show createBannerAd:fail " + cycle,
+                                         "deep ad show createBannerAd:fail " + tooDeep};
+    for (const char* api : {"request", "showModal", "showKeyboard", "uploadFile", "setStorage"}) {
+        expected.push_back(std::string("cycle ") + api + " " + api + ":fail " + cycle);
+        expected.push_back(std::string("cycle ") + api + " complete");
+    }
+    expected.push_back("cycle ad createBannerAd:fail " + cycle);
+    for (const char* api : {"request", "showModal", "showKeyboard", "uploadFile"}) {
+        std::string reason = std::string(api) == "request" ? "RangeError: Maximum call stack size exceeded." : tooDeep;
+        expected.push_back(std::string("deep ") + api + " " + api + ":fail " + reason);
+        expected.push_back(std::string("deep ") + api + " complete");
+    }
+    expected.push_back("deep ad createBannerAd:fail " + tooDeep);
+    EXPECT_EQ(scriptCalls(), expected);
+}
+
+// The host reads JSON nested 512 levels deep: a modal whose content nests 510 levels (the
+// message's 512th) goes to the host, which reads it; one level more fails the call.
+TEST_F(AdapterTest, HostMessagesNestAsDeepAsTheHostReads) {
+    runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
+    recordBridge();
+    run(runtime_,
+        "function nested(levels) { var top = {}; for (var i = 1, o = top; i < levels; i++) o = o.next = {}; return top; }"
+        "[510, 511].forEach(function (levels) {"
+        "  wx.showModal({ content: nested(levels), fail: function (r) { record(levels + ' ' + r.errMsg); } });"
+        "});");
+    advance(0.02);
+    runtime_->tick(0.016f);
+    std::vector<std::string> seen = scriptCalls();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], "511 showModal:fail RangeError: nesting deeper than 512 levels");
+    ASSERT_EQ(seen[0].rfind("RTObjCreate ", 0), 0u) << seen[0];
+    rapidjson::Document message;
+    std::string error;
+    EXPECT_TRUE(foundation::parseJsonDocument(message, seen[0].substr(12), &error)) << error;
+}
+
 TEST_F(AdapterTest, ExitMiniProgramAnswersBeforeExitRuntimeIsSent) {
     runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
     recordBridge();
@@ -185,7 +266,12 @@ TEST_F(AdapterTest, HostObjectsAndGlobalEventsTravelOverTheBridge) {
         writePackage("plugin.zip",
                      {{"plugin.js",
                        "wx.customPromise('pay', {n: 1}).then(function (r) { record('paid ' + r.errMsg + ' ' + r.n); });"
-                       "wx.onCustomEvent('tick', function (d) { record('tick ' + d.k); return d.k * 2; });"}}));
+                       "wx.onCustomEvent('tick', function (d) { record('tick ' + d.k); return d.k * 2; });"
+                       // Data and results that JSON cannot write: the request is refused, the
+                       // result is answered as null.
+                       "var loop = {}; loop.loop = loop;"
+                       "wx.customPromise('loop', loop).catch(function (r) { record('refused ' + r.errMsg); });"
+                       "wx.onCustomEvent('tick', function () { return loop; });"}}));
     recordBridge();
     runtime_ = startGame({{"game.json", "{}"},
                           {"game.js",
@@ -196,6 +282,7 @@ TEST_F(AdapterTest, HostObjectsAndGlobalEventsTravelOverTheBridge) {
                                  "RTObjCreate {\"type\":\"UpdateManager\",\"obj\":2,\"data\":{}}", "same:true"}));
     calls().clear();
 
+    testsupport::LogCapture log;
     fromHost("RTObjMsg", R"({"obj":2,"cmd":"ready","data":{"v":3}})");
     fromHost("RTObjMsg", R"({"obj":1,"cmd":"success","data":{"n":7}})");
     fromHost("RTObjMsg", R"({"obj":1,"cmd":"success","data":{"n":8}})");  // destroyed: ignored
@@ -204,10 +291,16 @@ TEST_F(AdapterTest, HostObjectsAndGlobalEventsTravelOverTheBridge) {
     run(runtime_, "record('drained');");
     advance(0.02);
     runtime_->tick(0.016f);
+    std::vector<std::string> seen = scriptCalls();
+    const std::string cyclic = "TypeError: JSON.stringify cannot serialize cyclic structures.";
+    auto refused = std::find(seen.begin(), seen.end(), "refused customPromise:fail " + cyclic);
+    ASSERT_NE(refused, seen.end());
+    seen.erase(refused);
     // The promise's reaction runs as soon as the message that settled it has been handled.
-    EXPECT_EQ(scriptCalls(), recorded({"ready 3", "RTObjDestroy {\"obj\":1}", "paid customPromise:ok 7", "tick 4",
-                                       "RTGlobalCallback {\"cmd\":\"custom.tick\",\"id\":9,\"ret\":[8]}",
-                                       "tick 1", "drained"}));
+    EXPECT_EQ(seen, recorded({"ready 3", "RTObjDestroy {\"obj\":1}", "paid customPromise:ok 7", "tick 4",
+                              "RTGlobalCallback {\"cmd\":\"custom.tick\",\"id\":9,\"ret\":[8,null]}",
+                              "tick 1", "drained"}));
+    EXPECT_TRUE(log.contains("JS:ERROR", "custom.tick: " + cyclic));
 }
 
 TEST_F(AdapterTest, ShowCarriesTheLaunchOptionsOnEveryResumeAndHideEveryPause) {

@@ -184,11 +184,45 @@ TEST_F(MiniGameTest, GameConfigLookups) {
     EXPECT_EQ(nimbo::GameConfig::getString("a"), "x");
     EXPECT_EQ(nimbo::GameConfig::getString("n"), std::nullopt);
     EXPECT_EQ(nimbo::GameConfig::getString("missing"), std::nullopt);
-    // A game.json nested a million levels deep is a document that failed: nothing is found.
-    const std::string deep = R"({"a":"x","b":)" + std::string(1000000, '[');
-    RuntimeOptions::set("Entry", writePackage("deep.zip", {{"game.json", deep}}));
-    makeRuntime();
-    EXPECT_EQ(nimbo::GameConfig::getString("a"), std::nullopt);
+}
+
+// A game.json that cannot be read finds nothing and says so once, with where its parse
+// stopped (a million levels deep among them); a package without one says nothing.
+TEST_F(MiniGameTest, GameConfigThatCannotBeReadIsLoggedOnceWithItsPlace) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> gameJson;
+        const char* line;  // none: no line
+    };
+    const Case cases[] = {
+        {"syntax", R"({"a":"x" "b":1})",
+         "game.json is not a JSON object: Missing a comma or '}' after an object member. at offset 9"},
+        {"deep", R"({"a":"x","b":)" + std::string(1000000, '['),
+         "game.json is not a JSON object: nesting deeper than 512 levels at offset 524"},
+        {"array", R"(["a"])", "game.json is not a JSON object"},
+        {"empty", "", "game.json is not a JSON object: The document is empty. at offset 0"},
+        {"absent", std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RuntimeOptions::clear();
+        RuntimeOptions::set("runtime.mode", "1");
+        minigametest::Entries entries = {{"game.js", ""}};
+        if (c.gameJson) entries.push_back({"game.json", *c.gameJson});
+        RuntimeOptions::set("Entry", writePackage(std::string(c.name) + ".zip", entries));
+        testsupport::LogCapture log;
+        makeRuntime();
+        EXPECT_EQ(nimbo::GameConfig::getString("a"), std::nullopt);
+        EXPECT_EQ(nimbo::GameConfig::getJson("b"), std::nullopt);
+        int lines = 0;
+        for (const auto& line : log.lines()) lines += line.text.find("game.json") != std::string::npos;
+        if (c.line) {
+            EXPECT_TRUE(log.contains("ERROR", c.line));
+            EXPECT_EQ(lines, 1);
+        } else {
+            EXPECT_EQ(lines, 0);
+        }
+    }
 }
 
 }  // namespace

@@ -583,6 +583,123 @@ TEST_F(WebGameNetTest, XhrHeadersWithEmptyValuesGoOutEmpty) {
         EXPECT_NE(head.find(line), std::string::npos) << line << "\n" << head;
 }
 
+// A body cut short (1000 bytes promised, 10 sent, then the connection closed) is a network
+// error, as on the web: whatever status and headers came first, the request ends in state 4
+// with status 0, no headers and no body, then "error" and "loadend" (never "load"); a
+// synchronous send() throws NetworkError. So for a GET that may be cached, a GET of its own
+// headers, a POST and bytes alike.
+TEST_F(WebGameNetTest, XhrBodyCutShortIsANetworkError) {
+    testsupport::ScriptedServer cut([](int, const std::string&, int fd, testsupport::ScriptedServer&) {
+        testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Seen: yes\r\n"
+                                              "Content-Length: 1000\r\nConnection: close\r\n\r\n0123456789");
+    });
+    startBlank();
+    run(runtime, "function trace(name, method, path, type, header) {"
+                 "  var x = new XMLHttpRequest(), seen = [];"
+                 "  x.open(method, '" + cut.url("") + "' + path);"
+                 "  if (type) x.responseType = type;"
+                 "  if (header) x.setRequestHeader('X-Own', '1');"
+                 "  ['readystatechange', 'load', 'error', 'abort', 'timeout', 'loadend'].forEach(function (t) {"
+                 "    x.addEventListener(t, function (e) {"
+                 "      if (t === 'readystatechange' && x.readyState < 4) return;"
+                 "      seen.push((t === 'readystatechange' ? 'rsc' + x.readyState : t) + ' ' + x.status +"
+                 "                (e.loaded === undefined ? '' : ' ' + e.loaded + '/' + e.total));"
+                 "      if (t === 'loadend') record(name + ': ' + seen.join(', ') + ' | ' + JSON.stringify(x.getAllResponseHeaders()) +"
+                 "                                 ' ' + (type ? x.response : JSON.stringify(x.responseText)));"
+                 "    });"
+                 "  });"
+                 "  x.send(method === 'POST' ? 'body' : null);"
+                 "}"
+                 "trace('get', 'GET', '/cut-get');"
+                 "trace('own', 'GET', '/cut-own', '', true);"
+                 "trace('post', 'POST', '/cut-post');"
+                 "trace('bytes', 'GET', '/cut-bytes', 'arraybuffer');"
+                 "var s = new XMLHttpRequest(); s.open('GET', '" + cut.url("/cut-sync") + "', false);"
+                 "try { s.send(); record('sync loaded'); }"
+                 "catch (e) { record('sync ' + e.name + ' ' + s.readyState + ' ' + s.status + ' ' +"
+                 "                   JSON.stringify(s.getAllResponseHeaders()) + ' ' + JSON.stringify(s.responseText)); }");
+    ASSERT_TRUE(recorded(5)) << ::testing::PrintToString(records());
+    EXPECT_EQ(sorted(), (std::vector<std::string>{
+                            "bytes: rsc4 0, error 0 0/0, loadend 0 0/0 | \"\" null",
+                            "get: rsc4 0, error 0 0/0, loadend 0 0/0 | \"\" \"\"",
+                            "own: rsc4 0, error 0 0/0, loadend 0 0/0 | \"\" \"\"",
+                            "post: rsc4 0, error 0 0/0, loadend 0 0/0 | \"\" \"\"",
+                            "sync NetworkError 4 0 \"\" \"\"",
+                        }));
+}
+
+// What a page reads of an answer as the web gives it: responseType takes only the types the
+// web knows (another value leaves the one set before); a Blob answer has the essence of the
+// answer's Content-Type as its type (text/xml without one), a blob: address's answer its
+// Blob's; an empty body goes from state 2 straight to state 4, with neither state 3 nor
+// "progress", where a body of bytes is heard arriving.
+TEST_F(WebGameNetTest, XhrResponseTypesBlobTypesAndEmptyBodiesAsTheWebHasThem) {
+    testsupport::ScriptedServer bare([](int, const std::string& request, int fd, testsupport::ScriptedServer&) {
+        // "GET /typed?<Content-Type, %20 for a space, or none> HTTP/1.1" or "GET /empty..."
+        std::string target = request.substr(request.find(' ') + 1);
+        target = target.substr(0, target.find(' '));
+        std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+        std::string body = "abc";
+        if (target.rfind("/typed?", 0) == 0) {
+            std::string type = target.substr(7);
+            for (std::size_t at; (at = type.find("%20")) != std::string::npos;) type.replace(at, 3, " ");
+            if (type != "none") head += "Content-Type: " + type + "\r\n";
+        } else {
+            head += "Content-Type: text/plain\r\n";
+            body.clear();
+        }
+        testsupport::ScriptedServer::send(fd, head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    });
+    startBlank();
+    EXPECT_EQ(eval("(function () {"
+                   "  var x = new XMLHttpRequest(), seen = [x.responseType];"
+                   "  ['nonsense', 'blob', 'nonsense', 'BLOB', 'document', 'moz-chunked-arraybuffer', '',"
+                   "   {toString: function () { return 'json'; }}].forEach(function (type) {"
+                   "    x.responseType = type; seen.push(x.responseType);"
+                   "  });"
+                   "  return JSON.stringify(seen) + ' ' + Object.prototype.hasOwnProperty.call(x, 'responseType');"
+                   "})()"),
+              "[\"\",\"\",\"blob\",\"blob\",\"blob\",\"document\",\"document\",\"\",\"json\"] false");
+    run(runtime, "function trace(name, url, type) {"
+                 "  var x = new XMLHttpRequest(), seen = [];"
+                 "  x.open('GET', url);"
+                 "  x.responseType = type;"
+                 "  ['readystatechange', 'progress', 'load', 'loadend'].forEach(function (t) {"
+                 "    x.addEventListener(t, function () {"
+                 // One "progress" or more as the body arrives, and one at its end.
+                 "      if (t !== 'progress' || seen[seen.length - 1] !== t) seen.push(t === 'readystatechange' ? 'rsc' + x.readyState : t);"
+                 "      if (t !== 'loadend') return;"
+                 "      var size = type === 'blob' ? x.response.size + ' ' + JSON.stringify(x.response.type) :"
+                 "                 type === 'arraybuffer' ? x.response.byteLength : x.responseText.length;"
+                 "      record(name + ': ' + seen.join() + ' ' + size);"
+                 "    });"
+                 "  });"
+                 "  x.send();"
+                 "}"
+                 "var base = '" + bare.url("") + "';"
+                 "[['png', 'image/png'], ['charset', 'text/plain;%20charset=UTF-8'], ['capitals', 'Text/HTML'],"
+                 " ['octets', 'application/octet-stream'], ['none', 'none'], ['nonsense', 'nonsense']]"
+                 "  .forEach(function (c) { trace('blob ' + c[0], base + '/typed?' + c[1], 'blob'); });"
+                 "trace('object url', URL.createObjectURL(new Blob(['abc'], {type: 'Text/Plain;charset=utf-8'})), 'blob');"
+                 "trace('untyped object url', URL.createObjectURL(new Blob(['abc'])), 'blob');"
+                 "trace('empty', base + '/empty', '');"
+                 "trace('empty bytes', base + '/empty-bytes', 'arraybuffer');");
+    ASSERT_TRUE(recorded(10)) << ::testing::PrintToString(records());
+    const std::string arrived = "rsc2,rsc3,progress,rsc4,load,loadend 3 ";
+    EXPECT_EQ(sorted(), (std::vector<std::string>{
+                            "blob capitals: " + arrived + "\"text/html\"",
+                            "blob charset: " + arrived + "\"text/plain\"",
+                            "blob none: " + arrived + "\"text/xml\"",
+                            "blob nonsense: " + arrived + "\"text/xml\"",
+                            "blob octets: " + arrived + "\"application/octet-stream\"",
+                            "blob png: " + arrived + "\"image/png\"",
+                            "empty bytes: rsc2,rsc4,load,loadend 0",
+                            "empty: rsc2,rsc4,load,loadend 0",
+                            "object url: " + arrived + "\"text/plain\"",
+                            "untyped object url: " + arrived + "\"\"",
+                        }));
+}
+
 // Headers the web forbids a page to set go nowhere: the transport sends the connection's
 // own (Host, Content-Length, ...) as the request needs them, so the old form-post idiom that
 // sets Content-length to the text's length in characters still delivers every byte of a

@@ -535,6 +535,31 @@ TEST_F(HttpRequestTest, TimeoutAbortAndStop) {
     EXPECT_TRUE(stopped->events.empty());
 }
 
+// A body cut short (1000 bytes promised, 10 sent, then the connection closed) is a failure
+// that carries no status, whatever status line came first: no response came whole. Into the
+// cache, in memory and synchronously alike; nothing of it is kept.
+TEST_F(HttpRequestTest, ABodyCutShortFailsWithoutAStatus) {
+    ScriptedServer cut([](int, const std::string&, int fd, ScriptedServer&) {
+        ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n0123456789");
+    });
+    for (bool sync : {false, true}) {
+        for (int method : {RequestInfo::Get, RequestInfo::GetNoCache}) {
+            SCOPED_TRACE(std::to_string(method) + (sync ? " sync" : ""));
+            const std::string address = cut.url("/cut-" + std::to_string(method) + (sync ? "-sync" : ""));
+            std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+            if (sync) network->requestSync(info(address, method), new RecordingListener(heard));
+            else heard = run(info(address, method));
+            EXPECT_EQ(joined(heard->events), "header 200,error");
+            EXPECT_EQ(heard->resultJson, R"({"url":")" + address + R"(","path":")" +
+                                             (method == RequestInfo::Get ? cachePath(address) : std::string()) +
+                                             R"(","code":0})");
+            EXPECT_FALSE(std::filesystem::exists(cachePath(address)));
+            EXPECT_FALSE(leavesTemporary(cachePath(address)));
+        }
+    }
+    EXPECT_EQ(network->liveRequests(), 0u);
+}
+
 TEST_F(HttpRequestTest, TempFileThatCannotBeCreatedIsAnError) {
     std::string blocker = work.path() + "/plain-file";
     std::ofstream(blocker) << "x";
