@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <vector>
 
 #include "platform/foundation/AppHome.h"
 #include "platform/ui/ImageLimits.h"
@@ -101,7 +102,10 @@ bool Image::readHeader(const void* bytes, std::size_t length, Header* header, bo
     // header that reads but will never decode ends in an error, not in a load.
     const char* reason = "unknown image type";
     if (isWebImageFormat(bytes, length)) {
-        if (stbi_info_from_memory(static_cast<const stbi_uc*>(bytes), static_cast<int>(length), &header->width,
+        const std::vector<std::uint8_t> mended = jpegWithoutShortSegments(bytes, length);
+        const void* read = mended.empty() ? bytes : mended.data();
+        const std::size_t readLength = mended.empty() ? length : mended.size();
+        if (stbi_info_from_memory(static_cast<const stbi_uc*>(read), static_cast<int>(readLength), &header->width,
                                   &header->height, &header->channels)) {
             // A BMP stored top-down declares a negative height (a negative width is no picture).
             header->height = ui::declaredHeightMagnitude(header->height);
