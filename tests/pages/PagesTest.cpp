@@ -21,7 +21,9 @@
 // the bytes away. The clip results page reads the pixels of 2D canvas clips across reads and
 // frames, beside a browser's. The page results page gives the results of listener options
 // and listeners that throw, base64, failed images and images given a new source while they
-// load, replies, the page's own revalidation and uncaught errors.
+// load, replies, the page's own revalidation and uncaught errors. The picture results page
+// loads pictures from data: URLs of every form, from Blobs and with odd headers, beside a
+// browser's.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -1062,6 +1064,86 @@ INSTANTIATE_TEST_SUITE_P(CanvasResults, CanvasResultsTest, ::testing::Values("na
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.index == 0 ? "Calls" : "Batch");
                          });
+
+// Results of tests/fixtures/pages/picture-web-results.html beside a browser's (Chromium,
+// headless on this machine) for the same page: a red picture in data: URLs of every form (any
+// media type or none, a charset, capitals, %XX escapes, blanks, Base64 the web's forgiving
+// rules refuse), the same bytes fetched as an arraybuffer and shown through Blobs of a
+// download's type, of a type with a comma and of none; a GIF with a stray byte before its
+// image (it loads and shows nothing), BMPs of a bit count of 0 or whose colour table claims
+// more colours than it holds, JPEGs with segments of no length. Only "data:image" was read
+// before, the text 8 characters past the first ';' taken for Base64 and any character
+// outside its alphabet passed over: most of these loads failed where the web shows the
+// picture, the broken Base64 loaded, and a Blob typed as a download was never shown. The
+// colours may differ by one, as two JPEG decoders round.
+TEST_F(WatchedPageTest, PictureResultsAreTheWebs) {
+    struct Row {
+        const char* name;
+        const char* browser;
+    };
+    const Row rows[] = {
+        {"image/png", "load 2x2, 255 0 0 255"},
+        {"a charset before base64", "load 2x2, 255 0 0 255"},
+        {"capitals", "load 2x2, 255 0 0 255"},
+        {"application/octet-stream", "load 2x2, 255 0 0 255"},
+        {"no media type", "load 2x2, 255 0 0 255"},
+        {"text/plain", "load 2x2, 255 0 0 255"},
+        {"a quoted media type", "load 2x2, 255 0 0 255"},
+        {"spaces about base64", "load 2x2, 255 0 0 255"},
+        {"percent-escaped bytes", "load 2x2, 255 0 0 255"},
+        {"percent-escaped bytes in small letters", "load 2x2, 255 0 0 255"},
+        {"blanks in the Base64 and around the address", "load 2x2, 255 0 0 255"},
+        {"escaped padding", "load 2x2, 255 0 0 255"},
+        {"no padding", "load 2x2, 255 0 0 255"},
+        {"a fragment", "load 2x2, 255 0 0 255"},
+        {"\"!!**\" in the Base64", "error 0x0"},
+        {"Base64 of 4n + 1 characters", "error 0x0"},
+        {"padding inside the Base64", "error 0x0"},
+        {"a vertical tab in the Base64", "error 0x0"},
+        {"base64 before a charset", "error 0x0"},
+        {"a tab before base64", "error 0x0"},
+        {"an escaped semicolon before base64", "error 0x0"},
+        {"no comma", "error 0x0"},
+        {"GIF", "load 2x2, 255 0 0 255"},
+        {"GIF with a 00 before its image", "load 2x2, 0 0 0 0"},
+        {"GIF with a 01 before its image", "load 2x2, 0 0 0 0"},
+        {"BMP of 8 bits using 2 colours", "load 2x2, 255 0 0 255"},
+        {"BMP of 8 bits using all colours in a table of 2", "error 0x0"},
+        {"BMP of 8 bits using 2^31 colours in a table of 2", "error 0x0"},
+        {"BMP of 24 bits using 2^31 colours", "load 2x2, 255 0 0 255"},
+        {"BMP of bit count 0", "error 0x0"},
+        {"JPEG", "load 8x8, 254 0 0 255"},
+        {"JPEG with an APP0 of no length", "load 8x8, 254 0 0 255"},
+        {"JPEG with an APP1 of length 1", "load 8x8, 254 0 0 255"},
+        {"JPEG with a comment of no length", "load 8x8, 254 0 0 255"},
+        {"JPEG with a quantisation table of no length", "error 0x0"},
+        {"a Blob of fetched bytes typed \"application/octet-stream\"", "load 2x2, 255 0 0 255"},
+        {"a Blob of fetched bytes typed \"image/png,x\"", "load 2x2, 255 0 0 255"},
+        {"a Blob of fetched bytes typed \"\"", "load 2x2, 255 0 0 255"},
+    };
+    serve();
+    const WatchedRun watched = runWatched("/pages/picture-web-results.html", "picture results done");
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find("picture results done: 38 rows"), std::string::npos) << output;
+    for (const Row& row : rows) {
+        const std::string label = std::string("picture result ") + row.name + ": ";
+        const std::size_t at = output.find(label);
+        ASSERT_NE(at, std::string::npos) << label << output;
+        const std::size_t start = at + label.size();
+        const std::string value = output.substr(start, output.find('\n', start) - start);
+        // The events and the size exactly, the colour within one.
+        const std::size_t comma = std::string(row.browser).find(", ");
+        EXPECT_EQ(value.substr(0, value.find(", ")), std::string(row.browser).substr(0, comma)) << row.name;
+        if (comma == std::string::npos) continue;
+        std::istringstream got(value.substr(value.find(", ") + 2)), want(row.browser + comma + 2);
+        for (int w, g; want >> w;) {
+            ASSERT_TRUE(got >> g) << row.name << ": " << value;
+            EXPECT_NEAR(g, w, 1) << row.name << ": " << value;
+        }
+    }
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
 
 // A WebGL game drawing textures loaded from image files, with drawArrays and drawElements,
 // through three memory warnings the runner posts as a phone does: each texture shows its

@@ -9,7 +9,6 @@
 
 #include "platform/foundation/AppHome.h"
 #include "platform/ui/ImageLimits.h"
-#include "runtime/core/foundation/Base64.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/foundation/PathUtils.h"
 #include "runtime/core/foundation/PlatformFiles.h"
@@ -169,10 +168,15 @@ void Image::loadByBase64(const std::string& text) {
             Log::print(Log::Error, "%s%s", "Could not load image ", "no data URL");
             return;
         }
-        std::string payload = extractDataUrlPayload(r->source);
-        if (payload.empty()) return;
-        std::string bytes = base64Decode(payload);
-        if (bytes.empty() || !readHeader(bytes.data(), bytes.size(), &r->header, true)) return;
+        // Read as the web reads it: the picture's kind comes from its bytes, whatever media
+        // type the address names. One of no bytes (none at all, or Base64 the web refuses)
+        // fails as quietly as a probe's picture (below).
+        const std::string bytes = dataUrlBytes(r->source);
+        if (bytes.empty()) {
+            Log::print(Log::Debug, "%s%s", "Could not load image ", "data URL of no bytes");
+            return;
+        }
+        if (!readHeader(bytes.data(), bytes.size(), &r->header, true)) return;
         if (!pngReachesImageData(bytes.data(), bytes.size())) {
             Log::print(Log::Error, "Could not load image cut-short PNG data");
             return;

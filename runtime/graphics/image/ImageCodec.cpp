@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "platform/foundation/DataUrl.h"
 #include "platform/ui/ImageLimits.h"
 #include "runtime/core/foundation/Base64.h"
 #include "runtime/core/foundation/Log.h"
@@ -601,22 +603,14 @@ std::string encodePngDataUrl(const std::uint8_t* rgba, int width, int height, bo
     return url;
 }
 
-std::string extractDataUrlPayload(const std::string& text) {
-    size_t marker = text.find("data:image");
-    if (marker != std::string::npos) {
-        size_t slash = text.find('/', 10);
-        if (slash == std::string::npos) slash = text.find('/');
-        size_t semicolon = slash == std::string::npos ? std::string::npos : text.find(';', slash);
-        size_t start = semicolon == std::string::npos ? 7 : semicolon + 8;
-        return start >= text.size() ? std::string() : text.substr(start);
-    }
-    size_t question = text.find('?');
-    if (question != std::string::npos) return text.substr(0, question);
-    return "";
+std::string dataUrlBytes(std::string_view url) {
+    std::optional<foundation::DataUrl> data = foundation::readDataUrl(url);
+    return data ? std::move(data->body) : std::string();
 }
 
 void saveImageToPhotosAlbum(const std::string& name, const std::string& dataUrl) {
-    std::string bytes = base64Decode(extractDataUrlPayload(dataUrl));
+    const std::string bytes = dataUrlBytes(dataUrl);
+    if (bytes.empty()) return;
     PlatformFiles::saveImageToPhotosAlbum(name, bytes.data(), bytes.size());
 }
 

@@ -92,8 +92,9 @@ bool exportSizeFits(int width, int height);
 // least 1 x 1.
 std::string encodePngDataUrl(const std::uint8_t* rgba, int width, int height, bool flip, int targetWidth,
                              int targetHeight);
-// The Base64 payload of a data URL (or the text before a '?'); empty when there is none.
-std::string extractDataUrlPayload(const std::string& text);
+// The bytes of a data URL as the web reads it (foundation::readDataUrl: any media type or
+// none, Base64 or %XX escapes); empty when the text is no data URL that reads.
+std::string dataUrlBytes(std::string_view url);
 // Saves the picture of a data URL to the photo album; the name is not used.
 void saveImageToPhotosAlbum(const std::string& name, const std::string& dataUrl);
 // Writes PNG or JPEG (quality is the script's fraction in (0, 1], mapped to 1..100),

@@ -32,7 +32,7 @@ int g_runtimeToken;
 
 std::string pngOfSize(int width, int height) {
     std::vector<std::uint8_t> rgba(static_cast<size_t>(width) * height * 4, 200);
-    return base64Decode(extractDataUrlPayload(encodePngDataUrl(rgba.data(), width, height, false, 0, 0)));
+    return dataUrlBytes(encodePngDataUrl(rgba.data(), width, height, false, 0, 0));
 }
 
 class ImageTest : public scripttest::ScriptTest {
