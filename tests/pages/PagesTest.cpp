@@ -1030,13 +1030,18 @@ TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
         {"text condensed to a maximum width", "21 58 111 148 72 127 23 131"},
         // A tab, a newline, a NUL and CR LF between two letters.
         {"text with controls drawn", "23 85 23 85 23 88 23 96"},
+        // The line and paragraph separators are spaces too: they measured and drew nothing.
+        {"measureText of separators 20px sans-serif", "27.80 27.80 5.56 5.56 27.80"},
+        {"text with separators drawn", "23 85 23 85 23 85"},
+        // A canvas of no pixels exported a picture of 1 pixel.
+        {"toDataURL of 2D canvases of no pixels", "data:, data:,"},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/canvas-web-results.html", "canvas results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("canvas results done: 90 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("canvas results done: 93 rows"), std::string::npos) << output;
     // A page of 2D canvases alone compiles no shader and keeps no shader compile helper.
     EXPECT_EQ(output.find("shader compile helper"), std::string::npos) << output;
     for (const Row& row : rows) {

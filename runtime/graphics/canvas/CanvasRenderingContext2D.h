@@ -202,7 +202,8 @@ public:
     // pixels; the transform, the global alpha and blending do not apply.
     void nativePutImageData(const std::uint8_t* data, int width, int height, int dx, int dy, int dirtyX, int dirtyY,
                             int dirtyWidth, int dirtyHeight);
-    // "data:image/png;base64,..." of the whole canvas at the canvas size.
+    // "data:image/png;base64,..." of the whole canvas at the canvas size; "data:," for a
+    // canvas set 0 wide or high.
     std::string toDataURL();
     // Writes the rectangle, resized to destWidth × destHeight, as a JPEG (quality a fraction
     // in (0, 1]) or a PNG under the temporary folder; its game path ("user://tmp/...") or
@@ -362,6 +363,9 @@ private:
     bool onScreen_ = false;
     int width_ = 1;
     int height_ = 1;
+    // Whether the script set the canvas 0 (or less) wide, or high: the picture keeps a pixel
+    // on that side, which nothing exports.
+    bool hasNoPixels_[2] = {false, false};
     std::unique_ptr<CanvasBatchTarget> batchTarget_;
     int maxTextureSize_ = 0;
 };
