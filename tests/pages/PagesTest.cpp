@@ -826,15 +826,29 @@ INSTANTIATE_TEST_SUITE_P(CanvasPixels, CanvasPixelsTest,
 // mirrors (matrix(-1, 0, 0, 1, 0, 0)) draws with no WebGL error and reads back as drawn, and
 // the screen shows it mirrored in its place, as a browser does: blue on its left half, red on
 // its right, the green band on top. Its style width was negative: the viewport it gave failed
-// (INVALID_VALUE in the game's getError) and the canvas showed unmirrored.
-class MirroredCanvasTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
+// (INVALID_VALUE in the game's getError) and the canvas showed unmirrored. A canvas its style
+// turns half (rotate(180deg), rotate(0.5turn)) shows turned, the green band at the bottom
+// too: it showed unturned (only a turn of no multiple of 180 degrees was read, and every
+// angle as degrees).
+struct MirroredCanvas {
+    const char* name;
+    const char* kind;
+    const char* transform;  // ?transform=, empty for the page's own mirror
+    bool halfTurn;
+};
+
+void PrintTo(const MirroredCanvas& c, std::ostream* out) { *out << c.name; }
+
+class MirroredCanvasTest : public WatchedPageTest, public ::testing::WithParamInterface<MirroredCanvas> {};
 
 TEST_P(MirroredCanvasTest, AMirroredCanvasShowsMirroredInItsPlace) {
+    const MirroredCanvas& c = GetParam();
     std::filesystem::create_directories(home + "/home");
     std::ofstream(home + "/home/settings.json") << R"({"device":{"screen":{"scale":2}}})";
     serve();
-    const WatchedRun watched =
-        runWatched(std::string("/pages/mirrored-canvas.html?kind=") + GetParam(), "mirrored canvas:");
+    std::string path = std::string("/pages/mirrored-canvas.html?kind=") + c.kind;
+    if (*c.transform) path += std::string("&transform=") + c.transform;
+    const WatchedRun watched = runWatched(path, "mirrored canvas:");
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
     EXPECT_NE(output.find("mirrored canvas: errors none, at (10, 50) 255 0 0 255, at (90, 50) 0 0 255 255,"
@@ -846,15 +860,23 @@ TEST_P(MirroredCanvasTest, AMirroredCanvasShowsMirroredInItsPlace) {
     auto red = [](int r, int g, int b) { return r > 245 && g < 10 && b < 10; };
     auto green = [](int r, int g, int b) { return g > 245 && r < 10 && b < 10; };
     auto blue = [](int r, int g, int b) { return b > 245 && r < 10 && g < 10; };
-    EXPECT_EQ(countPixels(0, green, {2, 2, 198, 38}), 196 * 36);
-    EXPECT_EQ(countPixels(0, blue, {2, 42, 98, 198}), 96 * 156);
-    EXPECT_EQ(countPixels(0, red, {102, 42, 198, 198}), 96 * 156);
+    // The band's 40 screen rows, and the 160 of the halves, from the top or turned to the bottom.
+    const int band = c.halfTurn ? 160 : 0, halves = c.halfTurn ? 0 : 40;
+    EXPECT_EQ(countPixels(0, green, {2, band + 2, 198, band + 38}), 196 * 36);
+    EXPECT_EQ(countPixels(0, blue, {2, halves + 2, 98, halves + 158}), 96 * 156);
+    EXPECT_EQ(countPixels(0, red, {102, halves + 2, 198, halves + 158}), 96 * 156);
     EXPECT_EQ(countPixels(0, red, {0, 0, 100, 200}), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(MirroredCanvas, MirroredCanvasTest, ::testing::Values("webgl", "2d"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.index == 0 ? "WebGL" : "Canvas2D");
+INSTANTIATE_TEST_SUITE_P(MirroredCanvas, MirroredCanvasTest,
+                         ::testing::Values(MirroredCanvas{"WebGL", "webgl", "", false},
+                                           MirroredCanvas{"Canvas2D", "2d", "", false},
+                                           MirroredCanvas{"WebGLHalfTurnInDegrees", "webgl", "rotate(180deg)", true},
+                                           MirroredCanvas{"Canvas2DHalfTurnInDegrees", "2d", "rotate(180deg)", true},
+                                           MirroredCanvas{"WebGLHalfTurnInTurns", "webgl", "ROTATE(0.5Turn)", true},
+                                           MirroredCanvas{"Canvas2DHalfTurnInTurns", "2d", "rotate(0.5turn)", true}),
+                         [](const ::testing::TestParamInfo<MirroredCanvas>& info) {
+                             return std::string(info.param.name);
                          });
 
 // WebGL canvases asked for before any canvas joins the page (a 1-pixel probe, then two of
