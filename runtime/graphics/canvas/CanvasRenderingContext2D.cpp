@@ -105,7 +105,7 @@ CanvasRenderingContext2D::~CanvasRenderingContext2D() {
         // A context of its own; the on-screen context belongs to the runtime.
         delete glContext_;
     }
-    batchTarget_.reset();
+    dropBatchTargets();
 }
 
 void CanvasRenderingContext2D::attach(GLContext* context) {

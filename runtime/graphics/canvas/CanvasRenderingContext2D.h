@@ -252,8 +252,10 @@ public:
     bool italic() const { return state_.italic; }
     int textBaseline() const { return state_.textBaseline; }
     int textAlign() const { return state_.textAlign; }
-    CanvasBatchTarget* batchTarget() const { return batchTarget_.get(); }
-    void setBatchTarget(std::unique_ptr<CanvasBatchTarget> target) { batchTarget_ = std::move(target); }
+    // The command batches' records of this canvas, one for each batch that draws on it;
+    // deleted with the canvas.
+    void addBatchTarget(std::unique_ptr<CanvasBatchTarget> target) { batchTargets_.push_back(std::move(target)); }
+    void dropBatchTargets() { batchTargets_.clear(); }
 
 private:
     // A picture to draw: a texture of its own, its size, and whether its rows run bottom
@@ -366,7 +368,7 @@ private:
     // Whether the script set the canvas 0 (or less) wide, or high: the picture keeps a pixel
     // on that side, which nothing exports.
     bool hasNoPixels_[2] = {false, false};
-    std::unique_ptr<CanvasBatchTarget> batchTarget_;
+    std::vector<std::unique_ptr<CanvasBatchTarget>> batchTargets_;
     int maxTextureSize_ = 0;
 };
 
