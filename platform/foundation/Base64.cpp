@@ -103,4 +103,19 @@ std::string decodeIgnoringUnknown(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> decodeForgiving(std::string_view text) {
+    std::string data;
+    data.reserve(text.size());
+    for (char c : text)
+        if (c != '\t' && c != '\n' && c != '\f' && c != '\r' && c != ' ') data += c;
+    if (data.size() % 4 == 0 && !data.empty() && data.back() == '=') {
+        data.pop_back();
+        if (!data.empty() && data.back() == '=') data.pop_back();
+    }
+    if (data.size() % 4 == 1) return std::nullopt;
+    for (char c : data)
+        if (kDecode[static_cast<unsigned char>(c)] < 0) return std::nullopt;
+    return decodeIgnoringUnknown(data);
+}
+
 }  // namespace foundation::base64

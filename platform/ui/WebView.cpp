@@ -5,10 +5,9 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/foundation/Base64.h"
+#include "platform/foundation/DataUrl.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/Trim.h"
 #include "platform/net/URLSession.h"
 #include "platform/ui/ImageView.h"
@@ -69,30 +68,6 @@ std::string titleOf(const std::string& html) {
     auto end = l.find("</title", start);
     if (end == std::string::npos) return {};
     return foundation::trimmed(std::string_view(html).substr(start + 1, end - start - 1));
-}
-
-// A data: URL's content and media type, decoded as browsers do: the text after the first
-// comma (up to a fragment) with its escapes decoded, then Base64-decoded when the media
-// type ends in ";base64". No media type means plain ASCII text. False without a comma.
-bool decodeDataURL(const std::string& url, std::string& body, std::string& contentType) {
-    const std::size_t comma = url.find(',');
-    if (comma == std::string::npos) return false;
-    std::string type = url.substr(5, comma - 5);  // after "data:"
-    std::string data = url.substr(comma + 1);
-    data = data.substr(0, data.find('#'));
-    auto trimmed = [](std::string_view t) { return foundation::trimmed(t, " \t"); };
-    type = trimmed(foundation::percentDecode(type));
-    bool base64 = false;
-    const auto semicolon = type.rfind(';');
-    if (semicolon != std::string::npos && lower(trimmed(type.substr(semicolon + 1))) == "base64") {
-        base64 = true;
-        type = trimmed(type.substr(0, semicolon));
-    }
-    if (type.empty() || type[0] == ';') type = "text/plain" + (type.empty() ? ";charset=US-ASCII" : type);
-    contentType = type;
-    body = foundation::percentDecode(data);
-    if (base64) body = foundation::base64::decodeIgnoringUnknown(body);
-    return true;
 }
 
 // The platform's HTTP stack, redirects handed back to the web view.
@@ -584,9 +559,14 @@ void WebView::startLoad(const net::URLRequest& request, long historyTarget, int 
     }
     if (scheme == "about" || scheme == "data") {
         std::string body, contentType = "text/html";
-        if (scheme == "data" && !decodeDataURL(request.url, body, contentType)) {
-            fail({-1000, "NSURLErrorDomain", "bad URL", request.url}, true);
-            return;
+        if (scheme == "data") {
+            std::optional<foundation::DataUrl> data = foundation::readDataUrl(request.url);
+            if (!data) {
+                fail({-1000, "NSURLErrorDomain", "bad URL", request.url}, true);
+                return;
+            }
+            body = std::move(data->body);
+            contentType = std::move(data->mediaType);
         }
         auto weak = weakSelf<WebView>();
         unsigned long gen = generation_;

@@ -21,7 +21,9 @@
 // the bytes away. The clip results page reads the pixels of 2D canvas clips across reads and
 // frames, beside a browser's. The page results page gives the results of listener options
 // and listeners that throw, base64, failed images and images given a new source while they
-// load, replies, the page's own revalidation and uncaught errors.
+// load, replies, the page's own revalidation and uncaught errors. The picture results page
+// loads pictures from data: URLs of every form, from Blobs and with odd headers, beside a
+// browser's.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -824,15 +826,29 @@ INSTANTIATE_TEST_SUITE_P(CanvasPixels, CanvasPixelsTest,
 // mirrors (matrix(-1, 0, 0, 1, 0, 0)) draws with no WebGL error and reads back as drawn, and
 // the screen shows it mirrored in its place, as a browser does: blue on its left half, red on
 // its right, the green band on top. Its style width was negative: the viewport it gave failed
-// (INVALID_VALUE in the game's getError) and the canvas showed unmirrored.
-class MirroredCanvasTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
+// (INVALID_VALUE in the game's getError) and the canvas showed unmirrored. A canvas its style
+// turns half (rotate(180deg), rotate(0.5turn)) shows turned, the green band at the bottom
+// too: it showed unturned (only a turn of no multiple of 180 degrees was read, and every
+// angle as degrees).
+struct MirroredCanvas {
+    const char* name;
+    const char* kind;
+    const char* transform;  // ?transform=, empty for the page's own mirror
+    bool halfTurn;
+};
+
+void PrintTo(const MirroredCanvas& c, std::ostream* out) { *out << c.name; }
+
+class MirroredCanvasTest : public WatchedPageTest, public ::testing::WithParamInterface<MirroredCanvas> {};
 
 TEST_P(MirroredCanvasTest, AMirroredCanvasShowsMirroredInItsPlace) {
+    const MirroredCanvas& c = GetParam();
     std::filesystem::create_directories(home + "/home");
     std::ofstream(home + "/home/settings.json") << R"({"device":{"screen":{"scale":2}}})";
     serve();
-    const WatchedRun watched =
-        runWatched(std::string("/pages/mirrored-canvas.html?kind=") + GetParam(), "mirrored canvas:");
+    std::string path = std::string("/pages/mirrored-canvas.html?kind=") + c.kind;
+    if (*c.transform) path += std::string("&transform=") + c.transform;
+    const WatchedRun watched = runWatched(path, "mirrored canvas:");
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
     EXPECT_NE(output.find("mirrored canvas: errors none, at (10, 50) 255 0 0 255, at (90, 50) 0 0 255 255,"
@@ -844,15 +860,23 @@ TEST_P(MirroredCanvasTest, AMirroredCanvasShowsMirroredInItsPlace) {
     auto red = [](int r, int g, int b) { return r > 245 && g < 10 && b < 10; };
     auto green = [](int r, int g, int b) { return g > 245 && r < 10 && b < 10; };
     auto blue = [](int r, int g, int b) { return b > 245 && r < 10 && g < 10; };
-    EXPECT_EQ(countPixels(0, green, {2, 2, 198, 38}), 196 * 36);
-    EXPECT_EQ(countPixels(0, blue, {2, 42, 98, 198}), 96 * 156);
-    EXPECT_EQ(countPixels(0, red, {102, 42, 198, 198}), 96 * 156);
+    // The band's 40 screen rows, and the 160 of the halves, from the top or turned to the bottom.
+    const int band = c.halfTurn ? 160 : 0, halves = c.halfTurn ? 0 : 40;
+    EXPECT_EQ(countPixels(0, green, {2, band + 2, 198, band + 38}), 196 * 36);
+    EXPECT_EQ(countPixels(0, blue, {2, halves + 2, 98, halves + 158}), 96 * 156);
+    EXPECT_EQ(countPixels(0, red, {102, halves + 2, 198, halves + 158}), 96 * 156);
     EXPECT_EQ(countPixels(0, red, {0, 0, 100, 200}), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(MirroredCanvas, MirroredCanvasTest, ::testing::Values("webgl", "2d"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.index == 0 ? "WebGL" : "Canvas2D");
+INSTANTIATE_TEST_SUITE_P(MirroredCanvas, MirroredCanvasTest,
+                         ::testing::Values(MirroredCanvas{"WebGL", "webgl", "", false},
+                                           MirroredCanvas{"Canvas2D", "2d", "", false},
+                                           MirroredCanvas{"WebGLHalfTurnInDegrees", "webgl", "rotate(180deg)", true},
+                                           MirroredCanvas{"Canvas2DHalfTurnInDegrees", "2d", "rotate(180deg)", true},
+                                           MirroredCanvas{"WebGLHalfTurnInTurns", "webgl", "ROTATE(0.5Turn)", true},
+                                           MirroredCanvas{"Canvas2DHalfTurnInTurns", "2d", "rotate(0.5turn)", true}),
+                         [](const ::testing::TestParamInfo<MirroredCanvas>& info) {
+                             return std::string(info.param.name);
                          });
 
 // WebGL canvases asked for before any canvas joins the page (a 1-pixel probe, then two of
@@ -1028,13 +1052,18 @@ TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
         {"text condensed to a maximum width", "21 58 111 148 72 127 23 131"},
         // A tab, a newline, a NUL and CR LF between two letters.
         {"text with controls drawn", "23 85 23 85 23 88 23 96"},
+        // The line and paragraph separators are spaces too: they measured and drew nothing.
+        {"measureText of separators 20px sans-serif", "27.80 27.80 5.56 5.56 27.80"},
+        {"text with separators drawn", "23 85 23 85 23 85"},
+        // A canvas of no pixels exported a picture of 1 pixel.
+        {"toDataURL of 2D canvases of no pixels", "data:, data:,"},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/canvas-web-results.html", "canvas results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("canvas results done: 90 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("canvas results done: 93 rows"), std::string::npos) << output;
     // A page of 2D canvases alone compiles no shader and keeps no shader compile helper.
     EXPECT_EQ(output.find("shader compile helper"), std::string::npos) << output;
     for (const Row& row : rows) {
@@ -1062,6 +1091,86 @@ INSTANTIATE_TEST_SUITE_P(CanvasResults, CanvasResultsTest, ::testing::Values("na
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.index == 0 ? "Calls" : "Batch");
                          });
+
+// Results of tests/fixtures/pages/picture-web-results.html beside a browser's (Chromium,
+// headless on this machine) for the same page: a red picture in data: URLs of every form (any
+// media type or none, a charset, capitals, %XX escapes, blanks, Base64 the web's forgiving
+// rules refuse), the same bytes fetched as an arraybuffer and shown through Blobs of a
+// download's type, of a type with a comma and of none; a GIF with a stray byte before its
+// image (it loads and shows nothing), BMPs of a bit count of 0 or whose colour table claims
+// more colours than it holds, JPEGs with segments of no length. Only "data:image" was read
+// before, the text 8 characters past the first ';' taken for Base64 and any character
+// outside its alphabet passed over: most of these loads failed where the web shows the
+// picture, the broken Base64 loaded, and a Blob typed as a download was never shown. The
+// colours may differ by one, as two JPEG decoders round.
+TEST_F(WatchedPageTest, PictureResultsAreTheWebs) {
+    struct Row {
+        const char* name;
+        const char* browser;
+    };
+    const Row rows[] = {
+        {"image/png", "load 2x2, 255 0 0 255"},
+        {"a charset before base64", "load 2x2, 255 0 0 255"},
+        {"capitals", "load 2x2, 255 0 0 255"},
+        {"application/octet-stream", "load 2x2, 255 0 0 255"},
+        {"no media type", "load 2x2, 255 0 0 255"},
+        {"text/plain", "load 2x2, 255 0 0 255"},
+        {"a quoted media type", "load 2x2, 255 0 0 255"},
+        {"spaces about base64", "load 2x2, 255 0 0 255"},
+        {"percent-escaped bytes", "load 2x2, 255 0 0 255"},
+        {"percent-escaped bytes in small letters", "load 2x2, 255 0 0 255"},
+        {"blanks in the Base64 and around the address", "load 2x2, 255 0 0 255"},
+        {"escaped padding", "load 2x2, 255 0 0 255"},
+        {"no padding", "load 2x2, 255 0 0 255"},
+        {"a fragment", "load 2x2, 255 0 0 255"},
+        {"\"!!**\" in the Base64", "error 0x0"},
+        {"Base64 of 4n + 1 characters", "error 0x0"},
+        {"padding inside the Base64", "error 0x0"},
+        {"a vertical tab in the Base64", "error 0x0"},
+        {"base64 before a charset", "error 0x0"},
+        {"a tab before base64", "error 0x0"},
+        {"an escaped semicolon before base64", "error 0x0"},
+        {"no comma", "error 0x0"},
+        {"GIF", "load 2x2, 255 0 0 255"},
+        {"GIF with a 00 before its image", "load 2x2, 0 0 0 0"},
+        {"GIF with a 01 before its image", "load 2x2, 0 0 0 0"},
+        {"BMP of 8 bits using 2 colours", "load 2x2, 255 0 0 255"},
+        {"BMP of 8 bits using all colours in a table of 2", "error 0x0"},
+        {"BMP of 8 bits using 2^31 colours in a table of 2", "error 0x0"},
+        {"BMP of 24 bits using 2^31 colours", "load 2x2, 255 0 0 255"},
+        {"BMP of bit count 0", "error 0x0"},
+        {"JPEG", "load 8x8, 254 0 0 255"},
+        {"JPEG with an APP0 of no length", "load 8x8, 254 0 0 255"},
+        {"JPEG with an APP1 of length 1", "load 8x8, 254 0 0 255"},
+        {"JPEG with a comment of no length", "load 8x8, 254 0 0 255"},
+        {"JPEG with a quantisation table of no length", "error 0x0"},
+        {"a Blob of fetched bytes typed \"application/octet-stream\"", "load 2x2, 255 0 0 255"},
+        {"a Blob of fetched bytes typed \"image/png,x\"", "load 2x2, 255 0 0 255"},
+        {"a Blob of fetched bytes typed \"\"", "load 2x2, 255 0 0 255"},
+    };
+    serve();
+    const WatchedRun watched = runWatched("/pages/picture-web-results.html", "picture results done");
+    const std::string& output = watched.run.output;
+    EXPECT_EQ(watched.stoppedFor, "") << output;
+    EXPECT_NE(output.find("picture results done: 38 rows"), std::string::npos) << output;
+    for (const Row& row : rows) {
+        const std::string label = std::string("picture result ") + row.name + ": ";
+        const std::size_t at = output.find(label);
+        ASSERT_NE(at, std::string::npos) << label << output;
+        const std::size_t start = at + label.size();
+        const std::string value = output.substr(start, output.find('\n', start) - start);
+        // The events and the size exactly, the colour within one.
+        const std::size_t comma = std::string(row.browser).find(", ");
+        EXPECT_EQ(value.substr(0, value.find(", ")), std::string(row.browser).substr(0, comma)) << row.name;
+        if (comma == std::string::npos) continue;
+        std::istringstream got(value.substr(value.find(", ") + 2)), want(row.browser + comma + 2);
+        for (int w, g; want >> w;) {
+            ASSERT_TRUE(got >> g) << row.name << ": " << value;
+            EXPECT_NEAR(g, w, 1) << row.name << ": " << value;
+        }
+    }
+    for (const char* line : kForbidden) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+}
 
 // A WebGL game drawing textures loaded from image files, with drawArrays and drawElements,
 // through three memory warnings the runner posts as a phone does: each texture shows its

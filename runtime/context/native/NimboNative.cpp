@@ -9,10 +9,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/device/DeviceFacts.h"
+#include "platform/foundation/DataUrl.h"
 #include "platform/ui/Application.h"
 #include "rapidjson/document.h"
 #include "rapidjson/stringbuffer.h"
@@ -154,6 +156,16 @@ JSValueRef stopSensor(Call& c) {
 }
 
 JSValueRef btoaAtob(Call& c) { return c.string(NimboNative::btoaAtob(c.toString(0), c.toBool(1))); }
+
+// The bytes of a data: URL, read as the pictures' loader reads it (any media type or none,
+// Base64 or %XX escapes), as an ArrayBuffer; null for a text that is no data: URL that reads.
+JSValueRef readDataUrl(Call& c) {
+    std::optional<foundation::DataUrl> data = foundation::readDataUrl(c.toString(0));
+    JSObjectRef bytes =
+        data ? ScriptValue::makeTypedArray(c.ctx, kScriptArrayBuffer, data->body.data(), data->body.size(), false)
+             : nullptr;
+    return bytes ? bytes : c.null();
+}
 
 JSValueRef sendFpsLog(Call& c) {
     std::string text = c.toString(0);
@@ -497,6 +509,7 @@ const ScriptFunctionEntry kFunctions[] = {
     NIMBO_FN(startSensor),
     NIMBO_FN(stopSensor),
     {"btoa_atob", bindFunction<btoaAtob>},
+    NIMBO_FN(readDataUrl),
     NIMBO_FN(sendFpsLog),
 
     NIMBO_FN(require),

@@ -305,5 +305,6 @@
     // fetch first, "base64," in its address or not. The scheme is read as a URL's is: after
     // any leading blanks and control characters, in any letter case.
     function isDataUrl(text) { return /^[\x00-\x20]*data:/i.test(String(text)); }
-    // The data: URL as the native image reads it: its scheme alone, in lower case.
+    // The data: URL without its leading blanks, its scheme in lower case (the native image
+    // reads it either way).
     function plainDataUrl(text) { return String(text).replace(/^[\x00-\x20]*data:/i, 'data:'); }

@@ -1,6 +1,7 @@
     /* WebCanvas.js: canvas elements and their 2D and WebGL contexts, the main canvas whose
      * size and style go to the runtime, and the WebGL command batch (GLBatchWriter.js,
-     * included before this file). Included inside the page script's function. */
+     * included before this file). Included inside the page script's function; it reads
+     * angles with ColorParser.js's COLOUR_NUMBER and ANGLE_DEGREES. */
     /* Canvas elements and their contexts. The first canvas added to the document is the
      * main canvas: its size and style go to the runtime, and its context draws on screen. */
     var canvasProto = protoOf('HTMLCanvasElement');
@@ -76,13 +77,31 @@
         }
         return { x: left, y: top, left: left, top: top, width: width, height: height, right: left + width, bottom: top + height };
     }
+    // The main canvas's style transform as the runtime shows it: a matrix() by its six
+    // values, a rotate() at the start by its angle (ColorParser.js's ANGLE_DEGREES: deg, grad,
+    // rad or turn, in any letter case; a bare number only when 0, as in CSS). A half turn
+    // mirrors the canvas along both axes in its place; an angle off whole and half turns turns
+    // the view a quarter to fit the screen; a whole turn changes nothing.
+    var ROTATE_ANGLE = new RegExp('^rotate\\([ \\t\\n\\r\\f]*' + COLOUR_NUMBER + '([a-z]*)[ \\t\\n\\r\\f]*\\)', 'i');
+    function rotationDegrees(value, unit) {
+        unit = unit.toLowerCase();
+        if (unit === '') return value === 0 ? 0 : NaN;
+        return Object.prototype.hasOwnProperty.call(ANGLE_DEGREES, unit) ? value * ANGLE_DEGREES[unit] : NaN;
+    }
     function styleTransform(text) {
         text = String(text || '').trim();
+        var rotation = ROTATE_ANGLE.exec(text);
+        if (rotation) {
+            var turned = rotationDegrees(Number(rotation[1]), rotation[2]) % 360;
+            if (turned !== turned) return;  // no angle, or an endless one
+            if (turned < 0) turned += 360;
+            // Within a hundredth of a degree (an angle in radians is never exact).
+            if (Math.abs(turned - 180) < 0.01) nativeCall('setCanvasStyleTransform', -1, 0, 0, -1, 0, 0);
+            else if (turned >= 0.01 && turned <= 359.99) nativeCall('setCanvasStyleTransform', 0, 1, -1, 0, 0, 0);
+            return;
+        }
         var numbers = (text.match(/-?[\d.]+(e-?\d+)?/g) || []).map(Number);
-        if (text.indexOf('rotate(') === 0) {
-            var degrees = numbers[0] || 0;
-            if (degrees % 180 !== 0) nativeCall('setCanvasStyleTransform', 0, 1, -1, 0, 0, 0);
-        } else if (text.indexOf('matrix') === 0 && numbers.length >= 6) {
+        if (text.indexOf('matrix') === 0 && numbers.length >= 6) {
             nativeCall('setCanvasStyleTransform', numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]);
         }
     }

@@ -375,31 +375,12 @@
         for (var i = 0; i < bytes.length; i += 8192) out += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
         return out;
     }
-    // Characters past ASCII as their UTF-8 bytes (a lone surrogate as U+FFFD's).
-    function utf8ByteString(text) {
-        return text.replace(/[^\x00-\x7f]+/g, function (run) {
-            return unescape(encodeURIComponent(run.replace(/[\uD800-\uDBFF][\uDC00-\uDFFF]|[\uD800-\uDFFF]/g, function (pair) {
-                return pair.length === 2 ? pair : '\uFFFD';
-            })));
-        });
-    }
-    // The text of a data: URL: its body base64 (the web's forgiving form: blanks ignored,
-    // padding optional) or percent-escaped (a '%' without two hex digits after it stays as
-    // it is), read as UTF-8; null for a text that is no data: URL or base64 that is none.
+    // The text of a data: URL, read as UTF-8 whatever charset it names: its bytes as the
+    // runtime's one reader of data: URLs gives them (Base64 by the web's forgiving rules, or
+    // %XX escapes); null for a text that is no data: URL or whose Base64 is none.
     function dataUrlText(url) {
-        var comma = url.indexOf(',');
-        if (comma < 0 || !/^data:/i.test(url)) return null;
-        var header = url.slice(5, comma);
-        var bytes = utf8ByteString(url.slice(comma + 1)).replace(/%([0-9a-fA-F]{2})/g, function (escaped, hex) {
-            return String.fromCharCode(parseInt(hex, 16));
-        });
-        if (/;\s*base64\s*$/i.test(header)) {
-            bytes = bytes.replace(/[\t\n\f\r ]+/g, '');
-            if (bytes.length % 4 === 0) bytes = bytes.replace(/={1,2}$/, '');
-            if (bytes.length % 4 === 1 || /[^A-Za-z0-9+\/]/.test(bytes)) return null;
-            bytes = nimbo.btoa_atob(bytes, false);
-        }
-        return utf8Text(bytes);
+        var bytes = nimbo.readDataUrl(url);
+        return bytes ? utf8Text(byteString(new Uint8Array(bytes))) : null;
     }
 
     /* Fetching a script's source: answers, on a later turn, with a function that runs it (and

@@ -99,9 +99,13 @@
         if (lib && lib.Base64 && isFunction(lib.Base64.encode)) return lib.Base64.encode(bytes);
         return nativeCall('btoa_atob', byteString(bytes), true);
     }
-    // A Blob's picture as a data URL of its type.
+    // A Blob's bytes as a data URL of its type (image/png when it has none). The picture's
+    // kind is told by its bytes, not by that type (a download's is often
+    // application/octet-stream); a type with a comma or a '#', which would end the address's
+    // head or its body, is left out.
     function blobDataUrl(blob) {
-        return 'data:' + (blob.type || 'image/png') + ';base64,' + base64OfBytes(blobBytes(blob));
+        var type = /^[^,#]+$/.test(blob.type) ? blob.type : 'image/png';
+        return 'data:' + type + ';base64,' + base64OfBytes(blobBytes(blob));
     }
     /* A picture of a blob: address loads from the Blob the address names once the step of
      * script that set it has ended (after the microtasks queued before): as on the web, a
@@ -123,7 +127,7 @@
             });
         });
     }
-    // A new source: the picture it names loads (a Blob's as a data URL of its type). An empty
+    // A new source: the picture it names loads (a Blob's from its bytes). An empty
     // one names none: the image is broken at once and "error" fires on a later turn (unless a
     // newer source took its place by then), as on the web.
     function setImageSource(image, value, writesAttribute) {
@@ -146,7 +150,7 @@
         if (isObjectUrl(text)) {
             loadImageObjectUrl(image, text);
         } else if (isDataUrl(text)) {
-            if (state.native) loadNative(state, plainDataUrl(text), false);
+            if (state.native) loadNative(state, text, false);
             else imageFailed(image);
         } else {
             loadImageUrl(image, text);

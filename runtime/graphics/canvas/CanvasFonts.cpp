@@ -57,6 +57,27 @@ GLint largestTextureSide() {
     return side;
 }
 
+// The text as the web's canvas measures and draws it: a canvas line never breaks, so the
+// white-space controls (tab, line feed, vertical tab, form feed, carriage return) and the line
+// and paragraph separators (U+2028, U+2029) are spaces.
+std::string canvasLineText(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '\t' && c <= '\r') {
+            line += ' ';
+        } else if (c == '\xE2' && text.size() - i >= 3 && text[i + 1] == '\x80' &&
+                   (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+            line += ' ';
+            i += 2;
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
 }  // namespace
 
 int textBaselineCode(const std::string& name) {
@@ -234,7 +255,7 @@ std::shared_ptr<CanvasFont> CanvasFonts::font(FontKey key) {
 
 float CanvasFonts::measure(const CanvasFont& font, const std::string& text) {
     if (text.empty() || !foundation::utf16::isValidUtf8(text)) return 0;
-    return text::textAdvance(font.font, text);
+    return text::textAdvance(font.font, canvasLineText(text));
 }
 
 int CanvasFonts::fitTextLength(const CanvasFont& font, const std::string& text, float maxWidth) {
@@ -290,7 +311,7 @@ const TextBitmap& CanvasFonts::rasterize(const CanvasFont& font, const std::stri
     const GLint side = largestTextureSide();
     const float limit = side > 0 ? static_cast<float>(side) : 16384.0f;
     if (!(std::fabs(font.size) + font.strokeWidth <= limit)) return bitmap_;
-    text::ShapedRun run = text::shapeText(font.font, text);
+    text::ShapedRun run = text::shapeText(font.font, canvasLineText(text));
     if (run.glyphs.empty() || !(run.width <= limit)) return bitmap_;
     text::RasterOptions options;
     options.stroke = stroke;

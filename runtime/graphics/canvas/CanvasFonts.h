@@ -125,7 +125,8 @@ public:
     // The cached font of the key (its family mapped first), made on a miss.
     std::shared_ptr<CanvasFont> font(FontKey key);
 
-    // The advance width of one line; 0 for text that is not valid UTF-8.
+    // The advance width of one line; 0 for text that is not valid UTF-8. Here and when a line
+    // is drawn, white-space controls and the line and paragraph separators are spaces.
     float measure(const CanvasFont& font, const std::string& text);
     // −1 when the whole text fits in maxWidth, else the UTF-8 byte length of the longest
     // prefix of whole characters (composed sequences) that fits.

@@ -104,6 +104,9 @@ void CanvasRenderingContext2D::nativeGetImageData(int x, int y, int w, int h, st
 }
 
 std::string CanvasRenderingContext2D::toDataURL() {
+    // A canvas of no pixels (0 wide or high; its picture here is 1 pixel on that side)
+    // exports none, as on the web.
+    if (hasNoPixels_[0] || hasNoPixels_[1]) return "data:,";
     if (!ensureContext()) return {};
     int x = 0, y = 0, w = width_, h = height_;
     const bool screen = readsScreen();

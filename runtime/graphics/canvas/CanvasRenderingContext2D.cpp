@@ -105,7 +105,7 @@ CanvasRenderingContext2D::~CanvasRenderingContext2D() {
         // A context of its own; the on-screen context belongs to the runtime.
         delete glContext_;
     }
-    batchTarget_.reset();
+    dropBatchTargets();
 }
 
 void CanvasRenderingContext2D::attach(GLContext* context) {
@@ -427,6 +427,7 @@ CanvasTextureHolder* CanvasRenderingContext2D::prepareTexture(CanvasTextureHolde
 // Setting an off-screen canvas's size, even to the size it has, blanks its picture, as
 // games expect when they reuse a canvas.
 void CanvasRenderingContext2D::setCanvasWidth(int width) {
+    hasNoPixels_[0] = width <= 0;
     if (!onScreen_) clearPicture();
     if (width == width_) return;
     width = clampToTextureSize(width, width, height_);
@@ -436,6 +437,7 @@ void CanvasRenderingContext2D::setCanvasWidth(int width) {
 }
 
 void CanvasRenderingContext2D::setCanvasHeight(int height) {
+    hasNoPixels_[1] = height <= 0;
     if (!onScreen_) clearPicture();
     if (height == height_) return;
     height = clampToTextureSize(height, width_, height);

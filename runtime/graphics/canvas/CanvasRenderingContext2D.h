@@ -202,7 +202,8 @@ public:
     // pixels; the transform, the global alpha and blending do not apply.
     void nativePutImageData(const std::uint8_t* data, int width, int height, int dx, int dy, int dirtyX, int dirtyY,
                             int dirtyWidth, int dirtyHeight);
-    // "data:image/png;base64,..." of the whole canvas at the canvas size.
+    // "data:image/png;base64,..." of the whole canvas at the canvas size; "data:," for a
+    // canvas set 0 wide or high.
     std::string toDataURL();
     // Writes the rectangle, resized to destWidth × destHeight, as a JPEG (quality a fraction
     // in (0, 1]) or a PNG under the temporary folder; its game path ("user://tmp/...") or
@@ -251,8 +252,10 @@ public:
     bool italic() const { return state_.italic; }
     int textBaseline() const { return state_.textBaseline; }
     int textAlign() const { return state_.textAlign; }
-    CanvasBatchTarget* batchTarget() const { return batchTarget_.get(); }
-    void setBatchTarget(std::unique_ptr<CanvasBatchTarget> target) { batchTarget_ = std::move(target); }
+    // The command batches' records of this canvas, one for each batch that draws on it;
+    // deleted with the canvas.
+    void addBatchTarget(std::unique_ptr<CanvasBatchTarget> target) { batchTargets_.push_back(std::move(target)); }
+    void dropBatchTargets() { batchTargets_.clear(); }
 
 private:
     // A picture to draw: a texture of its own, its size, and whether its rows run bottom
@@ -362,7 +365,10 @@ private:
     bool onScreen_ = false;
     int width_ = 1;
     int height_ = 1;
-    std::unique_ptr<CanvasBatchTarget> batchTarget_;
+    // Whether the script set the canvas 0 (or less) wide, or high: the picture keeps a pixel
+    // on that side, which nothing exports.
+    bool hasNoPixels_[2] = {false, false};
+    std::vector<std::unique_ptr<CanvasBatchTarget>> batchTargets_;
     int maxTextureSize_ = 0;
 };
 

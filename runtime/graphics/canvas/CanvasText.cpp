@@ -11,19 +11,6 @@
 
 namespace nimbo {
 
-namespace {
-
-// The text as the web's canvas measures and draws it: the whitespace controls (tab, line
-// feed, vertical tab, form feed, carriage return) are spaces, since a canvas line never breaks.
-std::string spacedText(const std::string& text) {
-    std::string spaced = text;
-    for (char& c : spaced)
-        if (c >= '\t' && c <= '\r') c = ' ';
-    return spaced;
-}
-
-}  // namespace
-
 void CanvasRenderingContext2D::nativeSetFontPath(const std::string& pathOrFamily) {
     ensureContext();
     if (pathOrFamily == state_.textStyle.fontPath) return;
@@ -60,12 +47,12 @@ std::shared_ptr<CanvasFont> CanvasRenderingContext2D::measuringFont() {
 
 float CanvasRenderingContext2D::nativeGetTextWidth(const std::string& text) {
     if (std::fabs(state_.fontSize) < kMinFontSize) return 0;
-    return CanvasFonts::shared().measure(*measuringFont(), spacedText(text));
+    return CanvasFonts::shared().measure(*measuringFont(), text);
 }
 
 int CanvasRenderingContext2D::fitTextLength(const std::string& text, float maxWidth) {
     if (std::fabs(state_.fontSize) < kMinFontSize) return -1;
-    return CanvasFonts::shared().fitTextLength(*measuringFont(), spacedText(text), maxWidth);
+    return CanvasFonts::shared().fitTextLength(*measuringFont(), text, maxWidth);
 }
 
 void CanvasRenderingContext2D::queueText(const std::string& text, float x, float y, float maxWidth, bool stroke) {
@@ -93,7 +80,7 @@ void CanvasRenderingContext2D::queueText(const std::string& text, float x, float
     command->stroke = stroke;
     command->x = x;
     command->y = y;
-    command->text = spacedText(text);
+    command->text = text;
     command->maxWidth = maxWidth;
     std::copy(t, t + 6, command->transform);
     command->textAlign = s.textAlign;

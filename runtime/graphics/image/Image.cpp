@@ -5,10 +5,10 @@
 
 #include <atomic>
 #include <filesystem>
+#include <vector>
 
 #include "platform/foundation/AppHome.h"
 #include "platform/ui/ImageLimits.h"
-#include "runtime/core/foundation/Base64.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/foundation/PathUtils.h"
 #include "runtime/core/foundation/PlatformFiles.h"
@@ -101,7 +101,10 @@ bool Image::readHeader(const void* bytes, std::size_t length, Header* header, bo
     // header that reads but will never decode ends in an error, not in a load.
     const char* reason = "unknown image type";
     if (isWebImageFormat(bytes, length)) {
-        if (stbi_info_from_memory(static_cast<const stbi_uc*>(bytes), static_cast<int>(length), &header->width,
+        const std::vector<std::uint8_t> mended = jpegWithoutShortSegments(bytes, length);
+        const void* read = mended.empty() ? bytes : mended.data();
+        const std::size_t readLength = mended.empty() ? length : mended.size();
+        if (stbi_info_from_memory(static_cast<const stbi_uc*>(read), static_cast<int>(readLength), &header->width,
                                   &header->height, &header->channels)) {
             // A BMP stored top-down declares a negative height (a negative width is no picture).
             header->height = ui::declaredHeightMagnitude(header->height);
@@ -165,10 +168,15 @@ void Image::loadByBase64(const std::string& text) {
             Log::print(Log::Error, "%s%s", "Could not load image ", "no data URL");
             return;
         }
-        std::string payload = extractDataUrlPayload(r->source);
-        if (payload.empty()) return;
-        std::string bytes = base64Decode(payload);
-        if (bytes.empty() || !readHeader(bytes.data(), bytes.size(), &r->header, true)) return;
+        // Read as the web reads it: the picture's kind comes from its bytes, whatever media
+        // type the address names. One of no bytes (none at all, or Base64 the web refuses)
+        // fails as quietly as a probe's picture (below).
+        const std::string bytes = dataUrlBytes(r->source);
+        if (bytes.empty()) {
+            Log::print(Log::Debug, "%s%s", "Could not load image ", "data URL of no bytes");
+            return;
+        }
+        if (!readHeader(bytes.data(), bytes.size(), &r->header, true)) return;
         if (!pngReachesImageData(bytes.data(), bytes.size())) {
             Log::print(Log::Error, "Could not load image cut-short PNG data");
             return;

@@ -1,6 +1,6 @@
 #pragma once
 // Image: the native object behind the script class `Image`. A load reads only the
-// header (size, channels) on a worker and keeps the encoded bytes (Base64 loads) or the
+// header (size, channels) on a worker and keeps the encoded bytes (data URL loads) or the
 // path (path loads); consumers decode pixels when they need them. Every image is
 // registered with the runtime's image system under its id, which command buffers use.
 // Script sees the outcome through its "onload" or "onerror" method on the main thread.

@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "platform/foundation/DataUrl.h"
 #include "platform/ui/ImageLimits.h"
 #include "runtime/core/foundation/Base64.h"
 #include "runtime/core/foundation/Log.h"
@@ -139,6 +141,11 @@ std::uint8_t* finish(std::uint8_t* pixels, int width, int height, unsigned glTyp
 
 std::uint8_t* decodeMemory(const void* bytes, size_t length, int* width, int* height, int components) {
     if (!isWebImageFormat(bytes, length)) return nullptr;
+    const std::vector<std::uint8_t> mended = jpegWithoutShortSegments(bytes, length);
+    if (!mended.empty()) {
+        bytes = mended.data();
+        length = mended.size();
+    }
     // The size an image declares is checked before any pixel memory is taken for it.
     if (!ui::encodedImageAllowed(static_cast<const std::uint8_t*>(bytes), length)) return nullptr;
     int n = 0;
@@ -212,16 +219,49 @@ const char* gifHeaderFault(const std::uint8_t* data, std::size_t length) {
     while (at < length) {
         const std::uint8_t block = data[at];
         // An image descriptor whole (separator, place, size, flags), or the trailer of a file
-        // of no image, which shows the empty screen.
+        // of no image, which shows the empty screen. A byte that starts no block ends the file
+        // as a trailer would, as browsers read it: the picture loads and shows the images
+        // before it (none, when the stray byte stands before the first).
         if (block == ',') return length - at >= 10 ? nullptr : kCut;
-        if (block == ';') return nullptr;
-        if (block != '!' || length - at < 2) return "GIF block of no known kind";
+        if (block != '!') return nullptr;
+        if (length - at < 2) return kCut;
         // An extension: its label, then sub-blocks of a length byte each, up to an empty one.
         at += 2;
         while (at < length && data[at] != 0) at += 1u + data[at];
         ++at;
     }
     return kCut;
+}
+
+// Whether a JPEG segment of this marker code whose length is under 2 is passed over: the
+// application segments and the comment.
+bool skipsShortSegment(std::uint8_t code) { return (code >= 0xE0 && code <= 0xEF) || code == 0xFE; }
+
+std::uint32_t le16(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8); }
+std::uint32_t le32(const std::uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
+
+const char* bmpHeaderFault(const std::uint8_t* data, std::size_t length) {
+    // File header (14 bytes: the offset of the pixels at 10), then the info header: an OS/2
+    // core header of 12 bytes (bit count at 24, colours of 3 bytes), or a longer one (bit
+    // count at 28, the colours used at 46 once the header reaches them, colours of 4 bytes).
+    // A header cut short is the decoder's to judge.
+    if (length < 30) return nullptr;
+    const std::uint32_t headerSize = le32(data + 14);
+    const bool core = headerSize == 12;
+    const std::uint32_t bits = le16(data + (core ? 24 : 28));
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return "BMP of a bit count no browser reads";
+    if (bits >= 16) return nullptr;
+    // A palette picture's colour table holds the colours it says it uses (all its bit count
+    // gives when it says none, or more than that), and must end before its pixels start, as
+    // browsers read it.
+    const std::uint32_t most = 1u << bits;
+    std::uint32_t colours = !core && headerSize >= 36 && length >= 50 ? le32(data + 46) : 0;
+    if (colours == 0 || colours > most) colours = most;
+    const std::uint64_t tableEnd = 14 + std::uint64_t{headerSize} + std::uint64_t{colours} * (core ? 3 : 4);
+    const std::uint32_t pixels = le32(data + 10);
+    if (pixels != 0 && pixels < tableEnd) return "BMP colour table running into its pixels";
+    return nullptr;
 }
 
 const char* jpegHeaderFault(const std::uint8_t* data, std::size_t length) {
@@ -241,7 +281,13 @@ const char* jpegHeaderFault(const std::uint8_t* data, std::size_t length) {
         if (code == 0xD9) break;                                                      // end of image
         if (length - at < 2) break;
         const std::size_t size = (std::size_t{data[at]} << 8) | data[at + 1];
-        if (size < 2) return "JPEG segment of no length";
+        if (size < 2) {
+            // An application or comment segment too short to hold its own length is passed
+            // over at its length's end, as the web's decoder reads it; any other is broken.
+            if (!skipsShortSegment(code)) return "JPEG segment of no length";
+            at += 2;
+            continue;
+        }
         const bool whole = size <= length - at;
         if (code == 0xDA) {
             if (!frame) return "JPEG scan before its frame header";
@@ -255,6 +301,31 @@ const char* jpegHeaderFault(const std::uint8_t* data, std::size_t length) {
 
 }  // namespace
 
+std::vector<std::uint8_t> jpegWithoutShortSegments(const void* bytes, std::size_t length) {
+    const auto* data = static_cast<const std::uint8_t*>(bytes);
+    std::vector<std::uint8_t> mended;
+    if (!data || length < 4 || data[0] != 0xFF || data[1] != 0xD8) return mended;
+    // The segments before the first scan header, each a marker (0xFF, any more of them, its
+    // code) and a big-endian length that counts itself.
+    std::size_t at = 2, kept = 0;
+    while (at < length && data[at] == 0xFF) {
+        std::size_t code = at;
+        while (code < length && data[code] == 0xFF) ++code;
+        if (length - code < 3 || data[code] == 0xDA || data[code] == 0xD9) break;
+        const std::size_t size = (std::size_t{data[code + 1]} << 8) | data[code + 2];
+        if (size >= 2) {
+            at = code + 1 + size;
+        } else if (skipsShortSegment(data[code])) {
+            mended.insert(mended.end(), data + kept, data + at);
+            at = kept = code + 3;
+        } else {
+            break;
+        }
+    }
+    if (kept > 0) mended.insert(mended.end(), data + kept, data + length);
+    return mended;
+}
+
 const char* pictureHeaderFault(const void* bytes, std::size_t length) {
     const auto* data = static_cast<const std::uint8_t*>(bytes);
     if (!data || !isWebImageFormat(bytes, length)) return "unknown image type";
@@ -262,7 +333,7 @@ const char* pictureHeaderFault(const void* bytes, std::size_t length) {
         case 0x89: return pngHeaderFault(data, length);
         case 'G': return gifHeaderFault(data, length);
         case 0xFF: return jpegHeaderFault(data, length);
-        default: return nullptr;  // BMP
+        default: return bmpHeaderFault(data, length);
     }
 }
 
@@ -532,22 +603,14 @@ std::string encodePngDataUrl(const std::uint8_t* rgba, int width, int height, bo
     return url;
 }
 
-std::string extractDataUrlPayload(const std::string& text) {
-    size_t marker = text.find("data:image");
-    if (marker != std::string::npos) {
-        size_t slash = text.find('/', 10);
-        if (slash == std::string::npos) slash = text.find('/');
-        size_t semicolon = slash == std::string::npos ? std::string::npos : text.find(';', slash);
-        size_t start = semicolon == std::string::npos ? 7 : semicolon + 8;
-        return start >= text.size() ? std::string() : text.substr(start);
-    }
-    size_t question = text.find('?');
-    if (question != std::string::npos) return text.substr(0, question);
-    return "";
+std::string dataUrlBytes(std::string_view url) {
+    std::optional<foundation::DataUrl> data = foundation::readDataUrl(url);
+    return data ? std::move(data->body) : std::string();
 }
 
 void saveImageToPhotosAlbum(const std::string& name, const std::string& dataUrl) {
-    std::string bytes = base64Decode(extractDataUrlPayload(dataUrl));
+    const std::string bytes = dataUrlBytes(dataUrl);
+    if (bytes.empty()) return;
     PlatformFiles::saveImageToPhotosAlbum(name, bytes.data(), bytes.size());
 }
 

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace nimbo {
 
@@ -37,12 +39,19 @@ bool pngReachesImageData(const void* bytes, std::size_t length);
 
 // Why the header of encoded bytes of a web format falls short of a picture a browser loads,
 // or null when it is whole up to where its pixel data starts: a PNG's header chunk first,
-// 13 bytes long under a right checksum; a GIF's first image descriptor (or its trailer)
-// reached after its colour table and extensions; a JPEG's frame header and then its first
-// scan header whole.
-// A BMP's header is the decoder's to judge. The pixel data itself is not read: a picture
-// whose data is damaged or cut short loads and shows what decodes, as in a browser.
+// 13 bytes long under a right checksum; a GIF's first image descriptor (or its trailer, or a
+// byte that starts no block, which ends the file as browsers read it) reached after its
+// colour table and extensions; a JPEG's frame header and then its first scan header whole
+// (an application or comment segment too short for its own length passed over); a BMP's bit
+// count one browsers read (1, 2, 4, 8, 16, 24 or 32) and a palette picture's colour table
+// ending before its pixels. The pixel data itself is not read: a picture whose data is
+// damaged or cut short loads and shows what decodes, as in a browser.
 const char* pictureHeaderFault(const void* bytes, std::size_t length);
+
+// A JPEG's bytes without its application or comment segments whose length is under 2 (their
+// marker and length taken out), which the web's decoder passes over and stb_image refuses;
+// empty when the bytes have none (or are no JPEG). Read the header and decode the mended bytes.
+std::vector<std::uint8_t> jpegWithoutShortSegments(const void* bytes, std::size_t length);
 
 // A PNG through libpng, expanded to 8-bit components and converted to `components`
 // per pixel (palette with transparency, grey and 16-bit data included). Null on failure.
@@ -83,8 +92,9 @@ bool exportSizeFits(int width, int height);
 // least 1 x 1.
 std::string encodePngDataUrl(const std::uint8_t* rgba, int width, int height, bool flip, int targetWidth,
                              int targetHeight);
-// The Base64 payload of a data URL (or the text before a '?'); empty when there is none.
-std::string extractDataUrlPayload(const std::string& text);
+// The bytes of a data URL as the web reads it (foundation::readDataUrl: any media type or
+// none, Base64 or %XX escapes); empty when the text is no data URL that reads.
+std::string dataUrlBytes(std::string_view url);
 // Saves the picture of a data URL to the photo album; the name is not used.
 void saveImageToPhotosAlbum(const std::string& name, const std::string& dataUrl);
 // Writes PNG or JPEG (quality is the script's fraction in (0, 1], mapped to 1..100),

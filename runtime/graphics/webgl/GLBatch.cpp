@@ -42,19 +42,31 @@ void BatchTarget::makeCurrent() const {
 void GLBatch::targetDeleted(BatchTarget* target) {
     if (current_ == target) current_ = nullptr;
     if (target->id() != -1) targets_.remove(target->id());
+    const void* context = target->webgl() ? static_cast<const void*>(target->webgl()) : target->canvas();
+    auto known = byContext_.find(context);
+    if (known != byContext_.end() && known->second == target) byContext_.erase(known);
 }
 
+// A context keeps one target of each batch that draws on it: another batch asking for the
+// context's id (a second GLBatch of a page or a plug-in) gets a target of its own, and the
+// targets of the others, whose ids their buffers name, stay.
 std::uint32_t GLBatch::addTarget(WebGLRenderingContextBase* webgl) {
+    if (auto known = byContext_.find(webgl); known != byContext_.end())
+        return static_cast<std::uint32_t>(known->second->id());
     auto target = std::make_unique<BatchTarget>(this, webgl, nullptr);
     auto id = static_cast<std::uint32_t>(target->id());
-    webgl->setBatchTarget(std::move(target));
+    byContext_[webgl] = target.get();
+    webgl->addBatchTarget(std::move(target));
     return id;
 }
 
 std::uint32_t GLBatch::addTarget(CanvasRenderingContext2D* canvas) {
+    if (auto known = byContext_.find(canvas); known != byContext_.end())
+        return static_cast<std::uint32_t>(known->second->id());
     auto target = std::make_unique<BatchTarget>(this, nullptr, canvas);
     auto id = static_cast<std::uint32_t>(target->id());
-    canvas->setBatchTarget(std::move(target));
+    byContext_[canvas] = target.get();
+    canvas->addBatchTarget(std::move(target));
     return id;
 }
 

@@ -17,6 +17,7 @@
 // Main thread only.
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 #include "runtime/core/script/ScriptObject.h"
 #include "runtime/core/script/ScriptTypes.h"
@@ -94,8 +95,8 @@ public:
     // Runs the first `count` words of the buffer (byteLength bytes at data). See the header.
     void flush(const void* data, std::size_t byteLength, std::int64_t count);
 
-    // A new target for the context (the context keeps it; an earlier target of the context is
-    // deleted); its id.
+    // The id of the batch's target for the context: a new target the first time (the context
+    // keeps it beside the targets other batches made for it), the same one after.
     std::uint32_t addTarget(WebGLRenderingContextBase* webgl);
     std::uint32_t addTarget(CanvasRenderingContext2D* canvas);
 
@@ -111,6 +112,8 @@ public:
 private:
     HandleTable objects_;
     HandleTable targets_;
+    // The target of each context, by the context's address.
+    std::unordered_map<const void*, BatchTarget*> byContext_;
     BatchTarget* current_ = nullptr;
 };
 

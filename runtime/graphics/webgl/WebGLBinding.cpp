@@ -85,7 +85,7 @@ struct UniformLocationArg {
 };
 bool uniformLocationArg(Ctx& gl, Call& c, UniformLocationArg& out) {
     JSValueRef value = c.arg(0);
-    out.number = value && gl.batchTarget() && JSValueIsNumber(c.ctx, value);
+    out.number = value && gl.hasBatchTarget() && JSValueIsNumber(c.ctx, value);
     if (out.number) return true;
     if (!value || JSValueIsUndefined(c.ctx, value) || JSValueIsNull(c.ctx, value)) return true;
     out.location = c.object<WebGLUniformLocation>(0);

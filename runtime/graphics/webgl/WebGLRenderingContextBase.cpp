@@ -27,7 +27,7 @@ WebGLRenderingContextBase::WebGLRenderingContextBase() = default;
 WebGLRenderingContextBase::~WebGLRenderingContextBase() {
     // A deleted program this context still used goes with it.
     if (currentProgram_) currentProgram_->unused();
-    delete batchTarget_;
+    dropBatchTargets();
 }
 
 void WebGLRenderingContextBase::releaseGLResources() {
@@ -67,10 +67,11 @@ bool WebGLRenderingContextBase::owns(const WebGLObject* object) const {
 
 void WebGLRenderingContextBase::refuseForeignObject(const char* call) { recordError(GL_INVALID_OPERATION, call); }
 
-void WebGLRenderingContextBase::setBatchTarget(std::unique_ptr<BatchTarget> target) {
-    delete batchTarget_;
-    batchTarget_ = target.release();
+void WebGLRenderingContextBase::addBatchTarget(std::unique_ptr<BatchTarget> target) {
+    batchTargets_.push_back(std::move(target));
 }
+
+void WebGLRenderingContextBase::dropBatchTargets() { batchTargets_.clear(); }
 
 namespace {
 // The errors a refused call records, in the order getError reports them.

@@ -442,10 +442,13 @@ public:
     // nothing when it does not lie inside the image.
     void copyTexSubImage2DToCurrentTexture(GLenum target, GLint level, GLint xoffset, GLint yoffset);
 
-    // The command batch's record of this context; deleted with the context.
-    BatchTarget* batchTarget() const { return batchTarget_; }
-    // Takes the target; an earlier one is deleted.
-    void setBatchTarget(std::unique_ptr<BatchTarget> target);
+    // The command batches' records of this context, one for each batch that draws on it;
+    // deleted with the context.
+    bool hasBatchTarget() const { return !batchTargets_.empty(); }
+    // Takes the target of another batch.
+    void addBatchTarget(std::unique_ptr<BatchTarget> target);
+    // Deletes every target: no batch draws on the context any more.
+    void dropBatchTargets();
 
 protected:
     WebGLRenderingContextBase();
@@ -710,7 +713,7 @@ protected:
     // memory, framebuffer operation), reported by getError before the GL's.
     unsigned syntheticErrors_ = 0;
     unsigned refusals_ = 0;
-    BatchTarget* batchTarget_ = nullptr;  // owned
+    std::vector<std::unique_ptr<BatchTarget>> batchTargets_;
     bool lost_ = false;
     bool lostErrorTaken_ = false;  // getError answered CONTEXT_LOST_WEBGL once
     std::uint64_t lastUse_ = 0;

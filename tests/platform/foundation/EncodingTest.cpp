@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/DataUrl.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/Random.h"
@@ -56,6 +58,67 @@ TEST(Base64, StrictAndLenientDecoding) {
     EXPECT_EQ(base64::decodeIgnoringUnknown(" Zm9v\r\nYm Fy "), "foobar");
     EXPECT_EQ(base64::decodeIgnoringUnknown("Zm9vYg"), "foob");  // unpadded last group
     EXPECT_EQ(base64::decodeIgnoringUnknown("Zm9vY"), "foo");     // a lone character gives nothing
+}
+
+// The web's forgiving decoding, as atob and data: URLs use it: white space (not a vertical
+// tab) dropped, padding only where it makes whole groups, no stray character.
+TEST(Base64, ForgivingDecoding) {
+    const struct {
+        const char* text;
+        const char* bytes;  // null: refused
+    } cases[] = {{" Zm9v\r\nYm\tFy\f", "foobar"}, {"Zm9vYg", "foob"}, {"Zm9vYg==", "foob"}, {"Zm9vYh==", "foob"},
+                 {"", ""},          {"Zm9vY", nullptr},  {"Zm9vYg=", nullptr},   {"Zm9vYg===", nullptr},
+                 {"Zg=a", nullptr}, {"Zm\v9v", nullptr}, {"Zm9v!!**", nullptr}, {"====", nullptr}};
+    for (const auto& c : cases) {
+        const std::optional<std::string> got = base64::decodeForgiving(c.text);
+        if (!c.bytes)
+            EXPECT_FALSE(got.has_value()) << c.text;
+        else
+            EXPECT_EQ(got, std::optional<std::string>(c.bytes)) << c.text;
+    }
+}
+
+// data: URLs as a browser reads them: the scheme and the Base64 mark in any case, any media
+// type or none, parameters before the mark, %XX escapes, forgiving Base64, blanks around the
+// address and a fragment dropped. A "base64" that is not the last parameter, or one a tab
+// or an escape parts from its ';', marks nothing. No comma, no scheme or broken Base64 is
+// no content at all.
+TEST(DataUrl, ReadAsTheWebReadsIt) {
+    const struct {
+        const char* url;
+        const char* type;  // null: no content
+        std::string body;
+    } cases[] = {
+        {"data:image/png;base64,AAEC", "image/png", std::string("\0\1\2", 3)},
+        {"DATA:IMAGE/PNG;BASE64,AAEC", "IMAGE/PNG", std::string("\0\1\2", 3)},
+        {"data:image/png;charset=utf-8;base64,AAEC", "image/png;charset=utf-8", std::string("\0\1\2", 3)},
+        {"data:application/octet-stream;base64,AAEC", "application/octet-stream", std::string("\0\1\2", 3)},
+        {"data:;base64,AAEC", "text/plain;charset=US-ASCII", std::string("\0\1\2", 3)},
+        {"data:;charset=utf-8,x", "text/plain;charset=utf-8", "x"},
+        {"data:image/png; base64 ,AAEC", "image/png", std::string("\0\1\2", 3)},
+        {"data:image/png,%89P%4e%47%zz", "image/png", "\x89PNG%zz"},
+        {" \t\x01" "data:image/png;base64,AA E\nC#part \n", "image/png", std::string("\0\1\2", 3)},
+        {"data:;base64,AA%3D%3d", "text/plain;charset=US-ASCII", std::string(1, '\0')},
+        {"data:image/png;base64;charset=utf-8,AAEC", "image/png;base64;charset=utf-8", "AAEC"},
+        {"data:image/png;\tbase64,AAEC", "image/png;\tbase64", "AAEC"},
+        {"data:image/png%3Bbase64,AAEC", "image/png%3Bbase64", "AAEC"},
+        {"data:base64,AAEC", "base64", "AAEC"},
+        {"data:image/png;base64,AA!!**EC", nullptr, ""},
+        {"data:image/png;base64,AAECA", nullptr, ""},
+        {"data:image/png;base64AAEC", nullptr, ""},
+        {"image/png;base64,AAEC", nullptr, ""},
+        {"blob:data:,x", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<foundation::DataUrl> got = foundation::readDataUrl(c.url);
+        if (!c.type) {
+            EXPECT_FALSE(got.has_value()) << c.url;
+            continue;
+        }
+        ASSERT_TRUE(got.has_value()) << c.url;
+        EXPECT_EQ(got->mediaType, c.type) << c.url;
+        EXPECT_EQ(got->body, c.body) << c.url;
+    }
 }
 
 TEST(Base64, LineBrokenVariant) {

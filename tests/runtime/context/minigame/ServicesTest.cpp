@@ -360,8 +360,9 @@ TEST_F(WxServicesTest, ImagesLoadFromThePackageOrFail) {
     EXPECT_TRUE(recorded("error false")) << joined();
 }
 
-// Only a data: URL is decoded as one: a package file or an address with "base64," in its
-// name or query loads as any other, and every load ends in load or error.
+// Only a data: URL is decoded as one, as the web reads it (any media type, any letter case,
+// Base64 by the web's rules): a package file or an address with "base64," in its name or
+// query loads as any other, and every load ends in load or error.
 TEST_F(WxServicesTest, OnlyADataUrlIsDecodedAsOne) {
     server.get("/cdn/(.*)", [](const devserver::Request&, devserver::Response& response) {
         response.body = testsupport::readBytes(NIMBO_FIXTURES_DIR "/pages/textures/red.png");
@@ -377,10 +378,14 @@ TEST_F(WxServicesTest, OnlyADataUrlIsDecodedAsOne) {
                  "load('absolute', '" + server.baseUrl() + "/cdn/red.png?sig=base64,AAAA');"
                  "load('data', 'data:image/png;base64," +
                      foundation::base64::encode(std::string(kDotPng, sizeof kDotPng - 1)) + "');"
-                 "load('data of no picture', 'data:image/png;base64,AAAA');");
-    ASSERT_TRUE(pumpUntil([&] { return calls().size() >= 4; })) << joined();
-    for (const char* line :
-         {"package load 1x1", "absolute load 2x2", "data load 1x1", "data of no picture error"})
+                 "load('data of no picture', 'data:image/png;base64,AAAA');"
+                 "load('data of a download\\'s type', ' DATA:application/octet-stream;BASE64," +
+                     foundation::base64::encode(std::string(kDotPng, sizeof kDotPng - 1)) + "');"
+                 "load('data of broken Base64', 'data:image/png;base64,!!**" +
+                     foundation::base64::encode(std::string(kDotPng, sizeof kDotPng - 1)) + "');");
+    ASSERT_TRUE(pumpUntil([&] { return calls().size() >= 6; })) << joined();
+    for (const char* line : {"package load 1x1", "absolute load 2x2", "data load 1x1", "data of no picture error",
+                             "data of a download's type load 1x1", "data of broken Base64 error"})
         EXPECT_TRUE(recorded(line)) << line << ": " << joined();
 }
 

@@ -610,8 +610,8 @@ TEST_F(CanvasImageTest, EveryPngColourTypeDrawsAsABrowserDrawsIt) {
 // An image whose data does not decode (its picture went after the header was read) makes no
 // texture and draws nothing: no black box.
 TEST_F(CanvasImageTest, AnImageThatDoesNotDecodeDrawsNothing) {
-    const std::string png = base64Decode(extractDataUrlPayload(
-        encodePngDataUrl(std::vector<std::uint8_t>(16, 255).data(), 2, 2, false, 0, 0)));
+    const std::string png =
+        dataUrlBytes(encodePngDataUrl(std::vector<std::uint8_t>(16, 255).data(), 2, 2, false, 0, 0));
     std::string broken = png;
     broken.replace(41, 6, "######");  // the compressed rows spoilt from their start
     Image* image = loadUrl("data:image/png;base64," + base64Encode(broken));

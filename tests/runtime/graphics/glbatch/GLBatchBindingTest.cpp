@@ -31,12 +31,28 @@ TEST_F(GLBatchBindingTest, BatchObjectsAndTargetIds) {
                          " a[1] != a[3] && a[3] != a[5] && a[1] != a[5],"
                          " b.nativeCreateBatchObj(0).length, b.nativeCreateBatchObj(-2).length].join()"),
               "6,true,true,true,true,true,0,0");
-    // Every call makes a new target; the context keeps the newest.
-    EXPECT_EQ(evalString("var again = b.getContextBatchId(gl, true); [again != nid, again > 0].join()"), "true,true");
+    // A batch asking again gets the same id.
+    EXPECT_EQ(evalString("b.getContextBatchId(gl, true) === nid"), "true");
     EXPECT_EQ(evalString("var cv = N.CanvasRenderingContext2D.create(false);"
                          "[b.getContextBatchId(cv, false) > 0, b.getContextBatchId(gl, false),"
                          " b.getContextBatchId({}, true), b.getContextBatchId(cv, true)].join()"),
               "true,0,0,0");
+}
+
+// A second batch (a plug-in's, say) asking for the context's id gets a target of its own and
+// draws through it; the page's batch, whose buffers name the first id, still draws on the
+// context. Its target was deleted before, and the page's drawing after was dropped.
+TEST_F(GLBatchBindingTest, ASecondBatchLeavesTheFirstItsTarget) {
+    logLines.clear();
+    eval("var b2 = new N.GLBatch(), nid2 = b2.getContextBatchId(gl, true);"
+         "var ab2 = new ArrayBuffer(64), u2 = new Uint32Array(ab2);");
+    EXPECT_EQ(evalString("[nid2 > 0, b2.getContextBatchId(gl, true) === nid2].join()"), "true,true");
+    eval("flush([4001, nid, 12, 16384]);");
+    eval("u2.set([4001, nid2, 12, 256]); b2.nativeFlushCmd(ab2, 4);");
+    eval("flush([4001, nid, 12, 1024]);");
+    EXPECT_EQ(gl->texts({"glClear"}),
+              (std::vector<std::string>{"glClear(16384)", "glClear(256)", "glClear(1024)"}));
+    for (const std::string& line : logLines) EXPECT_EQ(line.rfind("ERROR", 0), std::string::npos) << line;
 }
 
 TEST_F(GLBatchBindingTest, QueriesTakeBatchObjectsOfTheirType) {

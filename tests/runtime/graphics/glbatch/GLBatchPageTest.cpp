@@ -89,6 +89,31 @@ TEST_F(GLBatchPageTest, WebGLCallsGoThroughTheBatchUntilTheFrameEnds) {
     EXPECT_TRUE(gl->last("glDrawArrays") != nullptr);
 }
 
+// Another GLBatch asking for the page's context (a plug-in's batch) leaves the page's batch
+// its target: the page's drawing of the next frame still reaches the GL, on WebGL and 2D
+// alike. The page's target was deleted before, and all it drew after was dropped.
+TEST_F(GLBatchPageTest, AnotherBatchLeavesThePagesDrawing) {
+    start("YES");
+    run(runtime, "var c = document.createElement('canvas'); document.body.appendChild(c);"
+                 "var gl = c.getContext('webgl');"
+                 "var cv = document.createElement('canvas').getContext('2d');"
+                 "var other = new nimbo_native.GLBatch();"
+                 "var ids = [other.getContextBatchId(gl, true), other.getContextBatchId(cv, false)];"
+                 "requestAnimationFrame(function () {"
+                 "  gl.clearColor(1, 0, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT);"
+                 "  cv.fillStyle = '#00ff00'; cv.fillRect(0, 0, 4, 4); cv.getImageData(0, 0, 1, 1);"
+                 "});");
+    EXPECT_EQ(eval("ids.every(function (id) { return id > 0; })"), "true");
+    run(runtime, "gl.finish();");
+    gl->clear();
+    frame();
+    const std::vector<std::string> clears = gl->texts({"glClearColor"});
+    EXPECT_NE(std::find(clears.begin(), clears.end(), "glClearColor(1, 0, 0, 1)"), clears.end())
+        << ::testing::PrintToString(gl->names());
+    // The WebGL context draws nothing: the draws are the 2D canvas's fill, read back.
+    EXPECT_GT(gl->count("glDrawArrays") + gl->count("glDrawElements"), 0) << ::testing::PrintToString(gl->names());
+}
+
 TEST_F(GLBatchPageTest, CanvasCallsGoThroughTheBatch) {
     start("YES");
     run(runtime, "var c = document.createElement('canvas'); c.width = 32; c.height = 32;"

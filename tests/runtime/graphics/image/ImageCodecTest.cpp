@@ -12,7 +12,6 @@
 
 #include "FormatFixtures.h"
 #include "PngFixtures.h"
-#include "runtime/core/foundation/Base64.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -214,28 +213,18 @@ TEST(ImageCodec, CutPngsGiveTheRowsTheyHold) {
     EXPECT_EQ(decodeImageData("GIF89a....", 10, &w, &h, GL_UNSIGNED_BYTE, 4, false, false), nullptr);
 }
 
-TEST(ImageCodec, DataUrlPayloadsAndPngRoundTrip) {
-    struct Case {
-        const char* text;
-        const char* payload;
-    } cases[] = {{"data:image/png;base64,iVBORw0KGgo=", "iVBORw0KGgo="},
-                 {"data:image/jpeg;base64,/9j/", "/9j/"},
-                 {"img/a.png?v=3", "img/a.png"},
-                 {"plain text", ""},
-                 {"data:image/png;base64,", ""}};
-    for (const auto& c : cases) EXPECT_EQ(extractDataUrlPayload(c.text), c.payload) << c.text;
-
+TEST(ImageCodec, PngDataUrlRoundTrip) {
     // A 2 x 2 picture with a distinct top row, encoded flipped and at double size.
     std::uint8_t rgba[16] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
     std::string url = encodePngDataUrl(rgba, 2, 2, false, 0, 0);
     ASSERT_EQ(url.rfind("data:image/png;base64,", 0), 0u);
-    std::string png = base64Decode(extractDataUrlPayload(url));
+    std::string png = dataUrlBytes(url);
     Pixels same;
     same.data = decodeImageData(png.data(), png.size(), &same.width, &same.height, GL_UNSIGNED_BYTE, 4, false, false);
     ASSERT_NE(same.data, nullptr);
     EXPECT_EQ(std::memcmp(same.data, rgba, 16), 0);
 
-    std::string flipped = base64Decode(extractDataUrlPayload(encodePngDataUrl(rgba, 2, 2, true, 4, 4)));
+    std::string flipped = dataUrlBytes(encodePngDataUrl(rgba, 2, 2, true, 4, 4));
     Pixels big;
     big.data = decodeImageData(flipped.data(), flipped.size(), &big.width, &big.height, GL_UNSIGNED_BYTE, 4, false,
                                false);
@@ -260,7 +249,7 @@ TEST(ImageCodec, ExportsAreBoundedBySideAndArea) {
 TEST(ImageCodec, PremultiplyAndFlipUseTheDecodedSize) {
     // 1 x 3: red opaque on top, then half-transparent green, then blue.
     std::uint8_t rgba[12] = {255, 0, 0, 255, 0, 200, 0, 128, 0, 0, 255, 255};
-    std::string png = base64Decode(extractDataUrlPayload(encodePngDataUrl(rgba, 1, 3, false, 0, 0)));
+    std::string png = dataUrlBytes(encodePngDataUrl(rgba, 1, 3, false, 0, 0));
     Pixels p;
     p.data = decodeImageData(png.data(), png.size(), &p.width, &p.height, GL_UNSIGNED_BYTE, 4, true, true);
     ASSERT_NE(p.data, nullptr);

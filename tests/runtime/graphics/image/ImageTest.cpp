@@ -32,7 +32,7 @@ int g_runtimeToken;
 
 std::string pngOfSize(int width, int height) {
     std::vector<std::uint8_t> rgba(static_cast<size_t>(width) * height * 4, 200);
-    return base64Decode(extractDataUrlPayload(encodePngDataUrl(rgba.data(), width, height, false, 0, 0)));
+    return dataUrlBytes(encodePngDataUrl(rgba.data(), width, height, false, 0, 0));
 }
 
 class ImageTest : public scripttest::ScriptTest {
@@ -211,9 +211,11 @@ TEST_F(ImageTest, ABmpStoredTopDownLoadsAtItsSize) {
 // Pictures whose header reads but that a browser refuses end in an error, from a data URL and
 // from a file, with no size: a BMP of no width or a negative one, a GIF of no width, headers
 // past the size limits with no data behind them, a PNG whose header checksum is wrong, a GIF
-// cut before its image, a JPEG without a whole scan header. Each of them fired load. Pictures
-// whose header is whole but whose pixel data is damaged, cut short or missing load at their
-// size, as in a browser, which shows what decodes.
+// cut before its image, a JPEG without a whole scan header, a BMP of no bit count or whose
+// colour table holds fewer colours than it uses. Each of them fired load. Pictures whose
+// header is whole but whose pixel data is damaged, cut short or missing load at their size,
+// as in a browser, which shows what decodes; so do a GIF with a stray byte before its image
+// and a JPEG with an application segment of no length, which failed.
 TEST_F(ImageTest, APictureLoadsOnlyWhenItsHeaderIsSound) {
     using testsupport::bmpDeclaring, testsupport::gifDeclaring, testsupport::gifImageDescriptor,
         testsupport::jpegFrameDeclaring;
@@ -233,6 +235,17 @@ TEST_F(ImageTest, APictureLoadsOnlyWhenItsHeaderIsSound) {
     const std::size_t scanHeader = 2 + ((std::size_t{static_cast<std::uint8_t>(jpeg[scan + 2])} << 8) |
                                         static_cast<std::uint8_t>(jpeg[scan + 3]));
     const std::string red = testsupport::bytesOf({0, 0, 255, 0});
+    // A palette BMP of 8 bits, 1 x 1, with a table of 2 colours, saying it uses `colours`.
+    auto paletteBmp = [&](std::uint32_t colours) {
+        std::string bmp = bmpDeclaring(1, 1, red);
+        bmp[10] = 62;  // the pixels after the table
+        bmp[28] = 8;
+        for (int i = 0; i < 4; ++i) bmp[46 + i] = static_cast<char>(colours >> (8 * i));
+        return bmp.substr(0, 54) + red + red + std::string(4, '\0');
+    };
+    std::string bmpOfNoBits = bmpDeclaring(1, 1, red);
+    bmpOfNoBits[28] = 0;
+    const std::string jpegOfEmptyApp0 = jpeg.substr(0, 2) + testsupport::bytesOf({0xFF, 0xE0, 0, 0}) + jpeg.substr(2);
     struct Case {
         const char* name;
         std::string bytes;
@@ -255,6 +268,20 @@ TEST_F(ImageTest, APictureLoadsOnlyWhenItsHeaderIsSound) {
         {"a JPEG cut after its scan header", jpeg.substr(0, scan + scanHeader), 1, 1},
         {"a PNG whose data checksum is wrong", pngDataChecksum, 2, 2},
         {"a BMP whose pixels are cut short", bmpDeclaring(4, 4, std::string(10, '\0')), 4, 4},
+        // Read as browsers read them: a stray byte where a block starts ends the file (the
+        // picture shows nothing); a BMP must have a bit count, and its colour table the
+        // colours it says it uses (all its bits give when it says none or more); an
+        // application segment of no length is passed over, any other breaks the file.
+        {"a GIF with a stray byte before its image", gifDeclaring(16, 16, std::string(1, '\0') +
+                                                                              gifImageDescriptor(16, 16)),
+         16, 16},
+        {"a BMP of bit count 0", bmpOfNoBits, 0, 0},
+        {"a BMP using 2 colours", paletteBmp(2), 1, 1},
+        {"a BMP using all colours in a table of 2", paletteBmp(0), 0, 0},
+        {"a BMP using 2^31 colours in a table of 2", paletteBmp(0x80000000u), 0, 0},
+        {"a JPEG with an APP0 of no length", jpegOfEmptyApp0, 1, 1},
+        {"a JPEG with a quantisation table of no length",
+         jpeg.substr(0, 2) + testsupport::bytesOf({0xFF, 0xDB, 0, 0}) + jpeg.substr(2), 0, 0},
         // The phone platform's own chunk before the header, which the decoder reads.
         {"a phone bundle's PNG", png.substr(0, 8) + testsupport::bytesOf({0, 0, 0, 4, 'C', 'g', 'B', 'I', 0x50, 0, 0x20,
                                                                           2, 0x2b, 0xd5, 0xb3, 0x7f}) + png.substr(8),
@@ -274,6 +301,18 @@ TEST_F(ImageTest, APictureLoadsOnlyWhenItsHeaderIsSound) {
             EXPECT_EQ(image->width(), c.width);
             EXPECT_EQ(image->height(), c.height);
         }
+    }
+    // The JPEG with an empty segment decodes too, from bytes and from its file.
+    testsupport::writeFileBytes(home / "empty-app0.jpg", jpegOfEmptyApp0);
+    int width = 0, height = 0;
+    for (std::uint8_t* pixels :
+         {decodeImageData(jpegOfEmptyApp0.data(), jpegOfEmptyApp0.size(), &width, &height, GL_UNSIGNED_BYTE, 4, false,
+                          false),
+          decodeImageFile(home / "empty-app0.jpg", &width, &height, GL_UNSIGNED_BYTE, 4, false, false)}) {
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_GT(pixels[0], 245);
+        EXPECT_LT(pixels[1], 10);
+        freeImageData(pixels);
     }
     foundation::AppHome::setRoot("");
 }

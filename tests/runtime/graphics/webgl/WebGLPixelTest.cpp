@@ -18,7 +18,6 @@
 #include "platform/gl/HeadlessFrameSink.h"
 #include "platform/gl/ShaderCompileWatch.h"
 #include "runtime/graphics/gl/GLFrame.h"
-#include "runtime/core/foundation/Base64.h"
 #include "runtime/graphics/gl/GLContextFixture.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/services/files/FileSystem.h"
@@ -176,7 +175,7 @@ TEST_F(WebGLPixelTest, TriangleReadsBackAndExportsTheSamePicture) {
 
     std::string url = context->toDataURL();
     ASSERT_EQ(url.rfind("data:image/png;base64,", 0), 0u);
-    std::string png = base64Decode(extractDataUrlPayload(url));
+    std::string png = dataUrlBytes(url);
     int width = 0;
     int height = 0;
     std::uint8_t* decoded = decodeImageData(png.data(), png.size(), &width, &height, GL_UNSIGNED_BYTE, 4, false, false);
@@ -858,7 +857,7 @@ TEST_F(WebGLPixelTest, ExportsAreTheRightWayUpWhereverTheCanvasDraws) {
             EXPECT_EQ(pixelAt(picture, 3, kSize - 2), 0x0000ffffu) << what << ": the bottom row";
         };
         int width = 0, height = 0;
-        const std::string png = base64Decode(extractDataUrlPayload(gl.toDataURL()));
+        const std::string png = dataUrlBytes(gl.toDataURL());
         std::uint8_t* decoded =
             decodeImageData(png.data(), png.size(), &width, &height, GL_UNSIGNED_BYTE, 4, false, false);
         expectUpright("toDataURL", decoded, width, height);

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     for (BatchObject* o : objects) o->releaseRef();
     // The targets go with their contexts' next target; drop them now.
-    world->webgl->setBatchTarget(nullptr);
-    world->canvas->setBatchTarget(nullptr);
+    world->webgl->dropBatchTargets();
+    world->canvas->dropBatchTargets();
     return 0;
 }
