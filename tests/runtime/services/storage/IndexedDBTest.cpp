@@ -346,13 +346,15 @@ TEST_F(IndexedDBTest, IndexNamesBelongToTheirStore) {
               "[{\"name\":\"byName\",\"keyPath\":\"name\",\"unique\":true,\"column\":\"name\"}]}");
     // An index whose key path has no column of its own (a store of other keys keeps its
     // records whole in "value", which no other case of it may take; a column of another
-    // letter case) gets one of its own.
+    // letter case) gets one of its own. Index names equal but for case are two names.
     EXPECT_EQ(evalString("[seen[1].store_createIndex('items', 'byValue', 'Value', true),"
-                         " seen[1].store_createIndex('users', 'byCase', 'NAME', true)].join()"),
-              ",");
+                         " seen[1].store_createIndex('users', 'byCase', 'NAME', true),"
+                         " seen[1].store_createIndex('users', 'BYNAME', 'name', false)].join()"),
+              ",,");
     EXPECT_EQ(evalString("JSON.parse(seen[1].store_info('items')).indexes[0].column + ',' +"
-                         "JSON.parse(seen[1].store_info('users')).indexes[1].column"),
-              "\x01index 1,\x01index 3");
+                         "JSON.parse(seen[1].store_info('users')).indexes.map(function (i) {"
+                         "  return i.name + ' ' + i.column; }).join()"),
+              "\x01index 1,byName name,byCase \x01index 3,BYNAME name");
 }
 
 // Any name is a store's, also those SQLite would not take for a table as they are (empty,
