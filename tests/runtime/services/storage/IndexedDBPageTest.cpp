@@ -5,7 +5,7 @@
 // version wrote reads back the same. Scripts record what they see as "idb ..." texts.
 #include <sqlite3.h>
 
-#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,7 @@ namespace runtimetest {
 namespace {
 
 // open(name, version, upgrade(db, transaction), then(db)) records an open that fails, and
-// an upgrade that aborts; put(store, value, label) records a write that fails (and keeps its
+// an upgrade that aborts; put(request, label) records a request that fails (and keeps its
 // transaction going); show(x) is x as JSON.
 const char* kHelpers =
     "function open(name, version, upgrade, then) {"
