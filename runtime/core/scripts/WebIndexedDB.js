@@ -328,18 +328,31 @@
         var kept = JSON.parse(field.clone);
         return { tag: kept[0], value: function () { return decodeClone(kept[1], seen || [], blocksOf(field, bytes)); } };
     }
-    var wholeValueColumn = 'value';
+    /* A value kept whole is the column "value" of a store whose key lies elsewhere (or was,
+     * in earlier versions, of any store), and the column "\x01record" of a store whose
+     * records are their rows otherwise; columns "\x01index <n>" hold index values apart. */
+    var wholeValueColumn = 'value', recordColumn = '\x01record';
+    function isLayerColumn(name) { return name === recordColumn || /^\x01index \d+$/.test(name); }
+    // The value a row keeps whole, as {value()}; null for a row of properties.
+    function wholeOfRow(row, bytes) {
+        var columns = [recordColumn, wholeValueColumn];
+        for (var i = 0; i < columns.length; i++) {
+            var whole = row[columns[i]];
+            if (whole !== null && typeof whole === 'object' && 'clone' in whole) {
+                var kept = fieldValue(whole, bytes);
+                if (kept.tag === wholeValueColumn) return kept;
+            }
+        }
+        return null;
+    }
     // A row is the record it holds: its properties, or the value kept whole; the key column
     // of a store whose key lies elsewhere in the value is left out.
     function recordOfRow(row, bytes, info) {
-        var whole = row[wholeValueColumn];
-        if (whole !== null && typeof whole === 'object' && 'clone' in whole) {
-            var kept = fieldValue(whole, bytes);
-            if (kept.tag === wholeValueColumn) return kept.value();
-        }
+        var whole = wholeOfRow(row, bytes);
+        if (whole) return whole.value();
         var record = {}, clones = [], seen = [];
         Object.keys(row).forEach(function (key) {
-            if (key === info.column && !info.inline) return;
+            if ((key === info.column && !info.inline) || isLayerColumn(key)) return;
             var value = fieldValue(row[key], bytes, seen);
             if ('plain' in value) setOwn(record, key, value.plain);
             else if (value.tag === 'key') setOwn(record, key, value.value());
@@ -519,9 +532,7 @@
                 return;
             }
         }
-        var queued = state.queued;
-        state.queued = [];
-        queued.forEach(function (run) { run(); });
+        runQueued(transaction);
         soon(function () { finishIfDone(transaction); });
     }
     // A transaction whose requests are all done, and none placed since, commits.
@@ -601,9 +612,20 @@
         if (state.finished) throw idbError('InvalidStateError', 'The transaction has finished.');
         if (state.entry().running) soon(function () { finishIfDone(this); }.bind(this));
     };
-    // Runs (or, before the transaction starts, queues) a request's native call; what the
-    // call delivers settles the request, unless the transaction ended first. An outcome the
-    // call knows at once (a refusal) is heard on a later turn all the same.
+    // Runs the requests waiting in order, until one holds back those after it.
+    function runQueued(transaction) {
+        var state = privateOf(transaction);
+        while (state.queued.length > 0 && !state.holding) state.queued.shift()();
+    }
+    // Whether a request placed now runs now (else it waits in the transaction's queue).
+    function runsNow(transaction) {
+        var state = privateOf(transaction);
+        return state.entry().running && !state.holding;
+    }
+    // Runs (or, before the transaction starts and while an index takes the values of the
+    // records there are, queues) a request's native call; what the call delivers settles the
+    // request, unless the transaction ended first. An outcome the call knows at once (a
+    // refusal) is heard on a later turn all the same.
     function placeRequest(transaction, request, call) {
         var state = privateOf(transaction), calling = false;
         state.pending++;
@@ -632,7 +654,7 @@
                 calling = false;
             }
         };
-        if (state.entry().running) run();
+        if (runsNow(transaction)) run();
         else state.queued.push(run);
         return request;
     }
@@ -671,6 +693,7 @@
         info.keyPath = info.keyPath === undefined ? null : info.keyPath;
         // The key is a property of the record itself: the record's properties are the row.
         info.inline = typeof info.keyPath === 'string' && info.keyPath !== '' && info.keyPath.indexOf('.') < 0;
+        info.indexes = info.indexes || [];
         return infos[name] = info;
     }
     function IDBObjectStore() { throw new TypeError('Illegal constructor'); }
@@ -685,9 +708,10 @@
         store.transaction = transaction;
         store.keyPath = info.keyPath;
         store.autoIncrement = !!info.autoIncrement;
-        store.indexNames = storeNameList([]);
+        store.indexNames = indexNameList(info);
         return store;
     }
+    function indexNameList(info) { return storeNameList(info.indexes.map(function (index) { return index.name; })); }
     function storeRequest(store, call) {
         return placeRequest(store.transaction, makeRequest(IDBRequest.prototype, store, store.transaction), call);
     }
@@ -746,12 +770,22 @@
             }
         }
         var seen = new Map(), turn = 0, fields = {};
+        // What the store's indexes take of the value, whatever keeps it.
+        var indexed = info.indexes.map(function (index) {
+            return { column: index.column, own: index.column !== index.keyPath,
+                     value: indexValue(value, index.keyPath) };
+        });
         // A plain object of a store whose key is one of its properties becomes a row of its
-        // properties (unless a property's name has a lone surrogate, which a column's name
-        // would not keep); any other value is kept whole beside its key. A string with a lone
-        // surrogate is kept as a structured value, whose text spells it out.
+        // properties (unless a property's name cannot be a column's: one with a lone
+        // surrogate, which a column's name would not keep, a NUL, or "\x01" first, which
+        // begins the layer's own columns); any other value is kept whole beside its key, and
+        // so is a record that the store's table has no columns for (the native store says
+        // so). A string with a lone surrogate is kept as a structured value, whose text
+        // spells it out.
         var spread = keyPath !== null && info.inline && toStringTag(value) === 'Object' && !privates.has(value) &&
-            !Object.keys(value).some(hasLoneSurrogate);
+            !Object.keys(value).some(function (name) {
+                return hasLoneSurrogate(name) || name.indexOf('\0') >= 0 || name.charAt(0) === '\x01';
+            });
         if (spread) {
             Object.keys(value).forEach(function (name) {
                 if (name === keyPath) return;
@@ -763,20 +797,44 @@
                     fields[name] = cloneField(turn++, encodeClone(v, seen, blocks), blocks);
                 }
             });
-            return { key: key, generated: generated, fields: fields, spread: true };
+            return { key: key, generated: generated, fields: fields, spread: true, indexed: indexed };
         }
-        var wholeBlocks = [];
-        return { key: key, generated: generated, node: encodeClone(value, seen, wholeBlocks), blocks: wholeBlocks };
+        var write = { key: key, generated: generated, indexed: indexed };
+        keepWhole(write, value);
+        return write;
     }
-    // The row of a prepared write, once its key is known.
+    // The prepared write keeps the value whole.
+    function keepWhole(write, value) {
+        write.blocks = [];
+        write.node = encodeClone(value, new Map(), write.blocks);
+        write.spread = false;
+    }
+    // The value of an index's column for a value: its key at the index's key path, a
+    // string, number or boolean as itself (as a row of properties keeps it), another key
+    // as its encoding; undefined where the value has none.
+    function indexValue(value, keyPath) {
+        var found = valueAtKeyPath(value, keyPath);
+        if (found === null || found.key === undefined) return undefined;
+        var v = found.key;
+        if ((typeof v === 'string' && !hasLoneSurrogate(v)) || typeof v === 'number' || typeof v === 'boolean')
+            return v;
+        var key = keyOf(v);
+        return key === undefined ? undefined : storedKey(key);
+    }
+    // The row of a prepared write, once its key is known. A row of properties holds an
+    // index's values in the indexed property's column, or in the index's own; a row that
+    // keeps its value whole holds them all beside it.
     function rowOf(store, write) {
         var info = privateOf(store).info, row = {};
+        write.indexed.forEach(function (index) {
+            if (index.value !== undefined && !(write.spread && !index.own)) row[index.column] = index.value;
+        });
         if (write.spread) {
             Object.keys(write.fields).forEach(function (name) { row[name] = write.fields[name]; });
         } else {
             if (write.generated && info.keyPath !== null && !injectKey(write.node, info.keyPath, write.key))
                 return null;
-            row[wholeValueColumn] = cloneField(wholeValueColumn, write.node, write.blocks);
+            row[info.inline ? recordColumn : wholeValueColumn] = cloneField(wholeValueColumn, write.node, write.blocks);
         }
         row[info.column] = storedKey(write.key);
         return row;
@@ -784,7 +842,13 @@
     function writeRecord(store, value, key, overwrite) {
         requireActive(store.transaction, true);
         var write = prepareWrite(store, value, key);
-        var info = privateOf(store).info;
+        var info = privateOf(store).info, whole = null;
+        // A record whose properties the store's table has no columns for is kept whole: as
+        // the value is now, when its request waits for its transaction to start.
+        if (write.spread && !runsNow(store.transaction)) {
+            whole = {};
+            keepWhole(whole, value);
+        }
         return storeRequest(store, function (native, callbacks) {
             if (write.generated) {
                 write.key = native.store_generateKey(store.name);
@@ -792,11 +856,23 @@
             } else if (info.autoIncrement && typeof write.key === 'number') {
                 native.store_generateKey(store.name, write.key);
             }
-            var row = rowOf(store, write);
-            if (!row) return callbacks.fail(idbError('DataError', 'A generated key could not be inserted into the value.'));
             var done = nativeCallbacks(callbacks, function () { return write.key; });
-            if (overwrite) native.store_put(store.name, done, info.column, row);
-            else native.store_add(store.name, done, row);
+            function place() {
+                var row = rowOf(store, write);
+                if (!row) throw idbError('DataError', 'A generated key could not be inserted into the value.');
+                return overwrite ? native.store_put(store.name, done, info.column, row)
+                    : native.store_add(store.name, done, row);
+            }
+            if (place() !== false) return;
+            if (!write.spread) throw idbError('UnknownError', 'The record could not be stored.');
+            if (whole) {
+                write.node = whole.node;
+                write.blocks = whole.blocks;
+                write.spread = false;
+            } else {
+                keepWhole(write, value);
+            }
+            if (place() === false) throw idbError('UnknownError', 'The record could not be stored.');
         });
     }
     IDBObjectStore.prototype.put = function (value, key) { return writeRecord(this, value, key, true); };
@@ -888,16 +964,74 @@
     };
     IDBObjectStore.prototype.openCursor = function (query, direction) { return openCursor(this, query, direction, false); };
     IDBObjectStore.prototype.openKeyCursor = function (query, direction) { return openCursor(this, query, direction, true); };
+    /* Indexes belong to their store. An index made over records that the SQL index could
+     * not read (kept whole, or any for an index with a column of its own) takes their values
+     * in a request of its transaction, which holds back the requests placed after it until
+     * they are written (theirs come later); the transaction aborts with ConstraintError when
+     * the values break the index's uniqueness. */
+    // The store's indexes as the native store lists them now.
+    function readIndexes(store) {
+        var state = privateOf(store), fresh = {};
+        try { fresh = JSON.parse(state.native.store_info(store.name) || '{}'); } catch (e) { fresh = {}; }
+        state.info.indexes = fresh.indexes || [];
+        store.indexNames = indexNameList(state.info);
+    }
+    function fillIndex(store, index, error) {
+        var transaction = store.transaction, state = privateOf(transaction);
+        function release() {
+            state.holding = false;
+            runQueued(transaction);
+        }
+        function fail(name) {
+            release();
+            abortTransaction(transaction, idbError(name, 'The index could not be made.'));
+        }
+        storeRequest(store, function (native, callbacks) {
+            if (error) return abortTransaction(transaction, idbError(error, 'The index could not be made.'));
+            state.holding = true;
+            native.store_openCursor(store.name, {
+                onSuccess: function (text, bytes) {
+                    if (state.finished) return;
+                    var rows, info = privateOf(store).info, own = index.column !== index.keyPath;
+                    try { rows = parseRows(text); } catch (e) { return fail('UnknownError'); }
+                    for (var i = 0; i < rows.length; i++) {
+                        var whole = wholeOfRow(rows[i], bytes);
+                        if (!whole && !own) continue;
+                        var value;
+                        try {
+                            var record = whole ? whole.value() : recordOfRow(rows[i], bytes, info);
+                            value = indexValue(record, index.keyPath);
+                        } catch (e) {
+                            return fail('UnknownError');
+                        }
+                        if (value === undefined) continue;
+                        var failed = native.store_setIndexValue(store.name, index.column,
+                                                               storedKey(rowKey(rows[i], bytes, info)), value);
+                        if (failed) return fail(failed);
+                    }
+                    release();
+                    callbacks.succeed(undefined);
+                },
+                onError: function () { if (!state.finished) fail('UnknownError'); }
+            });
+        });
+    }
     IDBObjectStore.prototype.createIndex = function (name, keyPath, options) {
-        var state = privateOf(this);
-        state.native.store_createIndex(this.name, String(name), String(keyPath), !!(options && options.unique));
-        var names = Array.prototype.slice.call(this.indexNames);
-        names.push(String(name));
-        this.indexNames = storeNameList(names);
-        return { name: String(name), keyPath: keyPath, unique: !!(options && options.unique), objectStore: this };
+        var state = privateOf(this), unique = !!(options && options.unique);
+        name = String(name);
+        if (this.indexNames.contains(name))
+            throw idbError('ConstraintError', 'An index with the specified name already exists.');
+        var error = state.native.store_createIndex(this.name, name, String(keyPath), unique);
+        readIndexes(this);
+        var made = state.info.indexes.filter(function (index) { return index.name === name; })[0];
+        if (error || (made && state.native.store_unindexed(this.name, made.column))) fillIndex(this, made, error);
+        return { name: name, keyPath: keyPath, unique: unique, objectStore: this };
     };
     IDBObjectStore.prototype.deleteIndex = function (name) {
-        privateOf(this).native.store_deleteIndex(this.name, String(name));
+        name = String(name);
+        if (!this.indexNames.contains(name)) throw idbError('NotFoundError', 'No index named ' + name + '.');
+        privateOf(this).native.store_deleteIndex(this.name, name);
+        readIndexes(this);
     };
 
     /* Cursors walk the records read when they open, in key order (or the reverse); each

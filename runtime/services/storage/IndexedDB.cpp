@@ -335,12 +335,13 @@ int closeFile(IndexedDBFile* file) {
 }
 
 // The columns of a table; empty when there is no such table.
-std::set<std::string> columnsOf(sqlite3* handle, const std::string& table,
-                                SqlStatementCache* cache = nullptr) {
-    std::set<std::string> columns;
-    SqlStatement info(handle, "SELECT name FROM pragma_table_info(?1)", cache);
-    info.bindText(1, table);
-    while (info.step() == SQLITE_ROW) columns.insert(info.columnText(0));
+// (Read from a select of no rows, which SQLite prepares again after a change of the table: far
+// cheaper than its table_info pragma for a table of many columns.)
+IndexedDBColumns columnsOf(sqlite3* handle, const std::string& table, SqlStatementCache* cache = nullptr) {
+    IndexedDBColumns columns;
+    SqlStatement select(handle, selectSql("", quoteSqlIdentifier(table), "") + " LIMIT 0", cache);
+    if (select.step() != SQLITE_DONE) return columns;
+    for (int i = 0, n = select.columnCount(); i < n; ++i) columns.insert(select.columnName(i));
     return columns;
 }
 
@@ -348,8 +349,17 @@ std::set<std::string> columnsOf(sqlite3* handle, const std::string& table,
 // matches no row.
 bool lacksColumn(sqlite3* handle, const std::string& store, const std::string& column,
                  SqlStatementCache* cache = nullptr) {
-    std::set<std::string> columns = columnsOf(handle, store, cache);
+    IndexedDBColumns columns = columnsOf(handle, store, cache);
     return !columns.empty() && columns.count(column) == 0;
+}
+
+// Adds the columns to the table; SQLite's result code.
+int addColumns(sqlite3* handle, const std::string& table, const std::vector<std::string>& columns) {
+    for (const std::string& column : columns) {
+        int rc = execCode(handle, "ALTER TABLE " + quoteSqlIdentifier(table) + " ADD " + quoteSqlIdentifier(column));
+        if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
 }
 
 // Versions are whole numbers from 1 to 2^53 - 1, kept in the file's two 32-bit header
@@ -382,6 +392,78 @@ bool isPropertyName(const std::string& keyPath) {
 
 // The highest key a generator gives.
 constexpr double kLargestGeneratedKey = 9007199254740992.0;  // 2^53
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// A name as SQLite compares names: ASCII letters in one case.
+std::string foldCase(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The prefixes of the names the layer gives: a store's table where SQLite would not take the
+// store's name, and an index (and the column of its values, where it needs one).
+constexpr std::string_view kStoreTablePrefix = "\x01store ";
+constexpr std::string_view kIndexPrefix = "\x01index ";
+
+// SQLite keeps names beginning with "sqlite_" (in any case) for its own tables.
+bool isSqliteName(std::string_view name) { return foldCase(name.substr(0, 7)) == "sqlite_"; }
+
+// Whether SQLite takes a store's name as its table's as it is: SQL text holds no NUL, and
+// names beginning with "\x01" are the layer's.
+bool isPlainTableName(std::string_view name) {
+    return !name.empty() && name.find('\0') == std::string_view::npos && name[0] != '\x01' && !isSqliteName(name);
+}
+
+// The longest property name that gets a column of its own: each statement on a table names
+// its columns, and SQLite reads a table's whole definition at every open and every change.
+constexpr size_t kLongestColumnName = 255;
+
+// Whether a record property's name may be a column's (names beginning with "\x01" are the
+// layer's own columns).
+bool canBeColumn(std::string_view name) {
+    return name.size() <= kLongestColumnName && name.find('\0') == std::string_view::npos &&
+           (name.empty() || name[0] != '\x01');
+}
+
+// The layer's own columns: the one of a record kept whole, and those of indexes' values.
+bool isLayerColumn(std::string_view name) {
+    if (name == IndexedDBDatabase::kRecordColumn) return true;
+    if (!startsWith(name, kIndexPrefix) || name.size() == kIndexPrefix.size()) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kIndexPrefix.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The names of the file's tables and indexes (and the rest of its schema), folded.
+std::set<std::string> schemaNames(sqlite3* handle) {
+    std::set<std::string> names;
+    SqlStatement stmt(handle, "SELECT name FROM sqlite_master");
+    while (stmt.step() == SQLITE_ROW) names.insert(foldCase(stmt.columnText(0)));
+    return names;
+}
+
+// "<prefix><n>" for the first n from 1 that names nothing of the schema, nor any of `taken`,
+// in any case.
+std::string freeName(sqlite3* handle, std::string_view prefix, const IndexedDBColumns& taken = {}) {
+    std::set<std::string> names = schemaNames(handle);
+    for (const std::string& name : taken) names.insert(foldCase(name));
+    for (uint64_t n = 1;; ++n) {
+        std::string name = std::string(prefix) + std::to_string(n);
+        if (!names.count(foldCase(name))) return name;
+    }
+}
+
+// The table's primary-key column; "id" when there is none or no such table.
+std::string keyColumnOf(sqlite3* handle, const std::string& table, SqlStatementCache* cache) {
+    std::string key = "id";
+    SqlStatement stmt(handle, "SELECT name, pk FROM pragma_table_info(?1)", cache);
+    stmt.bindText(1, table);
+    while (stmt.step() == SQLITE_ROW)
+        if (stmt.columnInt64(1) != 0) key = stmt.columnText(0);
+    return key;
+}
 
 }  // namespace
 
@@ -609,102 +691,205 @@ void IndexedDBDatabase::settleUpgrade() {
     (void)error;  // the next writes fail and tell the script
 }
 
+std::string IndexedDBDatabase::tableOf(const std::string& store) {
+    if (!handle_) return std::string();
+    settleBatch(handle_);
+    std::string info = quoteSqlIdentifier(kStoreInfoTable);
+    {
+        // Fails to prepare in a file where no store needed a table of the layer's naming.
+        SqlStatement named(handle_, selectSql("\"table\"", info, "\"name\" = ?1 AND \"table\" IS NOT NULL"),
+                           statements_);
+        named.bindText(1, store);
+        if (named.step() == SQLITE_ROW) return named.columnText(0);
+    }
+    if (store.empty() || store.find('\0') != std::string::npos || isSqliteName(store) || store == kStoreInfoTable ||
+        store == kIndexInfoTable)
+        return std::string();
+    // Only a table of exactly the store's name is its own (SQLite would find one of
+    // another letter case).
+    SqlStatement table(handle_, selectSql("1", "sqlite_master", "type = 'table' AND name = ?1"), statements_);
+    table.bindText(1, store);
+    if (table.step() != SQLITE_ROW) return std::string();
+    // A table of the layer's naming is some other store's.
+    if (store[0] == '\x01') {
+        SqlStatement taken(handle_, selectSql("1", info, "\"table\" = ?1"), statements_);
+        taken.bindText(1, store);
+        if (taken.step() == SQLITE_ROW) return std::string();
+    }
+    return store;
+}
+
 bool IndexedDBDatabase::createObjectStore(const std::string& store, const std::vector<std::string>& keyPaths,
                                           bool autoIncrement) {
     std::shared_ptr<bool> failed;
-    if (store.empty() || store == kStoreInfoTable || !beginWrite(failed)) return false;
+    if (!beginWrite(failed) || !tableOf(store).empty()) return false;
     bool hasKeyPath = !keyPaths.empty();
     std::string keyPath = hasKeyPath ? keyPaths.front() : std::string();
     std::string column = isPropertyName(keyPath) ? keyPath : std::string("id");
-    if (!exec(handle_, "CREATE TABLE " + quoteSqlIdentifier(store) + " (" + quoteSqlIdentifier(column) +
+    // A name SQLite would not take, or that another table or index has but for letter case,
+    // gets a table of the layer's naming.
+    std::string table = store;
+    if (!isPlainTableName(store) || schemaNames(handle_).count(foldCase(store)))
+        table = freeName(handle_, kStoreTablePrefix);
+    bool named = table != store;
+    if (!exec(handle_, "CREATE TABLE " + quoteSqlIdentifier(table) + " (" + quoteSqlIdentifier(column) +
                            " PRIMARY KEY)"))
         return false;
     std::string info = quoteSqlIdentifier(kStoreInfoTable);
     exec(handle_, "CREATE TABLE IF NOT EXISTS " + info +
-                      " (\"name\" PRIMARY KEY, \"keyPath\", \"autoIncrement\", \"current\")");
-    SqlStatement keep(handle_, "INSERT OR REPLACE INTO " + info + " VALUES (?1, ?2, ?3, 1)");
+                      " (\"name\" PRIMARY KEY, \"keyPath\", \"autoIncrement\", \"current\", \"table\")");
+    // The settings of earlier versions have no column for the table's name.
+    if (named && lacksColumn(handle_, kStoreInfoTable, "table") &&
+        !exec(handle_, "ALTER TABLE " + info + " ADD \"table\""))
+        return false;
+    SqlStatement keep(handle_, "INSERT OR REPLACE INTO " + info +
+                                   " (\"name\", \"keyPath\", \"autoIncrement\", \"current\"" +
+                                   (named ? ", \"table\") VALUES (?1, ?2, ?3, 1, ?4)" : ") VALUES (?1, ?2, ?3, 1)"));
     keep.bindText(1, store);
     if (hasKeyPath)
         keep.bindText(2, keyPath);
     else
         keep.bindNull(2);
     keep.bindInt64(3, autoIncrement ? 1 : 0);
+    if (named) keep.bindText(4, table);
     return keep.run();
 }
 
 void IndexedDBDatabase::deleteObjectStore(const std::string& store) {
     std::shared_ptr<bool> failed;
-    if (store.empty() || store == kStoreInfoTable || !beginWrite(failed)) return;
-    if (!exec(handle_, "DROP TABLE " + quoteSqlIdentifier(store))) return;
+    if (!beginWrite(failed)) return;
+    std::string table = tableOf(store);
+    if (table.empty() || !exec(handle_, "DROP TABLE " + quoteSqlIdentifier(table))) return;
+    // Both fail harmlessly where nothing was kept.
     SqlStatement forget(handle_,
                         "DELETE FROM " + quoteSqlIdentifier(kStoreInfoTable) + " WHERE \"name\" = ?1");
     forget.bindText(1, store);
-    forget.run();  // fails harmlessly when no store kept settings
+    forget.run();
+    SqlStatement forgetIndexes(handle_,
+                               "DELETE FROM " + quoteSqlIdentifier(kIndexInfoTable) + " WHERE \"store\" = ?1");
+    forgetIndexes.bindText(1, store);
+    forgetIndexes.run();
 }
 
 int IndexedDBDatabase::close() { return leaveFile(); }
 
-bool IndexedDBDatabase::hasObjectStore(const std::string& store) {
-    if (store.empty() || store == kStoreInfoTable || !handle_) return false;
-    settleBatch(handle_);
-    SqlStatement stmt(handle_, selectSql("name", "sqlite_master", "type = 'table' AND name = ?1"),
-                      statements_);
-    stmt.bindText(1, store);
-    return stmt.step() == SQLITE_ROW;
-}
+bool IndexedDBDatabase::hasObjectStore(const std::string& store) { return !tableOf(store).empty(); }
 
 std::vector<std::string> IndexedDBDatabase::objectStoreNames() {
     std::vector<std::string> names;
     if (!handle_) return names;
     settleBatch(handle_);
+    // The stores whose tables the layer named, then the tables named as their stores.
+    std::set<std::string> named;
+    SqlStatement own(handle_, selectSql("\"name\", \"table\"", quoteSqlIdentifier(kStoreInfoTable),
+                                        "\"table\" IS NOT NULL"));
+    while (own.step() == SQLITE_ROW) {
+        names.push_back(own.columnText(0));
+        named.insert(own.columnText(1));
+    }
     SqlStatement stmt(handle_, selectSql("name", "sqlite_master",
                                          "type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-                                         "ESCAPE '\\' AND name <> ?1"));
+                                         "ESCAPE '\\' AND name <> ?1 AND name <> ?2"));
     stmt.bindText(1, kStoreInfoTable);
-    while (stmt.step() == SQLITE_ROW) names.push_back(stmt.columnText(0));
+    stmt.bindText(2, kIndexInfoTable);
+    while (stmt.step() == SQLITE_ROW) {
+        std::string name = stmt.columnText(0);
+        if (!named.count(name)) names.push_back(std::move(name));
+    }
     return names;
 }
 
 std::string IndexedDBDatabase::getKeyPath(const std::string& store) {
-    std::string key = "id";
-    if (!handle_) return key;
-    settleBatch(handle_);
-    SqlStatement stmt(handle_, "SELECT name, pk FROM pragma_table_info(?1)", statements_);
-    stmt.bindText(1, store);
-    while (stmt.step() == SQLITE_ROW)
-        if (stmt.columnInt64(1) != 0) key = stmt.columnText(0);
-    return key;
+    if (!handle_) return "id";
+    return keyColumnOf(handle_, tableOf(store), statements_);
+}
+
+std::vector<IndexedDBDatabase::Index> IndexedDBDatabase::indexesOf(const std::string& store,
+                                                                   const std::string& table) {
+    std::vector<Index> list;
+    std::set<std::string> kept;
+    SqlStatement read(handle_,
+                      selectSql("\"name\", \"keyPath\", \"unique\", \"index\", \"column\"",
+                                quoteSqlIdentifier(kIndexInfoTable), "\"store\" = ?1") +
+                          " ORDER BY rowid",
+                      statements_);
+    read.bindText(1, store);
+    while (read.step() == SQLITE_ROW) {
+        Index index;
+        index.name = read.columnText(0);
+        index.keyPath = read.columnText(1);
+        index.unique = read.columnInt64(2) != 0;
+        index.sqlName = read.columnText(3);
+        index.column = read.columnText(4);
+        kept.insert(index.sqlName);
+        list.push_back(std::move(index));
+    }
+    // Earlier versions named SQLite's index as the page's, over the key path's column.
+    SqlStatement old(handle_,
+                     selectSql("name", "sqlite_master", "type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL"));
+    old.bindText(1, table);
+    while (old.step() == SQLITE_ROW) {
+        Index index;
+        index.name = index.sqlName = old.columnText(0);
+        if (kept.count(index.name)) continue;
+        SqlStatement column(handle_, "SELECT name FROM pragma_index_info(?1)");
+        column.bindText(1, index.name);
+        if (column.step() == SQLITE_ROW) index.keyPath = index.column = column.columnText(0);
+        SqlStatement unique(handle_, "SELECT \"unique\" FROM pragma_index_list(?1) WHERE name = ?2");
+        unique.bindText(1, table);
+        unique.bindText(2, index.name);
+        index.unique = unique.step() == SQLITE_ROW && unique.columnInt64(0) != 0;
+        list.push_back(std::move(index));
+    }
+    return list;
 }
 
 std::string IndexedDBDatabase::storeInfo(const std::string& store) {
-    if (!hasObjectStore(store)) return std::string();
-    std::string column = getKeyPath(store);
+    std::string table = tableOf(store);
+    if (table.empty()) return std::string();
+    std::string column = keyColumnOf(handle_, table, statements_);
     rapidjson::StringBuffer out;
     rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    auto text = [&writer](const std::string& value) {
+        writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+    };
     writer.StartObject();
     writer.Key("column");
-    writer.String(column.c_str());
+    text(column);
     SqlStatement read(handle_, selectSql("\"keyPath\", \"autoIncrement\"",
                                          quoteSqlIdentifier(kStoreInfoTable), "\"name\" = ?1"));
     read.bindText(1, store);
     if (read.step() == SQLITE_ROW) {
         writer.Key("keyPath");
-        if (read.columnType(0) == SQLITE_NULL) {
+        if (read.columnType(0) == SQLITE_NULL)
             writer.Null();
-        } else {
-            std::string keyPath = read.columnText(0);
-            writer.String(keyPath.data(), static_cast<rapidjson::SizeType>(keyPath.size()));
-        }
+        else
+            text(read.columnText(0));
         writer.Key("autoIncrement");
         writer.Bool(read.columnInt64(1) != 0);
     } else {
         writer.Key("keyPath");
-        writer.String(column.c_str());
+        text(column);
         writer.Key("autoIncrement");
         writer.Bool(false);
         writer.Key("legacy");
         writer.Bool(true);
     }
+    writer.Key("indexes");
+    writer.StartArray();
+    for (const Index& index : indexesOf(store, table)) {
+        writer.StartObject();
+        writer.Key("name");
+        text(index.name);
+        writer.Key("keyPath");
+        text(index.keyPath);
+        writer.Key("unique");
+        writer.Bool(index.unique);
+        writer.Key("column");
+        text(index.column);
+        writer.EndObject();
+    }
+    writer.EndArray();
     writer.EndObject();
     return std::string(out.GetString(), out.GetSize());
 }
@@ -733,36 +918,141 @@ double IndexedDBDatabase::generateKey(const std::string& store, const double* gi
     return given ? next : current;
 }
 
-void IndexedDBDatabase::createIndex(const std::string& store, const std::string& index, const std::string& keyPath,
-                                   bool unique) {
+std::string IndexedDBDatabase::createIndex(const std::string& store, const std::string& index,
+                                           const std::string& keyPath, bool unique) {
     std::shared_ptr<bool> failed;
-    if (store.empty() || !beginWrite(failed)) return;
-    // The indexed property becomes a column now, as it would with the first record that
-    // has it, so the index covers it from the start.
-    if (lacksColumn(handle_, store, keyPath))
-        exec(handle_, "ALTER TABLE " + quoteSqlIdentifier(store) + " ADD " + quoteSqlIdentifier(keyPath));
-    exec(handle_, std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + quoteSqlIdentifier(index) + " ON " +
-                      quoteSqlIdentifier(store) + " (" + quoteSqlIdentifier(keyPath) + ")");
-}
+    if (!beginWrite(failed)) return "UnknownError";
+    std::string table = tableOf(store);
+    if (table.empty()) return "NotFoundError";
+    for (const Index& other : indexesOf(store, table))
+        if (other.name == index) return "ConstraintError";
+    IndexedDBColumns columns = columnsOf(handle_, table, statements_);
+    std::string keyColumn = keyColumnOf(handle_, table, statements_);
+    // Whether the records' properties are the row (the store's key path is its key column,
+    // as in the stores of earlier versions that kept no settings); a store of other keys
+    // keeps its records whole beside the key column "id".
+    bool spread = true;
+    SqlStatement read(handle_, selectSql("\"keyPath\"", quoteSqlIdentifier(kStoreInfoTable), "\"name\" = ?1"));
+    read.bindText(1, store);
+    if (read.step() == SQLITE_ROW) spread = read.columnType(0) != SQLITE_NULL && read.columnText(0) == keyColumn;
 
-void IndexedDBDatabase::deleteIndex(const std::string& store, const std::string& index) {
-    std::shared_ptr<bool> failed;
-    if (store.empty() || !beginWrite(failed)) return;
-    exec(handle_, "DROP INDEX " + quoteSqlIdentifier(index));
-}
-
-std::set<std::string> IndexedDBDatabase::addMissingColumns(const std::string& store,
-                                                           const IndexedDBRecord& record) {
-    std::set<std::string> columns = columnsOf(handle_, store, statements_);
-    if (columns.empty()) return columns;  // no such store: the write that follows fails
-    for (const IndexedDBField& field : record) {
-        if (!isWritable(field) || !columns.insert(field.name).second) continue;
-        exec(handle_, "ALTER TABLE " + quoteSqlIdentifier(store) + " ADD " + quoteSqlIdentifier(field.name));
+    std::string sqlName = freeName(handle_, kIndexPrefix, columns);
+    // The key path's own column, the one its records' property has (or would have: it is
+    // made now, so that the index covers it from the start); else a column of the index's.
+    // (In a store of whole records the names of the key column and of "value" are taken.)
+    std::string column, folded = foldCase(keyPath);
+    if (isPropertyName(keyPath) && canBeColumn(keyPath) &&
+        (spread || (folded != foldCase(keyColumn) && folded != "value"))) {
+        bool clash = std::any_of(columns.begin(), columns.end(),
+                                 [&](const std::string& name) { return foldCase(name) == folded; });
+        if (columns.count(keyPath))
+            column = keyPath;
+        else if (!clash && columns.size() < kRecordColumns &&
+                 exec(handle_, "ALTER TABLE " + quoteSqlIdentifier(table) + " ADD " + quoteSqlIdentifier(keyPath)))
+            column = keyPath;
     }
-    return columns;
+    if (column.empty()) {
+        int rc = execCode(handle_, "ALTER TABLE " + quoteSqlIdentifier(table) + " ADD " + quoteSqlIdentifier(sqlName));
+        if (rc != SQLITE_OK) return errorName(rc);
+        column = sqlName;
+    }
+    int rc = execCode(handle_, std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
+                                   quoteSqlIdentifier(sqlName) + " ON " + quoteSqlIdentifier(table) + " (" +
+                                   quoteSqlIdentifier(column) + ")");
+    if (rc != SQLITE_OK) return errorName(rc);
+    std::string info = quoteSqlIdentifier(kIndexInfoTable);
+    exec(handle_, "CREATE TABLE IF NOT EXISTS " + info +
+                      " (\"store\", \"name\", \"keyPath\", \"unique\", \"index\", \"column\","
+                      " PRIMARY KEY (\"store\", \"name\"))");
+    SqlStatement keep(handle_, "INSERT INTO " + info + " VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    keep.bindText(1, store);
+    keep.bindText(2, index);
+    keep.bindText(3, keyPath);
+    keep.bindInt64(4, unique ? 1 : 0);
+    keep.bindText(5, sqlName);
+    keep.bindText(6, column);
+    rc = runCode(keep);
+    return rc == SQLITE_OK ? std::string() : errorName(rc);
 }
 
-int IndexedDBDatabase::insert(const std::string& store, const IndexedDBRecord& record) {
+bool IndexedDBDatabase::deleteIndex(const std::string& store, const std::string& index) {
+    std::shared_ptr<bool> failed;
+    if (!beginWrite(failed)) return false;
+    std::string table = tableOf(store);
+    if (table.empty()) return false;
+    for (const Index& kept : indexesOf(store, table)) {
+        if (kept.name != index) continue;
+        if (!exec(handle_, "DROP INDEX " + quoteSqlIdentifier(kept.sqlName))) return false;
+        // Fails harmlessly for an index of an earlier version.
+        SqlStatement forget(handle_, "DELETE FROM " + quoteSqlIdentifier(kIndexInfoTable) +
+                                         " WHERE \"store\" = ?1 AND \"name\" = ?2");
+        forget.bindText(1, store);
+        forget.bindText(2, index);
+        forget.run();
+        return true;
+    }
+    return false;
+}
+
+bool IndexedDBDatabase::unindexedRecords(const std::string& store, const std::string& column) {
+    std::string table = tableOf(store);
+    if (table.empty()) return false;
+    std::string condition;
+    if (!isLayerColumn(column)) {
+        // The columns of values kept whole (in a store of properties, a property's "value"
+        // may stand there too: the page script tells them apart).
+        for (const std::string& whole : columnsOf(handle_, table, statements_)) {
+            if (whole != kRecordColumn && whole != "value") continue;
+            if (!condition.empty()) condition += " OR ";
+            condition += quoteSqlIdentifier(whole) + " IS NOT NULL";
+        }
+        if (condition.empty()) return false;
+    }
+    SqlStatement any(handle_, selectSql("1", quoteSqlIdentifier(table), condition) + " LIMIT 1");
+    return any.step() == SQLITE_ROW;
+}
+
+std::string IndexedDBDatabase::setIndexValue(const std::string& store, const std::string& column,
+                                             const IndexedDBField& key, const IndexedDBField& value) {
+    std::shared_ptr<bool> failed;
+    if (!beginWrite(failed)) return "UnknownError";
+    std::string table = tableOf(store);
+    SqlStatement stmt(handle_,
+                      "UPDATE " + quoteSqlIdentifier(table) + " SET " + quoteSqlIdentifier(column) + " = ?1 WHERE " +
+                          quoteSqlIdentifier(keyColumnOf(handle_, table, statements_)) + " = ?2",
+                      statements_);
+    bindField(stmt, 1, value);
+    bindField(stmt, 2, key);
+    int rc = runCode(stmt);
+    return rc == SQLITE_OK ? std::string() : errorName(rc);
+}
+
+bool IndexedDBDatabase::planColumns(const std::string& table, const IndexedDBRecord& record, IndexedDBColumns& columns,
+                                    std::vector<std::string>& added) {
+    columns = columnsOf(handle_, table, statements_);
+    added.clear();
+    if (columns.empty()) return true;
+    IndexedDBColumns folded;  // made for the first name that has no column
+    size_t most = static_cast<size_t>(sqlite3_limit(handle_, SQLITE_LIMIT_COLUMN, -1));
+    for (const IndexedDBField& field : record) {
+        if (!isWritable(field) || columns.count(field.name)) continue;
+        bool layers = isLayerColumn(field.name);
+        if (!layers && !canBeColumn(field.name)) return false;
+        if (folded.empty()) {
+            folded.reserve(columns.size() + record.size());
+            for (const std::string& column : columns) folded.insert(foldCase(column));
+        }
+        // Another column, or another property of the record, has the name but for case.
+        if (!folded.insert(foldCase(field.name)).second) return false;
+        if (columns.size() + added.size() >= (layers ? most : kRecordColumns)) return false;
+        added.push_back(field.name);
+    }
+    columns.insert(added.begin(), added.end());
+    return true;
+}
+
+int IndexedDBDatabase::insert(const std::string& table, const IndexedDBRecord& record,
+                              const std::vector<std::string>& added) {
     std::string names, places;
     std::vector<const IndexedDBField*> values;
     for (const IndexedDBField& field : record) {
@@ -776,9 +1066,10 @@ int IndexedDBDatabase::insert(const std::string& store, const IndexedDBRecord& r
         places += '?' + std::to_string(values.size());
     }
     if (values.empty() || !handle_) return SQLITE_MISUSE;
-    addMissingColumns(store, record);
+    int rc = addColumns(handle_, table, added);
+    if (rc != SQLITE_OK) return rc;
     SqlStatement stmt(handle_,
-                      "INSERT INTO " + quoteSqlIdentifier(store) + " (" + names + ") VALUES (" + places + ")",
+                      "INSERT INTO " + quoteSqlIdentifier(table) + " (" + names + ") VALUES (" + places + ")",
                       statements_);
     for (size_t i = 0; i < values.size(); ++i) bindField(stmt, static_cast<int>(i + 1), *values[i]);
     return runCode(stmt);
@@ -810,21 +1101,32 @@ void IndexedDBDatabase::deliverRows(ScriptObject* callbacks, bool ok, const std:
     IndexedDBRequest::postText(callbacks, this, ok, text, std::move(bytes));
 }
 
-void IndexedDBDatabase::add(const std::string& store, ScriptObject* callbacks, const IndexedDBRecord& record) {
-    if (store.empty() || record.empty()) return;
+bool IndexedDBDatabase::add(const std::string& store, ScriptObject* callbacks, const IndexedDBRecord& record) {
+    if (record.empty()) return true;
     std::shared_ptr<bool> failed;
-    int rc = beginWrite(failed) ? insert(store, record) : SQLITE_ABORT;
+    int rc = SQLITE_ABORT;
+    if (beginWrite(failed)) {
+        std::string table = tableOf(store);
+        IndexedDBColumns columns;
+        std::vector<std::string> added;
+        if (!planColumns(table, record, columns, added)) return false;
+        rc = insert(table, record, added);
+    }
     IndexedDBRequest::postDone(callbacks, this, rc == SQLITE_OK, failed, errorName(rc));
+    return true;
 }
 
-void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, const std::string& keyPath,
+bool IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, const std::string& keyPath,
                             const IndexedDBRecord& record) {
-    if (store.empty()) return;
     std::shared_ptr<bool> failed;
     if (!beginWrite(failed)) {
         IndexedDBRequest::postDone(callbacks, this, false, failed);
-        return;
+        return true;
     }
+    std::string table = tableOf(store);
+    IndexedDBColumns columns;
+    std::vector<std::string> added;
+    if (!planColumns(table, record, columns, added)) return false;
     const IndexedDBField* key = nullptr;
     for (const IndexedDBField& field : record)
         if (field.name == keyPath && isWritable(field)) key = &field;
@@ -833,20 +1135,21 @@ void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
     if (key) {
         SqlStatement find(
             handle_,
-            selectSql("1", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1") + " LIMIT 1",
+            selectSql("1", quoteSqlIdentifier(table), quoteSqlIdentifier(keyPath) + " = ?1") + " LIMIT 1",
             statements_);
         bindField(find, 1, *key);
         exists = find.step() == SQLITE_ROW;
     }
     if (!exists) {
-        int rc = insert(store, record);
+        int rc = insert(table, record, added);
         IndexedDBRequest::postDone(callbacks, this, rc == SQLITE_OK, failed, errorName(rc));
-        return;
+        return true;
     }
 
     // The stored row takes the record's values, and loses the properties the record does
     // not have: a put replaces the record.
-    std::set<std::string> cleared = addMissingColumns(store, record);
+    int rc = addColumns(handle_, table, added);
+    IndexedDBColumns& cleared = columns;
     std::string assignments;
     std::vector<const IndexedDBField*> values;
     for (const IndexedDBField& field : record) {
@@ -858,14 +1161,16 @@ void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
         assignments += quoteSqlIdentifier(field.name) + " = ?" + std::to_string(values.size());
     }
     cleared.erase(keyPath);
-    for (const std::string& column : cleared) {
+    // In one order, so that the same record's text is the same statement.
+    std::vector<std::string> clearedInOrder(cleared.begin(), cleared.end());
+    std::sort(clearedInOrder.begin(), clearedInOrder.end());
+    for (const std::string& column : clearedInOrder) {
         if (!assignments.empty()) assignments += ',';
         assignments += quoteSqlIdentifier(column) + " = NULL";
     }
-    int rc = SQLITE_OK;
-    if (!assignments.empty()) {
+    if (rc == SQLITE_OK && !assignments.empty()) {
         SqlStatement stmt(handle_,
-                          "UPDATE " + quoteSqlIdentifier(store) + " SET " + assignments + " WHERE " +
+                          "UPDATE " + quoteSqlIdentifier(table) + " SET " + assignments + " WHERE " +
                               quoteSqlIdentifier(keyPath) + " = ?" + std::to_string(values.size() + 1),
                           statements_);
         for (size_t i = 0; i < values.size(); ++i) bindField(stmt, static_cast<int>(i + 1), *values[i]);
@@ -873,30 +1178,31 @@ void IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
         rc = runCode(stmt);
     }
     IndexedDBRequest::postDone(callbacks, this, rc == SQLITE_OK, failed, errorName(rc));
+    return true;
 }
 
 void IndexedDBDatabase::get(const std::string& store, ScriptObject* callbacks, const std::string& keyPath,
                             const IndexedDBField& key) {
-    if (store.empty()) return;
     std::vector<std::string> rows;
     std::string bytes;
+    std::string table = tableOf(store);
     // A key path that names no column fails the select, and matches no row.
     bool ok = !keyPath.empty() && handle_ &&
-              (selectRows(selectSql("", quoteSqlIdentifier(store), quoteSqlIdentifier(keyPath) + " = ?1"),
+              (selectRows(selectSql("", quoteSqlIdentifier(table), quoteSqlIdentifier(keyPath) + " = ?1"),
                           &key, rows, bytes) ||
-               lacksColumn(handle_, store, keyPath, statements_));
+               lacksColumn(handle_, table, keyPath, statements_));
     deliverRows(callbacks, ok, rows, std::move(bytes), false);
 }
 
 void IndexedDBDatabase::deleteRecord(const std::string& store, ScriptObject* callbacks,
                                      const IndexedDBField& key) {
-    if (store.empty()) return;
     std::shared_ptr<bool> failed;
     int rc = SQLITE_ABORT;
     if (beginWrite(failed)) {
+        std::string table = tableOf(store);
         SqlStatement stmt(handle_,
-                          "DELETE FROM " + quoteSqlIdentifier(store) + " WHERE " +
-                              quoteSqlIdentifier(getKeyPath(store)) + " = ?1",
+                          "DELETE FROM " + quoteSqlIdentifier(table) + " WHERE " +
+                              quoteSqlIdentifier(keyColumnOf(handle_, table, statements_)) + " = ?1",
                           statements_);
         bindField(stmt, 1, key);
         rc = runCode(stmt);
@@ -905,28 +1211,27 @@ void IndexedDBDatabase::deleteRecord(const std::string& store, ScriptObject* cal
 }
 
 void IndexedDBDatabase::clear(const std::string& store, ScriptObject* callbacks) {
-    if (store.empty()) return;
     std::shared_ptr<bool> failed;
-    int rc =
-        beginWrite(failed) ? execCode(handle_, "DELETE FROM " + quoteSqlIdentifier(store)) : SQLITE_ABORT;
+    int rc = beginWrite(failed) ? execCode(handle_, "DELETE FROM " + quoteSqlIdentifier(tableOf(store)))
+                                : SQLITE_ABORT;
     IndexedDBRequest::postDone(callbacks, this, rc == SQLITE_OK, failed, errorName(rc));
 }
 
 void IndexedDBDatabase::count(const std::string& store, ScriptObject* callbacks, const std::string& keyText) {
-    if (store.empty() || !callbacks) return;
+    if (!callbacks) return;
     bool ok = false;
     int64_t n = 0;
     if (handle_) {
-        settleBatch(handle_);
+        std::string table = tableOf(store);
         // A key text matches a key stored as that text, and one stored as the number it spells.
         std::string condition;
         double number = 0;
         bool numeric = parseNumber(keyText, number);
         if (!keyText.empty()) {
-            std::string column = quoteSqlIdentifier(getKeyPath(store));
+            std::string column = quoteSqlIdentifier(keyColumnOf(handle_, table, statements_));
             condition = column + " = ?1" + (numeric ? " OR " + column + " = ?2" : std::string());
         }
-        SqlStatement stmt(handle_, selectSql("COUNT(*)", quoteSqlIdentifier(store), condition));
+        SqlStatement stmt(handle_, selectSql("COUNT(*)", quoteSqlIdentifier(table), condition));
         if (!keyText.empty()) stmt.bindText(1, keyText);
         if (numeric) stmt.bindDouble(2, number);
         int rc = stmt.step();
@@ -941,12 +1246,12 @@ void IndexedDBDatabase::openCursor(const std::string& store, ScriptObject* callb
 }
 
 void IndexedDBDatabase::openKeyCursor(const std::string& store, ScriptObject* callbacks, const std::string& keyPath) {
-    if (store.empty()) return;
     std::vector<std::string> rows;
     std::string bytes;
+    std::string table = tableOf(store);
     std::string columns = keyPath.empty() ? std::string() : quoteSqlIdentifier(keyPath);
-    bool ok = (!keyPath.empty() && handle_ && lacksColumn(handle_, store, keyPath)) ||
-              selectRows(selectSql(columns, quoteSqlIdentifier(store), ""), nullptr, rows, bytes);
+    bool ok = (!keyPath.empty() && handle_ && lacksColumn(handle_, table, keyPath)) ||
+              selectRows(selectSql(columns, quoteSqlIdentifier(table), ""), nullptr, rows, bytes);
     deliverRows(callbacks, ok, rows, std::move(bytes), true);
 }
 

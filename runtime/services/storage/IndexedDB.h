@@ -6,6 +6,23 @@
 // script asked of each store (its key path, whether it generates keys, and the next key it
 // generates) is kept in the table kStoreInfoTable of the same file, which is no store.
 //
+// A store's table is named as the store unless SQLite would not take that name (empty,
+// holding a NUL, beginning with "sqlite_" or with "\x01", or equal but for letter case to
+// the name of another table or index of the file): such a store gets a table of the layer's
+// own naming, "\x01store <n>", kept beside its settings. A store's indexes are kept by name
+// in kIndexInfoTable, each SQLite index named "\x01index <n>", so two stores may have
+// indexes of one name (indexes that earlier versions made under their own names are listed
+// from SQLite's schema).
+//
+// A record property has a column of its own when its name can be one: SQLite holds it, no
+// column of another letter case has it already (SQLite's names ignore ASCII case), and the
+// table has fewer than kRecordColumns columns. A record with a property that cannot is
+// refused by add and put, which then write nothing: the page script keeps such a record
+// whole, as it keeps values that are no plain objects. Two columns of the layer's own may
+// come with any record: kRecordColumn, which holds a record kept whole, and "\x01index <n>",
+// which holds the values of an index whose key path has no column of its own (the page
+// script writes both).
+//
 // The connections to one database file share one SQLite connection to it (and its prepared
 // statements), which closes when the last of them closes or goes with its script object:
 // a page that opens its database for every save, and never closes it, holds one file.
@@ -30,9 +47,9 @@
 // record did not have left out.
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -61,6 +78,9 @@ struct IndexedDBField {
 
 // A record's properties in script order.
 using IndexedDBRecord = std::vector<IndexedDBField>;
+
+// The names of a table's columns.
+using IndexedDBColumns = std::unordered_set<std::string>;
 
 // The bytes a structured value is kept as: "clone;", its encoded text (which holds no NUL:
 // JSON escapes it), a NUL, then each byte block as its length (8 bytes, little-endian) and
@@ -101,6 +121,19 @@ public:
     // The table of the stores' settings: name (the store), keyPath (NULL for none),
     // autoIncrement (1 or 0) and current (the next key a generator gives).
     static constexpr const char* kStoreInfoTable = "\x01store-info";
+    // The table of the indexes: store, name, keyPath, unique (1 or 0), index (SQLite's name
+    // of it) and column (the column it covers).
+    static constexpr const char* kIndexInfoTable = "\x01index-info";
+    // The column of a record kept whole in a store whose records otherwise spread over
+    // columns.
+    static constexpr const char* kRecordColumn = "\x01record";
+    // Records' properties take new columns while the table has fewer than this (the
+    // layer's own columns take them up to SQLite's most, 2,000). SQLite compares each
+    // column's name with the others' whenever it reads a table's definition, at every open
+    // and again after each change of the file's tables: a table of n columns costs n * n
+    // comparisons each time, and n * n * n over its growth (here, a column added by each
+    // write took 6 s in all to grow a table to 2,000 columns, 1.2 s to 1,000, 0.3 s to 500).
+    static constexpr size_t kRecordColumns = 500;
 
     // A connection of its own on the open SQLite handle, which it takes over (and closes).
     explicit IndexedDBDatabase(sqlite3* handle, uint64_t version = 0);
@@ -117,6 +150,7 @@ public:
     // Immediate operations (no callbacks).
     // Makes the store's table with its key column (the key path when it is a property
     // name, else "id") and keeps its settings; false when it exists or cannot be made.
+    // Any name is a store's: one SQLite would not take gets a table named by the layer.
     bool createObjectStore(const std::string& store, const std::vector<std::string>& keyPaths,
                            bool autoIncrement = false);
     void deleteObjectStore(const std::string& store);
@@ -129,16 +163,31 @@ public:
     std::vector<std::string> objectStoreNames();
     // The store's primary-key column; "id" when there is none or the store is missing.
     std::string getKeyPath(const std::string& store);
-    // The store's settings as JSON: {"column", "keyPath" (null for none), "autoIncrement"},
-    // with "legacy": true for a store an earlier version made (whose key path is its key
-    // column); "" for no such store.
+    // The store's settings as JSON: {"column", "keyPath" (null for none), "autoIncrement",
+    // "indexes": [{"name", "keyPath", "unique", "column"}, ...]}, with "legacy": true for a
+    // store an earlier version made (whose key path is its key column); "" for no such store.
     std::string storeInfo(const std::string& store);
     // The store's key generator: without a key, the next key it gives (counting from 1), or
     // -1 once it has passed 2^53; with a number, moves it past that number (as a key the
     // page gave itself) and answers the next key. A write: it joins the transaction.
     double generateKey(const std::string& store, const double* given);
-    void createIndex(const std::string& store, const std::string& index, const std::string& keyPath, bool unique);
-    void deleteIndex(const std::string& store, const std::string& index);
+    // Makes the store's index over the key path: its column is the key path's own when the
+    // key path names a property that has or can have a column (in a store whose key path is
+    // a property), else a column of its own, "\x01index <n>" (which only the page script
+    // fills). "" when it was made; else the name of the web's error ("ConstraintError" for a
+    // name the store's indexes have, or for records that break its uniqueness).
+    std::string createIndex(const std::string& store, const std::string& index, const std::string& keyPath,
+                            bool unique);
+    // Removes the store's index of that name (and no other store's); false when it has none.
+    bool deleteIndex(const std::string& store, const std::string& index);
+    // Whether the store has records whose values for an index's column the layer did not
+    // write itself: any, for a column of the index's own; else those kept whole.
+    bool unindexedRecords(const std::string& store, const std::string& column);
+    // Writes the value of an index's column in the record at the key (the page script's
+    // values for an index made over records it already had). "" when it was written; else
+    // the name of the web's error ("ConstraintError" for a unique index's value taken).
+    std::string setIndexValue(const std::string& store, const std::string& column, const IndexedDBField& key,
+                              const IndexedDBField& value);
 
     // The script's transaction: the connection's writes from beginTransaction on are one
     // SQLite transaction, committed or rolled back as a whole. Begin takes over the upgrade
@@ -153,12 +202,13 @@ public:
     // The upgrade an open began, when the script did not take it over: committed.
     void settleUpgrade();
 
-    // Requests: the statement runs now, its result goes to the callbacks later. An empty
-    // store name does nothing and delivers nothing. A failed write delivers onError(false,
-    // name of the web's error): "ConstraintError" for a key or unique index taken,
-    // "QuotaExceededError" for a full disk, else "UnknownError".
-    void add(const std::string& store, ScriptObject* callbacks, const IndexedDBRecord& record);
-    void put(const std::string& store, ScriptObject* callbacks, const std::string& keyPath,
+    // Requests: the statement runs now, its result goes to the callbacks later. A failed
+    // write delivers onError(false, name of the web's error): "ConstraintError" for a key or
+    // unique index taken, "QuotaExceededError" for a full disk, else "UnknownError". Add and
+    // put answer false, and write and deliver nothing, for a record whose properties do not
+    // all fit columns of their own (see above); true otherwise.
+    bool add(const std::string& store, ScriptObject* callbacks, const IndexedDBRecord& record);
+    bool put(const std::string& store, ScriptObject* callbacks, const std::string& keyPath,
              const IndexedDBRecord& record);
     void get(const std::string& store, ScriptObject* callbacks, const std::string& keyPath,
              const IndexedDBField& key);
@@ -181,11 +231,22 @@ private:
     // after a full disk say, takes no more writes), and the flag that tells whether the
     // turn's transaction it joined failed.
     bool beginWrite(std::shared_ptr<bool>& failed);
-    // Inserts the record; SQLite's result code (SQLITE_MISUSE when nothing writable is in it).
-    int insert(const std::string& store, const IndexedDBRecord& record);
-    // Adds the columns that the store does not have yet; the store's columns (none when
-    // there is no such store).
-    std::set<std::string> addMissingColumns(const std::string& store, const IndexedDBRecord& record);
+    // The store's table: its own name, or the one the layer gave it; "" for no such store.
+    std::string tableOf(const std::string& store);
+    // The store's indexes: those kept in kIndexInfoTable, then those of earlier versions.
+    struct Index {
+        std::string name, keyPath, column, sqlName;
+        bool unique = false;
+    };
+    std::vector<Index> indexesOf(const std::string& store, const std::string& table);
+    // How the record's writable properties go to the table's columns: the table's columns,
+    // with those the record adds (`added`); false when a property cannot have a column
+    // there (nothing is changed). A missing table takes any record (its write fails).
+    bool planColumns(const std::string& table, const IndexedDBRecord& record, IndexedDBColumns& columns,
+                     std::vector<std::string>& added);
+    // Inserts the record into the table, adding its columns first; SQLite's result code
+    // (SQLITE_MISUSE when nothing writable is in it).
+    int insert(const std::string& table, const IndexedDBRecord& record, const std::vector<std::string>& added);
     // Runs a select and collects its rows as JSON objects (the byte blocks of structured
     // values appended to `bytes`); false when it failed.
     bool selectRows(const std::string& sql, const IndexedDBField* key, std::vector<std::string>& rows,

@@ -231,12 +231,13 @@ JSValueRef jsStoreGenerateKey(IndexedDBDatabase& db, ScriptCall& call) {
     return call.number(db.generateKey(call.toString(0), nullptr));
 }
 
+// store_add(store, callbacks, record) and store_put(store, callbacks, key column, record):
+// false when the record's properties do not all fit columns of their own (nothing written).
 JSValueRef jsStoreAdd(IndexedDBDatabase& db, ScriptCall& call) {
     CallbacksArg callbacks(call, 1);
     RecordArg record(call, 2);
     (void)call.toString(3);  // the key: converted as scripts expect, but records carry their own
-    db.add(call.toString(0), callbacks.get(), record.get());
-    return call.undefined();
+    return call.boolean(db.add(call.toString(0), callbacks.get(), record.get()));
 }
 
 JSValueRef jsStoreClear(IndexedDBDatabase& db, ScriptCall& call) {
@@ -266,8 +267,7 @@ JSValueRef jsStorePut(IndexedDBDatabase& db, ScriptCall& call) {
     CallbacksArg callbacks(call, 1);
     RecordArg record(call, 3);
     (void)call.toString(4);  // the key: converted as scripts expect, but records carry their own
-    db.put(call.toString(0), callbacks.get(), call.toString(2), record.get());
-    return call.undefined();
+    return call.boolean(db.put(call.toString(0), callbacks.get(), call.toString(2), record.get()));
 }
 
 JSValueRef jsStoreDelete(IndexedDBDatabase& db, ScriptCall& call) {
@@ -277,14 +277,24 @@ JSValueRef jsStoreDelete(IndexedDBDatabase& db, ScriptCall& call) {
     return call.undefined();
 }
 
+// store_createIndex(store, index, key path, unique): "", or the name of the web's error.
 JSValueRef jsStoreCreateIndex(IndexedDBDatabase& db, ScriptCall& call) {
-    db.createIndex(call.toString(0), call.toString(1), call.toString(2), call.toBool(3));
-    return call.undefined();
+    return call.string(db.createIndex(call.toString(0), call.toString(1), call.toString(2), call.toBool(3)));
 }
 
 JSValueRef jsStoreDeleteIndex(IndexedDBDatabase& db, ScriptCall& call) {
-    db.deleteIndex(call.toString(0), call.toString(1));
-    return call.undefined();
+    return call.boolean(db.deleteIndex(call.toString(0), call.toString(1)));
+}
+
+JSValueRef jsStoreUnindexed(IndexedDBDatabase& db, ScriptCall& call) {
+    return call.boolean(db.unindexedRecords(call.toString(0), call.toString(1)));
+}
+
+// store_setIndexValue(store, column, key, value): "", or the name of the web's error.
+JSValueRef jsStoreSetIndexValue(IndexedDBDatabase& db, ScriptCall& call) {
+    KeyArg key(call, 2);
+    KeyArg value(call, 3);
+    return call.string(db.setIndexValue(call.toString(0), call.toString(1), key.get(), value.get()));
 }
 
 JSValueRef jsStoreOpenKeyCursor(IndexedDBDatabase& db, ScriptCall& call) {
@@ -317,6 +327,8 @@ ScriptClass& IndexedDBDatabase::scriptClass() {
                                {"store_delete", bindMethod<IndexedDBDatabase, jsStoreDelete>},
                                {"store_createIndex", bindMethod<IndexedDBDatabase, jsStoreCreateIndex>},
                                {"store_deleteIndex", bindMethod<IndexedDBDatabase, jsStoreDeleteIndex>},
+                               {"store_setIndexValue", bindMethod<IndexedDBDatabase, jsStoreSetIndexValue>},
+                               {"store_unindexed", bindMethod<IndexedDBDatabase, jsStoreUnindexed>},
                                {"store_openKeyCursor", bindMethod<IndexedDBDatabase, jsStoreOpenKeyCursor>},
                                {"store_openCursor", bindMethod<IndexedDBDatabase, jsStoreOpenCursor>},
                                {"db_objectStoreNames", bindMethod<IndexedDBDatabase, jsObjectStoreNames>},

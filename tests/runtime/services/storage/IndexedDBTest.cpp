@@ -320,6 +320,112 @@ TEST_F(IndexedDBTest, UniqueIndexRefusesDuplicatesUntilDeleted) {
     EXPECT_EQ(deliver(), "first:success:|second:error:false:boolean|third:success:");
 }
 
+// Each store has its indexes by name: one name in two stores makes two indexes, and
+// deleting one leaves the other; a store refuses a second index of a name it has. The
+// stores list them after the file was closed.
+TEST_F(IndexedDBTest, IndexNamesBelongToTheirStore) {
+    openShop();
+    EXPECT_EQ(evalString("[db.store_createIndex('items', 'byName', 'name', true),"
+                         " db.store_createIndex('users', 'byName', 'name', true),"
+                         " db.store_createIndex('users', 'byName', 'other', false),"
+                         " db.store_createIndex('nothing', 'byName', 'name', false)].join()"),
+              ",,ConstraintError,NotFoundError");
+    eval("db.store_add('items', cb('i1'), {id: 1, name: 'n'}); db.store_add('items', cb('i2'), {id: 2, name: 'n'});"
+         "db.store_add('users', cb('u1'), {uid: 1, name: 'n'}); db.store_add('users', cb('u2'), {uid: 2, name: 'n'});");
+    EXPECT_EQ(deliver(), "i1:success:|i2:error:false:boolean|u1:success:|u2:error:false:boolean");
+    EXPECT_EQ(evalString("[db.store_deleteIndex('items', 'byName'), db.store_deleteIndex('items', 'byName')].join()"),
+              "true,false");
+    eval("db.store_add('items', cb('i2'), {id: 2, name: 'n'}); db.store_add('users', cb('u2'), {uid: 2, name: 'n'});");
+    EXPECT_EQ(deliver(), "i2:success:|u2:error:false:boolean");
+
+    eval("db.db_close(); IDB.open('shop', 1, cb('reopen'));");
+    ASSERT_EQ(deliver(), "reopen:success:db1");
+    EXPECT_EQ(evalString("seen[1].store_info('items') + ' ' + seen[1].store_info('users')"),
+              "{\"column\":\"id\",\"keyPath\":null,\"autoIncrement\":false,\"indexes\":[]} "
+              "{\"column\":\"uid\",\"keyPath\":\"uid\",\"autoIncrement\":true,\"indexes\":"
+              "[{\"name\":\"byName\",\"keyPath\":\"name\",\"unique\":true,\"column\":\"name\"}]}");
+    // An index whose key path has no column of its own (a store of other keys keeps its
+    // records whole in "value", which no other case of it may take; a column of another
+    // letter case) gets one of its own. Index names equal but for case are two names.
+    EXPECT_EQ(evalString("[seen[1].store_createIndex('items', 'byValue', 'Value', true),"
+                         " seen[1].store_createIndex('users', 'byCase', 'NAME', true),"
+                         " seen[1].store_createIndex('users', 'BYNAME', 'name', false)].join()"),
+              ",,");
+    EXPECT_EQ(evalString("JSON.parse(seen[1].store_info('items')).indexes[0].column + ',' +"
+                         "JSON.parse(seen[1].store_info('users')).indexes.map(function (i) {"
+                         "  return i.name + ' ' + i.column; }).join()"),
+              "\x01index 1,byName name,byCase \x01index 3,BYNAME name");
+}
+
+// Any name is a store's, also those SQLite would not take for a table as they are (empty,
+// its own "sqlite_" names, a NUL, the layer's "\x01" names, a name equal but for case to
+// another table's): those get tables the layer names, and each store keeps its own records.
+TEST_F(IndexedDBTest, AnyNameIsAStoresName) {
+    eval("var names = ['', 'sqlite_master', 'sqlite_x', 'SQLITE_Y', 'a\\0b', '\\x01store-info', '\\x01store 1',"
+         "  'plain', 'PLAIN'];"
+         "IDB.open('names', 1, cb('open', function (d) {"
+         "  log.push(names.map(function (n) { return d.db_createObjectStore(n, {keyPath: 'id'}); }).join());"
+         "}));");
+    ASSERT_EQ(deliver(), "open:upgrade:db0|true,true,true,true,true,true,true,true,true|open:success:db0");
+    eval("var db = seen[0];");
+    EXPECT_EQ(evalString("[db.db_createObjectStore(''), db.db_createObjectStore('PLAIN'),"
+                         " db.trans_objectStore('Plain'), db.trans_objectStore('\\x01store 2'),"
+                         " db.trans_objectStore('\\x01index-info')].join()"),
+              "false,false,false,false,false");
+    eval("names.forEach(function (n, i) { db.store_add(n, null, {id: i, name: n}); });"
+         "names.forEach(function (n, i) { db.store_count(n, cb('count'), ''); });"
+         "db.store_get('a\\0b', cb('get'), 'id', 4);");
+    EXPECT_EQ(deliver(), "count:success:1|count:success:1|count:success:1|count:success:1|count:success:1|"
+                         "count:success:1|count:success:1|count:success:1|count:success:1|"
+                         "get:success:{\"id\":4.0,\"name\":\"a\\u0000b\"}");
+    EXPECT_EQ(query("names", "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE char(1) || 'store %'"), "8");
+    EXPECT_EQ(query("names", "SELECT COUNT(*) FROM plain"), "1");
+
+    eval("db.db_deleteObjectStore(''); db.db_close(); IDB.open('names', 1, cb('reopen'));");
+    ASSERT_EQ(deliver(), "reopen:success:db1");
+    EXPECT_EQ(evalString("JSON.stringify(JSON.parse(seen[1].db_objectStoreNames()).sort()) ==="
+                         " JSON.stringify(names.slice(1).sort())"),
+              "true");
+    EXPECT_EQ(query("names", "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), "9");
+}
+
+// A record whose properties cannot all have columns of their own is refused whole: add and
+// put answer false and write and deliver nothing (the page script then keeps the record
+// whole). Names equal but for case to a column or to each other, names SQLite's text
+// cannot hold or the layer keeps for its own columns, and names past the table's room.
+TEST_F(IndexedDBTest, RecordsThatDoNotFitTheirColumnsAreRefused) {
+    openShop();
+    eval("db.store_put('users', cb('fits'), 'uid', {uid: 1, name: 'a'});");
+    EXPECT_EQ(deliver(), "fits:success:");
+    const char* refused[] = {"{uid: 2, Name: 'b'}",  "{uid: 3, x: 1, X: 2}",   "{uid: 4, UID: 5}",
+                             "{uid: 5, 'a\\0b': 1}", "{uid: 6, '\\x01x': 1}",
+                             "{uid: 7, [new Array(257).join('n')]: 1}"};
+    for (const char* record : refused) {
+        SCOPED_TRACE(record);
+        EXPECT_EQ(evalString(std::string("[db.store_put('users', cb('put'), 'uid', ") + record +
+                             "), db.store_add('users', cb('add'), " + record + ")].join()"),
+                  "false,false");
+        EXPECT_EQ(deliver(), "");
+    }
+    EXPECT_EQ(query("shop", "SELECT group_concat(name, ',') FROM pragma_table_info('users')"), "uid,name");
+    EXPECT_EQ(query("shop", "SELECT COUNT(*) FROM users"), "1");
+
+    // Columns for as many names as a table gives records: one name more is refused, names
+    // the table has are taken, and so is the column of a record kept whole.
+    int room = static_cast<int>(nimbo::IndexedDBDatabase::kRecordColumns) - 2;  // beside uid and name
+    eval("function wide(from, count) { var r = {}; for (var i = from; i < from + count; i++) r['p' + i] = i;"
+         "  return r; }"
+         "var r = wide(0, " + std::to_string(room) + "); r.uid = 10;"
+         "log.push(db.store_put('users', cb('wide'), 'uid', r));");
+    EXPECT_EQ(deliver(), "true|wide:success:");
+    eval("var more = wide(" + std::to_string(room) + ", 1); more.uid = 11;"
+         "log.push(db.store_put('users', cb('more'), 'uid', more));"
+         "var old = wide(0, 3); old.uid = 12; log.push(db.store_put('users', cb('old'), 'uid', old));"
+         "log.push(db.store_put('users', cb('whole'), 'uid', {uid: 13, '\x01record': 'kept'}));");
+    EXPECT_EQ(deliver(), "false|true|true|old:success:|whole:success:");
+    EXPECT_EQ(query("shop", "SELECT COUNT(*) FROM pragma_table_info('users')"), std::to_string(room + 3));
+}
+
 // A key path or index that names no column matches nothing: it is never read as a text.
 TEST_F(IndexedDBTest, KeyPathsThatNameNoColumnMatchNoRow) {
     openShop();
