@@ -36,6 +36,17 @@ using gl::ShaderCompileWatch;
 // grows when a busy machine's cores are shared.
 constexpr double kTightProcessorSeconds = 2.0;
 
+// The tight processor time, with a memory bound far above what the helper reaches in it: the
+// doubling macros grow the helper's memory as fast as the machine expands them (about 1.2 GiB in
+// 2 s of processor time on an eight-core desktop), so under the default 1 GiB a fast machine
+// refused them for their memory where these tests judge their processor time.
+ShaderCompileWatch::Limits tightLimits() {
+    ShaderCompileWatch::Limits limits;
+    limits.processorSeconds = kTightProcessorSeconds;
+    limits.residentBytes = std::int64_t{8} << 30;
+    return limits;
+}
+
 const char* const kPlainVertex = "attribute vec4 p; void main() { gl_Position = p; }";
 const char* const kPlainFragment =
     "precision mediump float; uniform vec4 c; void main() { gl_FragColor = c; }";
@@ -84,9 +95,7 @@ protected:
     void SetUp() override {
         if (!gl::EAGLContext::create(gl::kEAGLRenderingAPIOpenGLES2))
             GTEST_SKIP() << "no EGL OpenGL ES 2 context here";
-        ShaderCompileWatch::Limits limits;
-        limits.processorSeconds = kTightProcessorSeconds;
-        watch.setLimits(limits);
+        watch.setLimits(tightLimits());
     }
 
     ShaderCompileWatch watch;
@@ -183,7 +192,7 @@ TEST_F(ShaderCompileWatchTest, AHelperKilledOrStoppedOnATextRefusesItThisTimeOnl
         ShaderCompileWatch starved;
         // The helper starts under the far bound; the text meets the case's.
         ASSERT_FALSE(starved.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
-        ShaderCompileWatch::Limits limits;
+        ShaderCompileWatch::Limits limits = tightLimits();
         limits.processorSeconds = 120;
         limits.seconds = c.seconds;
         starved.setLimits(limits);
