@@ -5,6 +5,7 @@
 // server's stand-ins with the demo's data set, played by the scenario scripts/demo plays.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
@@ -340,6 +341,49 @@ TEST_F(SdkScenarioTest, AfterAPromotionsPayCentreIsLeftAlipayReachesThePaymentAp
     EXPECT_EQ(order->field("sb"), "0");
     EXPECT_EQ(occurrences(run.output, "JS:INFO:sample pay result: failed Pay 6"), 2u) << run.output;
     EXPECT_EQ(occurrences(run.output, "JS:INFO:bridge reply __pay:"), 2u) << run.output;
+}
+
+// Held in landscape (the cutout at the sides, the home indicator below), refusals of 400
+// characters: the sub-account's that the toast shows lies clear of the cutout, its last
+// line ending with "…"; the one the sub-account alert shows scrolls in whole lines above its
+// button. The layout check finds nothing on either screen.
+TEST_F(SdkScenarioTest, LongRefusalsInLandscapeShowInTheirToastAndAlert) {
+    std::string settings = readFile(work + "/home/settings.json");
+    const std::string device = R"({"device":{"screen":{"scale":1}},)";
+    ASSERT_EQ(settings.rfind(device, 0), 0u);
+    settings.replace(0, device.size(),
+                     R"({"device":{"screen":{"scale":1},"orientation":"landscapeRight",)"
+                     R"("safeAreaInsets":{"top":0,"left":44,"bottom":21,"right":44}},)");
+    std::ofstream(work + "/home/settings.json") << settings;
+    std::string refusal;
+    while (refusal.size() < 400 * 3) refusal += "该小号因违反平台规则已被限制登录，";
+    channel->setReply("loginxiao/addxiaohao", R"({"code":0,"msg":")" + refusal + R"("})");
+    channel->setReply("Index/adddllog", R"({"a":0,"b":")" + refusal + R"("})");
+    const std::string road = readFile(NIMBO_SOURCE_DIR "/tools/devserver/sdk-road.scenario");
+    const std::string chooser = "wait 小号1\n";
+    ASSERT_TRUE(contains(road, chooser));
+    const std::string steps = road.substr(0, road.find(chooser) + chooser.size()) +
+                              "tap 添加小号\nwait 添加新小号\ntype 名称不能超过8个字符 | 新号\ntap 确认\n"
+                              "wait 该小号因违反*\nshot toast | 该小号因违反\nadvance 3\n"
+                              "tap 小号1\nwait 提示\nadvance 1\nshot refusal | 提示\n";
+    RunResult run = play(scenario("refusals", steps));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(contains(run.output, "scenario passed")) << run.output;
+    EXPECT_FALSE(contains(run.output, "scenario layout")) << run.output;
+    // The toast's box (the view around its text) lies between the cutouts, within 44 and
+    // 812 - 44.
+    const std::string toast = readFile(work + "/shots/toast.txt");
+    const std::size_t text = toast.find("Label frame=(10,10,");
+    ASSERT_NE(text, std::string::npos) << toast;
+    const std::size_t boxLine = toast.rfind("View frame=(", text);
+    ASSERT_NE(boxLine, std::string::npos) << toast;
+    double x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(toast.c_str() + boxLine, "View frame=(%lf,%lf,%lf,%lf)", &x, &y, &w, &h), 4) << toast;
+    EXPECT_GE(x, 44) << toast;
+    EXPECT_LE(x + w, 812 - 44) << toast;
+    EXPECT_LE(y + h, 375 - 21) << toast;
+    const std::string refused = readFile(work + "/shots/refusal.txt");
+    EXPECT_TRUE(contains(refused, "AlertTextArea")) << refused;
 }
 
 }  // namespace
