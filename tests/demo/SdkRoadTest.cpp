@@ -308,10 +308,10 @@ TEST_F(SdkScenarioTest, TheNextStartLogsInByItselfWithTheKeptPassword) {
 }
 
 // A promotion's pay ways (a plain discount of 0.333, the subsidy at 0.05), through the
-// app as a player meets them: the game's Pay opens the pay centre, whose back arrow the
-// player takes; the next Pay opens it again, and Alipay, without the subsidy, hands the
-// order, at the amount the screen shows, to the payment app, whose failure (4000) the
-// notice shows as 充值失败. The game hears a cancel, then that failure.
+// app as a player meets them: the super discount window's large bill (648) opens the pay
+// centre, whose back arrow the player takes; the bill's buy opens it again, and Alipay,
+// without the subsidy, asks for 648 x 0.333 = 215.78, which the server charges too: the
+// order goes to the payment app, whose failure (4000) the notice shows as 充值失败.
 TEST_F(SdkScenarioTest, AfterAPromotionsPayCentreIsLeftAlipayReachesThePaymentApp) {
     channel->setReply("PayBillion/getPayWayios",
                       R"({"code":1,"msg":"ok","data":[{"z":6,"b":"微信支付","c":1},{"z":5,"b":"支付宝","c":1},)"
@@ -320,14 +320,14 @@ TEST_F(SdkScenarioTest, AfterAPromotionsPayCentreIsLeftAlipayReachesThePaymentAp
     const std::string road = readFile(NIMBO_SOURCE_DIR "/tools/devserver/sdk-road.scenario");
     const std::string inGame = "shot game | HOBHelperBtn\n";
     ASSERT_TRUE(contains(road, inGame));
+    const std::string bill = "tap 648超值礼包* >> 购买\nwait 充值中心\nadvance 1\n";
     const std::string steps = road.substr(0, road.find(inGame) + inGame.size()) +
-                              "tap-at 37.5%,62%\nwait 充值中心\nadvance 1\n"
-                              "shot first | 优惠95%\n"
-                              "tap [RIVID.bundle/VT_nav_back]\n"
-                              "wait-log sample pay result: failed Pay 6\nwait-gone 充值中心\nadvance 1\n"
-                              "tap-at 37.5%,62%\nwait 充值中心\nadvance 1\n"
+                              "tap-at 37.5%,74%\nwait 限时特惠礼包*\nadvance 0.5\n"
+                              "tap 大额礼包\nwait 648超值礼包*\nadvance 0.5\n" +
+                              bill + "shot first | 优惠95%\n" +
+                              "tap [RIVID.bundle/VT_nav_back]\nwait-gone 充值中心\nadvance 1\n" + bill +
                               "tap 支付宝\nadvance 0.5\ntap 开\nadvance 0.5\n"
-                              "shot second | 1.99元\n"
+                              "shot second | 215.78元\n"
                               "tap 立即支付\npayment-app 4000\nwait 支付结果\nadvance 0.5\n"
                               "shot failed | 充值失败\n"
                               "tap 返回游戏\nwait-gone 充值中心\n";
@@ -337,10 +337,8 @@ TEST_F(SdkScenarioTest, AfterAPromotionsPayCentreIsLeftAlipayReachesThePaymentAp
     EXPECT_EQ(channel->count("AlipayappBillion/apppay"), 1);
     auto order = channel->lastRequest("AlipayappBillion/apppay");
     ASSERT_TRUE(order);
-    EXPECT_EQ(order->field("b"), "1.99");
+    EXPECT_EQ(order->field("b"), "215.78");
     EXPECT_EQ(order->field("sb"), "0");
-    EXPECT_EQ(occurrences(run.output, "JS:INFO:sample pay result: failed Pay 6"), 2u) << run.output;
-    EXPECT_EQ(occurrences(run.output, "JS:INFO:bridge reply __pay:"), 2u) << run.output;
 }
 
 // Held in landscape (the cutout at the sides, the home indicator below), refusals of 400

@@ -754,8 +754,8 @@ TEST_F(PayCentreTest, SecondOpeningWhileTheFirstIsUpIsRefused) {
     EXPECT_EQ(outcomes[1].money, "6");
 }
 
-// A promotion's pay ways (a plain discount of 0.333, the subsidy at 0.05). The pay centre
-// is left by its back arrow; the next order, asked for a while after it or while the first
+// A promotion's pay ways (a plain discount of 0.333, the subsidy at 0.05), on an order of
+// 648. The pay centre is left by its back arrow; the next order, asked for a while after it or while the first
 // still slides away, opens once the first has gone, and its Alipay order, at the amount
 // its screen shows, reaches the payment app, whose failure (4000) the notice shows. Each
 // order reports once: the first its cancel, the second its failure. The leaving pay
@@ -770,13 +770,13 @@ TEST_F(PayCentreTest, AfterAPromotionsPayCentreIsLeftTheNextOrderPaysByAlipay) {
         PayHandOver::install(handOver);
         const int placed = channelServer->count("AlipayappBillion/apppay");
 
-        auto first = openWith("6", promotion);
+        auto first = openWith("648", promotion);
         ASSERT_TRUE(first);
         ASSERT_TRUE(first->billionBtn()->isSelected()) << "the subsidy is on";
         first->popAction();
         advance(after);
         first->doPay();
-        open("6");
+        open("648");
         ASSERT_EQ(outcomes.size(), 1u);
         EXPECT_EQ(outcomes[0].message, Value(PayCentreOrder::kLeftMessage));
         advance(1);
@@ -789,17 +789,16 @@ TEST_F(PayCentreTest, AfterAPromotionsPayCentreIsLeftTheNextOrderPaysByAlipay) {
         driver.layout();
         ASSERT_TRUE(second->ownsOpenOrder());
 
-        // Alipay without the subsidy: 6 x 0.333. The first pay centre's late selection (its
-        // subsidy on) leaves the amount alone.
+        // Alipay without the subsidy: 648 x 0.333, which the server charges too. The first
+        // pay centre's late selection (its subsidy on) leaves the amount alone.
         select(second, kAlipay);
         ASSERT_TRUE(driver.tap(second->billionBtn()));
-        EXPECT_EQ(due(second), "1.99元");
+        EXPECT_EQ(due(second), "215.78元");
         first->setPayViewWithPayStyle(VTPayVC::PayWay::Alipay, true);
-        EXPECT_EQ(PayCentreOrder::shared().realMoney, "1.99");
-        channelServer->queueReply("AlipayappBillion/apppay", ChannelServer::Reply{R"({"z":1,"c":"signed-order"})"});
+        EXPECT_EQ(PayCentreOrder::shared().realMoney, "215.78");
         payAndWait(second, "AlipayappBillion/apppay");
         EXPECT_EQ(channelServer->count("AlipayappBillion/apppay"), placed + 1) << "the leaving pay centre paid nothing";
-        EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("b"), "1.99");
+        EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("b"), "215.78");
         ASSERT_TRUE(waitFor([&] { return !handOver->records().empty(); })) << "the order reached the payment app";
         handOver->lastAlipayDone()("充值失败", PayError{"支付失败", 4000, Value()});
         ASSERT_TRUE(second->noticeView());
