@@ -162,6 +162,12 @@ protected:
         std::ofstream(path, std::ios::binary) << steps;
         return path;
     }
+    // The SDK road's steps (sdk-road.scenario) up to and with the step; none without it.
+    static std::string roadThrough(const std::string& step) {
+        const std::string road = readFile(NIMBO_SOURCE_DIR "/tools/devserver/sdk-road.scenario");
+        const std::size_t at = road.find(step);
+        return at == std::string::npos ? std::string() : road.substr(0, at + step.size());
+    }
     std::vector<std::string> requests() {
         std::lock_guard<std::mutex> lock(recordMutex);
         return record;
@@ -317,11 +323,10 @@ TEST_F(SdkScenarioTest, AfterAPromotionsPayCentreIsLeftAlipayReachesThePaymentAp
                       R"({"code":1,"msg":"ok","data":[{"z":6,"b":"微信支付","c":1},{"z":5,"b":"支付宝","c":1},)"
                       R"({"z":1,"b":"平台币","c":1}],"djq":"20","ttb":"500","starcoin":"30",)"
                       R"("discount":"0.333","billion":true,"b_discount":"0.05","coupon":true})");
-    const std::string road = readFile(NIMBO_SOURCE_DIR "/tools/devserver/sdk-road.scenario");
-    const std::string inGame = "shot game | HOBHelperBtn\n";
-    ASSERT_TRUE(contains(road, inGame));
+    const std::string inGame = roadThrough("shot game | HOBHelperBtn\n");
+    ASSERT_FALSE(inGame.empty());
     const std::string bill = "tap 648超值礼包* >> 购买\nwait 充值中心\nadvance 1\n";
-    const std::string steps = road.substr(0, road.find(inGame) + inGame.size()) +
+    const std::string steps = inGame +
                               "tap-at 37.5%,74%\nwait 限时特惠礼包*\nadvance 0.5\n"
                               "tap 大额礼包\nwait 648超值礼包*\nadvance 0.5\n" +
                               bill + "shot first | 优惠95%\n" +
@@ -357,10 +362,9 @@ TEST_F(SdkScenarioTest, LongRefusalsInLandscapeShowInTheirToastAndAlert) {
     while (refusal.size() < 400 * 3) refusal += "该小号因违反平台规则已被限制登录，";
     channel->setReply("loginxiao/addxiaohao", R"({"code":0,"msg":")" + refusal + R"("})");
     channel->setReply("Index/adddllog", R"({"a":0,"b":")" + refusal + R"("})");
-    const std::string road = readFile(NIMBO_SOURCE_DIR "/tools/devserver/sdk-road.scenario");
-    const std::string chooser = "wait 小号1\n";
-    ASSERT_TRUE(contains(road, chooser));
-    const std::string steps = road.substr(0, road.find(chooser) + chooser.size()) +
+    const std::string chooser = roadThrough("wait 小号1\n");
+    ASSERT_FALSE(chooser.empty());
+    const std::string steps = chooser +
                               "tap 添加小号\nwait 添加新小号\ntype 名称不能超过8个字符 | 新号\ntap 确认\n"
                               "wait 该小号因违反*\nshot toast | 该小号因违反\nadvance 3\n"
                               "tap 小号1\nwait 提示\nadvance 1\nshot refusal | 提示\n";
