@@ -250,8 +250,10 @@ private:
         for (auto& [easy, task] : active_) {
             auto& t = *task->transfer_;
             double elapsed = std::chrono::duration<double>(now - t.started.value_or(now)).count();
-            if (elapsed >= t.timeout) expired.push_back(task);
-            else next = std::min(next, t.timeout - elapsed);
+            if (elapsed >= t.timeout)
+                expired.push_back(task);
+            else
+                next = std::min(next, t.timeout - elapsed);
         }
         for (auto& task : expired) finish(task, URLError::make(URLErrorTimedOut));
         return std::max(1, static_cast<int>(next * 1000.0) + 1);

@@ -222,8 +222,9 @@ void Toast::show(const std::string& text, const std::shared_ptr<View>& view, dou
         auto toast = make<HUDView>("toast", text);
         const Rect b = safePart(*host);
         Size size = toast->sizeThatFits({b.size.width - 40, 0});
-        toast->setFrame({b.midX() - size.width / 2, b.minY() + std::max(0.0, (b.size.height - size.height) * 2 / 3),
-                         size.width, size.height});
+        toast->setFrame({b.midX() - size.width / 2,
+                         b.minY() + std::max(0.0, (b.size.height - size.height) * 2 / 3), size.width,
+                         size.height});
         host->addSubview(toast);
         std::weak_ptr<View> weakToast = toast;
         View::animate(0.3, duration, AnimationOptionAllowUserInteraction,

@@ -319,10 +319,11 @@ TEST_F(SdkScenarioTest, TheNextStartLogsInByItselfWithTheKeptPassword) {
 // without the subsidy, asks for 648 x 0.333 = 215.78, which the server charges too: the
 // order goes to the payment app, whose failure (4000) the notice shows as 充值失败.
 TEST_F(SdkScenarioTest, AfterAPromotionsPayCentreIsLeftAlipayReachesThePaymentApp) {
-    channel->setReply("PayBillion/getPayWayios",
-                      R"({"code":1,"msg":"ok","data":[{"z":6,"b":"微信支付","c":1},{"z":5,"b":"支付宝","c":1},)"
-                      R"({"z":1,"b":"平台币","c":1}],"djq":"20","ttb":"500","starcoin":"30",)"
-                      R"("discount":"0.333","billion":true,"b_discount":"0.05","coupon":true})");
+    channel->setReply(
+        "PayBillion/getPayWayios",
+        R"({"code":1,"msg":"ok","data":[{"z":6,"b":"微信支付","c":1},{"z":5,"b":"支付宝","c":1},)"
+        R"({"z":1,"b":"平台币","c":1}],"djq":"20","ttb":"500","starcoin":"30",)"
+        R"("discount":"0.333","billion":true,"b_discount":"0.05","coupon":true})");
     const std::string inGame = roadThrough("shot game | HOBHelperBtn\n");
     ASSERT_FALSE(inGame.empty());
     const std::string bill = "tap 648超值礼包* >> 购买\nwait 充值中心\nadvance 1\n";
@@ -380,7 +381,8 @@ TEST_F(SdkScenarioTest, LongRefusalsInLandscapeShowInTheirToastAndAlert) {
     const std::size_t boxLine = toast.rfind("View frame=(", text);
     ASSERT_NE(boxLine, std::string::npos) << toast;
     double x = 0, y = 0, w = 0, h = 0;
-    ASSERT_EQ(std::sscanf(toast.c_str() + boxLine, "View frame=(%lf,%lf,%lf,%lf)", &x, &y, &w, &h), 4) << toast;
+    ASSERT_EQ(std::sscanf(toast.c_str() + boxLine, "View frame=(%lf,%lf,%lf,%lf)", &x, &y, &w, &h), 4)
+        << toast;
     EXPECT_GE(x, 44) << toast;
     EXPECT_LE(x + w, 812 - 44) << toast;
     EXPECT_LE(y + h, 375 - 21) << toast;

@@ -197,8 +197,10 @@ PayTerms payTermsOf(const std::string& payWays) {
     const auto factor = [&](const char* key) {
         Value* v = json::member(doc, key);
         double f = 1;
-        if (v && v->IsNumber()) f = v->GetDouble();
-        else if (v && v->IsString()) f = std::strtod(v->GetString(), nullptr);
+        if (v && v->IsNumber())
+            f = v->GetDouble();
+        else if (v && v->IsString())
+            f = std::strtod(v->GetString(), nullptr);
         return std::isfinite(f) && f > 0 && f <= 1 ? f : 1.0;
     };
     terms.discount = factor("discount");

@@ -47,8 +47,9 @@ void HOBMessage::showMessage(const std::string& text, const std::shared_ptr<ui::
     toast->addSubview(label);
 
     ui::Size size = label->frame().size;
-    toast->setFrame({left + (viewWidth - size.width - 20) / 2, top + std::max(0.0, (viewHeight - size.height - 20) / 3 * 2),
-                     size.width + 20, size.height + 20});
+    toast->setFrame({left + (viewWidth - size.width - 20) / 2,
+                     top + std::max(0.0, (viewHeight - size.height - 20) / 3 * 2), size.width + 20,
+                     size.height + 20});
     std::weak_ptr<ui::View> weakToast = toast;
     ui::View::animate(kFadeDuration, kFadeDelay, ui::AnimationOptionAllowUserInteraction,
                       [weakToast] {

@@ -243,12 +243,14 @@ void VTPayVC::openOrder(OrderRequest r, int waited) {
         // The order is taken once the screen before it has gone (a pay centre the player
         // just left), so that it never stands open with no screen to show it.
         auto request = std::make_shared<OrderRequest>(std::move(r));
-        foundation::RunLoop::main().addTimer(foundation::Clock::current().now() + ui::ViewController::kTransitionDuration,
-                                             0, [request, waited] { openOrder(std::move(*request), waited + 1); });
+        foundation::RunLoop::main().addTimer(
+            foundation::Clock::current().now() + ui::ViewController::kTransitionDuration, 0,
+            [request, waited] { openOrder(std::move(*request), waited + 1); });
         return;
     }
     PayScenes::registerPayScenes();
-    auto payVC = std::dynamic_pointer_cast<VTPayVC>(VTScenes::instantiateViewController(VTScenes::kPayVC, "VTPayVC"));
+    auto payVC =
+        std::dynamic_pointer_cast<VTPayVC>(VTScenes::instantiateViewController(VTScenes::kPayVC, "VTPayVC"));
     if (!payVC || !presenter) {
         foundation::log(foundation::LogLevel::Error, "VTPay", "no window to show the pay centre on");
         refuse(kCannotShowMessage, kBusyCode);

@@ -129,16 +129,17 @@ TEST_F(URLSessionTest, IdleTimeoutReportsTimedOut) {
 // than its trickle gets it whole.
 TEST_F(URLSessionTest, ATimeOutBoundsTheWholeRequestHoweverItsReplyTrickles) {
     constexpr int kBytes = 40;  // six seconds of trickle
-    testsupport::ScriptedServer trickle([](int, const std::string& head, int fd, testsupport::ScriptedServer&) {
-        const int bytes = head.find("/short") != std::string::npos ? 8 : kBytes;
-        testsupport::ScriptedServer::send(
-            fd, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + std::to_string(bytes) + "\r\n\r\n");
-        for (int i = 0; i < bytes; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            // The client gone, the trickle ends.
-            if (::send(fd, "x", 1, MSG_NOSIGNAL) != 1) return;
-        }
-    });
+    testsupport::ScriptedServer trickle(
+        [](int, const std::string& head, int fd, testsupport::ScriptedServer&) {
+            const int bytes = head.find("/short") != std::string::npos ? 8 : kBytes;
+            testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
+                                                      std::to_string(bytes) + "\r\n\r\n");
+            for (int i = 0; i < bytes; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                // The client gone, the trickle ends.
+                if (::send(fd, "x", 1, MSG_NOSIGNAL) != 1) return;
+            }
+        });
     HttpReply cut = fetch(URLRequest(trickle.url("/long"), 1));
     EXPECT_EQ(cut.error.code, URLErrorTimedOut) << cut.body.size() << " bytes";
     EXPECT_LT(cut.body.size(), static_cast<std::size_t>(kBytes));

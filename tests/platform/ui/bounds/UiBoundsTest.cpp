@@ -61,7 +61,7 @@ protected:
         profile.screenHeight = 812;
         profile.orientation = orientation;
         profile.safeAreaInsets = orientation == InterfaceOrientation::Portrait ? EdgeInsets{44, 0, 34, 0}
-                                                                                : EdgeInsets{0, 44, 21, 44};
+                                                                               : EdgeInsets{0, 44, 21, 44};
         Screen::main().setProfile(profile);
     }
     // The screen less its safe-area insets.

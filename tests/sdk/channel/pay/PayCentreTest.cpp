@@ -755,12 +755,11 @@ TEST_F(PayCentreTest, SecondOpeningWhileTheFirstIsUpIsRefused) {
 }
 
 // A promotion's pay ways (a plain discount of 0.333, the subsidy at 0.05), on an order of
-// 648. The pay centre is left by its back arrow; the next order, asked for a while after it or while the first
-// still slides away, opens once the first has gone, and its Alipay order, at the amount
-// its screen shows, reaches the payment app, whose failure (4000) the notice shows. Each
-// order reports once: the first its cancel, the second its failure. The leaving pay
-// centre, tapped or reselected as it goes, pays nothing and changes nothing of the next
-// order.
+// 648. The pay centre is left by its back arrow; the next order, asked for a while after it or while the
+// first still slides away, opens once the first has gone, and its Alipay order, at the amount its screen
+// shows, reaches the payment app, whose failure (4000) the notice shows. Each order reports once: the first
+// its cancel, the second its failure. The leaving pay centre, tapped or reselected as it goes, pays nothing
+// and changes nothing of the next order.
 TEST_F(PayCentreTest, AfterAPromotionsPayCentreIsLeftTheNextOrderPaysByAlipay) {
     const std::string promotion = payWays("0.333", true, "0.05", true);
     for (const double after : {1.0, 0.1}) {
@@ -797,9 +796,11 @@ TEST_F(PayCentreTest, AfterAPromotionsPayCentreIsLeftTheNextOrderPaysByAlipay) {
         first->setPayViewWithPayStyle(VTPayVC::PayWay::Alipay, true);
         EXPECT_EQ(PayCentreOrder::shared().realMoney, "215.78");
         payAndWait(second, "AlipayappBillion/apppay");
-        EXPECT_EQ(channelServer->count("AlipayappBillion/apppay"), placed + 1) << "the leaving pay centre paid nothing";
+        EXPECT_EQ(channelServer->count("AlipayappBillion/apppay"), placed + 1)
+            << "the leaving pay centre paid nothing";
         EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("b"), "215.78");
-        ASSERT_TRUE(waitFor([&] { return !handOver->records().empty(); })) << "the order reached the payment app";
+        ASSERT_TRUE(waitFor([&] { return !handOver->records().empty(); }))
+            << "the order reached the payment app";
         handOver->lastAlipayDone()("充值失败", PayError{"支付失败", 4000, Value()});
         ASSERT_TRUE(second->noticeView());
         EXPECT_EQ(second->noticeView()->statusL()->text(), "充值失败");
