@@ -45,7 +45,8 @@ struct URLRequest {
     std::string httpMethod = "GET";
     HTTPHeaderFields headers;
     std::string httpBody;
-    // Seconds without any traffic after which the request fails with -1001.
+    // Seconds the whole request may take, from when it first goes out (redirects and a
+    // reply that trickles in included), before it fails with -1001.
     double timeoutInterval = 60.0;
     URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::UseProtocolCachePolicy;
 

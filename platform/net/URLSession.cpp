@@ -48,7 +48,9 @@ struct URLSessionTask::Transfer {
     std::int64_t written = 0;
     int redirects = 0;
     bool crossedOrigin = false;  // a redirect left the origin of the task's first request
-    SteadyClock::time_point lastActivity;
+    // When the request first went out: its time-out bounds the whole request from then,
+    // redirects included, however its bytes trickle in.
+    std::optional<SteadyClock::time_point> started;
     double timeout = 60;
     bool completed = false;
     bool waitingForDecision = false;
@@ -238,17 +240,20 @@ private:
         }
     }
 
-    // Fails transfers that saw no traffic for their time-out; returns how long the loop
-    // may wait before the next check (milliseconds).
+    // Fails transfers that have run for their time-out (a reply that trickles in keeps no
+    // request past it); returns how long the loop may wait before the next check
+    // (milliseconds).
     int checkTimeouts() {
         auto now = SteadyClock::now();
         double next = 1.0;
         std::vector<std::shared_ptr<URLSessionTask>> expired;
         for (auto& [easy, task] : active_) {
             auto& t = *task->transfer_;
-            double idle = std::chrono::duration<double>(now - t.lastActivity).count();
-            if (idle >= t.timeout) expired.push_back(task);
-            else next = std::min(next, t.timeout - idle);
+            double elapsed = std::chrono::duration<double>(now - t.started.value_or(now)).count();
+            if (elapsed >= t.timeout)
+                expired.push_back(task);
+            else
+                next = std::min(next, t.timeout - elapsed);
         }
         for (auto& task : expired) finish(task, URLError::make(URLErrorTimedOut));
         return std::max(1, static_cast<int>(next * 1000.0) + 1);
@@ -315,7 +320,7 @@ private:
         t.notModified = false;
         t.body.clear();
         t.collectBody = task->dataCompletion_ != nullptr;
-        t.lastActivity = SteadyClock::now();
+        if (!t.started) t.started = SteadyClock::now();
         t.abortCode = 0;
         t.mayResend = isIdempotentMethod(request.httpMethod);
         t.sends = 0;
@@ -408,7 +413,6 @@ private:
         auto* task = static_cast<URLSessionTask*>(user);
         auto& t = *task->transfer_;
         size_t n = size * count;
-        t.lastActivity = SteadyClock::now();
         std::string line(buffer, n);
         if (line.rfind("HTTP/", 0) == 0) {
             // A new response (after a 1xx, or the first one).
@@ -528,7 +532,6 @@ private:
         auto* task = static_cast<URLSessionTask*>(user);
         auto& t = *task->transfer_;
         size_t n = size * count;
-        t.lastActivity = SteadyClock::now();
         if (t.redirectPending || t.notModified) {
             t.body.append(buffer, n);
             return n;

@@ -9,6 +9,9 @@
 // - Bodies in gzip or deflate are decoded; repeated response headers are joined with ", ".
 // - Cookies live in the shared cookie store; TLS peers are always verified.
 // - Errors follow the URL error code model (URLError.h).
+// - A request's time-out bounds the whole request, not a silence: a reply that trickles in
+//   a byte at a time fails at it all the same. A transfer that may legitimately take long
+//   (a large download) asks for a bound of its own.
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "platform/ui/Alert.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/Window.h"
 
@@ -71,20 +72,58 @@ std::shared_ptr<Button> makeButton(const std::string& title, bool bold) {
     return b;
 }
 
+// The text area of a panel: a scroll view that moves the panel's scroll bar (a thin bar at
+// its right, in the panel's margin) as it scrolls, for a text taller than the area shows.
+class AlertTextArea : public ScrollView {
+public:
+    UI_VIEW_CLASS(AlertTextArea, ScrollView)
+
+    void setScrollBar(std::weak_ptr<View> bar) { bar_ = std::move(bar); }
+    // Places the bar beside the area, its length the share of the text that shows and its
+    // place the share scrolled past; hidden when the text shows whole.
+    void placeScrollBar() {
+        auto bar = bar_.lock();
+        if (!bar) return;
+        const Rect area = frame();
+        const double content = contentSize().height;
+        const bool scrolls = content > area.size.height + 0.5 && area.size.height > 0;
+        bar->setHidden(!scrolls);
+        if (!scrolls) return;
+        const double length = std::max(kShortestBar, area.size.height * area.size.height / content);
+        const double travel = content - area.size.height;
+        const double share = std::clamp(contentOffset().y / travel, 0.0, 1.0);
+        bar->setFrame({area.maxX() + 4, area.minY() + share * (area.size.height - length), 3, length});
+    }
+
+protected:
+    void didChangeContentOffset() override { placeScrollBar(); }
+
+private:
+    static constexpr double kShortestBar = 20;
+    std::weak_ptr<View> bar_;
+};
+
 // Empties the panel and gives it its text area (a scroll view) with the title and message
-// labels.
+// labels, and the text area's scroll bar.
 void startPanel(View& panel, const std::string& title, const std::string& message, std::shared_ptr<ScrollView>& textArea,
                 std::shared_ptr<Label>& titleLabel, std::shared_ptr<Label>& messageLabel,
                 std::vector<std::shared_ptr<Button>>& buttons) {
     for (auto& s : std::vector<ViewPtr>(panel.subviews())) s->removeFromSuperview();
     buttons.clear();
-    textArea = make<ScrollView>();
-    textArea->setShowsHorizontalScrollIndicator(false);
+    auto area = make<AlertTextArea>();
+    area->setShowsHorizontalScrollIndicator(false);
     titleLabel = makeLabel(title, Font::boldSystemFont(17), kMaxTitleLines);
     messageLabel = makeLabel(message, Font::systemFont(13), kMaxMessageLines);
-    textArea->addSubview(titleLabel);
-    textArea->addSubview(messageLabel);
-    panel.addSubview(textArea);
+    area->addSubview(titleLabel);
+    area->addSubview(messageLabel);
+    panel.addSubview(area);
+    auto bar = make<View>();
+    bar->setBackgroundColor(Color::black().withAlpha(0.35));
+    bar->layer().setCornerRadius(1.5);
+    bar->setHidden(true);
+    panel.addSubview(bar);
+    area->setScrollBar(bar);
+    textArea = area;
 }
 
 // Adds one button to the panel; a tap runs onTap (the panel owns the button, so the
@@ -101,7 +140,8 @@ std::shared_ptr<Button> addPanelButton(View& panel, std::vector<std::shared_ptr<
 // Lays out title, message, extra views and buttons top to bottom in the panel width;
 // returns the panel height. The panel is never taller than the screen's safe area less a
 // margin: the text area then gets the height left over and scrolls, so the fields and
-// buttons always show.
+// buttons always show. A text area that scrolls ends on a whole line of the message, never
+// through one, and its scroll bar shows that more follows.
 double stackLayout(View& panel, ScrollView* textArea, Label* title, Label* message, const std::vector<View*>& fields,
                    const std::vector<std::shared_ptr<Button>>& buttons) {
     const double inner = kPanelWidth - 32;
@@ -118,10 +158,21 @@ double stackLayout(View& panel, ScrollView* textArea, Label* title, Label* messa
     const Rect screen = Screen::main().bounds();
     const EdgeInsets safe = Screen::main().safeAreaInsets();
     const double tallest = screen.size.height - safe.top - safe.bottom - 2 * kScreenMargin;
-    const double shown = std::max(0.0, std::min(textHeight, tallest - 20 - below));
+    const double room = std::max(0.0, tallest - 20 - below);
+    double shown = std::min(textHeight, room);
+    if (textHeight > room && message && !message->text().empty()) {
+        // Whole lines of the message, as many as the room holds below the title: the lines
+        // lie in the middle of the message's height, a line height apart.
+        const double line = TextMeasurer::current().lineHeight(message->font());
+        const Rect m = message->frame();
+        const double lines = line > 0 ? std::round(m.size.height / line) : 0;
+        const double first = m.minY() + (m.size.height - lines * line) / 2;
+        if (line > 0 && room >= first + line) shown = first + std::floor((room - first) / line) * line;
+    }
     if (textArea) {
         textArea->setFrame({16, 20, inner, shown});
         textArea->setContentSize({inner, textHeight});
+        if (auto* area = dynamic_cast<AlertTextArea*>(textArea)) area->placeScrollBar();
     }
     double y = 20 + shown;
     for (View* f : fields) {

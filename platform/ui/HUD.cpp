@@ -45,6 +45,15 @@ void removeHUD() {
     s.view.reset();
 }
 
+// What of the host's bounds lies within its safe area: a message keeps clear of the
+// cutout at a side in landscape and of the home indicator.
+Rect safePart(const View& host) {
+    const Rect b = host.bounds();
+    const EdgeInsets safe = host.safeAreaInsets();
+    return {b.minX() + safe.left, b.minY() + safe.top, std::max(0.0, b.size.width - safe.left - safe.right),
+            std::max(0.0, b.size.height - safe.top - safe.bottom)};
+}
+
 void showHUD(const std::string& kind, const std::string& text, bool autoDismiss) {
     HUDRecorder::shared().record({kind, text, {}});
     HUDState& s = state();
@@ -58,9 +67,9 @@ void showHUD(const std::string& kind, const std::string& text, bool autoDismiss)
     if (host) {
         host->addSubview(s.view);
         host->bringSubviewToFront(s.view.get());
-        Rect b = host->bounds();
+        const Rect b = safePart(*host);
         Size size = s.view->sizeThatFits({b.size.width - 80, 0});
-        s.view->setFrame({(b.size.width - size.width) / 2, (b.size.height - size.height) / 2, size.width, size.height});
+        s.view->setFrame({b.midX() - size.width / 2, b.midY() - size.height / 2, size.width, size.height});
     }
     if (autoDismiss) {
         double d = HUD::displayDurationForString(text);
@@ -211,9 +220,11 @@ void Toast::show(const std::string& text, const std::shared_ptr<View>& view, dou
         HUDRecorder::shared().record({"toast", text, host ? host->className() : std::string()});
         if (!host || text.empty()) return;
         auto toast = make<HUDView>("toast", text);
-        Rect b = host->bounds();
+        const Rect b = safePart(*host);
         Size size = toast->sizeThatFits({b.size.width - 40, 0});
-        toast->setFrame({(b.size.width - size.width) / 2, (b.size.height - size.height) * 2 / 3, size.width, size.height});
+        toast->setFrame({b.midX() - size.width / 2,
+                         b.minY() + std::max(0.0, (b.size.height - size.height) * 2 / 3), size.width,
+                         size.height});
         host->addSubview(toast);
         std::weak_ptr<View> weakToast = toast;
         View::animate(0.3, duration, AnimationOptionAllowUserInteraction,

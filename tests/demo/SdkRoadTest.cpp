@@ -5,6 +5,7 @@
 // server's stand-ins with the demo's data set, played by the scenario scripts/demo plays.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <algorithm>
@@ -161,6 +162,12 @@ protected:
         std::ofstream(path, std::ios::binary) << steps;
         return path;
     }
+    // The SDK road's steps (sdk-road.scenario) up to and with the step; none without it.
+    static std::string roadThrough(const std::string& step) {
+        const std::string road = readFile(NIMBO_SOURCE_DIR "/tools/devserver/sdk-road.scenario");
+        const std::size_t at = road.find(step);
+        return at == std::string::npos ? std::string() : road.substr(0, at + step.size());
+    }
     std::vector<std::string> requests() {
         std::lock_guard<std::mutex> lock(recordMutex);
         return record;
@@ -304,6 +311,83 @@ TEST_F(SdkScenarioTest, TheNextStartLogsInByItselfWithTheKeptPassword) {
     EXPECT_TRUE(contains(next.output, "bridge reply __login: {\"code\":0,")) << next.output;
     // The kept password is not logged.
     EXPECT_FALSE(contains(next.output, "demo123"));
+}
+
+// A promotion's pay ways (a plain discount of 0.333, the subsidy at 0.05), through the
+// app as a player meets them: the super discount window's large bill (648) opens the pay
+// centre, whose back arrow the player takes; the bill's buy opens it again, and Alipay,
+// without the subsidy, asks for 648 x 0.333 = 215.78, which the server charges too: the
+// order goes to the payment app, whose failure (4000) the notice shows as 充值失败.
+TEST_F(SdkScenarioTest, AfterAPromotionsPayCentreIsLeftAlipayReachesThePaymentApp) {
+    channel->setReply(
+        "PayBillion/getPayWayios",
+        R"({"code":1,"msg":"ok","data":[{"z":6,"b":"微信支付","c":1},{"z":5,"b":"支付宝","c":1},)"
+        R"({"z":1,"b":"平台币","c":1}],"djq":"20","ttb":"500","starcoin":"30",)"
+        R"("discount":"0.333","billion":true,"b_discount":"0.05","coupon":true})");
+    const std::string inGame = roadThrough("shot game | HOBHelperBtn\n");
+    ASSERT_FALSE(inGame.empty());
+    const std::string bill = "tap 648超值礼包* >> 购买\nwait 充值中心\nadvance 1\n";
+    const std::string steps = inGame +
+                              "tap-at 37.5%,74%\nwait 限时特惠礼包*\nadvance 0.5\n"
+                              "tap 大额礼包\nwait 648超值礼包*\nadvance 0.5\n" +
+                              bill + "shot first | 优惠95%\n" +
+                              "tap [RIVID.bundle/VT_nav_back]\nwait-gone 充值中心\nadvance 1\n" + bill +
+                              "tap 支付宝\nadvance 0.5\ntap 开\nadvance 0.5\n"
+                              "shot second | 215.78元\n"
+                              "tap 立即支付\npayment-app 4000\nwait 支付结果\nadvance 0.5\n"
+                              "shot failed | 充值失败\n"
+                              "tap 返回游戏\nwait-gone 充值中心\n";
+    RunResult run = play(scenario("promotion", steps));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(contains(run.output, "scenario passed")) << run.output;
+    EXPECT_EQ(channel->count("AlipayappBillion/apppay"), 1);
+    auto order = channel->lastRequest("AlipayappBillion/apppay");
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->field("b"), "215.78");
+    EXPECT_EQ(order->field("sb"), "0");
+}
+
+// Held in landscape (the cutout at the sides, the home indicator below), refusals of 400
+// characters: the sub-account's that the toast shows lies clear of the cutout, its last
+// line ending with "…"; the one the sub-account alert shows scrolls in whole lines above its
+// button. The layout check finds nothing on either screen.
+TEST_F(SdkScenarioTest, LongRefusalsInLandscapeShowInTheirToastAndAlert) {
+    std::string settings = readFile(work + "/home/settings.json");
+    const std::string device = R"({"device":{"screen":{"scale":1}},)";
+    ASSERT_EQ(settings.rfind(device, 0), 0u);
+    settings.replace(0, device.size(),
+                     R"({"device":{"screen":{"scale":1},"orientation":"landscapeRight",)"
+                     R"("safeAreaInsets":{"top":0,"left":44,"bottom":21,"right":44}},)");
+    std::ofstream(work + "/home/settings.json") << settings;
+    std::string refusal;
+    while (refusal.size() < 400 * 3) refusal += "该小号因违反平台规则已被限制登录，";
+    channel->setReply("loginxiao/addxiaohao", R"({"code":0,"msg":")" + refusal + R"("})");
+    channel->setReply("Index/adddllog", R"({"a":0,"b":")" + refusal + R"("})");
+    const std::string chooser = roadThrough("wait 小号1\n");
+    ASSERT_FALSE(chooser.empty());
+    const std::string steps = chooser +
+                              "tap 添加小号\nwait 添加新小号\ntype 名称不能超过8个字符 | 新号\ntap 确认\n"
+                              "wait 该小号因违反*\nshot toast | 该小号因违反\nadvance 3\n"
+                              "tap 小号1\nwait 提示\nadvance 1\nshot refusal | 提示\n";
+    RunResult run = play(scenario("refusals", steps));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(contains(run.output, "scenario passed")) << run.output;
+    EXPECT_FALSE(contains(run.output, "scenario layout")) << run.output;
+    // The toast's box (the view around its text) lies between the cutouts, within 44 and
+    // 812 - 44.
+    const std::string toast = readFile(work + "/shots/toast.txt");
+    const std::size_t text = toast.find("Label frame=(10,10,");
+    ASSERT_NE(text, std::string::npos) << toast;
+    const std::size_t boxLine = toast.rfind("View frame=(", text);
+    ASSERT_NE(boxLine, std::string::npos) << toast;
+    double x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(toast.c_str() + boxLine, "View frame=(%lf,%lf,%lf,%lf)", &x, &y, &w, &h), 4)
+        << toast;
+    EXPECT_GE(x, 44) << toast;
+    EXPECT_LE(x + w, 812 - 44) << toast;
+    EXPECT_LE(y + h, 375 - 21) << toast;
+    const std::string refused = readFile(work + "/shots/refusal.txt");
+    EXPECT_TRUE(contains(refused, "AlertTextArea")) << refused;
 }
 
 }  // namespace

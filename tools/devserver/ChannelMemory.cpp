@@ -192,11 +192,16 @@ PayTerms payTermsOf(const std::string& payWays) {
     if (!json::parseObject(payWays, doc)) return terms;
     for (int b = 0; b < kBalances; ++b)
         if (Value* v = json::member(doc, kBalanceKeys[b])) terms.start[b] = json::cents(*v);
-    // A factor is a share of the price: one that is none leaves the price whole.
+    // A factor is a share of the price, read whole ("0.333", not 0.33 as cents of it would
+    // read): one that is none leaves the price whole.
     const auto factor = [&](const char* key) {
         Value* v = json::member(doc, key);
-        const double f = v ? json::cents(*v) / 100.0 : 1;
-        return f > 0 && f <= 1 ? f : 1.0;
+        double f = 1;
+        if (v && v->IsNumber())
+            f = v->GetDouble();
+        else if (v && v->IsString())
+            f = std::strtod(v->GetString(), nullptr);
+        return std::isfinite(f) && f > 0 && f <= 1 ? f : 1.0;
     };
     terms.discount = factor("discount");
     terms.billionDiscount = factor("b_discount");

@@ -1,5 +1,7 @@
 #include "sdk/channel/core/HOBMessage.h"
 
+#include <algorithm>
+
 #include "platform/ui/HUD.h"
 #include "platform/ui/Label.h"
 #include "sdk/channel/core/HOBWindowManager.h"
@@ -21,8 +23,13 @@ void HOBMessage::showMessage(const std::string& text, const std::shared_ptr<ui::
     toast->setClipsToBounds(true);
     superView->addSubview(toast);
 
-    const double viewWidth = superView->bounds().size.width;
-    const double viewHeight = superView->bounds().size.height;
+    // Within the view's safe area (clear of the cutout at a side in landscape, and of the
+    // home indicator), wherever the view scrolled to.
+    const ui::Rect bounds = superView->bounds();
+    const ui::EdgeInsets safe = superView->safeAreaInsets();
+    const double left = bounds.minX() + safe.left, top = bounds.minY() + safe.top;
+    const double viewWidth = std::max(0.0, bounds.size.width - safe.left - safe.right);
+    const double viewHeight = std::max(0.0, bounds.size.height - safe.top - safe.bottom);
     ui::Font font = ui::Font::boldSystemFont(16);
     auto label = ui::make<ui::Label>();
     label->setTextColor(ui::Color::whiteColor());
@@ -31,7 +38,7 @@ void HOBMessage::showMessage(const std::string& text, const std::shared_ptr<ui::
     label->setFont(font);
     double width = getWidthWithText(text, ui::TextMeasurer::current().lineHeight(font), 16);
     if (width > viewWidth - 40) {
-        width = viewWidth - 40;
+        width = std::max(0.0, viewWidth - 40);
         label->setNumberOfLines(ui::HUDView::kMaxTextLines);
     }
     label->setFrame({10, 10, width, 0});
@@ -40,7 +47,8 @@ void HOBMessage::showMessage(const std::string& text, const std::shared_ptr<ui::
     toast->addSubview(label);
 
     ui::Size size = label->frame().size;
-    toast->setFrame({(viewWidth - size.width - 20) / 2, (viewHeight - size.height - 20) / 3 * 2, size.width + 20,
+    toast->setFrame({left + (viewWidth - size.width - 20) / 2,
+                     top + std::max(0.0, (viewHeight - size.height - 20) / 3 * 2), size.width + 20,
                      size.height + 20});
     std::weak_ptr<ui::View> weakToast = toast;
     ui::View::animate(kFadeDuration, kFadeDelay, ui::AnimationOptionAllowUserInteraction,

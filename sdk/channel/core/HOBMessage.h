@@ -1,9 +1,9 @@
 #pragma once
 // The channel SDK's toast: a black rounded box with white bold text, centred across the
-// view at two thirds of its free height, fading out after a short while. A text wider than
-// the view wraps, on as many lines as the platform's toasts show at most (the last one
-// ending with "…"). Toasts do not queue: each call adds its own. Every toast is also
-// recorded (HUDRecorder, kind "toast").
+// view's safe area at two thirds of its free height, fading out after a short while. A
+// text wider than the safe area wraps, on as many lines as the platform's toasts show at
+// most (the last one ending with "…"). Toasts do not queue: each call adds its own. Every
+// toast is also recorded (HUDRecorder, kind "toast").
 #include <memory>
 #include <string>
 

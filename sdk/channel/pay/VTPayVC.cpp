@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MoneyText.h"
 #include "platform/foundation/PlainNumber.h"
@@ -180,43 +181,98 @@ std::weak_ptr<VTPayVC>& shownPayVC() {
     return shown;
 }
 
+// The controller a pay centre is presented over: the top of what the window's root
+// presents (the root itself, or an SDK screen over it). None while that top still slides a
+// screen away (a pay centre left a moment ago): `leaving` is set, and the pay centre waits
+// for it to go, since a controller takes no new screen while its last one leaves.
+std::shared_ptr<ui::ViewController> presenterOf(const std::shared_ptr<ui::Window>& window, bool& leaving) {
+    leaving = false;
+    auto top = window ? window->rootViewController() : nullptr;
+    while (top) {
+        auto next = top->presentedViewController();
+        if (!next) break;
+        if (next->isBeingDismissed()) {
+            leaving = true;
+            return nullptr;
+        }
+        top = next;
+    }
+    return top;
+}
+
+// How often, a slide's length apart, an order waits for a leaving screen before it is
+// refused: the slide takes one.
+constexpr int kWaitsForALeavingScreen = 10;
+
 }  // namespace
 
 void VTPayVC::loadToPayVCWithroleid(const std::string& roleid, const std::string& ServiceID,
                                     const std::string& aliPayMoney, const std::string& cpExtend,
                                     const std::string& productName, const std::string& productDesc,
                                     PayCentreOrder::Success success, PayCentreOrder::Failed faild) {
+    openOrder({roleid, ServiceID, aliPayMoney, cpExtend, productName, productDesc, std::move(success),
+               std::move(faild)},
+              0);
+}
+
+void VTPayVC::openOrder(OrderRequest r, int waited) {
     auto& o = order();
+    // The order ends refused before any screen shows it: the player sees why, and whoever
+    // asked hears it.
+    const auto refuse = [&r](const char* message, const char* code) {
+        HOBMessage::showMessage(std::string(message));
+        if (r.failed) r.failed(Value(message), Value(code), r.money);
+    };
     if (isShowingAnOrder()) {
         // The player sees and pays the first order; the second is refused whole.
-        HOBMessage::showMessage(std::string(kBusyMessage));
-        if (faild) faild(Value(kBusyMessage), Value(kBusyCode), aliPayMoney);
+        refuse(kBusyMessage, kBusyCode);
         return;
     }
     // Its screen went away without closing: the order ends now.
     if (o.isOpen()) o.close();
     // A price that is no money ("1.2.3", twenty digits) cannot be paid or shown either:
     // nothing opens, and the order ends refused, its caller told.
-    if (!foundation::money::isAmount(aliPayMoney)) {
-        HOBMessage::showMessage(std::string(kBadMoneyMessage));
-        if (faild) faild(Value(kBadMoneyMessage), Value(kBadMoneyCode), aliPayMoney);
+    if (!foundation::money::isAmount(r.money)) {
+        refuse(kBadMoneyMessage, kBadMoneyCode);
+        return;
+    }
+    auto window = HOBWindowManager::topWindow();
+    bool leaving = false;
+    auto presenter = presenterOf(window, leaving);
+    if (leaving && waited < kWaitsForALeavingScreen) {
+        // The order is taken once the screen before it has gone (a pay centre the player
+        // just left), so that it never stands open with no screen to show it.
+        auto request = std::make_shared<OrderRequest>(std::move(r));
+        foundation::RunLoop::main().addTimer(
+            foundation::Clock::current().now() + ui::ViewController::kTransitionDuration, 0,
+            [request, waited] { openOrder(std::move(*request), waited + 1); });
         return;
     }
     PayScenes::registerPayScenes();
-    auto payVC = std::dynamic_pointer_cast<VTPayVC>(VTScenes::instantiateViewController(VTScenes::kPayVC, "VTPayVC"));
-    auto window = HOBWindowManager::topWindow();
-    auto presenter = window ? window->rootViewController() : nullptr;
+    auto payVC =
+        std::dynamic_pointer_cast<VTPayVC>(VTScenes::instantiateViewController(VTScenes::kPayVC, "VTPayVC"));
     if (!payVC || !presenter) {
         foundation::log(foundation::LogLevel::Error, "VTPay", "no window to show the pay centre on");
+        refuse(kCannotShowMessage, kBusyCode);
         return;
     }
-    o.open(roleid, ServiceID, aliPayMoney, cpExtend, productName, productDesc, std::move(success), std::move(faild));
+    o.open(r.roleid, r.serviceID, r.money, r.cpExtend, r.productName, r.productDesc, std::move(r.success),
+           std::move(r.failed));
     payVC->orderSerial_ = o.serial();
     shownPayVC() = payVC;
     PayFloatButton::hide();
     auto nav = ui::makeController<VTBaseNav>(payVC);
     nav->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     presenter->presentViewController(nav, true);
+    if (!nav->presentingViewController()) {
+        // Nothing took the screen (an alert over the presenter): the order ends refused
+        // rather than cancelled by a screen the player never saw.
+        foundation::log(foundation::LogLevel::Error, "VTPay", "the pay centre could not be shown");
+        HOBMessage::showMessage(std::string(kCannotShowMessage));
+        o.refuse(Value(kCannotShowMessage), Value(kBusyCode));
+        o.close();
+        PayFloatButton::show();
+    }
 }
 
 bool VTPayVC::isShowingAnOrder() {
@@ -410,6 +466,9 @@ void VTPayVC::viewDidLoad() {
 }
 
 void VTPayVC::initUI() {
+    // The open order is another's once this screen's ended: its amounts are not this
+    // screen's to work out.
+    if (!ownsOpenOrder()) return;
     auto& o = order();
     if (auto l = productNameL()) l->setText(o.productName);
     o.realMoney = discounted(o.aliPayMoney, discount_, o.aliPayMoney);
@@ -445,6 +504,8 @@ void VTPayVC::loadData() {
 
 void VTPayVC::applyPayWays(const Value& reply) {
     ui::HUD::hideLoadingForView(view());
+    // The reply of a pay centre left before it came changes nothing.
+    if (!ownsOpenOrder()) return;
     if (!replyCodeIs(reply["code"], 1)) {
         showMessage(reply["msg"]);
         return;
@@ -521,6 +582,7 @@ void VTPayVC::setCouponTitle(const std::string& title, const std::string& hexCol
 }
 
 void VTPayVC::setPayViewWithPayStyle(PayWay style, bool isSupprotBillion) {
+    if (!ownsOpenOrder()) return;
     auto& o = order();
     payStyle_ = style;
     auto billion = billionBtn();
@@ -625,7 +687,7 @@ void VTPayVC::goToCoupons() {
 }
 
 void VTPayVC::chooseCoupon(const std::shared_ptr<VTCouponsModel>& coupon) {
-    if (!coupon || !coupon->isUsable()) return;
+    if (!coupon || !coupon->isUsable() || !ownsOpenOrder()) return;
     auto& o = order();
     o.cid = Value(coupon->cid);
     setCouponTitle("满" + foundation::money::figure(coupon->pay_money, "pay_money") + "减" +
@@ -653,6 +715,13 @@ std::string VTPayVC::amountDueText() const {
 void VTPayVC::doPay() {
     // A payment under way holds the button off; nothing is sent twice.
     if (auto b = payBtn(); b && !b->isEnabled()) return;
+    // A pay centre whose order ended (one the player left, tapped as it slides away) pays
+    // nothing: every payment carries the open order's texts and amounts, which are another
+    // order's or none by now, and its answer would reach no one.
+    if (!ownsOpenOrder()) {
+        popAction();
+        return;
+    }
     switch (payStyle_) {
         case PayWay::Coins: goToPtbPay(); break;
         case PayWay::Voucher: goToDjqPay(); break;

@@ -50,14 +50,20 @@ public:
     // A money text that is no number: nothing opens, and the order is refused.
     static constexpr const char* kBadMoneyMessage = "金额格式异常";
     static constexpr const char* kBadMoneyCode = "1";
+    // No screen can show the pay centre now (no window, or an alert over the game): the
+    // order is refused with this message and kBusyCode.
+    static constexpr const char* kCannotShowMessage = "支付页面暂时无法打开，请稍后再试";
     // A pay-way list without a pay way.
     static constexpr const char* kNoPayWayMessage = "暂无可用的支付方式";
     static constexpr double kBillionBarHeight = 42;
 
-    // Stores the order and opens the pay centre over the top window; a money text that is
-    // no number (a negative amount among them) shows kBadMoneyMessage, opens nothing and
-    // runs the failure block with it and kBadMoneyCode. While a pay centre shows an order,
-    // another is refused: a toast, and its failure block with kBusyMessage and kBusyCode.
+    // Stores the order and opens the pay centre over the top window (over the SDK screen it
+    // shows, if any); a money text that is no number (a negative amount among them) shows
+    // kBadMoneyMessage, opens nothing and runs the failure block with it and kBadMoneyCode.
+    // While a pay centre shows an order, another is refused: a toast, and its failure block
+    // with kBusyMessage and kBusyCode. While a pay centre the player left still slides away,
+    // the order waits for it to go and then opens; one that no screen can show is refused
+    // with kCannotShowMessage.
     static void loadToPayVCWithroleid(const std::string& roleid, const std::string& ServiceID,
                                       const std::string& aliPayMoney, const std::string& cpExtend,
                                       const std::string& productName, const std::string& productDesc,
@@ -147,6 +153,14 @@ public:
     bool showsItsOrder() const;
 
 private:
+    // An order the game asked for, until a screen takes it.
+    struct OrderRequest {
+        std::string roleid, serviceID, money, cpExtend, productName, productDesc;
+        PayCentreOrder::Success success;
+        PayCentreOrder::Failed failed;
+    };
+    // Opens the order's pay centre, after `waited` waits for a leaving screen.
+    static void openOrder(OrderRequest request, int waited);
     void initUI();
     void loadData();
     void applyPayWays(const foundation::Value& reply);

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "NetTestSupport.h"
 #include "platform/foundation/Dispatch.h"
@@ -120,6 +122,31 @@ TEST_F(URLSessionTest, IdleTimeoutReportsTimedOut) {
     EXPECT_EQ(reply.error.localizedDescription, "The request timed out.");
     EXPECT_EQ(reply.error.domain, kURLErrorDomain);
     EXPECT_NE(reply.body, "late");
+}
+
+// A reply that trickles in, a byte every 0.15 s, is no reply within a bound it runs past:
+// the time-out bounds the whole request, not a silence. A request whose own bound is longer
+// than its trickle gets it whole.
+TEST_F(URLSessionTest, ATimeOutBoundsTheWholeRequestHoweverItsReplyTrickles) {
+    constexpr int kBytes = 40;  // six seconds of trickle
+    testsupport::ScriptedServer trickle(
+        [](int, const std::string& head, int fd, testsupport::ScriptedServer&) {
+            const int bytes = head.find("/short") != std::string::npos ? 8 : kBytes;
+            testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
+                                                      std::to_string(bytes) + "\r\n\r\n");
+            for (int i = 0; i < bytes; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                // The client gone, the trickle ends.
+                if (::send(fd, "x", 1, MSG_NOSIGNAL) != 1) return;
+            }
+        });
+    HttpReply cut = fetch(URLRequest(trickle.url("/long"), 1));
+    EXPECT_EQ(cut.error.code, URLErrorTimedOut) << cut.body.size() << " bytes";
+    EXPECT_LT(cut.body.size(), static_cast<std::size_t>(kBytes));
+
+    HttpReply whole = fetch(URLRequest(trickle.url("/short"), 30));
+    EXPECT_FALSE(whole.error.isError()) << whole.error.localizedDescription;
+    EXPECT_EQ(whole.body, std::string(8, 'x'));
 }
 
 TEST_F(URLSessionTest, TransportErrorsFollowTheCodeModel) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../UiTest.h"
+#include "platform/foundation/Utf16.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/Label.h"
@@ -50,6 +51,17 @@ protected:
     void turn(InterfaceOrientation orientation) {
         DeviceProfile profile = Screen::main().profile();
         profile.orientation = orientation;
+        Screen::main().setProfile(profile);
+    }
+    // A phone with a cutout held so: the cutout at the top in portrait, at the sides in
+    // landscape, the home indicator below.
+    void turnPhoneWithCutout(InterfaceOrientation orientation) {
+        DeviceProfile profile = Screen::main().profile();
+        profile.screenWidth = 375;
+        profile.screenHeight = 812;
+        profile.orientation = orientation;
+        profile.safeAreaInsets = orientation == InterfaceOrientation::Portrait ? EdgeInsets{44, 0, 34, 0}
+                                                                               : EdgeInsets{0, 44, 21, 44};
         Screen::main().setProfile(profile);
     }
     // The screen less its safe-area insets.
@@ -116,27 +128,82 @@ TEST_F(UiBoundsTest, ShortAlertsKeepTheirNaturalSize) {
     EXPECT_EQ(alert->frame().size.height, 125);
 }
 
+// In either orientation, a long toast and a long HUD message keep to their lines and lie
+// within the safe area (clear of the cutout at a side in landscape).
 TEST_F(UiBoundsTest, ToastsAndHudMessagesKeepToTheirLines) {
-    auto window = makeWindow();
     const std::string text = longText();
     const double lines = HUDView::kMaxTextLines;
-
-    Toast::show(text);
-    HUD::showErrorWithStatus(text);
-    std::vector<std::shared_ptr<HUDView>> shown;
-    for (const auto& v : driver.findAllByClass("HUDView"))
-        shown.push_back(std::dynamic_pointer_cast<HUDView>(v));
-    ASSERT_EQ(shown.size(), 2u);
-    for (const auto& hud : shown) {
-        SCOPED_TRACE(hud->kind());
-        const double lineHeight = hud->kind() == "toast" ? 14 * 1.2 : 15 * 1.2;
-        EXPECT_LE(hud->frame().size.height, std::ceil(lines * lineHeight) + 24);
-        EXPECT_TRUE(inside(onScreen(*hud), window->bounds()));
-        EXPECT_EQ(hud->text(), text);
+    for (auto orientation : {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeLeft}) {
+        SCOPED_TRACE(interfaceOrientationName(orientation));
+        turnPhoneWithCutout(orientation);
+        auto window = makeWindow();
+        Toast::show(text);
+        HUD::showErrorWithStatus(text);
+        std::vector<std::shared_ptr<HUDView>> shown;
+        for (const auto& v : driver.findAllByClass("HUDView"))
+            shown.push_back(std::dynamic_pointer_cast<HUDView>(v));
+        ASSERT_EQ(shown.size(), 2u);
+        for (const auto& hud : shown) {
+            SCOPED_TRACE(hud->kind());
+            const double lineHeight = hud->kind() == "toast" ? 14 * 1.2 : 15 * 1.2;
+            EXPECT_LE(hud->frame().size.height, std::ceil(lines * lineHeight) + 24);
+            EXPECT_TRUE(inside(onScreen(*hud), safeScreen()));
+            EXPECT_EQ(hud->text(), text);
+        }
+        // The message goes by itself after the longest time a message stays.
+        advance(5.01);
+        EXPECT_FALSE(HUD::isVisible());
+        for (const auto& hud : shown) hud->removeFromSuperview();
     }
-    // The message goes by itself after the longest time a message stays.
-    advance(5.01);
-    EXPECT_FALSE(HUD::isVisible());
+}
+
+// Held in landscape, a refusal of 400 characters is taller than the alert's room: its text
+// area shows whole lines of it, never one cut through, and a scroll bar beside it says more
+// follows; scrolled to the end, the last line shows whole and the bar has come down. A
+// short message shows whole, without a bar.
+TEST_F(UiBoundsTest, ALongAlertMessageShowsWholeLinesAndScrolls) {
+    turnPhoneWithCutout(InterfaceOrientation::LandscapeLeft);
+    auto window = makeWindow();
+    std::string refusal;
+    while (foundation::utf16::length(refusal) < 400) refusal += "该小号因违反平台规则已被限制登录，";
+    auto alert = AlertController::create("提示", refusal);
+    alert->addAction({"确定", AlertAction::Style::Default, nullptr});
+    alert->show();
+    driver.layout();
+    EXPECT_TRUE(inside(onScreen(*alert), safeScreen()));
+    auto area = std::dynamic_pointer_cast<ScrollView>(alert->subviews().front());
+    ASSERT_TRUE(area);
+    ASSERT_GT(area->contentSize().height, area->bounds().size.height) << "the message scrolls";
+    const double line = 13 * 1.2;
+    std::shared_ptr<View> message, bar;
+    for (const auto& sub : area->subviews())
+        if (auto l = std::dynamic_pointer_cast<Label>(sub); l && l->text() == refusal) message = l;
+    for (const auto& sub : alert->subviews())
+        if (sub->className() == "View") bar = sub;
+    ASSERT_TRUE(message && bar);
+    // The lines lie in the middle of the message's height.
+    const Rect m = message->frame();
+    const double firstLine = m.minY() + (m.size.height - std::round(m.size.height / line) * line) / 2;
+    const double linesShown = (area->bounds().size.height - firstLine) / line;
+    EXPECT_NEAR(linesShown, std::round(linesShown), 1e-6) << "a line cut through at the area's foot";
+    EXPECT_GE(linesShown, 3);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_TRUE(inside(onScreen(*bar), onScreen(*alert)));
+    EXPECT_GE(bar->frame().minX(), area->frame().maxX()) << "beside the text, not over it";
+    EXPECT_NEAR(bar->frame().minY(), area->frame().minY(), 1e-6);
+
+    area->setContentOffset(area->maximumContentOffset());
+    const double lastLineEnd = m.maxY() - (m.size.height - std::round(m.size.height / line) * line) / 2;
+    EXPECT_LE(lastLineEnd, area->bounds().maxY() + 1e-6) << "the last line shows whole";
+    EXPECT_NEAR(bar->frame().maxY(), area->frame().maxY(), 1e-6);
+    alert->dismiss();
+
+    auto brief = AlertController::create("提示", "网络错误");
+    brief->addAction({"确定", AlertAction::Style::Default, nullptr});
+    brief->show();
+    driver.layout();
+    for (const auto& sub : brief->subviews())
+        if (sub->className() == "View") EXPECT_TRUE(sub->isHidden());
 }
 
 TEST_F(UiBoundsTest, LabelsBreakOnlyTheTextTheyShow) {

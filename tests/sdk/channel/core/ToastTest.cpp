@@ -5,6 +5,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/HOBWindowManager.h"
@@ -71,6 +72,39 @@ TEST_F(ToastTest, LongTextWrapsInsideTheViewShortTextFitsItsWidth) {
         EXPECT_EQ(toast->layer().cornerRadius(), 5);
     }
     EXPECT_EQ(ui::HUDRecorder::shared().count("toast"), 2u);
+}
+
+// Held in landscape, the phone's cutout lies at a side: a long toast, on the top window or
+// on a screen's view, keeps within the safe area, its lines as many as toasts show.
+TEST_F(ToastTest, ALongToastInLandscapeStaysClearOfTheCutout) {
+    ui::DeviceProfile profile = ui::Screen::main().profile();
+    profile.screenWidth = 375;
+    profile.screenHeight = 812;
+    profile.orientation = ui::InterfaceOrientation::LandscapeRight;
+    profile.safeAreaInsets = {0, 44, 21, 44};
+    ui::Screen::main().setProfile(profile);
+    const ui::EdgeInsets safe = ui::Screen::main().safeAreaInsets();
+    ASSERT_EQ(safe.left, 44);
+    auto window = visibleWindow(true);
+    auto screenView = ui::make<ui::View>(window->bounds());
+    window->addSubview(screenView);
+    std::string text;
+    while (text.size() < 400 * 3) text += "该小号因违反平台规则已被限制登录，";
+    const ui::Rect b = window->bounds();
+    const ui::Rect inside{safe.left, safe.top, b.size.width - safe.left - safe.right,
+                          b.size.height - safe.top - safe.bottom};
+    for (const auto& host : {std::static_pointer_cast<ui::View>(window), screenView}) {
+        HOBMessage::showMessage(text, host);
+        auto toast = host->subviews().back();
+        const ui::Rect shown = toast->convertRectToView(toast->bounds(), nullptr);
+        EXPECT_GE(shown.minX(), inside.minX()) << host->className();
+        EXPECT_LE(shown.maxX(), inside.maxX()) << host->className();
+        EXPECT_GE(shown.minY(), inside.minY()) << host->className();
+        EXPECT_LE(shown.maxY(), inside.maxY()) << host->className();
+        auto label = std::dynamic_pointer_cast<ui::Label>(toast->subviews()[0]);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->numberOfLines(), ui::HUDView::kMaxTextLines);
+    }
 }
 
 TEST_F(ToastTest, ToastsFadeOutAndGoAwayEachOnItsOwn) {

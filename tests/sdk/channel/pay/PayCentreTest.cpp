@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PayUiFixture.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "sdk/channel/core/ui/VTScenes.h"
 #include "sdk/channel/pay/PayFloatButton.h"
@@ -751,6 +752,91 @@ TEST_F(PayCentreTest, SecondOpeningWhileTheFirstIsUpIsRefused) {
     EXPECT_EQ(channelServer->lastRequest("TtbpayBillion/starcoinpay")->field("p"), "6");
     ASSERT_TRUE(waitFor([&] { return outcomes.size() == 2; }));
     EXPECT_EQ(outcomes[1].money, "6");
+}
+
+// A promotion's pay ways (a plain discount of 0.333, the subsidy at 0.05), on an order of
+// 648. The pay centre is left by its back arrow; the next order, asked for a while after it or while the
+// first still slides away, opens once the first has gone, and its Alipay order, at the amount its screen
+// shows, reaches the payment app, whose failure (4000) the notice shows. Each order reports once: the first
+// its cancel, the second its failure. The leaving pay centre, tapped or reselected as it goes, pays nothing
+// and changes nothing of the next order.
+TEST_F(PayCentreTest, AfterAPromotionsPayCentreIsLeftTheNextOrderPaysByAlipay) {
+    const std::string promotion = payWays("0.333", true, "0.05", true);
+    for (const double after : {1.0, 0.1}) {
+        SCOPED_TRACE(after);
+        outcomes.clear();
+        handOver = std::make_shared<RecordingPayHandOver>();
+        PayHandOver::install(handOver);
+        const int placed = channelServer->count("AlipayappBillion/apppay");
+
+        auto first = openWith("648", promotion);
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(first->billionBtn()->isSelected()) << "the subsidy is on";
+        first->popAction();
+        advance(after);
+        first->doPay();
+        open("648");
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].message, Value(PayCentreOrder::kLeftMessage));
+        advance(1);
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(root->presentedViewController());
+        ASSERT_TRUE(nav) << "the next pay centre shows";
+        auto second = std::dynamic_pointer_cast<VTPayVC>(nav->topViewController());
+        ASSERT_TRUE(second && second != first);
+        ASSERT_TRUE(waitFor([&] { return second->dataSource().count() > 0; }));
+        advance(0.1);
+        driver.layout();
+        ASSERT_TRUE(second->ownsOpenOrder());
+
+        // Alipay without the subsidy: 648 x 0.333, which the server charges too. The first
+        // pay centre's late selection (its subsidy on) leaves the amount alone.
+        select(second, kAlipay);
+        ASSERT_TRUE(driver.tap(second->billionBtn()));
+        EXPECT_EQ(due(second), "215.78元");
+        first->setPayViewWithPayStyle(VTPayVC::PayWay::Alipay, true);
+        EXPECT_EQ(PayCentreOrder::shared().realMoney, "215.78");
+        payAndWait(second, "AlipayappBillion/apppay");
+        EXPECT_EQ(channelServer->count("AlipayappBillion/apppay"), placed + 1)
+            << "the leaving pay centre paid nothing";
+        EXPECT_EQ(channelServer->lastRequest("AlipayappBillion/apppay")->field("b"), "215.78");
+        ASSERT_TRUE(waitFor([&] { return !handOver->records().empty(); }))
+            << "the order reached the payment app";
+        handOver->lastAlipayDone()("充值失败", PayError{"支付失败", 4000, Value()});
+        ASSERT_TRUE(second->noticeView());
+        EXPECT_EQ(second->noticeView()->statusL()->text(), "充值失败");
+        second->noticeView()->doCancel();
+        advance(1);
+        ASSERT_EQ(outcomes.size(), 2u);
+        EXPECT_EQ(outcomes[1].kind, "failure");
+        EXPECT_EQ(outcomes[1].message, Value("充值失败"));
+        EXPECT_FALSE(presented());
+    }
+}
+
+// An order that no screen can show (an alert of the game's over the screen the pay centre
+// would slide over) is refused, not cancelled by a pay centre the player never saw: the
+// player reads why, and the caller hears it once.
+TEST_F(PayCentreTest, AnOrderNoScreenCanShowIsRefusedAndTold) {
+    showRoot();
+    auto alert = ui::AlertController::create("提示", "存档已保存");
+    alert->addAction({"确定", ui::AlertAction::Style::Default, nullptr});
+    root->presentAlertController(alert, false);
+    channelServer->setReply("PayBillion/getPayWayios", payWays("0.9"));
+    open("6");
+    advance(1);
+    EXPECT_FALSE(presented());
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, "failure");
+    EXPECT_EQ(outcomes[0].message, Value(VTPayVC::kCannotShowMessage));
+    EXPECT_EQ(outcomes[0].code, Value(VTPayVC::kBusyCode));
+    EXPECT_EQ(toasts(), std::vector<std::string>{VTPayVC::kCannotShowMessage});
+    EXPECT_FALSE(VTPayVC::isShowingAnOrder());
+
+    // Once the alert is answered, the next order shows.
+    alert->triggerAction("确定");
+    auto pay = openWith("6", payWays("0.9"));
+    ASSERT_TRUE(pay);
+    EXPECT_TRUE(pay->ownsOpenOrder());
 }
 
 }  // namespace
