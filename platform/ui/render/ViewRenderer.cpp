@@ -236,7 +236,10 @@ std::shared_ptr<Image> rasterizeBlock(const TextBlockSpec& spec, Size box, doubl
         spaced[i] = spaced[i - 1] + static_cast<float>(spec.spaceAbove(block.lines[i].start));
     float height = lineCount ? spaced.back() : 0;
     for (std::size_t i = 0; i < lineCount; ++i) height += block.lines[i].height();
-    float top = (spec.top ? 0.f : static_cast<float>((box.height - height) / 2)) - spec.offset;
+    // A block of several lines taller than its box shows from its first line, the overflow
+    // cut at the bottom: centred, a long text would lose its beginning.
+    const bool fromTop = spec.top || (lineCount > 1 && height > box.height);
+    float top = (fromTop ? 0.f : static_cast<float>((box.height - height) / 2)) - spec.offset;
     TextPicture picture(w, h);
     const float s = static_cast<float>(scale);
     for (std::size_t i = 0; i < lineCount; ++i) {
@@ -342,7 +345,7 @@ void appendFont(std::string& key, const Font& f) {
 // is a span of its own, so the shaper splits the line where the style changes.
 TextBlockSpec attributedSpec(const AttributedString& s, const Font& font, Color color, std::string& key) {
     TextBlockSpec spec;
-    spec.text = s.string();
+    spec.text = tabsAsSpaces(s.string());
     spec.defaultFont = platformFont(font);
     key += "A";
     appendFont(key, font);
@@ -423,7 +426,7 @@ TextBlockSpec attributedSpec(const AttributedString& s, const Font& font, Color 
 
 TextBlockSpec plainSpec(const std::string& text, const Font& font, Color color, std::string& key) {
     TextBlockSpec spec;
-    spec.text = text;
+    spec.text = tabsAsSpaces(text);
     spec.defaultFont = platformFont(font);
     TextStyle style;
     style.fill = color;
@@ -775,7 +778,8 @@ void ViewRenderer::recordContent(View& view, double alpha) {
                 if (label->adjustsFontSizeToFitWidth() && label->numberOfLines() == 1) {
                     // One line shrunk to the width, down to the minimum scale.
                     double width =
-                        text::measureText(platformFont(font), label->text(), 0, text::LineBreakMode::NoWrap).width;
+                        text::measureText(platformFont(font), tabsAsSpaces(label->text()), 0, text::LineBreakMode::NoWrap)
+                            .width;
                     if (width > bounds.size.width && width > 0)
                         font = font.withSize(font.pointSize *
                                              std::max(label->minimumScaleFactor(), bounds.size.width / width));
@@ -850,7 +854,8 @@ void ViewRenderer::recordContent(View& view, double alpha) {
         if (field->isFirstResponder()) {
             // The caret after the text (its start when only the placeholder shows).
             text::Font font = platformFont(field->font());
-            double width = placeholder ? 0 : text::measureText(font, shown, 0, text::LineBreakMode::NoWrap).width;
+            double width =
+                placeholder ? 0 : text::measureText(font, tabsAsSpaces(shown), 0, text::LineBreakMode::NoWrap).width;
             double lineHeight = font.metrics().lineHeight;
             // Where the aligned text starts, then its end.
             double x = textBox.origin.x;
