@@ -524,6 +524,48 @@ TEST_F(UserCentreCommunityTest, AWelfareListOfAnyLengthBuildsOnlyTheRowsThatShow
     }
 }
 
+// The page scrolled to its end, its VIP list folded there by "收起": the page shows its last
+// screen, the "展开" button in it, with nothing blank below the page's content.
+TEST_F(UserCentreCommunityTest, TheWelfarePageFoldedAtItsEndShowsItsLastScreen) {
+    for (auto orientation : {ui::InterfaceOrientation::Portrait, ui::InterfaceOrientation::LandscapeLeft}) {
+        for (const int levels : {5, 20}) {
+            SCOPED_TRACE(std::string(ui::orientationName(orientation)) + ", levels " + std::to_string(levels));
+            turnTo(orientation);
+            std::string list;
+            for (int i = 1; i <= levels; ++i)
+                list += std::string(i > 1 ? "," : "") + R"({"item1":"VIP)" + std::to_string(i) + R"(","item2":"10"})";
+            channelServer->setReply(e::sdkdetailFuli, R"({"a":1,"c":{"fanli":"返10%","vipList":[)" + list +
+                                                          R"(],"box_content":"每日礼包"}})");
+            const int loads = channelServer->count(e::sdkdetailFuli);
+            auto container = openWelfareTab();
+            ASSERT_TRUE(container);
+            land(e::sdkdetailFuli, loads + 1);
+            auto page = std::dynamic_pointer_cast<VTWelfareVC>(container->childViewControllers()[0]);
+            ASSERT_TRUE(page);
+            auto scroller = dynamic_cast<ui::ScrollView*>(page->vipView()->superview());
+            ASSERT_TRUE(scroller);
+            scroller->setContentOffset(scroller->maximumContentOffset());
+            driver.layout();
+            ASSERT_GT(scroller->contentOffset().y, 0) << "the page scrolls";
+            auto vip = page->vipBtn();
+            ASSERT_EQ(driver.tap(vip), vip) << "收起 is on screen at the page's end";
+            driver.layout();
+            EXPECT_FALSE(vip->isSelected());
+            EXPECT_EQ(page->tableViewH()->constant(), VTWelfareVC::kCollapsedTableHeight);
+            // Nothing below the content's end shows, and 展开 is on screen.
+            const ui::Rect shown = scroller->bounds();
+            EXPECT_LE(shown.maxY(), scroller->contentSize().height + scroller->adjustedContentInset().bottom + 0.01);
+            EXPECT_LE(scroller->contentOffset().y, scroller->maximumContentOffset().y);
+            const ui::Rect button = vip->convertRectToView(vip->bounds(), scroller);
+            EXPECT_TRUE(shown.contains(button)) << ui::toString(button) << " in " << ui::toString(shown);
+            EXPECT_EQ(driver.tap(vip), vip);
+            EXPECT_TRUE(vip->isSelected()) << "展开 unfolds the list again";
+            closeCentre();
+            settle();
+        }
+    }
+}
+
 TEST_F(UserCentreCommunityTest, WelfarePageRefusalOrFailureOnlyToasts) {
     auto container = openWelfareTab();
     ASSERT_TRUE(container);
