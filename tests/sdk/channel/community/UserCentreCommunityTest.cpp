@@ -525,7 +525,8 @@ TEST_F(UserCentreCommunityTest, AWelfareListOfAnyLengthBuildsOnlyTheRowsThatShow
 }
 
 // The page scrolled to its end, its VIP list folded there by "收起": the page shows its last
-// screen, the "展开" button in it, with nothing blank below the page's content.
+// screen, the "展开" button in it, with nothing blank below the page's content. The
+// description unfolded there shows whole.
 TEST_F(UserCentreCommunityTest, TheWelfarePageFoldedAtItsEndShowsItsLastScreen) {
     for (auto orientation : {ui::InterfaceOrientation::Portrait, ui::InterfaceOrientation::LandscapeLeft}) {
         for (const int levels : {5, 20}) {
@@ -535,7 +536,7 @@ TEST_F(UserCentreCommunityTest, TheWelfarePageFoldedAtItsEndShowsItsLastScreen) 
             for (int i = 1; i <= levels; ++i)
                 list += std::string(i > 1 ? "," : "") + R"({"item1":"VIP)" + std::to_string(i) + R"(","item2":"10"})";
             channelServer->setReply(e::sdkdetailFuli, R"({"a":1,"c":{"fanli":"返10%","vipList":[)" + list +
-                                                          R"(],"box_content":"每日礼包"}})");
+                                                          R"(],"box_content":"一\n二\n三\n四\n五"}})");
             const int loads = channelServer->count(e::sdkdetailFuli);
             auto container = openWelfareTab();
             ASSERT_TRUE(container);
@@ -560,6 +561,19 @@ TEST_F(UserCentreCommunityTest, TheWelfarePageFoldedAtItsEndShowsItsLastScreen) 
             EXPECT_TRUE(shown.contains(button)) << ui::toString(button) << " in " << ui::toString(shown);
             EXPECT_EQ(driver.tap(vip), vip);
             EXPECT_TRUE(vip->isSelected()) << "展开 unfolds the list again";
+
+            // The description unfolded at the page's end: the page moves on to show it
+            // whole, its "收起" on screen.
+            driver.layout();
+            scroller->setContentOffset(scroller->maximumContentOffset());
+            auto more = page->fuliBtn();
+            ASSERT_EQ(driver.tap(more), more);
+            advance(ui::ScrollView::kScrollAnimationDuration + 0.05);
+            driver.layout();
+            EXPECT_TRUE(more->isSelected());
+            const ui::Rect description = page->fuliView()->convertRectToView(page->fuliView()->bounds(), scroller);
+            EXPECT_TRUE(scroller->bounds().contains(description))
+                << ui::toString(description) << " in " << ui::toString(scroller->bounds());
             closeCentre();
             settle();
         }
