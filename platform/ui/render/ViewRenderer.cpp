@@ -307,6 +307,22 @@ std::shared_ptr<Image> rasterizeBlock(const TextBlockSpec& spec, Size box, doubl
     return picture.toImage(scale);
 }
 
+// The largest picture's height, in points, for a box of the width.
+double largestPictureHeight(double width, double scale) {
+    const double pw = std::min(std::max(1.0, std::ceil(width * scale)), static_cast<double>(kMaxTextPictureSide));
+    return std::min(static_cast<double>(kMaxTextPictureSide), std::max(1.0, std::floor(kMaxTextPictureArea / pw))) /
+           scale;
+}
+
+// The part of the view's bounds that shows through the views it lies in that clip (and the
+// root of its tree); null when none does.
+Rect visiblePart(const View& view) {
+    Rect shown = view.bounds();
+    for (const View* v = view.superview(); v && !shown.isNull(); v = v->superview())
+        if (v->clipsToBounds() || !v->superview()) shown = shown.intersection(view.convertRectFromView(v->bounds(), v));
+    return shown;
+}
+
 // The tint each blur style lays over what lies behind it.
 Color blurTint(BlurEffectStyle style) {
     switch (style) {
@@ -750,6 +766,34 @@ void ViewRenderer::recordContent(View& view, double alpha) {
     }
     if (auto* label = dynamic_cast<Label*>(&view)) {
         const double scale = scale_;
+        // A label taller than the largest picture (a long comment, thousands of points high)
+        // gets a picture of the window of it that shows, from its top down, its text laid out
+        // from its first line: a window as high as the largest picture, at steps of half that,
+        // so that scrolling makes a new picture every half window only.
+        Rect box = bounds;
+        float offset = 0;
+        std::string window;
+        const double highest = largestPictureHeight(bounds.size.width, scale);
+        if (bounds.size.height > highest) {
+            const Rect shown = visiblePart(view);
+            const double from = shown.isNull() ? 0 : shown.minY() - bounds.origin.y;
+            const double to = shown.isNull() ? 0 : shown.maxY() - bounds.origin.y;
+            const double lowest = bounds.size.height - highest;  // the last window's top
+            const double step = highest / 2;
+            const double index = std::clamp(std::floor(from / step), 0.0, std::ceil(lowest / step));
+            double top = std::min(index * step, lowest);
+            window = "W" + std::to_string(static_cast<long long>(index)) + ",";
+            // A view taller than half a window (a tall screen at a high scale): the window
+            // starts where it does.
+            if (to > top + highest) {
+                top = std::floor(std::clamp(from, 0.0, lowest));
+                window = "T" + std::to_string(static_cast<long long>(top)) + ",";
+            }
+            box = {bounds.origin.x, bounds.origin.y + top, bounds.size.width, highest};
+            offset = static_cast<float>(top);
+        }
+        const bool windowed = !window.empty();
+        auto windowKey = [&](std::string key) { return keyed(window + key); };
         std::string key;
         TextBlockSpec spec;
         if (label->attributedText() && label->attributedText()->length() > 0) {
@@ -772,7 +816,7 @@ void ViewRenderer::recordContent(View& view, double alpha) {
             appendNumber(key, label->adjustsFontSizeToFitWidth() ? label->minimumScaleFactor() : -1);
             appendNumber(key, static_cast<int>(label->textAlignment()));
             key += label->text();
-            auto make = [label, bounds, scale] {
+            auto make = [label, bounds, box, offset, windowed, scale] {
                 Font font = label->font();
                 std::string joined;
                 if (label->adjustsFontSizeToFitWidth() && label->numberOfLines() == 1) {
@@ -798,15 +842,19 @@ void ViewRenderer::recordContent(View& view, double alpha) {
                 std::string unused;
                 TextBlockSpec plain = plainSpec(joined, font, label->textColor(), unused);
                 plain.alignment = label->textAlignment();
-                return rasterizeBlock(plain, bounds.size, scale);
+                plain.top = windowed;
+                plain.offset = offset;
+                return rasterizeBlock(plain, box.size, scale);
             };
-            recordText(keyed(key), make, bounds, alpha);
+            recordText(windowKey(key), make, box, alpha);
             return;
         }
         spec.alignment = label->textAlignment();
+        spec.top = windowed;
+        spec.offset = offset;
         appendNumber(key, static_cast<int>(spec.alignment));
         appendNumber(key, spec.maxLines);
-        recordText(keyed(key), [&] { return rasterizeBlock(spec, bounds.size, scale); }, bounds, alpha);
+        recordText(windowKey(key), [&] { return rasterizeBlock(spec, box.size, scale); }, box, alpha);
         return;
     }
     if (auto* field = dynamic_cast<TextField*>(&view)) {

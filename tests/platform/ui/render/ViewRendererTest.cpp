@@ -427,6 +427,54 @@ TEST(ViewRendererText, ALongLabelIsMeasuredAsDrawnAndShowsItsFirstLineAtTheTop) 
     }
 }
 
+// A label taller than the largest picture (8,600 points of comment at scale 3, where a
+// picture holds 2,730): wherever its page is scrolled, the part that shows is drawn.
+TEST(ViewRendererText, ALabelTallerThanTheLargestPictureDrawsThePartThatShows) {
+    std::string text;
+    while (text.size() < 15000 * 3) text += "画面精致，玩法丰富，福利多多。";
+    auto root = make<View>(Rect{0, 0, 375, 1600});
+    auto page = make<ScrollView>(Rect{0, 0, 375, 700});
+    root->addSubview(page);
+    auto label = make<Label>(Rect{12, 0, 351, 10});
+    label->setFont(Font::systemFont(13));
+    label->setNumberOfLines(0);
+    label->setText(text);
+    const double height = label->sizeThatFits({351, 0}).height;
+    label->setFrame({12, 0, 351, height});
+    page->addSubview(label);
+    page->setContentSize({375, height});
+    const double scale = 3;
+    ViewRenderer r(scale);
+    struct Case {
+        double view, at;
+    };
+    // The page's view, and where it is scrolled to; the last, a view taller than half the
+    // largest picture.
+    for (const Case c : {Case{700, 0}, Case{700, 3000}, Case{700, height - 700}, Case{1600, 2000}}) {
+        SCOPED_TRACE(c.at);
+        page->setFrame({0, 0, 375, c.view});
+        page->setContentOffset({0, c.at});
+        r.update({root.get()});
+        const DrawOp* drawn = nullptr;
+        for (const auto& op : r.ops())
+            if (op.kind == DrawOp::Kind::Image) drawn = &op;
+        ASSERT_TRUE(drawn);
+        EXPECT_LE(drawn->rect.minY(), c.at);
+        EXPECT_GE(drawn->rect.maxY(), c.at + c.view);
+        // The rows that show hold text: most of them are inked (the gaps between lines are not).
+        const Image& picture = *drawn->image;
+        const int first = static_cast<int>((c.at - drawn->rect.minY()) * scale);
+        int inked = 0;
+        for (int y = first; y < first + c.view * scale; ++y)
+            for (int x = 0; x < picture.pixelWidth(); ++x)
+                if (picture.pixelAt(x, y).alpha > 0.5) {
+                    ++inked;
+                    break;
+                }
+        EXPECT_GT(inked, c.view * scale / 2);
+    }
+}
+
 // A tab in a server's text shows as a space, as the web's canvas draws it, in the label's
 // picture and in its measure: not as the missing-glyph box of a control character.
 TEST(ViewRendererText, ATabInALabelIsASpace) {
