@@ -322,6 +322,31 @@ TEST_F(ListTest, AFlickDeceleratesOnTheClockAndTheTableFollowsWithCells) {
     EXPECT_LT(table->contentOffset().y, y + 60);
 }
 
+// A page that scrolls (320 x 300) holding, `top` points down, a table as tall as all its
+// rows of 44 points, not scrolling itself: a card of the page.
+struct TableInPage {
+    std::shared_ptr<ScrollView> page;
+    std::shared_ptr<TableView> table;
+    std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+};
+
+TableInPage tableInPage(View& parent, long rows, double top) {
+    TableInPage t;
+    t.page = make<ScrollView>(Rect{0, 0, 320, 300});
+    t.page->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
+    parent.addSubview(t.page);
+    t.rows->rows = rows;
+    t.table = make<TableView>(Rect{0, top, 320, 44.0 * static_cast<double>(rows)});
+    t.table->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
+    t.table->setScrollEnabled(false);
+    t.table->setRowHeight(44);
+    t.table->registerClass<PickerCell>("row");
+    t.table->setDataSource(t.rows);
+    t.page->addSubview(t.table);
+    t.page->setContentSize({320, top + 44.0 * static_cast<double>(rows)});
+    return t;
+}
+
 // A table as tall as all its rows, not scrolling itself, inside a page that scrolls (a card
 // of the page) builds only the rows the page shows, follows the page as it moves, and
 // builds none while its page lies outside a pager's view.
@@ -332,19 +357,10 @@ TEST_F(ListTest, ATableInsideAScrollingPageBuildsOnlyTheRowsThePageShows) {
     pager->setPagingEnabled(true);
     pager->setContentSize({640, 300});
     window->addSubview(pager);
-    auto page = make<ScrollView>(Rect{0, 0, 320, 300});
-    page->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
-    pager->addSubview(page);
-    auto rows = std::make_shared<Rows>();
-    rows->rows = 20000;
-    auto table = make<TableView>(Rect{0, 100, 320, 44.0 * 20000});
-    table->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
-    table->setScrollEnabled(false);
-    table->setRowHeight(44);
-    table->registerClass<PickerCell>("row");
-    table->setDataSource(rows);
-    page->addSubview(table);
-    page->setContentSize({320, 100 + 44.0 * 20000});
+    const TableInPage card = tableInPage(*pager, 20000, 100);
+    const auto& page = card.page;
+    const auto& table = card.table;
+    const auto& rows = card.rows;
     driver.layout();
 
     auto shownRows = [&] {
@@ -795,18 +811,10 @@ TEST_F(ListTest, AScrollViewWhoseContentShrinksUnderItsOffsetShowsItsLastScreen)
 TEST_F(ListTest, AnOffsetOrSizeThatIsNoFiniteNumberIsRefused) {
     const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
     auto window = makeWindow();
-    auto page = make<ScrollView>(Rect{0, 0, 320, 300});
-    page->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
-    window->addSubview(page);
-    auto rows = std::make_shared<Rows>();
-    rows->rows = 3000;
-    auto table = make<TableView>(Rect{0, 0, 320, 44.0 * 3000});
-    table->setScrollEnabled(false);
-    table->setRowHeight(44);
-    table->registerClass<PickerCell>("row");
-    table->setDataSource(rows);
-    page->addSubview(table);
-    page->setContentSize({320, 44.0 * 3000});
+    const TableInPage card = tableInPage(*window, 3000, 0);
+    const auto& page = card.page;
+    const auto& table = card.table;
+    const auto& rows = card.rows;
     page->setContentOffset({0, 440});
     driver.layout();
     const int asked = rows->asked;

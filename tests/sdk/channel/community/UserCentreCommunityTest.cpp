@@ -458,21 +458,13 @@ TEST_F(UserCentreCommunityTest, WelfarePageFillsAndFoldsItsCards) {
 // whichever way the game was turned when the user centre opened.
 TEST_F(UserCentreCommunityTest, AWelfareListOfAnyLengthBuildsOnlyTheRowsThatShow) {
     constexpr int kLevels = 20000;
-    std::string levels;
-    for (int i = 1; i <= kLevels; ++i)
-        levels += std::string(i > 1 ? "," : "") + R"({"item1":"VIP)" + std::to_string(i) + R"(","item2":")" +
-                  std::to_string(i * 10) + R"("})";
     for (auto orientation : {ui::InterfaceOrientation::Portrait, ui::InterfaceOrientation::LandscapeLeft}) {
         SCOPED_TRACE(ui::orientationName(orientation));
         turnTo(orientation);
-        channelServer->setReply(e::sdkdetailFuli, R"({"a":1,"c":{"fanli":"返10%","vipList":[)" + levels +
-                                                      R"(],"box_content":"每日礼包"}})");
-        const int loads = channelServer->count(e::sdkdetailFuli);
-        auto container = openWelfareTab();
-        ASSERT_TRUE(container);
-        land(e::sdkdetailFuli, loads + 1);
-        auto page = std::dynamic_pointer_cast<VTWelfareVC>(container->childViewControllers()[0]);
+        auto page = openWelfarePage(kLevels, R"("每日礼包")");
         ASSERT_TRUE(page);
+        auto* container = dynamic_cast<VTSuWelfareVC*>(page->parentViewController());
+        ASSERT_TRUE(container);
         ASSERT_EQ(page->dataSource().count(), kLevels + 1u);
         EXPECT_EQ(page->tableViewH()->constant(), 44.0 * (kLevels + 1));
         auto table = page->tableView();
@@ -532,16 +524,7 @@ TEST_F(UserCentreCommunityTest, TheWelfarePageFoldedAtItsEndShowsItsLastScreen) 
         for (const int levels : {5, 20}) {
             SCOPED_TRACE(std::string(ui::orientationName(orientation)) + ", levels " + std::to_string(levels));
             turnTo(orientation);
-            std::string list;
-            for (int i = 1; i <= levels; ++i)
-                list += std::string(i > 1 ? "," : "") + R"({"item1":"VIP)" + std::to_string(i) + R"(","item2":"10"})";
-            channelServer->setReply(e::sdkdetailFuli, R"({"a":1,"c":{"fanli":"返10%","vipList":[)" + list +
-                                                          R"(],"box_content":"一\n二\n三\n四\n五"}})");
-            const int loads = channelServer->count(e::sdkdetailFuli);
-            auto container = openWelfareTab();
-            ASSERT_TRUE(container);
-            land(e::sdkdetailFuli, loads + 1);
-            auto page = std::dynamic_pointer_cast<VTWelfareVC>(container->childViewControllers()[0]);
+            auto page = openWelfarePage(levels, R"("一\n二\n三\n四\n五")");
             ASSERT_TRUE(page);
             auto scroller = dynamic_cast<ui::ScrollView*>(page->vipView()->superview());
             ASSERT_TRUE(scroller);
