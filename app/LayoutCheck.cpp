@@ -995,6 +995,14 @@ struct Walk {
         else return;
         const ui::Rect rect = intersection(d.rect, d.shown);
         if (!empty || rect.width() < kContentLength || rect.height() < kContentLength) return;
+        // A table showing its header or footer view (a comment's page scrolled along a long
+        // comment, above its replies) shows what it holds there.
+        if (auto* table = dynamic_cast<ui::TableView*>(d.view))
+            for (const ui::ViewPtr& end : {table->tableHeaderView(), table->tableFooterView()})
+                if (end && !end->isHidden() && end->bounds().size.height > 0) {
+                    const ui::Rect at = intersection(end->convertRectToView(end->bounds(), nullptr), rect);
+                    if (at.width() >= kContentLength && at.height() >= kContentLength) return;
+                }
         // A list may say it has nothing to show, in a text over it.
         for (const Shown& other : drawn)
             if (other.view->isKindOf("Label") && !other.ink.isEmpty() && rect.contains(middleOf(other.ink))) return;

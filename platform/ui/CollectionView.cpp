@@ -79,7 +79,25 @@ long CollectionView::numberOfItemsInSection(long section) {
 }
 
 void CollectionView::ensureLayout() {
-    if (!layoutValid_ || !(layoutBounds_ == bounds().size)) computeLayout();
+    // While the items are laid out or placed, the frames they read stay as they are; a
+    // reload asked for meanwhile runs when that is over.
+    if (updating_ || computing_) return;
+    for (int round = 0; !layoutValid_ || !(layoutBounds_ == bounds().size) || reloadPending_; ++round) {
+        if (round == kMaxRounds) {
+            foundation::log(foundation::LogLevel::Error, "CollectionView",
+                            "the data source changed the collection each time it was laid out; it keeps its last items");
+            reloadPending_ = false;
+            return;
+        }
+        computing_ = true;
+        if (reloadPending_) {
+            reloadPending_ = false;
+            clearVisible();
+            setNeedsLayout();
+        }
+        computeLayout();
+        computing_ = false;
+    }
 }
 
 // The flow layout. Written for the vertical direction; the horizontal one runs the same
@@ -87,7 +105,9 @@ void CollectionView::ensureLayout() {
 void CollectionView::computeLayout() {
     layoutValid_ = true;
     layoutBounds_ = bounds().size;
-    frames_.clear();
+    // Built apart and put in place whole: a data source that asks for the items meanwhile
+    // reads them as they were.
+    std::vector<std::vector<Rect>> built;
     auto ds = dataSource();
     auto d = collectionDelegate();
     const CollectionViewFlowLayout& fl = *layout_;
@@ -97,7 +117,7 @@ void CollectionView::computeLayout() {
     double across = horizontal ? bounds().size.height : bounds().size.width;
     double along = 0;
     long sections = ds ? std::max(0L, ds->numberOfSectionsInCollectionView(*this)) : 0;
-    for (long s = 0; s < sections; ++s) {
+    for (long s = 0; s < sections && !reloadPending_; ++s) {
         EdgeInsets in = fl.sectionInset;
         if (d)
             if (auto v = d->insetForSectionAtIndex(*this, s)) in = *v;
@@ -153,8 +173,9 @@ void CollectionView::computeLayout() {
         }
         along += inAlong1;
         along += horizontal ? fl.footerReferenceSize.width : fl.footerReferenceSize.height;
-        frames_.push_back(std::move(frames));
+        built.push_back(std::move(frames));
     }
+    frames_ = std::move(built);
     setContentSize(horizontal ? Size{along, bounds().size.height} : Size{bounds().size.width, along});
 }
 
@@ -204,6 +225,12 @@ void CollectionView::clearVisible() {
 
 void CollectionView::reloadData() {
     selected_.clear();
+    // Asked from a data source's or delegate's call while the items are laid out or placed:
+    // the pass stops asking for the items as they were, and the reload runs after it.
+    if (updating_ || computing_) {
+        reloadPending_ = true;
+        return;
+    }
     clearVisible();
     layoutValid_ = false;
     setNeedsLayout();
@@ -211,6 +238,10 @@ void CollectionView::reloadData() {
 }
 
 void CollectionView::reloadItemsAtIndexPaths(const std::vector<IndexPath>& indexPaths) {
+    if (updating_ || computing_) {
+        reloadPending_ = true;
+        return;
+    }
     for (auto& ip : indexPaths) {
         auto it = visible_.find(ip);
         if (it == visible_.end()) continue;
@@ -232,10 +263,22 @@ void CollectionView::didChangeContentOffset() {
 }
 
 void CollectionView::updateVisibleCells() {
-    if (updating_) return;
+    if (updating_ || computing_) return;
+    for (int round = 0; round < kMaxRounds; ++round) {
+        ensureLayout();
+        if (!placeVisibleCells()) return;
+    }
+    foundation::log(foundation::LogLevel::Error, "CollectionView",
+                    "the data source changed the collection each time its items were placed; some items may not show");
+}
+
+// One pass over the items; true when the data source or the delegate changed the collection
+// during it (it then stops asking them, and runs again).
+bool CollectionView::placeVisibleCells() {
     updating_ = true;
     auto ds = dataSource();
     auto d = collectionDelegate();
+    const auto changed = [this] { return reloadPending_ || !layoutValid_ || !(layoutBounds_ == bounds().size); };
     Rect visibleRect{contentOffset(), bounds().size};
     auto onScreen = [&](const Rect& r) { return !r.isNull() && !r.intersection(visibleRect).isEmpty(); };
     for (auto it = visible_.begin(); it != visible_.end();) {
@@ -246,17 +289,24 @@ void CollectionView::updateVisibleCells() {
             ++it;
         }
     }
-    for (long s = 0; ds && s < static_cast<long>(frames_.size()); ++s) {
-        for (long i = 0; i < static_cast<long>(frames_[s].size()); ++i) {
+    bool stopped = false;
+    for (long s = 0; ds && !stopped && s < static_cast<long>(frames_.size()); ++s) {
+        for (long i = 0; !stopped && i < static_cast<long>(frames_[s].size()); ++i) {
             IndexPath ip{s, i};
-            const Rect& r = frames_[s][i];
+            const Rect r = frames_[s][i];
             if (!onScreen(r)) continue;
             auto it = visible_.find(ip);
             std::shared_ptr<CollectionViewCell> cell;
             if (it != visible_.end()) {
                 cell = it->second;
+                if (cell->superview() != this) insertSubview(cell, 0);
             } else {
                 cell = ds->cellForItemAtIndexPath(*this, ip);
+                if (changed()) {
+                    if (cell) enqueue(cell);
+                    stopped = true;
+                    break;
+                }
                 if (!cell) continue;
                 visible_[ip] = cell;
                 cell->setSelected(selected_.count(ip) > 0);
@@ -264,9 +314,11 @@ void CollectionView::updateVisibleCells() {
                 insertSubview(cell, 0);
             }
             cell->setFrame(r);
+            stopped = changed();
         }
     }
     updating_ = false;
+    return stopped;
 }
 
 void CollectionView::scrollToItemAtIndexPath(const IndexPath& ip, unsigned position, bool animated) {

@@ -150,6 +150,7 @@ private:
     void ensureLayout();
     void computeLayout();
     void updateVisibleCells();
+    bool placeVisibleCells();
     void enqueue(const std::shared_ptr<CollectionViewCell>& cell);
     void clearVisible();
 
@@ -163,7 +164,12 @@ private:
     std::vector<std::vector<Rect>> frames_;
     bool layoutValid_ = false;
     Size layoutBounds_;
+    // Placing the items (updating_) or laying them out (computing_): a reload asked for
+    // meanwhile waits (reloadPending_) until that is over.
     bool updating_ = false;
+    bool computing_ = false;
+    bool reloadPending_ = false;
+    static constexpr int kMaxRounds = 16;
     std::optional<IndexPath> touchItem_;
 };
 

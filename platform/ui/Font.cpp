@@ -105,6 +105,14 @@ std::vector<std::string> FixedWidthTextMeasurer::breakLines(const std::string& t
     return out;
 }
 
+std::vector<std::string> TextMeasurer::breakLinesWithHeights(const std::string& text, const Font& font,
+                                                             double maxWidth, LineBreakMode mode,
+                                                             std::vector<double>* heights) {
+    std::vector<std::string> lines = breakLines(text, font, maxWidth, mode);
+    if (heights) heights->assign(lines.size(), lineHeight(font));
+    return lines;
+}
+
 std::vector<double> TextMeasurer::prefixWidths(const std::string& text, const Font& font,
                                                const std::vector<std::size_t>& ends) {
     std::vector<double> out;
@@ -218,7 +226,7 @@ std::string truncateLine(const std::string& line, const Font& font, double width
 }
 
 std::vector<std::string> leadingLines(const std::string& text, const Font& font, double maxWidth,
-                                      LineBreakMode mode, std::size_t limit, bool* more) {
+                                      LineBreakMode mode, std::size_t limit, bool* more, std::vector<double>* heights) {
     TextMeasurer& m = TextMeasurer::current();
     // A first guess of the bytes the lines hold (narrow characters, three bytes each),
     // doubled until the text broken so far runs past the lines. Lines that end before the
@@ -232,9 +240,13 @@ std::vector<std::string> leadingLines(const std::string& text, const Font& font,
         std::size_t cut = std::min(budget, text.size());
         while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
         const bool whole = cut >= text.size();
-        std::vector<std::string> lines = m.breakLines(whole ? text : text.substr(0, cut), font, maxWidth, mode);
+        std::vector<std::string> lines =
+            heights ? m.breakLinesWithHeights(whole ? text : text.substr(0, cut), font, maxWidth, mode, heights)
+                    : m.breakLines(whole ? text : text.substr(0, cut), font, maxWidth, mode);
+        if (heights && heights->size() != lines.size()) heights->assign(lines.size(), m.lineHeight(font));
         if (limit > 0 && lines.size() > limit) {
             lines.resize(limit);
+            if (heights) heights->resize(limit);
             if (more) *more = true;
             return lines;
         }
@@ -249,11 +261,19 @@ std::vector<std::string> leadingLines(const std::string& text, const Font& font,
 Size measureText(const std::string& text, const Font& font, double maxWidth, int lines, LineBreakMode mode) {
     TextMeasurer& m = TextMeasurer::current();
     if (text.empty()) return {0, 0};
-    auto broken = leadingLines(text, font, maxWidth, mode, lines > 0 ? static_cast<std::size_t>(lines) : 0);
-    double w = 0;
+    std::vector<double> heights;
+    auto broken =
+        leadingLines(text, font, maxWidth, mode, lines > 0 ? static_cast<std::size_t>(lines) : 0, nullptr, &heights);
+    double w = 0, h = 0;
     for (auto& l : broken) w = std::max(w, m.lineWidth(l, font));
+    // Lines all of one height (the common case) count as that height times their number,
+    // exactly; lines of several heights add up.
+    if (std::all_of(heights.begin(), heights.end(), [&](double lh) { return lh == heights.front(); }))
+        h = heights.empty() ? 0 : heights.front() * static_cast<double>(heights.size());
+    else
+        for (double lh : heights) h += lh;
     if (maxWidth > 0) w = std::min(w, maxWidth);
-    return {w, m.lineHeight(font) * broken.size()};
+    return {w, h};
 }
 
 }  // namespace ui

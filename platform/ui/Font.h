@@ -59,6 +59,12 @@ public:
     // explicit line breaks.
     virtual std::vector<std::string> breakLines(const std::string& text, const Font& font, double maxWidth,
                                                 LineBreakMode mode) = 0;
+    // The same lines, with the height each takes as drawn in `heights` (when given): a line
+    // holding characters of a taller fallback face is taller than the font's own line. By
+    // default every line is lineHeight(font) high.
+    virtual std::vector<std::string> breakLinesWithHeights(const std::string& text, const Font& font,
+                                                           double maxWidth, LineBreakMode mode,
+                                                           std::vector<double>* heights);
     // Size of styled text (each run in its font, attachments as their bounds); by default
     // the platform's styled text layout.
     virtual Size attributedSize(const AttributedString& text, double maxWidth, const Font& defaultFont);
@@ -79,6 +85,8 @@ public:
     double lineWidth(const std::string& text, const Font& font) override;
     std::vector<std::string> breakLines(const std::string& text, const Font& font, double maxWidth,
                                         LineBreakMode mode) override;
+    std::vector<std::string> breakLinesWithHeights(const std::string& text, const Font& font, double maxWidth,
+                                                   LineBreakMode mode, std::vector<double>* heights) override;
     // One shaping of the whole text.
     std::vector<double> prefixWidths(const std::string& text, const Font& font,
                                      const std::vector<std::size_t>& ends) override;
@@ -110,11 +118,13 @@ std::string truncateLine(const std::string& line, const Font& font, double width
 // The first lines of a text at a width (as TextMeasurer::breakLines), at most `limit` of
 // them (0: all). Only as much of the text is broken as those lines need, so a long text
 // costs what the lines show, not what it holds. `more`, when given, tells whether text
-// follows the lines returned.
+// follows the lines returned; `heights`, when given, gets each line's height as drawn.
 std::vector<std::string> leadingLines(const std::string& text, const Font& font, double maxWidth,
-                                      LineBreakMode mode, std::size_t limit, bool* more = nullptr);
+                                      LineBreakMode mode, std::size_t limit, bool* more = nullptr,
+                                      std::vector<double>* heights = nullptr);
 
-// Size of a text laid out at a width (<= 0: unbounded) with at most `lines` lines (0: any).
+// Size of a text laid out at a width (<= 0: unbounded) with at most `lines` lines (0: any):
+// its lines as high as they are drawn.
 Size measureText(const std::string& text, const Font& font, double maxWidth, int lines = 0,
                  LineBreakMode mode = LineBreakMode::WordWrap);
 

@@ -22,7 +22,9 @@ bool Rect::intersects(const Rect& r) const {
 }
 
 Rect Rect::intersection(const Rect& r) const {
-    if (isNull() || r.isNull()) return null();
+    // A rectangle with a NaN in it lies nowhere: std::max and std::min would pass over the
+    // NaN and leave the other rectangle whole.
+    if (isNull() || r.isNull() || hasNaN() || r.hasNaN()) return null();
     double x0 = std::max(minX(), r.minX());
     double y0 = std::max(minY(), r.minY());
     double x1 = std::min(maxX(), r.maxX());

@@ -46,11 +46,14 @@ struct Rect {
 
     bool isEmpty() const { return size.width == 0 || size.height == 0 || isNull(); }
     bool isNull() const { return std::isinf(origin.x) || std::isinf(origin.y); }
+    bool hasNaN() const {
+        return std::isnan(origin.x) || std::isnan(origin.y) || std::isnan(size.width) || std::isnan(size.height);
+    }
     // Whether the point lies inside: the minimum edges belong to the rectangle, the maximum ones do not.
     bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
     bool contains(const Rect& r) const;
     bool intersects(const Rect& r) const;
-    // The common part; the null rectangle when there is none.
+    // The common part; the null rectangle when there is none (or either holds a NaN).
     Rect intersection(const Rect& r) const;
     Rect unionWith(const Rect& r) const;
     Rect standardized() const { return {minX(), minY(), maxX() - minX(), maxY() - minY()}; }

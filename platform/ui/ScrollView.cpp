@@ -5,12 +5,28 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
+
+namespace {
+
+bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(Size s) { return std::isfinite(s.width) && std::isfinite(s.height); }
+
+// A length that is no finite number (a division by nothing in a page's arithmetic) would
+// spread through every offset and rectangle worked out from it: it is refused, and the
+// scroll view keeps what it had.
+bool refused(bool ok, const char* what) {
+    if (!ok) foundation::logf(foundation::LogLevel::Warning, "ScrollView", "refused a %s that is no finite number", what);
+    return !ok;
+}
+
+}  // namespace
 
 ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
 
@@ -45,12 +61,17 @@ void ScrollView::setScrollEnabled(bool e) {
 }
 
 void ScrollView::setContentSize(Size size) {
-    if (size == contentSize_) return;
+    if (size == contentSize_ || refused(finite(size), "content size")) return;
     contentSize_ = size;
     if (footer_) footer_->scrollViewContentSizeDidChange();
+    keepOffsetInContent();
 }
 
 void ScrollView::setContentInset(EdgeInsets insets) {
+    if (refused(std::isfinite(insets.top) && std::isfinite(insets.left) && std::isfinite(insets.bottom) &&
+                    std::isfinite(insets.right),
+                "content inset"))
+        return;
     contentInset_ = insets;
     if (footer_) footer_->scrollViewContentSizeDidChange();
 }
@@ -115,12 +136,17 @@ Point ScrollView::rubberBand(Point p) const {
 }
 
 void ScrollView::setFrame(const Rect& frame) {
+    if (refused(finite(frame.origin) && finite(frame.size), "frame")) return;
     const Size old = bounds().size;
     View::setFrame(frame);
-    if (old != bounds().size) tellNestedScrollViews();
+    if (old != bounds().size) {
+        tellNestedScrollViews();
+        keepOffsetInContent();
+    }
 }
 
 void ScrollView::setBounds(const Rect& b) {
+    if (refused(finite(b.origin) && finite(b.size), "content offset or size")) return;
     const Rect old = bounds();
     View::setBounds(b);
     if (!(old.origin == b.origin)) {
@@ -132,6 +158,24 @@ void ScrollView::setBounds(const Rect& b) {
     } else if (old.size != b.size) {
         tellNestedScrollViews();
     }
+    if (old.size != b.size) keepOffsetInContent();
+}
+
+// Content that shrank under the offset (a list that folded, a reload with fewer rows), or a
+// window onto it that grew, would leave the view showing past the content's end, blank
+// until the user drags: the offset moves back to the last screen. A finger holding the
+// content past its end keeps it there (letting go springs it back), and a motion under way
+// ends within the content.
+void ScrollView::keepOffsetInContent() {
+    if (dragging_) return;
+    const Point hi = maximumContentOffset();
+    auto within = [&](Point p) { return Point{std::min(p.x, hi.x), std::min(p.y, hi.y)}; };
+    if (motionTimer_) {
+        motion_.from = within(motion_.from);
+        motion_.to = within(motion_.to);
+    }
+    const Point here = contentOffset();
+    if (const Point p = within(here); !(p == here)) moveTo(p);
 }
 
 void ScrollView::tellNestedScrollViews() {

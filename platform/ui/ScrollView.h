@@ -4,8 +4,10 @@
 // Motion runs on the run loop's clock, one step a frame, and the delegate hears every step:
 // a drag that ends with speed glides on and slows down at the deceleration rate (stopping
 // at the edges); paging snaps to a page and a drag beyond the edges springs back, both over
-// 0.3 s; an animated offset change moves over 0.3 s. Pull-to-refresh controls attach to it
-// (RefreshControl.h).
+// 0.3 s; an animated offset change moves over 0.3 s. Content that shrinks under the offset
+// (or a view that grows past the content's end) brings the offset back to the last screen.
+// An offset, size, frame or inset that is no finite number is refused. Pull-to-refresh
+// controls attach to it (RefreshControl.h).
 #include <memory>
 
 #include "platform/foundation/RunLoop.h"
@@ -133,6 +135,7 @@ private:
     void stepMotion();
     void stopMotion();
     void moveTo(Point offset);
+    void keepOffsetInContent();
 
     Size contentSize_;
     EdgeInsets contentInset_;

@@ -202,19 +202,35 @@ void TableView::ensureGeometry() {
         measured_.clear();
         geometryValid_ = false;
     }
-    if (!geometryValid_) computeGeometry();
+    // While the rows are measured or placed, the geometry they read stays as it is: what the
+    // data source or the delegate changes meanwhile is measured when that is over.
+    if (updating_ || computing_) return;
+    for (int round = 0; !geometryValid_ || reloadPending_; ++round) {
+        if (round == kMaxRounds) {
+            foundation::log(foundation::LogLevel::Error, "TableView",
+                            "the data source changed the table each time it was measured; it keeps its last rows");
+            reloadPending_ = false;
+            return;
+        }
+        computing_ = true;
+        takePendingReload();
+        computeGeometry();
+        computing_ = false;
+    }
 }
 
 void TableView::computeGeometry() {
     geometryValid_ = true;
     madeHeaders_.clear();
     geometryWidth_ = bounds().size.width;
-    sections_.clear();
+    // Built apart and put in place whole: a data source that asks the table for its rows
+    // meanwhile reads the rows as they were.
+    std::vector<SectionGeometry> sections;
     auto ds = dataSource();
     auto d = tableDelegate();
     double y = tableHeaderView_ ? tableHeaderView_->frame().size.height : 0;
     long count = ds ? std::max(0L, ds->numberOfSectionsInTableView(*this)) : 0;
-    for (long s = 0; s < count; ++s) {
+    for (long s = 0; s < count && !reloadPending_; ++s) {
         SectionGeometry g;
         double hh = sectionHeaderHeight_;
         std::optional<double> dh = d ? d->heightForHeaderInSection(*this, s) : std::nullopt;
@@ -233,7 +249,7 @@ void TableView::computeGeometry() {
         g.headerHeight = std::max(0.0, hh);
         y += g.headerHeight;
         long rows = std::max(0L, ds->numberOfRowsInSection(*this, s));
-        for (long r = 0; r < rows; ++r) {
+        for (long r = 0; r < rows && !reloadPending_; ++r) {
             double h = std::max(0.0, heightForRow({s, r}));
             g.rowTops.push_back(y);
             g.rowHeights.push_back(h);
@@ -246,8 +262,9 @@ void TableView::computeGeometry() {
         g.footerTop = y;
         g.footerHeight = std::max(0.0, fh);
         y += g.footerHeight;
-        sections_.push_back(std::move(g));
+        sections.push_back(std::move(g));
     }
+    sections_ = std::move(sections);
     if (tableFooterView_) {
         Rect f = tableFooterView_->frame();
         tableFooterView_->setFrame({0, y, bounds().size.width, f.size.height});
@@ -262,18 +279,29 @@ void TableView::computeGeometry() {
 
 void TableView::clearVisible() {
     auto d = tableDelegate();
-    auto copy = visible_;
+    auto copy = std::move(visible_);
     visible_.clear();
-    // Last row first: the pool hands out its newest cell first, so rows asked for again
-    // in order get back the cells they showed.
-    for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
-        enqueue(it->second);
-        if (d) d->didEndDisplayingCell(*this, *it->second, it->first);
-    }
-    for (auto& [s, v] : headers_) v->removeFromSuperview();
-    for (auto& [s, v] : footers_) v->removeFromSuperview();
+    auto headers = std::move(headers_), footers = std::move(footers_);
     headers_.clear();
     footers_.clear();
+    for (auto& [s, v] : headers) v->removeFromSuperview();
+    for (auto& [s, v] : footers) v->removeFromSuperview();
+    // Last row first: the pool hands out its newest cell first, so rows asked for again
+    // in order get back the cells they showed. All are in the pool before the delegate
+    // hears of any.
+    for (auto it = copy.rbegin(); it != copy.rend(); ++it) enqueue(it->second);
+    if (d)
+        for (auto it = copy.rbegin(); it != copy.rend(); ++it) d->didEndDisplayingCell(*this, *it->second, it->first);
+}
+
+bool TableView::takePendingReload() {
+    if (!reloadPending_) return false;
+    reloadPending_ = false;
+    measured_.clear();
+    clearVisible();
+    geometryValid_ = false;
+    setNeedsLayout();
+    return true;
 }
 
 void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
@@ -283,6 +311,13 @@ void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
 
 void TableView::reloadData() {
     selected_.clear();
+    // Asked by the data source or the delegate while the table asks them for its rows
+    // (a page that loads more as its last row shows, and has it at once): the table stops
+    // asking for the rows as they were and reloads when it is done.
+    if (updating_ || computing_) {
+        reloadPending_ = true;
+        return;
+    }
     measured_.clear();
     clearVisible();
     geometryValid_ = false;
@@ -291,6 +326,11 @@ void TableView::reloadData() {
 }
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths) {
+    // During a pass over the rows, every row is asked again when it is over.
+    if (updating_ || computing_) {
+        reloadPending_ = true;
+        return;
+    }
     auto d = tableDelegate();
     for (auto& ip : indexPaths) {
         measured_.erase(ip);
@@ -307,6 +347,10 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths)
 }
 
 void TableView::reloadSections(const std::vector<long>& sections) {
+    if (updating_ || computing_) {
+        reloadPending_ = true;
+        return;
+    }
     std::vector<IndexPath> rows;
     for (long s : sections)
         for (long r = 0; r < numberOfRowsInSection(s); ++r) rows.push_back({s, r});
@@ -402,34 +446,53 @@ Rect TableView::shownBounds() const {
     return shown;
 }
 
-// Brings the rows inside the visible band into the tree and sends the others to the pool.
+// Brings the rows inside the visible band into the tree and sends the others to the pool,
+// again while a pass ends with rows measured at another height than counted, or with the
+// rows changed under it.
 void TableView::updateVisibleCells() {
-    if (updating_) return;
+    if (updating_ || computing_) return;
+    for (int round = 0; round < kMaxRounds; ++round) {
+        ensureGeometry();
+        if (!placeVisibleCells()) return;
+    }
+    foundation::log(foundation::LogLevel::Error, "TableView",
+                    "the data source changed the table each time its rows were placed; some rows may not show");
+}
+
+// One pass over the rows; true when it must run again. The data source and the delegate
+// may reload or change the table from any call: the geometry stays as it was until the
+// pass ends (it reads it throughout), and the pass stops asking them at the first change,
+// so that no row of the old data is asked for after a reload.
+bool TableView::placeVisibleCells() {
     updating_ = true;
     auto ds = dataSource();
     auto d = tableDelegate();
+    const auto changed = [this] { return reloadPending_ || !geometryValid_; };
     const Rect shown = shownBounds();
     const bool showsAny = !shown.isNull();
     const double top = showsAny ? shown.minY() : 0, bottom = showsAny ? shown.maxY() : 0;
     double width = bounds().size.width;
     auto onScreen = [&](double y, double h) { return showsAny && h > 0 && y < bottom && y + h > top; };
     bool remeasured = false;
+    bool stopped = false;
 
-    // Leaving cells.
+    // Leaving cells: all taken off before the delegate hears of any.
+    std::vector<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> leaving;
     for (auto it = visible_.begin(); it != visible_.end();) {
         Rect r = isValid(it->first) ? rectForRowAtIndexPath(it->first) : Rect::null();
         if (r.isNull() || !onScreen(r.origin.y, r.size.height)) {
-            auto ip = it->first;
-            auto cell = it->second;
+            leaving.emplace_back(*it);
             it = visible_.erase(it);
-            enqueue(cell);
-            if (d) d->didEndDisplayingCell(*this, *cell, ip);
         } else {
             ++it;
         }
     }
-    for (long s = 0; ds && s < static_cast<long>(sections_.size()); ++s) {
-        auto& g = sections_[s];
+    for (auto& [ip, cell] : leaving) enqueue(cell);
+    if (d)
+        for (auto& [ip, cell] : leaving) d->didEndDisplayingCell(*this, *cell, ip);
+    stopped = changed();
+    for (long s = 0; ds && !stopped && s < static_cast<long>(sections_.size()); ++s) {
+        const SectionGeometry& g = sections_[s];
         // Section header and footer views.
         auto place = [&](std::map<long, ViewPtr>& views, double y, double h, bool header) {
             bool show = onScreen(y, h);
@@ -449,12 +512,16 @@ void TableView::updateVisibleCells() {
                 } else if (d) {
                     v = header ? d->viewForHeaderInSection(*this, s) : d->viewForFooterInSection(*this, s);
                 }
-                if (!v) {
+                if (!v && !changed()) {
                     auto title = header ? ds->titleForHeaderInSection(*this, s) : ds->titleForFooterInSection(*this, s);
                     if (!title) return;
                     auto hv = make<TableViewHeaderFooterView>();
                     hv->textLabel()->setText(*title);
                     v = hv;
+                }
+                if (changed()) {
+                    stopped = true;
+                    return;
                 }
                 it = views.emplace(s, v).first;
                 addSubview(v);
@@ -462,20 +529,28 @@ void TableView::updateVisibleCells() {
             it->second->setFrame({0, y, width, h});
         };
         place(headers_, g.headerTop, g.headerHeight, true);
-        place(footers_, g.footerTop, g.footerHeight, false);
+        if (!stopped) place(footers_, g.footerTop, g.footerHeight, false);
         // The rows run down in order: from the last one starting at or above the band's top
         // to the first one starting below its bottom.
         const auto from = std::upper_bound(g.rowTops.begin(), g.rowTops.end(), top);
         std::size_t first = from == g.rowTops.begin() ? 0 : static_cast<std::size_t>(from - g.rowTops.begin()) - 1;
-        for (std::size_t r = first; showsAny && r < g.rowTops.size() && g.rowTops[r] < bottom; ++r) {
+        for (std::size_t r = first; showsAny && !stopped && r < g.rowTops.size() && g.rowTops[r] < bottom; ++r) {
             IndexPath ip{s, static_cast<long>(r)};
             if (!onScreen(g.rowTops[r], g.rowHeights[r])) continue;
             auto it = visible_.find(ip);
             std::shared_ptr<TableViewCell> cell;
             if (it != visible_.end()) {
                 cell = it->second;
+                // A cell taken on in a pass that stopped before it went into the tree.
+                if (cell->superview() != this) insertSubview(cell, 0);
             } else {
                 cell = ds->cellForRowAtIndexPath(*this, ip);
+                if (changed()) {
+                    // A cell of the rows as they were: back to the pool.
+                    if (cell) enqueue(cell);
+                    stopped = true;
+                    break;
+                }
                 if (!cell) {
                     foundation::logf(foundation::LogLevel::Error, "TableView",
                                      "the data source returned no cell for row %ld in section %ld", ip.row, ip.section);
@@ -496,15 +571,14 @@ void TableView::updateVisibleCells() {
                 insertSubview(cell, 0);
             }
             cell->setFrame({0, g.rowTops[r], width, g.rowHeights[r]});
+            stopped = changed();
         }
     }
     // Header and footer views stay above the rows.
     for (auto& [s, v] : headers_) bringSubviewToFront(v.get());
     updating_ = false;
-    if (remeasured) {
-        computeGeometry();
-        updateVisibleCells();
-    }
+    if (remeasured) geometryValid_ = false;
+    return stopped || remeasured;
 }
 
 void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosition position, bool animated) {

@@ -904,9 +904,18 @@ TEST_F(LayoutCheckTest, AListWithNoRowsAndNoTextInTheirPlaceIsNamed) {
     notice->setAttributedText(text);
     window->addSubview(notice);
     EXPECT_TRUE(containing(findings(), "shows no rows").empty());
-    // Or it has its rows.
+    // Or a header view that fills it, its rows below (a long comment above its replies).
     notice->removeFromSuperview();
     rows->rows = 3;
+    auto header = label("一条很长的评论", {0, 0, 375, 900});
+    header->setNumberOfLines(0);
+    table->setTableHeaderView(header);
+    table->layoutIfNeeded();
+    table->setContentOffset({0, 500});
+    EXPECT_TRUE(table->visibleCells().empty());
+    EXPECT_TRUE(containing(findings(), "shows no rows").empty());
+    // Or it has its rows.
+    table->setTableHeaderView(nullptr);
     table->reloadData();
     EXPECT_TRUE(containing(findings(), "shows no rows").empty());
 }

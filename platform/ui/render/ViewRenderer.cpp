@@ -236,7 +236,10 @@ std::shared_ptr<Image> rasterizeBlock(const TextBlockSpec& spec, Size box, doubl
         spaced[i] = spaced[i - 1] + static_cast<float>(spec.spaceAbove(block.lines[i].start));
     float height = lineCount ? spaced.back() : 0;
     for (std::size_t i = 0; i < lineCount; ++i) height += block.lines[i].height();
-    float top = (spec.top ? 0.f : static_cast<float>((box.height - height) / 2)) - spec.offset;
+    // A block of several lines taller than its box shows from its first line, the overflow
+    // cut at the bottom: centred, a long text would lose its beginning.
+    const bool fromTop = spec.top || (lineCount > 1 && height > box.height);
+    float top = (fromTop ? 0.f : static_cast<float>((box.height - height) / 2)) - spec.offset;
     TextPicture picture(w, h);
     const float s = static_cast<float>(scale);
     for (std::size_t i = 0; i < lineCount; ++i) {
@@ -304,6 +307,22 @@ std::shared_ptr<Image> rasterizeBlock(const TextBlockSpec& spec, Size box, doubl
     return picture.toImage(scale);
 }
 
+// The largest picture's height, in points, for a box of the width.
+double largestPictureHeight(double width, double scale) {
+    const double pw = std::min(std::max(1.0, std::ceil(width * scale)), static_cast<double>(kMaxTextPictureSide));
+    return std::min(static_cast<double>(kMaxTextPictureSide), std::max(1.0, std::floor(kMaxTextPictureArea / pw))) /
+           scale;
+}
+
+// The part of the view's bounds that shows through the views it lies in that clip (and the
+// root of its tree); null when none does.
+Rect visiblePart(const View& view) {
+    Rect shown = view.bounds();
+    for (const View* v = view.superview(); v && !shown.isNull(); v = v->superview())
+        if (v->clipsToBounds() || !v->superview()) shown = shown.intersection(view.convertRectFromView(v->bounds(), v));
+    return shown;
+}
+
 // The tint each blur style lays over what lies behind it.
 Color blurTint(BlurEffectStyle style) {
     switch (style) {
@@ -342,7 +361,7 @@ void appendFont(std::string& key, const Font& f) {
 // is a span of its own, so the shaper splits the line where the style changes.
 TextBlockSpec attributedSpec(const AttributedString& s, const Font& font, Color color, std::string& key) {
     TextBlockSpec spec;
-    spec.text = s.string();
+    spec.text = tabsAsSpaces(s.string());
     spec.defaultFont = platformFont(font);
     key += "A";
     appendFont(key, font);
@@ -423,7 +442,7 @@ TextBlockSpec attributedSpec(const AttributedString& s, const Font& font, Color 
 
 TextBlockSpec plainSpec(const std::string& text, const Font& font, Color color, std::string& key) {
     TextBlockSpec spec;
-    spec.text = text;
+    spec.text = tabsAsSpaces(text);
     spec.defaultFont = platformFont(font);
     TextStyle style;
     style.fill = color;
@@ -747,6 +766,34 @@ void ViewRenderer::recordContent(View& view, double alpha) {
     }
     if (auto* label = dynamic_cast<Label*>(&view)) {
         const double scale = scale_;
+        // A label taller than the largest picture (a long comment, thousands of points high)
+        // gets a picture of the window of it that shows, from its top down, its text laid out
+        // from its first line: a window as high as the largest picture, at steps of half that,
+        // so that scrolling makes a new picture every half window only.
+        Rect box = bounds;
+        float offset = 0;
+        std::string window;
+        const double highest = largestPictureHeight(bounds.size.width, scale);
+        if (bounds.size.height > highest) {
+            const Rect shown = visiblePart(view);
+            const double from = shown.isNull() ? 0 : shown.minY() - bounds.origin.y;
+            const double to = shown.isNull() ? 0 : shown.maxY() - bounds.origin.y;
+            const double lowest = bounds.size.height - highest;  // the last window's top
+            const double step = highest / 2;
+            const double index = std::clamp(std::floor(from / step), 0.0, std::ceil(lowest / step));
+            double top = std::min(index * step, lowest);
+            window = "W" + std::to_string(static_cast<long long>(index)) + ",";
+            // A view taller than half a window (a tall screen at a high scale): the window
+            // starts where it does.
+            if (to > top + highest) {
+                top = std::floor(std::clamp(from, 0.0, lowest));
+                window = "T" + std::to_string(static_cast<long long>(top)) + ",";
+            }
+            box = {bounds.origin.x, bounds.origin.y + top, bounds.size.width, highest};
+            offset = static_cast<float>(top);
+        }
+        const bool windowed = !window.empty();
+        auto windowKey = [&](std::string key) { return keyed(window + key); };
         std::string key;
         TextBlockSpec spec;
         if (label->attributedText() && label->attributedText()->length() > 0) {
@@ -769,13 +816,14 @@ void ViewRenderer::recordContent(View& view, double alpha) {
             appendNumber(key, label->adjustsFontSizeToFitWidth() ? label->minimumScaleFactor() : -1);
             appendNumber(key, static_cast<int>(label->textAlignment()));
             key += label->text();
-            auto make = [label, bounds, scale] {
+            auto make = [label, bounds, box, offset, windowed, scale] {
                 Font font = label->font();
                 std::string joined;
                 if (label->adjustsFontSizeToFitWidth() && label->numberOfLines() == 1) {
                     // One line shrunk to the width, down to the minimum scale.
                     double width =
-                        text::measureText(platformFont(font), label->text(), 0, text::LineBreakMode::NoWrap).width;
+                        text::measureText(platformFont(font), tabsAsSpaces(label->text()), 0, text::LineBreakMode::NoWrap)
+                            .width;
                     if (width > bounds.size.width && width > 0)
                         font = font.withSize(font.pointSize *
                                              std::max(label->minimumScaleFactor(), bounds.size.width / width));
@@ -794,15 +842,19 @@ void ViewRenderer::recordContent(View& view, double alpha) {
                 std::string unused;
                 TextBlockSpec plain = plainSpec(joined, font, label->textColor(), unused);
                 plain.alignment = label->textAlignment();
-                return rasterizeBlock(plain, bounds.size, scale);
+                plain.top = windowed;
+                plain.offset = offset;
+                return rasterizeBlock(plain, box.size, scale);
             };
-            recordText(keyed(key), make, bounds, alpha);
+            recordText(windowKey(key), make, box, alpha);
             return;
         }
         spec.alignment = label->textAlignment();
+        spec.top = windowed;
+        spec.offset = offset;
         appendNumber(key, static_cast<int>(spec.alignment));
         appendNumber(key, spec.maxLines);
-        recordText(keyed(key), [&] { return rasterizeBlock(spec, bounds.size, scale); }, bounds, alpha);
+        recordText(windowKey(key), [&] { return rasterizeBlock(spec, box.size, scale); }, box, alpha);
         return;
     }
     if (auto* field = dynamic_cast<TextField*>(&view)) {
@@ -850,7 +902,8 @@ void ViewRenderer::recordContent(View& view, double alpha) {
         if (field->isFirstResponder()) {
             // The caret after the text (its start when only the placeholder shows).
             text::Font font = platformFont(field->font());
-            double width = placeholder ? 0 : text::measureText(font, shown, 0, text::LineBreakMode::NoWrap).width;
+            double width =
+                placeholder ? 0 : text::measureText(font, tabsAsSpaces(shown), 0, text::LineBreakMode::NoWrap).width;
             double lineHeight = font.metrics().lineHeight;
             // Where the aligned text starts, then its end.
             double x = textBox.origin.x;

@@ -218,7 +218,13 @@ void PingFace::layout(double width) {
 
 std::string PingFace::goldImageName(const Value& level) {
     const int value = level.intValue();
-    return value < 1 ? std::string() : "vt_tab_ping_gold" + std::to_string(value) + ".png";
+    if (value < 1) return {};
+    auto named = [](int n) { return "vt_tab_ping_gold" + std::to_string(n) + ".png"; };
+    // A level the bundle has no ribbon for (the server may reward higher levels than the
+    // pictures go) shows the highest ribbon below it that the bundle has.
+    for (int n = std::min(value, kHighestGoldLevel); n >= 1; --n)
+        if (VTColor::hasSdkImage(named(n))) return named(n);
+    return named(value);
 }
 
 std::string PingFace::goodImageName(const Value& isgood) {

@@ -93,8 +93,11 @@ struct PingFace {
     // Lays the views out at the width for their text (right-hand views at the right edge).
     void layout(double width);
 
-    // The ribbon image's name for a level, empty below level 1.
+    // The ribbon image's name for a level, empty below level 1: the level's own, else the
+    // nearest lower level's that the bundle has (levels above kHighestGoldLevel are looked
+    // for from there).
     static std::string goldImageName(const foundation::Value& level);
+    static constexpr int kHighestGoldLevel = 16;
     // The like image's name.
     static std::string goodImageName(const foundation::Value& isgood);
 

@@ -267,6 +267,13 @@ void VTWelfareVC::showFuliOrClose(ui::Control& sender) {
     sender.setSelected(!sender.isSelected());
     auto l = fuliL();
     fuliH_->setConstant(sender.isSelected() && l ? l->maxHeight() : collapsedFuliHeight());
+    // Unfolded at the page's end, the description grows below the screen: the page moves
+    // on to show it with its fold button (its start, when it is taller than the page).
+    auto content = content_.lock();
+    auto fuli = fuliView();
+    if (!sender.isSelected() || !content || !fuli || !isViewLoaded()) return;
+    view()->layoutIfNeeded();
+    content->scrollRectToVisible(fuli->frame(), true);
 }
 
 long VTWelfareVC::numberOfRowsInSection(ui::TableView&, long) { return static_cast<long>(dataSource_.count()); }

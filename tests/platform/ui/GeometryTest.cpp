@@ -28,6 +28,13 @@ TEST_F(GeometryTest, RectIntersectionUnionAndNull) {
     EXPECT_FALSE(a.intersection(Rect{100, 0, 10, 10}).isNull());
     EXPECT_TRUE(a.contains(Point{0, 0}));
     EXPECT_FALSE(a.contains(Point{100, 10}));
+    // A rectangle with a NaN in it meets nothing, from either side.
+    const double nan = std::nan("");
+    for (Rect bad : {Rect{nan, 0, 10, 10}, Rect{0, nan, 10, 10}, Rect{0, 0, nan, 10}, Rect{0, 0, 10, nan}}) {
+        EXPECT_TRUE(a.intersection(bad).isNull());
+        EXPECT_TRUE(bad.intersection(a).isNull());
+        EXPECT_FALSE(a.intersects(bad));
+    }
 }
 
 TEST_F(GeometryTest, FrameBoundsCenterAndAnchor) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "UiTest.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Button.h"
@@ -319,6 +322,31 @@ TEST_F(ListTest, AFlickDeceleratesOnTheClockAndTheTableFollowsWithCells) {
     EXPECT_LT(table->contentOffset().y, y + 60);
 }
 
+// A page that scrolls (320 x 300) holding, `top` points down, a table as tall as all its
+// rows of 44 points, not scrolling itself: a card of the page.
+struct TableInPage {
+    std::shared_ptr<ScrollView> page;
+    std::shared_ptr<TableView> table;
+    std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+};
+
+TableInPage tableInPage(View& parent, long rows, double top) {
+    TableInPage t;
+    t.page = make<ScrollView>(Rect{0, 0, 320, 300});
+    t.page->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
+    parent.addSubview(t.page);
+    t.rows->rows = rows;
+    t.table = make<TableView>(Rect{0, top, 320, 44.0 * static_cast<double>(rows)});
+    t.table->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
+    t.table->setScrollEnabled(false);
+    t.table->setRowHeight(44);
+    t.table->registerClass<PickerCell>("row");
+    t.table->setDataSource(t.rows);
+    t.page->addSubview(t.table);
+    t.page->setContentSize({320, top + 44.0 * static_cast<double>(rows)});
+    return t;
+}
+
 // A table as tall as all its rows, not scrolling itself, inside a page that scrolls (a card
 // of the page) builds only the rows the page shows, follows the page as it moves, and
 // builds none while its page lies outside a pager's view.
@@ -329,19 +357,10 @@ TEST_F(ListTest, ATableInsideAScrollingPageBuildsOnlyTheRowsThePageShows) {
     pager->setPagingEnabled(true);
     pager->setContentSize({640, 300});
     window->addSubview(pager);
-    auto page = make<ScrollView>(Rect{0, 0, 320, 300});
-    page->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
-    pager->addSubview(page);
-    auto rows = std::make_shared<Rows>();
-    rows->rows = 20000;
-    auto table = make<TableView>(Rect{0, 100, 320, 44.0 * 20000});
-    table->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
-    table->setScrollEnabled(false);
-    table->setRowHeight(44);
-    table->registerClass<PickerCell>("row");
-    table->setDataSource(rows);
-    page->addSubview(table);
-    page->setContentSize({320, 100 + 44.0 * 20000});
+    const TableInPage card = tableInPage(*pager, 20000, 100);
+    const auto& page = card.page;
+    const auto& table = card.table;
+    const auto& rows = card.rows;
     driver.layout();
 
     auto shownRows = [&] {
@@ -563,6 +582,260 @@ TEST_F(ListTest, ReloadGivesEachRowOnScreenTheCellItShowed) {
     ASSERT_GT(shown.size(), 2u);
     cv->reloadData();
     EXPECT_EQ(cv->visibleCells(), shown);
+}
+
+// A data source that changes its rows and reloads the table from inside the table's own
+// calls: a page that loads more as its last row shows and has the next page at once, or a
+// list that empties when a row is asked for. Asking for a row the data no longer holds is
+// counted, as the fault it would be in a real page.
+class Reloader : public TableViewDataSource, public TableViewDelegate {
+public:
+    enum class From { CellForRow, WillDisplay, DidEndDisplaying, RowHeight, ReloadRows, Always };
+    From from = From::CellForRow;
+    long trigger = -1;  // the row whose call changes the data, once
+    std::vector<std::string> data, next;
+    int staleAsks = 0;
+    TableView* table = nullptr;
+
+    long numberOfRowsInSection(TableView&, long) override { return static_cast<long>(data.size()); }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tv, const IndexPath& ip) override {
+        auto cell = tv.dequeueReusableCell("row", ip);
+        if (!known(ip)) return cell;
+        cell->textLabel()->setText(data[static_cast<std::size_t>(ip.row)]);
+        if (from == From::CellForRow || from == From::Always) change(ip, false);
+        if (from == From::ReloadRows) change(ip, true);
+        return cell;
+    }
+    void willDisplayCell(TableView&, TableViewCell&, const IndexPath& ip) override {
+        if (from == From::WillDisplay) change(ip, false);
+    }
+    void didEndDisplayingCell(TableView&, TableViewCell&, const IndexPath& ip) override {
+        if (from == From::DidEndDisplaying) change(ip, false);
+    }
+    std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath& ip) override {
+        known(ip);
+        if (from == From::RowHeight) change(ip, false);
+        return 100;
+    }
+
+private:
+    bool known(const IndexPath& ip) {
+        const bool ok = ip.row >= 0 && ip.row < static_cast<long>(data.size());
+        staleAsks += !ok;
+        return ok;
+    }
+    void change(const IndexPath& ip, bool rowsOnly) {
+        if (from != From::Always && ip.row != trigger) return;
+        if (from != From::Always) trigger = -1;
+        if (!rowsOnly) data = next;
+        if (rowsOnly) table->reloadRowsAtIndexPaths({ip});
+        else table->reloadData();
+    }
+};
+
+std::vector<std::string> numbered(const std::string& prefix, int n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(prefix + std::to_string(i));
+    return out;
+}
+
+TEST_F(ListTest, ADataSourceMayReloadTheTableFromInsideItsCalls) {
+    using From = Reloader::From;
+    struct Case {
+        const char* what;
+        From from;
+        long trigger;
+        int before, after;
+        double offset;      // scrolled to after the first layout (rows are 100 high, 300 show)
+        long firstShown;    // the first row on screen at the end
+        std::size_t shown;  // rows on screen at the end
+    };
+    const Case cases[] = {
+        {"the last row loads the next page", From::CellForRow, 4, 5, 25, 200, 2, 3},
+        {"a row empties the list but one", From::CellForRow, 1, 5, 1, 0, 0, 1},
+        {"the list empties as a row shows", From::WillDisplay, 2, 5, 0, 0, -1, 0},
+        {"a row scrolled off empties the list", From::DidEndDisplaying, 0, 8, 2, 300, 0, 2},
+        {"a row's height empties the list", From::RowHeight, 3, 6, 2, 0, 0, 2},
+        {"a row reloads itself", From::ReloadRows, 1, 5, 5, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto window = makeWindow();
+        auto rows = std::make_shared<Reloader>();
+        rows->from = c.from;
+        rows->data = numbered("old ", c.before);
+        rows->next = numbered("new ", c.after);
+        auto table = make<TableView>(Rect{0, 0, 320, 300});
+        table->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
+        table->registerClass<TableViewCell>("row");
+        table->setRowHeight(100);
+        rows->table = table.get();
+        rows->trigger = c.trigger;
+        table->setDataSource(rows);
+        table->setTableDelegate(rows);
+        window->addSubview(table);
+        table->layoutIfNeeded();
+        table->setContentOffset({0, c.offset});
+
+        EXPECT_EQ(rows->staleAsks, 0) << "no row the data does not hold is asked for";
+        EXPECT_EQ(rows->trigger, -1) << "the change ran";
+        EXPECT_EQ(table->numberOfRowsInSection(0), static_cast<long>(rows->data.size()));
+        auto ips = table->indexPathsForVisibleRows();
+        EXPECT_EQ(ips.size(), c.shown);
+        if (!ips.empty()) EXPECT_EQ(ips.front().row, c.firstShown);
+        // Each cell on screen shows its row of the data as it is now, and only those are in
+        // the table.
+        for (const IndexPath& ip : ips) {
+            auto cell = table->cellForRowAtIndexPath(ip);
+            const bool held = cell && ip.row < static_cast<long>(rows->data.size());
+            EXPECT_TRUE(held) << ip.row;
+            if (!held) continue;
+            EXPECT_EQ(cell->superview(), table.get());
+            EXPECT_EQ(cell->textLabel()->text(), rows->data[static_cast<std::size_t>(ip.row)]) << ip.row;
+        }
+        std::size_t cellsInTree = 0;
+        for (const auto& v : table->subviews()) cellsInTree += dynamic_cast<TableViewCell*>(v.get()) != nullptr;
+        EXPECT_EQ(cellsInTree, ips.size());
+    }
+}
+
+// A data source that reloads on every call it gets: the table stops asking after a bound,
+// and the layout ends.
+TEST_F(ListTest, ADataSourceThatReloadsOnEveryRowDoesNotHoldTheLayoutForever) {
+    auto window = makeWindow();
+    auto rows = std::make_shared<Reloader>();
+    rows->from = Reloader::From::Always;
+    rows->data = rows->next = numbered("row ", 10);
+    auto table = make<TableView>(Rect{0, 0, 320, 300});
+    table->registerClass<TableViewCell>("row");
+    table->setRowHeight(100);
+    rows->table = table.get();
+    table->setDataSource(rows);
+    table->setTableDelegate(rows);
+    window->addSubview(table);
+    table->layoutIfNeeded();
+    EXPECT_EQ(rows->staleAsks, 0);
+    EXPECT_LE(table->visibleCells().size(), 3u);
+}
+
+TEST_F(ListTest, ACollectionMayBeReloadedFromInsideItsDataSource) {
+    struct Shrinking : CollectionViewDataSource {
+        long count = 12;
+        int staleAsks = 0;
+        CollectionView* view = nullptr;
+        long numberOfItemsInSection(CollectionView&, long) override { return count; }
+        std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& cv, const IndexPath& ip) override {
+            staleAsks += ip.item() >= count;
+            if (ip.item() == 1 && count > 2) {
+                count = 2;
+                view->reloadData();
+            }
+            return cv.dequeueReusableCell("item", ip);
+        }
+    };
+    auto window = makeWindow();
+    auto layout = std::make_shared<CollectionViewFlowLayout>();
+    layout->itemSize = {50, 50};
+    auto cv = make<CollectionView>(Rect{0, 0, 320, 300}, layout);
+    cv->registerClass<CollectionViewCell>("item");
+    auto items = std::make_shared<Shrinking>();
+    items->view = cv.get();
+    cv->setDataSource(items);
+    window->addSubview(cv);
+    cv->layoutIfNeeded();
+    EXPECT_EQ(items->staleAsks, 0);
+    EXPECT_EQ(cv->indexPathsForVisibleItems(), (std::vector<IndexPath>{{0, 0}, {0, 1}}));
+    std::size_t cellsInTree = 0;
+    for (const auto& v : cv->subviews()) cellsInTree += dynamic_cast<CollectionViewCell*>(v.get()) != nullptr;
+    EXPECT_EQ(cellsInTree, 2u);
+}
+
+// Content that shrinks under the offset shows its last screen (a page whose list folds at its
+// end showed nothing until it was dragged); a finger holding the content past its end keeps
+// it there until it lets go.
+TEST_F(ListTest, AScrollViewWhoseContentShrinksUnderItsOffsetShowsItsLastScreen) {
+    auto window = makeWindow();
+    auto sv = make<ScrollView>(Rect{0, 100, 320, 400});
+    sv->setContentInsetAdjustmentBehavior(ContentInsetAdjustmentBehavior::Never);
+    sv->setContentSize({320, 2000});
+    window->addSubview(sv);
+    struct Case {
+        double offset, content, expected;
+    };
+    for (const Case& c : {Case{1600, 1200, 800}, Case{760, 575, 175}, Case{760, 350, 0}, Case{300, 1000, 300},
+                         Case{600, 1000, 600}}) {
+        sv->setContentSize({320, 2000});
+        sv->setContentOffset({0, c.offset});
+        sv->setContentSize({320, c.content});
+        EXPECT_EQ(sv->contentOffset().y, c.expected) << c.offset << " over " << c.content;
+    }
+    // A view that grows past its content's end shows the content's last screen too.
+    sv->setContentSize({320, 1000});
+    sv->setContentOffset({0, 600});
+    sv->setFrame({0, 0, 320, 600});
+    EXPECT_EQ(sv->contentOffset().y, 400);
+
+    // While the finger moves the content, it follows the finger, past the new end too; let
+    // go, it springs back to the end.
+    struct Shrinks : ScrollViewDelegate {
+        std::vector<double> dragged;
+        void scrollViewDidScroll(ScrollView& v) override {
+            if (!v.isDragging()) return;
+            if (dragged.empty()) v.setContentSize({320, 650});
+            dragged.push_back(v.contentOffset().y);
+        }
+    };
+    auto shrinks = std::make_shared<Shrinks>();
+    sv->setFrame({0, 100, 320, 400});
+    sv->setContentSize({320, 1000});
+    sv->setContentOffset({0, 500});
+    sv->setDelegate(shrinks);
+    driver.drag({160, 450}, {160, 250}, 10, 1.0);
+    ASSERT_GE(shrinks->dragged.size(), 5u);
+    for (double y : shrinks->dragged) EXPECT_GT(y, 250);
+    advance(ScrollView::kScrollAnimationDuration + 0.05);
+    EXPECT_EQ(sv->contentOffset().y, 250);
+    sv->setDelegate({});
+
+    // An animation heading past the new end ends at it.
+    sv->setContentSize({320, 2000});
+    sv->setContentOffset({0, 0});
+    sv->setContentOffset({0, 1400}, true);
+    advance(ScrollView::kScrollAnimationDuration / 2);
+    sv->setContentSize({320, 900});
+    EXPECT_LE(sv->contentOffset().y, 500);
+    advance(ScrollView::kScrollAnimationDuration);
+    EXPECT_EQ(sv->contentOffset().y, 500);
+}
+
+TEST_F(ListTest, AnOffsetOrSizeThatIsNoFiniteNumberIsRefused) {
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    auto window = makeWindow();
+    const TableInPage card = tableInPage(*window, 3000, 0);
+    const auto& page = card.page;
+    const auto& table = card.table;
+    const auto& rows = card.rows;
+    page->setContentOffset({0, 440});
+    driver.layout();
+    const int asked = rows->asked;
+
+    for (Point bad : {Point{0, nan}, Point{nan, 0}, Point{0, inf}, Point{-inf, 0}}) {
+        page->setContentOffset(bad);
+        page->setContentOffset(bad, true);
+        advance(1);
+        EXPECT_EQ(page->contentOffset(), (Point{0, 440}));
+    }
+    page->setBounds({{0, nan}, {320, 300}});
+    page->setContentSize({320, nan});
+    page->setContentSize({inf, 100});
+    page->setFrame({0, 0, nan, 300});
+    page->setContentInset({nan, 0, 0, 0});
+    EXPECT_EQ(page->contentOffset(), (Point{0, 440}));
+    EXPECT_EQ(page->contentSize(), (Size{320, 44.0 * 3000}));
+    EXPECT_EQ(page->frame(), (Rect{0, 0, 320, 300}));
+    EXPECT_EQ(page->contentInset(), EdgeInsets{});
+    EXPECT_LE(table->visibleCells().size(), 8u) << "only the rows the page shows";
+    EXPECT_EQ(rows->asked, asked);
 }
 
 }  // namespace

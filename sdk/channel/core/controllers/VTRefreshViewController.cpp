@@ -135,7 +135,11 @@ void VTRefreshViewController::loadPage(bool first, const std::string& path, foun
         },
         [weak, first, generation](const net::URLError&) {
             auto self = weak.lock();
-            if (self && generation == self->listGeneration_) self->tableViewDidFinishTriggerHeader(first, false);
+            if (!self || generation != self->listGeneration_) return;
+            // A page that could not be had says so, as a refusal does; the list keeps its
+            // rows and asks the page again on the next pull.
+            if (self->isViewLoaded()) HOBMessage::showFailure(foundation::Value(), self->view());
+            self->tableViewDidFinishTriggerHeader(first, false);
         },
         [keys, makeRow = std::move(makeRow), rows](const Value& reply) {
             const Value& list = reply.valueForKeyPath(keys.list);

@@ -10,7 +10,8 @@
 // tableViewDidTriggerFooterRefresh), which applies the list rule to every reply: page 1
 // replaces the rows and takes the page count, a next page appends; a page that fails
 // (no answer, or a refusal where the reply carries a status) changes neither the rows nor
-// the page number, so the same page is asked again next time; a reply without its page
+// the page number, so the same page is asked again next time, and shows its toast (the
+// server's message, else "服务器错误"); a reply without its page
 // number counts as the page asked for; a list that is no array is an empty list; a page
 // that brings no rows ends the list (the page count goes down to the page's number), since a
 // server whose count says more pages may send empty ones for ever; a reply to a load

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Bundle.h"
 #include "sdk/channel/core/URLEncode.h"
 
 namespace channel::VTColor {
@@ -27,6 +28,10 @@ std::uint8_t channel255(double v) { return static_cast<std::uint8_t>(std::lround
 ui::ImagePtr imageWithColor(ui::Color color) { return ui::Image::withColor(color, {1, 1}); }
 
 ui::ImagePtr sdkImageNamed(const std::string& name) { return ui::Image::named(URLEncode::getImagePath(name)); }
+
+bool hasSdkImage(const std::string& name) {
+    return !name.empty() && foundation::Bundle::mainBundle().imageNamed(URLEncode::getImagePath(name)).has_value();
+}
 
 ui::ImagePtr gradientColorImageFromColors(const std::vector<ui::Color>& colors, int type, ui::Size size) {
     int width = static_cast<int>(std::ceil(size.width));

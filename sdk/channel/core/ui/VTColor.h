@@ -14,6 +14,9 @@ ui::ImagePtr imageWithColor(ui::Color color);
 // The named image of the SDK bundle (the main bundle's when the SDK bundle is missing);
 // null when there is none.
 ui::ImagePtr sdkImageNamed(const std::string& name);
+// Whether sdkImageNamed finds a picture of the name in the bundle; asking does not count as
+// a picture missed.
+bool hasSdkImage(const std::string& name);
 
 enum GradientType : int {
     GradientTopToBottom = 0,

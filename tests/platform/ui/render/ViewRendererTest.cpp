@@ -7,7 +7,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PlatformFont.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -370,6 +372,128 @@ TEST(ViewRendererText, AttachmentsDrawTheirPictureAtTheirBoundsAndPushTheTextOn)
     ASSERT_TRUE(alone);
     EXPECT_GE(pixelsOf(*alone, 1), 144);
     EXPECT_EQ(inkedPixels(*alone), pixelsOf(*alone, 1));
+}
+
+// The first row of the picture holding a pixel mostly of the channel, or -1.
+int firstRowOf(const Image& image, int channel) {
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            const Color c = image.pixelAt(x, y);
+            const double v[3] = {c.red, c.green, c.blue};
+            if (c.alpha > 0.5 && v[channel] > 0.8 && v[(channel + 1) % 3] < 0.2 && v[(channel + 2) % 3] < 0.2)
+                return y;
+        }
+    return -1;
+}
+
+// A long comment in Chinese, which a Latin system font draws from a taller fallback face:
+// its label, sized by its measure, is as high as its lines are drawn, and it shows its first
+// line at its top (centred in a box its lines overflowed, the first lines fell off the top).
+// A box too low for the text shows it from its first line too.
+TEST(ViewRendererText, ALongLabelIsMeasuredAsDrawnAndShowsItsFirstLineAtTheTop) {
+    TextAttributes red, blue;
+    red.foregroundColor = Color::rgba(1, 0, 0);
+    blue.foregroundColor = Color::rgba(0, 0, 1);
+    std::string rest;
+    while (rest.size() < 15000 * 3) rest += "画面精致，玩法丰富，福利多多。";
+    const double scale = 2;
+    for (const char* first : {"第一行\n", "First line\n"}) {
+        SCOPED_TRACE(first);
+        AttributedString text(first, red);
+        text.append(AttributedString(rest, blue));
+        auto label = make<Label>(Rect{0, 0, 351, 10});
+        label->setFont(Font::systemFont(13));
+        label->setNumberOfLines(0);
+        label->setAttributedText(text);
+        const Size fits = label->sizeThatFits({351, 0});
+        label->setFrame({0, 0, 351, fits.height});
+        std::string shown;
+        for (const std::string& line : label->displayedLines()) shown += (shown.empty() ? "" : "\n") + line;
+        const double drawn =
+            text::layoutText(platformFont(label->font()), shown, 0, text::LineBreakMode::NoWrap).height;
+        EXPECT_GE(fits.height, drawn);
+        EXPECT_LT(fits.height, drawn + 1);
+        for (const double height : {fits.height, fits.height / 3}) {
+            label->setFrame({0, 0, 351, height});
+            ViewRenderer r(scale);
+            r.update({label.get()});
+            auto image = firstImage(r);
+            ASSERT_TRUE(image);
+            const int firstRed = firstRowOf(*image, 0);
+            EXPECT_GE(firstRed, 0) << "the first line shows";
+            EXPECT_LT(firstRed, 15 * scale) << "at the top";
+            EXPECT_GT(firstRowOf(*image, 2), firstRed);
+        }
+    }
+}
+
+// A label taller than the largest picture (8,600 points of comment at scale 3, where a
+// picture holds 2,730): wherever its page is scrolled, the part that shows is drawn.
+TEST(ViewRendererText, ALabelTallerThanTheLargestPictureDrawsThePartThatShows) {
+    std::string text;
+    while (text.size() < 15000 * 3) text += "画面精致，玩法丰富，福利多多。";
+    auto root = make<View>(Rect{0, 0, 375, 1600});
+    auto page = make<ScrollView>(Rect{0, 0, 375, 700});
+    root->addSubview(page);
+    auto label = make<Label>(Rect{12, 0, 351, 10});
+    label->setFont(Font::systemFont(13));
+    label->setNumberOfLines(0);
+    label->setText(text);
+    const double height = label->sizeThatFits({351, 0}).height;
+    label->setFrame({12, 0, 351, height});
+    page->addSubview(label);
+    page->setContentSize({375, height});
+    const double scale = 3;
+    ViewRenderer r(scale);
+    struct Case {
+        double view, at;
+    };
+    // The page's view, and where it is scrolled to; the last, a view taller than half the
+    // largest picture.
+    for (const Case c : {Case{700, 0}, Case{700, 3000}, Case{700, height - 700}, Case{1600, 2000}}) {
+        SCOPED_TRACE(c.at);
+        page->setFrame({0, 0, 375, c.view});
+        page->setContentOffset({0, c.at});
+        r.update({root.get()});
+        const DrawOp* drawn = nullptr;
+        for (const auto& op : r.ops())
+            if (op.kind == DrawOp::Kind::Image) drawn = &op;
+        ASSERT_TRUE(drawn);
+        EXPECT_LE(drawn->rect.minY(), c.at);
+        EXPECT_GE(drawn->rect.maxY(), c.at + c.view);
+        // The rows that show hold text: most of them are inked (the gaps between lines are not).
+        const Image& picture = *drawn->image;
+        const int first = static_cast<int>((c.at - drawn->rect.minY()) * scale);
+        int inked = 0;
+        for (int y = first; y < first + c.view * scale; ++y)
+            for (int x = 0; x < picture.pixelWidth(); ++x)
+                if (picture.pixelAt(x, y).alpha > 0.5) {
+                    ++inked;
+                    break;
+                }
+        EXPECT_GT(inked, c.view * scale / 2);
+    }
+}
+
+// A tab in a server's text shows as a space, as the web's canvas draws it, in the label's
+// picture and in its measure: not as the missing-glyph box of a control character.
+TEST(ViewRendererText, ATabInALabelIsASpace) {
+    auto picture = [](const std::string& text, bool attributed) {
+        auto label = make<Label>(Rect{0, 0, 200, 24});
+        label->setFont(Font::systemFont(15));
+        if (attributed) label->setAttributedText(AttributedString(text));
+        else label->setText(text);
+        ViewRenderer r(2);
+        r.update({label.get()});
+        auto image = firstImage(r);
+        return std::make_pair(label->intrinsicContentSize(), image ? image->pixels() : std::vector<std::uint8_t>{});
+    };
+    for (const bool attributed : {false, true}) {
+        const auto tab = picture("账单2993\t空白", attributed), space = picture("账单2993 空白", attributed);
+        EXPECT_EQ(tab.first, space.first) << attributed;
+        EXPECT_FALSE(space.second.empty());
+        EXPECT_TRUE(tab.second == space.second) << attributed;
+    }
 }
 
 TEST(ViewRendererText, LabelsThatAdjustShrinkTheirTextToTheWidth) {

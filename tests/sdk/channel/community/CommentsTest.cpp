@@ -22,6 +22,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/render/Snapshot.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "sdk/channel/core/ui/KQExtention.h"
 #include "tests/sdk/channel/community/CommunityFixture.h"
 
@@ -348,7 +349,8 @@ TEST_F(CommentListTest, CellsShowRibbonsBadgesAndLikeState) {
         e::sdkcommentsGet,
         commentPage({comment(1, 0), comment(2, 1), comment(3, 2), R"({"id":4,"level":"../x","isgood":1})",
                      comment(5, 0, R"(,"paypic":{"pic":"https://img.example/p.png"})"),
-                     R"({"id":6,"vippic":"https://img.example/v.png","paypic":{"pic":"https://img.example/p.png"}})"}));
+                     R"({"id":6,"vippic":"https://img.example/v.png","paypic":{"pic":"https://img.example/p.png"}})",
+                     comment(7, 5), comment(8, 2000000000)}));
     auto page = openComments();
     ASSERT_TRUE(page);
     struct Ribbon {
@@ -359,7 +361,10 @@ TEST_F(CommentListTest, CellsShowRibbonsBadgesAndLikeState) {
     };
     for (const Ribbon& r : {Ribbon{0, true, "", ""}, Ribbon{1, false, VTPingCell::kLevelOneColor, "vt_tab_ping_gold1.png"},
                             Ribbon{2, false, VTPingCell::kHigherLevelColor, "vt_tab_ping_gold2.png"},
-                            Ribbon{3, true, "", ""}}) {
+                            Ribbon{3, true, "", ""},
+                            // Levels the bundle has no ribbon for show its highest one.
+                            Ribbon{6, false, VTPingCell::kHigherLevelColor, "vt_tab_ping_gold3.png"},
+                            Ribbon{7, false, VTPingCell::kHigherLevelColor, "vt_tab_ping_gold3.png"}}) {
         auto c = cell(*page, r.row);
         ASSERT_TRUE(c);
         EXPECT_EQ(c->goldView()->isHidden(), r.hidden) << r.row;
@@ -367,6 +372,8 @@ TEST_F(CommentListTest, CellsShowRibbonsBadgesAndLikeState) {
         EXPECT_EQ(c->goldL()->text(), "奖励50金币");
         EXPECT_EQ(c->goldL()->textColor(), KQExtention::colorWithHexString(r.color)) << r.row;
         EXPECT_EQ(VTPingCell::goldImageName(c->model()->level()), r.image);
+        EXPECT_TRUE(c->goldPicView()->image()) << r.row;
+        EXPECT_EQ(c->goldPicView()->missingPicture(), "") << r.row;
     }
     auto liked = cell(*page, 3);
     EXPECT_FALSE(liked->goodBtn()->isEnabled());
@@ -422,6 +429,43 @@ TEST_F(CommentListTest, AVeryLongCommentsRowStaysWithinTheScreen) {
     EXPECT_EQ(ping->showL()->text(), longText);
     EXPECT_GE(ping->goodBtn()->frame().minY(), ping->showL()->frame().maxY());
     EXPECT_TRUE(table.cellForRowAtIndexPath({0, 1})) << "the next comment is in view";
+}
+
+// A comment of 15,000 characters, in the platform's own fonts (Chinese from a taller
+// fallback face): its detail's header shows the comment's first line at its top, the whole
+// comment in the label's measure, the like row below it.
+TEST_F(CommentListTest, ALongCommentShowsItsFirstLineAtTheTopOfItsDetail) {
+    ui::TextMeasurer::install(nullptr);
+    std::string rest;
+    while (foundation::utf16::length(rest) < 15000) rest += "画面精致，玩法丰富，新服活动福利多多。";
+    channelServer->setReply(e::sdkcommentsGet,
+                            commentPage({R"({"id":1,"content":"开头ABC\n)" + rest + R"(","level":1})", comment(2, 0)}));
+    auto page = openComments();
+    ASSERT_TRUE(page);
+    auto detail = openDetail(*page, 0);
+    ASSERT_TRUE(detail);
+    driver.layout();
+    auto head = detail->headView();
+    auto text = head->showL();
+    EXPECT_FALSE(text->isTruncated());
+    EXPECT_GE(head->goodBtn()->frame().minY(), text->frame().maxY());
+    EXPECT_LE(head->goodBtn()->frame().maxY(), head->bounds().size.height);
+
+    ui::ViewRenderer renderer(2);
+    renderer.update({text.get()});
+    std::shared_ptr<const ui::Image> picture;
+    for (const auto& op : renderer.ops())
+        if (op.kind == ui::DrawOp::Kind::Image) picture = op.image;
+    ASSERT_TRUE(picture);
+    // The first line, "开头ABC", is short: the picture's top line holds ink at its left only
+    // (a line of the rest would run across the label).
+    const int lineRows = static_cast<int>(std::floor(text->font().lineHeight() * 2));
+    int rightmost = -1;
+    for (int y = 0; y < lineRows; ++y)
+        for (int x = 0; x < picture->pixelWidth(); ++x)
+            if (picture->pixelAt(x, y).alpha > 0.5) rightmost = std::max(rightmost, x);
+    EXPECT_GE(rightmost, 0) << "the first line shows";
+    EXPECT_LT(rightmost, picture->pixelWidth() / 3) << "and it is the comment's first line";
 }
 
 TEST_F(CommentListTest, DoubleTappedLikeCountsOnceAndPostsKeepTheirText) {

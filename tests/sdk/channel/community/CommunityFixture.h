@@ -10,6 +10,7 @@
 #include "platform/ui/TabBarController.h"
 #include "sdk/channel/community/Community.h"
 #include "sdk/channel/community/VTSuWelfareVC.h"
+#include "sdk/channel/community/VTWelfareVC.h"
 #include "sdk/channel/core/controllers/VTRefreshViewController.h"
 #include "tests/sdk/channel/usercentre/UserCentreHomeFixture.h"
 
@@ -55,6 +56,21 @@ protected:
         return nav ? std::dynamic_pointer_cast<Container>(nav->viewControllers().front()) : nullptr;
     }
     std::shared_ptr<channel::VTSuWelfareVC> openWelfareTab() { return openTab<channel::VTSuWelfareVC>(1); }
+    // The welfare tab opened on the server's welfare reply with `levels` VIP levels (level n
+    // needing n * 10) and the description (a JSON text); its welfare page, loaded.
+    std::shared_ptr<channel::VTWelfareVC> openWelfarePage(int levels, const std::string& description) {
+        std::string list;
+        for (int i = 1; i <= levels; ++i)
+            list += std::string(i > 1 ? "," : "") + R"({"item1":"VIP)" + std::to_string(i) + R"(","item2":")" +
+                    std::to_string(i * 10) + R"("})";
+        channelServer->setReply(channel::endpoint::sdkdetailFuli, R"({"a":1,"c":{"fanli":"返10%","vipList":[)" + list +
+                                                                      R"(],"box_content":)" + description + "}}");
+        const int loads = channelServer->count(channel::endpoint::sdkdetailFuli);
+        auto container = openWelfareTab();
+        if (!container) return nullptr;
+        land(channel::endpoint::sdkdetailFuli, loads + 1);
+        return std::dynamic_pointer_cast<channel::VTWelfareVC>(container->childViewControllers()[0]);
+    }
     // The game turned to the orientation, with the floating button and the root controller
     // made anew.
     void turnTo(ui::InterfaceOrientation orientation) {

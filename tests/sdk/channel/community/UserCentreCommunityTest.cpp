@@ -458,21 +458,13 @@ TEST_F(UserCentreCommunityTest, WelfarePageFillsAndFoldsItsCards) {
 // whichever way the game was turned when the user centre opened.
 TEST_F(UserCentreCommunityTest, AWelfareListOfAnyLengthBuildsOnlyTheRowsThatShow) {
     constexpr int kLevels = 20000;
-    std::string levels;
-    for (int i = 1; i <= kLevels; ++i)
-        levels += std::string(i > 1 ? "," : "") + R"({"item1":"VIP)" + std::to_string(i) + R"(","item2":")" +
-                  std::to_string(i * 10) + R"("})";
     for (auto orientation : {ui::InterfaceOrientation::Portrait, ui::InterfaceOrientation::LandscapeLeft}) {
         SCOPED_TRACE(ui::orientationName(orientation));
         turnTo(orientation);
-        channelServer->setReply(e::sdkdetailFuli, R"({"a":1,"c":{"fanli":"返10%","vipList":[)" + levels +
-                                                      R"(],"box_content":"每日礼包"}})");
-        const int loads = channelServer->count(e::sdkdetailFuli);
-        auto container = openWelfareTab();
-        ASSERT_TRUE(container);
-        land(e::sdkdetailFuli, loads + 1);
-        auto page = std::dynamic_pointer_cast<VTWelfareVC>(container->childViewControllers()[0]);
+        auto page = openWelfarePage(kLevels, R"("每日礼包")");
         ASSERT_TRUE(page);
+        auto* container = dynamic_cast<VTSuWelfareVC*>(page->parentViewController());
+        ASSERT_TRUE(container);
         ASSERT_EQ(page->dataSource().count(), kLevels + 1u);
         EXPECT_EQ(page->tableViewH()->constant(), 44.0 * (kLevels + 1));
         auto table = page->tableView();
@@ -521,6 +513,53 @@ TEST_F(UserCentreCommunityTest, AWelfareListOfAnyLengthBuildsOnlyTheRowsThatShow
         expectRowsThatShow("back on the page");
         closeCentre();
         settle();
+    }
+}
+
+// The page scrolled to its end, its VIP list folded there by "收起": the page shows its last
+// screen, the "展开" button in it, with nothing blank below the page's content. The
+// description unfolded there shows whole.
+TEST_F(UserCentreCommunityTest, TheWelfarePageFoldedAtItsEndShowsItsLastScreen) {
+    for (auto orientation : {ui::InterfaceOrientation::Portrait, ui::InterfaceOrientation::LandscapeLeft}) {
+        for (const int levels : {5, 20}) {
+            SCOPED_TRACE(std::string(ui::orientationName(orientation)) + ", levels " + std::to_string(levels));
+            turnTo(orientation);
+            auto page = openWelfarePage(levels, R"("一\n二\n三\n四\n五")");
+            ASSERT_TRUE(page);
+            auto scroller = dynamic_cast<ui::ScrollView*>(page->vipView()->superview());
+            ASSERT_TRUE(scroller);
+            scroller->setContentOffset(scroller->maximumContentOffset());
+            driver.layout();
+            ASSERT_GT(scroller->contentOffset().y, 0) << "the page scrolls";
+            auto vip = page->vipBtn();
+            ASSERT_EQ(driver.tap(vip), vip) << "收起 is on screen at the page's end";
+            driver.layout();
+            EXPECT_FALSE(vip->isSelected());
+            EXPECT_EQ(page->tableViewH()->constant(), VTWelfareVC::kCollapsedTableHeight);
+            // Nothing below the content's end shows, and 展开 is on screen.
+            const ui::Rect shown = scroller->bounds();
+            EXPECT_LE(shown.maxY(), scroller->contentSize().height + scroller->adjustedContentInset().bottom + 0.01);
+            EXPECT_LE(scroller->contentOffset().y, scroller->maximumContentOffset().y);
+            const ui::Rect button = vip->convertRectToView(vip->bounds(), scroller);
+            EXPECT_TRUE(shown.contains(button)) << ui::toString(button) << " in " << ui::toString(shown);
+            EXPECT_EQ(driver.tap(vip), vip);
+            EXPECT_TRUE(vip->isSelected()) << "展开 unfolds the list again";
+
+            // The description unfolded at the page's end: the page moves on to show it
+            // whole, its "收起" on screen.
+            driver.layout();
+            scroller->setContentOffset(scroller->maximumContentOffset());
+            auto more = page->fuliBtn();
+            ASSERT_EQ(driver.tap(more), more);
+            advance(ui::ScrollView::kScrollAnimationDuration + 0.05);
+            driver.layout();
+            EXPECT_TRUE(more->isSelected());
+            const ui::Rect description = page->fuliView()->convertRectToView(page->fuliView()->bounds(), scroller);
+            EXPECT_TRUE(scroller->bounds().contains(description))
+                << ui::toString(description) << " in " << ui::toString(scroller->bounds());
+            closeCentre();
+            settle();
+        }
     }
 }
 

@@ -306,10 +306,12 @@ TEST_F(UserCentrePagesTest, ServersShowTheNoteBadgesAndPageOnlyUpward) {
         EXPECT_EQ(cell->statusL()->backgroundColor(), rows[i].colour) << i;
     }
 
-    // A failed next page is asked again; the last page ends the list.
+    // A failed next page says so and is asked again; the last page ends the list.
+    ui::HUDRecorder::shared().clear();
     channelServer->setReply(e::serverLists2, failure());
     pullUp(*page, e::serverLists2);
     EXPECT_EQ(page->dataSource().size(), 3u);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"服务器错误"});
     channelServer->setReply(e::serverLists2, R"({"auto":false,"lists":[{"servername":"S4"}],"now_page":2,"total_page":2})");
     pullUp(*page, e::serverLists2);
     EXPECT_EQ(channelServer->lastRequest(e::serverLists2)->field("pagecode"), "2");

@@ -282,7 +282,7 @@ TEST_F(UserCentreListsTest, FailedOrRefusedNextPageIsAskedAgain) {
     };
     const Step steps[] = {
         {"refused", reply(R"({"a":0,"b":"请稍后再试"})"), "2", 2, 1, ui::RefreshState::Idle, "请稍后再试"},
-        {"server error", reply("{}", 500), "2", 2, 1, ui::RefreshState::Idle, nullptr},
+        {"server error", reply("{}", 500), "2", 2, 1, ui::RefreshState::Idle, "服务器错误"},
         {"no page number", reply(R"({"a":1,"c":{"lists":[)" + row + "]}}"), "2", 3, 2, ui::RefreshState::Idle, nullptr},
         {"list of the wrong type", reply(R"({"a":1,"c":{"lists":{"time":"t"},"now_page":3}})"), "3", 3, 3,
          ui::RefreshState::NoMoreData, nullptr},
