@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
@@ -113,9 +114,17 @@ void showOfferRewards(const RPList& entry, const ZelOfferRewardLabels& labels, u
     scroll.setContentSize({contentWidth, bottom});
 }
 
-std::string offerPriceTitle(const RPList& entry) {
-    const auto price = ZelJHPropsGiftsViewModel::orderPriceText(entry.money, "money");
+namespace {
+
+// "%@元激活" of an order price; "激活" without one.
+std::string priceTitle(const std::optional<std::string>& price) {
     return price ? *price + "元激活" : kOfferNoPriceTitle;
+}
+
+}  // namespace
+
+std::string offerPriceTitle(const RPList& entry) {
+    return priceTitle(ZelJHPropsGiftsViewModel::orderPriceText(entry.money, "money"));
 }
 
 ZelOfferStateViews::ZelOfferStateViews(const Look& look)
@@ -203,8 +212,9 @@ void ZelOfferStateViews::show(const RPList& entry, const Frames& frames) {
         case ZelOfferState::NotActivated: {
             // An offer whose price no order may carry cannot be activated by paying: its
             // price button keeps the disabled look and shows no price.
-            showStateButton(ZelJHPropsGiftsViewModel::orderPriceText(entry.money, "money").has_value());
-            setStateTitle(offerPriceTitle(entry));
+            const auto orderPrice = ZelJHPropsGiftsViewModel::orderPriceText(entry.money, "money");
+            showStateButton(orderPrice.has_value());
+            setStateTitle(priceTitle(orderPrice));
             stateBtn_->setFrame(frames.price);
             disableBtn_->setHidden(false);
             disableBtn_->setTitle(kOfferFreeTitle);
