@@ -1,7 +1,9 @@
 #include "sdk/mall/gifts/ZelJHLargeBillCell.h"
 
+#include "platform/foundation/MoneyText.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Image.h"
+#include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/views/ZelButtonTitle.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
 #include "sdk/mall/core/views/ZelLabel.h"
@@ -92,10 +94,13 @@ void ZelLargeBillRow::binData(std::shared_ptr<List> entry) {
     // when longer: a price at its start is never hidden under a fold.
     showFittedText(*titleLabel_, listmodel_->title.value_or(""), packageTitle);
 
-    bool bought = listmodel_->is_buy == 1;
-    getBtn_->setUserInteractionEnabled(!bought);
-    getBtn_->setBackgroundImage(ui::Image::named(bought ? "ZelFUNSDK.bundle/gifts/time_btn_disabled"
-                                                        : "ZelFUNSDK.bundle/gifts/time_btn_normal"));
+    const bool bought = listmodel_->is_buy == 1;
+    // A package whose price no order may carry cannot be bought: its button stays off.
+    const bool buyable =
+        !bought && ZelJHPropsGiftsViewModel::orderPriceText(listmodel_->pay_money, "pay_money").has_value();
+    getBtn_->setUserInteractionEnabled(buyable);
+    getBtn_->setBackgroundImage(ui::Image::named(buyable ? "ZelFUNSDK.bundle/gifts/time_btn_normal"
+                                                         : "ZelFUNSDK.bundle/gifts/time_btn_disabled"));
     getBtn_->setAttributedTitle(buyTitle(bought, l.scale));
 
     const double count = static_cast<double>(listmodel_->items.size());
@@ -111,7 +116,8 @@ void ZelLargeBillRow::binData(std::shared_ptr<List> entry) {
 }
 
 void ZelLargeBillRow::getBtnClick() {
-    if (!listmodel_ || !eventHandlerBlock_) return;
+    if (!listmodel_ || !eventHandlerBlock_ || !foundation::money::isAmount(listmodel_->pay_money.value_or("")))
+        return;
     const std::string id = listmodel_->ID.value_or("");
     foundation::Value data = foundation::Value::dictionary({{"remarks", id},
                                                             {"good_id", id},

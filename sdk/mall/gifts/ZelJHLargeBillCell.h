@@ -2,7 +2,8 @@
 // The large-bill offer, the feature cell of menu 18: a vertical list of packages, each
 // with its title, its prop items and a buy button, and the menu's daily gift. A package
 // whose `is_buy` is 1 shows "已购买" on a switched-off button; any other value is buyable
-// ("购买"). Buying reports event 0 {"good_id": id, "remarks": id, "money": pay_money,
+// ("购买") when its `pay_money` is a price an order may carry, and shows "购买" switched off
+// when not. Buying reports event 0 {"good_id": id, "remarks": id, "money": pay_money,
 // "title": title} to the window, which places the order. A menu without packages shows
 // the "暂无礼包。" notice over an empty list.
 //

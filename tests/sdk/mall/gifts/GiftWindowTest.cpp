@@ -303,6 +303,41 @@ TEST_F(GiftWindowTest, PackageRowsShowBoughtStateAndItemStrip) {
     }
 }
 
+// A package whose price no order may carry (a part of a fen, which the order check would
+// refuse as 金额格式异常, none, no number, digits of another script) shows 购买 switched
+// off and reports nothing, even when its button is sent the tap; the row bound again with
+// a package that can be bought takes taps again. In both skins.
+TEST_F(GiftWindowTest, APackageWhosePriceNoOrderTakesCannotBeBought) {
+    struct Case {
+        const char* money;
+        bool on;
+    } cases[] = {{"648", true}, {"6.999", false}, {"", false}, {"1e3", false}, {"６", false}, {"6.50", true}};
+    for (bool portraitSkin : {false, true}) {
+        std::shared_ptr<mall::ZelLargeBillRow> row;
+        if (portraitSkin) row = ui::make<mall::ZelJHPorLargeBillChildCell>(ui::TableViewCellStyle::Default, "r");
+        else row = ui::make<mall::ZelJHLargeBillChildCell>(ui::TableViewCellStyle::Default, "r");
+        std::vector<std::string> bought;
+        row->setEventHandlerBlock(
+            [&](long, const mall::ZelPropsEventData& d) { bought.push_back(d.value["money"].stringValue()); });
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(portraitSkin ? "portrait " : "landscape ") + c.money);
+            ASSERT_EQ(mall::ZelJHPropsGiftsViewModel::isOrderAmount(c.money), c.on);
+            auto package = std::make_shared<mall::List>();
+            package->ID = "p1";
+            package->title = "礼包";
+            package->pay_money = c.money;
+            row->binData(package);
+            EXPECT_EQ(row->getBtn()->attributedTitleForState(ui::ControlStateNormal)->string(), "购买");
+            EXPECT_EQ(row->getBtn()->isUserInteractionEnabled(), c.on);
+            EXPECT_EQ(row->getBtn()->currentBackgroundImage()->name(),
+                      c.on ? "ZelFUNSDK.bundle/gifts/time_btn_normal" : "ZelFUNSDK.bundle/gifts/time_btn_disabled");
+            bought.clear();
+            row->getBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+            EXPECT_EQ(bought, c.on ? std::vector<std::string>{c.money} : std::vector<std::string>{});
+        }
+    }
+}
+
 TEST_F(GiftWindowTest, PackageRowsPlaceTheirViewsByTheScreenTheyAreDrawnOn) {
     // A skin's second row, drawn after the screen turned, takes the scale of that screen.
     using publisher::ZelJHLandscapeScale;
