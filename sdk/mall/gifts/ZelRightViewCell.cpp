@@ -44,6 +44,11 @@ void ZelRightViewCell::drawIt() {
     nosetLabel()->setAttributedText(endedNoticeText(&ZelJHLandscapeScale));
 }
 
+void ZelRightViewCell::binDataWithEvent(const std::string&, const ModelCache&, long) {
+    titleLeftLine()->setHidden(true);
+    titleBottomLine()->setHidden(true);
+}
+
 const std::shared_ptr<ui::Label>& ZelRightViewCell::topTipLabel() {
     if (!topTipLabel_) {
         topTipLabel_ = makeLabel(ui::Font::named("FZCuYuan-M03S", 12), ui::Color::rgb255(101, 80, 46),

@@ -1,7 +1,8 @@
 #pragma once
 // The landscape base of the gift-centre and super-discount feature cells. Shown by
-// itself (a menu without a feature cell) it is an empty frame: its labels carry no text,
-// the daily-gift button no picture and the ended notice is hidden.
+// itself (a menu without a feature cell, or one whose load is under way or failed) it is
+// an empty frame: its labels carry no text, the title's bar and line are hidden, the
+// daily-gift button has no picture and the ended notice is hidden.
 //
 // Shared views, in design units on the content view: the daily-gift button, the tip line
 // at the top, the title with a bar on its left and a line under it, the rules text under
@@ -20,6 +21,10 @@ public:
     using ZelFeatureCell::ZelFeatureCell;
 
     void drawIt() override;
+    // The bare cell shows no bar or line by its empty title either (the table of a menu
+    // whose load is under way or failed). A feature's own binding replaces this and keeps
+    // them.
+    void binDataWithEvent(const std::string& menuId, const ModelCache& data, long index) override;
 
     const std::shared_ptr<ui::Label>& topTipLabel();
     const std::shared_ptr<ui::ImageView>& titleLeftLine();

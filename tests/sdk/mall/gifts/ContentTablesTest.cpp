@@ -181,6 +181,9 @@ TEST_F(ContentTablesTest, BaseCellsShowAnEmptyFrame) {
                       std::string(ui::AttributedString::kAttachmentCharacter) + ZelFeatureCell::kEndedNotice);
         }
         EXPECT_EQ(l->topTipLabel()->text(), "");
+        // Nor does the landscape cell show the bar and line of a title it does not have.
+        EXPECT_TRUE(l->titleLeftLine()->isHidden()) << id;
+        EXPECT_TRUE(l->titleBottomLine()->isHidden()) << id;
         EXPECT_EQ(p->bottomTipLabel()->text(), "");
         // Tapping the empty daily-gift button asks nothing of the server.
         l->dayGiftImageClick();
