@@ -174,24 +174,25 @@
 
     // Host objects: platform objects that live in the host, addressed by an id that counts
     // from 1 for the whole process. One whose data has no JSON text never reaches the host:
-    // it is made destroyed, without an id, and `failure` says why.
+    // it is made destroyed, without an id, and `failure` says why. The data is written before
+    // the object takes its id, as a toJSON in it may make host objects of its own.
     var hostObjects = {};
     var lastHostId = 0;
     function HostObject(type, data) {
         EventEmitter.call(this);
         this.type = type;
-        this.id = lastHostId + 1;
         this.destroyed = false;
-        var written = writeJson({ type: type, obj: this.id, data: data === undefined ? {} : data }, 1);
+        var written = writeJson(data === undefined ? {} : data, 2);
         if (written.failure !== undefined) {
             this.id = -1;
             this.destroyed = true;
             this.failure = written.failure;
             return;
         }
-        lastHostId = this.id;
+        this.id = ++lastHostId;
         hostObjects[this.id] = this;
-        sendToHost('RTObjCreate', written.text);
+        sendToHost('RTObjCreate', '{"type":' + JSON.stringify(type) + ',"obj":' + this.id +
+                                  (written.text === undefined ? '' : ',"data":' + written.text) + '}');
     }
     HostObject.prototype = Object.create(EventEmitter.prototype);
     HostObject.prototype.constructor = HostObject;

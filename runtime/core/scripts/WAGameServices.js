@@ -107,9 +107,18 @@
             var task = new Task();
             var end = settle(task, 'request', options);
             task.failAbort = function () { end(false, 'abort'); };
-            var method = options.method === undefined ? 'GET' : String(options.method).toUpperCase();
+            // The request's own failures end it through its task, on a later turn: one that
+            // is aborted first hears only its abort. A method whose conversion throws fails it
+            // as any other value that cannot be made text.
+            var method;
+            try {
+                method = options.method === undefined ? 'GET' : String(options.method).toUpperCase();
+            } catch (e) {
+                a.later(function () { end(false, String(e)); });
+                return task;
+            }
             if (!isHttpMethod(method)) {
-                a.failLater('request', options, 'invalid method ' + method);
+                a.later(function () { end(false, 'invalid method ' + method); });
                 return task;
             }
             var dataType = options.dataType === undefined ? 'json' : options.dataType;
@@ -150,7 +159,7 @@
                 onAbort: function () { end(false, 'abort'); }
             };
             if (!isFunction(nimbo.httpRequest)) {
-                a.failLater('request', options, 'network not available');
+                a.later(function () { end(false, 'network not available'); });
                 return task;
             }
             task.id = nimbo.httpRequest(url, method, JSON.stringify(headers), body, wantsBytes, listener,

@@ -238,6 +238,29 @@ TEST_F(AdapterTest, HostMessagesNestAsDeepAsTheHostReads) {
     EXPECT_TRUE(foundation::parseJsonDocument(message, seen[0].substr(12), &error)) << error;
 }
 
+// A toJSON in a call's value may call wx while the value is written: the host request it
+// makes has an id of its own, and each request hears its own answer.
+TEST_F(AdapterTest, AHostRequestMadeWhileAnotherIsWrittenHasAnIdOfItsOwn) {
+    runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
+    recordBridge();
+    run(runtime_,
+        "wx.showModal({title: {toJSON: function () {"
+        "                wx.showToast({title: 'inner', success: function (r) { record('toast ' + r.errMsg); }});"
+        "                return 'outer';"
+        "              }},"
+        "              success: function (r) { record('modal ' + r.errMsg); }});");
+    EXPECT_EQ(calls(), recorded({"RTObjCreate {\"type\":\"ShowToast@\",\"obj\":1,\"data\":{\"title\":\"inner\"}}",
+                                 "RTObjCreate {\"type\":\"ShowModal@\",\"obj\":2,\"data\":{\"title\":\"outer\"}}"}));
+    calls().clear();
+    fromHost("RTObjMsg", R"({"obj":2,"cmd":"success","data":{}})");
+    fromHost("RTObjMsg", R"({"obj":1,"cmd":"success","data":{}})");
+    run(runtime_, "record('drained');");
+    advance(0.02);
+    runtime_->tick(0.016f);
+    EXPECT_EQ(scriptCalls(), recorded({"RTObjDestroy {\"obj\":2}", "modal showModal:ok", "RTObjDestroy {\"obj\":1}",
+                                       "toast showToast:ok", "drained"}));
+}
+
 TEST_F(AdapterTest, ExitMiniProgramAnswersBeforeExitRuntimeIsSent) {
     runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}});
     recordBridge();

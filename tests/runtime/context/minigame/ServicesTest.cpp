@@ -221,7 +221,8 @@ TEST_F(WxServicesTest, RequestParsesJsonUnlessTheAnswerIsAnotherTypeAndSendsBodi
 }
 
 // A GET's data goes into the query string (after a query already there); another method
-// goes out as itself with its data as the body; a method that is no HTTP token fails.
+// goes out as itself with its data as the body; a method that is no HTTP token, or whose
+// conversion throws, fails the request once (one aborted first hears only its abort).
 TEST_F(WxServicesTest, RequestDataGoesIntoTheQueryOfAGetAndMethodsGoOutAsThemselves) {
     std::string base = server.baseUrl();
     run(runtime, "wx.request({url: '" + base + "/carried?z=0', data: {a: 1, b: 'x y'}, dataType: 'text',"
@@ -232,12 +233,26 @@ TEST_F(WxServicesTest, RequestDataGoesIntoTheQueryOfAGetAndMethodsGoOutAsThemsel
                  "  header: {'Content-Type': 'text/plain'},"
                  "  success: function (r) { record('delete ' + r.data); }});"
                  "wx.request({url: '" + base + "/carried', method: 'GET /x HTTP/1.1',"
-                 "  fail: function (r) { record(r.errMsg); }});");
-    ASSERT_TRUE(pumpUntil([&] { return calls().size() >= 4; })) << joined();
+                 "  fail: function (r) { record(r.errMsg); }});"
+                 "wx.request({url: '" + base + "/carried', method: 'GET /x HTTP/1.1',"
+                 "  fail: function (r) { record('aborted ' + r.errMsg); },"
+                 "  complete: function () { record('aborted complete'); }}).abort();"
+                 "try {"
+                 "  wx.request({url: '" + base + "/carried', method: {toString: function () { throw new Error('no method'); }},"
+                 "    fail: function (r) { record(r.errMsg); }});"
+                 "} catch (e) { record('threw ' + e.message); }"
+                 // A turn after the requests' own: every failure has been heard by then.
+                 "setTimeout(function () { record('a turn later'); }, 0);");
+    ASSERT_TRUE(pumpUntil([&] { return calls().size() >= 8 && recorded("a turn later"); })) << joined();
     EXPECT_TRUE(recorded("get GET a=1&b=x y&z=0 ")) << joined();  // the server lists pairs by name
     EXPECT_TRUE(recorded("text GET q=2 ")) << joined();
     EXPECT_TRUE(recorded("delete DELETE  gone")) << joined();
     EXPECT_TRUE(recorded("request:fail invalid method GET /X HTTP/1.1")) << joined();
+    EXPECT_TRUE(recorded("request:fail Error: no method")) << joined();
+    std::vector<std::string> aborted;
+    for (const std::string& call : calls())
+        if (call.rfind("aborted ", 0) == 0) aborted.push_back(call);
+    EXPECT_EQ(aborted, (std::vector<std::string>{"aborted request:fail abort", "aborted complete"}));
 }
 
 // A finger's start, move and end through the runtime's touch system reach the wx listeners
