@@ -393,8 +393,6 @@ bool isPropertyName(const std::string& keyPath) {
 // The highest key a generator gives.
 constexpr double kLargestGeneratedKey = 9007199254740992.0;  // 2^53
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // A name as SQLite compares names: ASCII letters in one case.
 std::string foldCase(std::string_view name) {
     std::string out(name);
@@ -425,13 +423,13 @@ constexpr size_t kLongestColumnName = 255;
 // layer's own columns).
 bool canBeColumn(std::string_view name) {
     return name.size() <= kLongestColumnName && name.find('\0') == std::string_view::npos &&
-           (name.empty() || name[0] != '\x01');
+           !name.starts_with('\x01');
 }
 
 // The layer's own columns: the one of a record kept whole, and those of indexes' values.
 bool isLayerColumn(std::string_view name) {
     if (name == IndexedDBDatabase::kRecordColumn) return true;
-    if (!startsWith(name, kIndexPrefix) || name.size() == kIndexPrefix.size()) return false;
+    if (!name.starts_with(kIndexPrefix) || name.size() == kIndexPrefix.size()) return false;
     return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kIndexPrefix.size()), name.end(),
                        [](char c) { return c >= '0' && c <= '9'; });
 }
