@@ -111,22 +111,26 @@ ResolvedResource ResourceCache::lookup(const std::string& url, std::string* redi
         result.path = "game/" + rel;
         return result;
     }
-    result.path = cachePathOf(names.full);
-    if (PlatformFiles::isFile(result.path))
-        result.kind = isCacheValid(result.path, redirect) ? ResolvedResource::Cache : ResolvedResource::None;
+    bool present = false;
+    result.path = cachePathOf(names.full, present);
+    if (present) result.kind = isCacheValid(result.path, redirect) ? ResolvedResource::Cache : ResolvedResource::None;
     return result;
 }
 
-std::string ResourceCache::cachePathOf(const std::string& name) {
+std::string ResourceCache::cachePathOf(const std::string& name, bool& present) {
     const std::string& work = FileUtils::shared().getWorkDirectory();
-    std::string path = work + name;
     // A copy stays at its usual place while it is there; one that could not be stored there
     // (the place taken by a folder or file of another address's, or a name too long) is at
     // its fallback place, where the next download of it goes too.
-    if (cacheNameFits(name, work.size()) && PlatformFiles::isFile(path)) return path;
+    bool fits = cacheNameFits(name, work.size());
+    if (fits) {
+        std::string path = work + name;
+        present = PlatformFiles::isFile(path);
+        if (present) return path;
+    }
     std::string fallback = work + fallbackCacheName(name);
-    if (!cacheNameFits(name, work.size()) || PlatformFiles::isFile(fallback)) return fallback;
-    return path;
+    present = PlatformFiles::isFile(fallback);
+    return present || !fits ? fallback : work + name;
 }
 
 bool ResourceCache::isCacheValid(const std::string& bodyPath, std::string* location) const {

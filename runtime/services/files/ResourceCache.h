@@ -60,8 +60,9 @@ private:
     ResolvedResource lookup(const std::string& url, std::string* redirect) const;
     std::string relativePath(const std::string& withoutQuery) const;
     // The disk cache's file for a cache name: its usual place below the work directory, or
-    // its fallback place where the copy is there or the name cannot be a path.
-    static std::string cachePathOf(const std::string& name);
+    // its fallback place where the copy is there or the name cannot be a path. `present`
+    // tells whether a copy is at the place answered (each place is looked at once).
+    static std::string cachePathOf(const std::string& name, bool& present);
 
     std::string baseUrl_;
     std::unordered_map<std::string, ResolvedResource> memo_;
