@@ -314,8 +314,8 @@ std::string normalizedLabel(const char* label) {
 // The web's labels of the encodings browsers decode otherwise than by their IANA name, and
 // the decoder each reads with: every GB label with the GB18030 decoder (text labelled
 // gb2312 often holds GBK and GB18030 characters), Big5 with its Hong Kong extension,
-// Shift_JIS as Windows writes it, EUC-KR as its Windows superset, and the Latin-1 and ASCII
-// labels as windows-1252.
+// Shift_JIS as Windows writes it, EUC-KR as its Windows superset (windows-949), and the Latin-1
+// and ASCII labels as windows-1252.
 struct LabelGroup {
     const char* decoder;
     std::initializer_list<const char*> labels;
@@ -329,7 +329,7 @@ const LabelGroup kLabelGroups[] = {
     {"windows-31j", {"csshiftjis", "ms932", "ms_kanji", "shift-jis", "shift_jis", "sjis", "windows-31j", "x-sjis"}},
     {"EUC-JP", {"cseucpkdfmtjapanese", "euc-jp", "x-euc-jp"}},
     {"ISO-2022-JP", {"csiso2022jp", "iso-2022-jp"}},
-    {"ibm-1363",
+    {"windows-949",
      {"cseuckr", "csksc56011987", "euc-kr", "iso-ir-149", "korean", "ks_c_5601-1987", "ks_c_5601-1989", "ksc5601",
       "ksc_5601", "windows-949"}},
     {"windows-1252",
@@ -356,6 +356,30 @@ void replaceBadSequence(const void* context, UConverterToUnicodeArgs* args, cons
     if (length == 2 && bytes[0] >= 0x80 && bytes[1] < 0x80) reading[count++] = bytes[1];
     *error = U_ZERO_ERROR;
     ucnv_cbToUWriteUChars(args, reading, count, 0, error);
+}
+
+// The converters' readings of single bytes that the web's decoders read otherwise. The
+// Shift_JIS converter swaps three control bytes (0x1A, 0x1C and 0x7F read as U+001C, U+007F
+// and U+001A), where every ASCII byte is itself; the EUC-JP converter reads the C1 bytes that
+// begin no character as C1 controls, and the windows-949 converter reads 0x80 as U+0080 and
+// its user-defined rows (lead 0xC9, 0xFE, and the byte 0xFF) as private-use characters, where
+// each of those is a bad sequence: one U+FFFD. No character of those decoders' tables is
+// among these readings, so each is fixed where it stands.
+void readAsTheWebReads(const std::string& decoder, std::u16string& units, size_t written) {
+    if (decoder == "windows-31j") {
+        for (size_t i = 0; i < written; ++i) {
+            char16_t& u = units[i];
+            if (u == 0x1A) u = 0x7F;
+            else if (u == 0x1C) u = 0x1A;
+            else if (u == 0x7F) u = 0x1C;
+        }
+    } else if (decoder == "EUC-JP") {
+        for (size_t i = 0; i < written; ++i)
+            if (units[i] >= 0x80 && units[i] <= 0x9F) units[i] = 0xFFFD;
+    } else if (decoder == "windows-949") {
+        for (size_t i = 0; i < written; ++i)
+            if (units[i] == 0x80 || (units[i] >= 0xE000 && units[i] <= 0xF8FF)) units[i] = 0xFFFD;
+    }
 }
 
 }  // namespace
@@ -411,6 +435,7 @@ char* convertToUtf8(const void* bytes, size_t count, size_t* outLength, const ch
     }
     ucnv_close(converter);
     if (U_FAILURE(status)) return nullptr;
+    readAsTheWebReads(decoder, units, written);
     std::string text = utf16ToWellFormedUtf8(units.data(), written);
     char* block = static_cast<char*>(std::malloc(text.size() + 1));
     if (!block) return nullptr;

@@ -54,7 +54,7 @@ bool utf8ToLatin1(const std::string& text, std::string& out);
 // The decoder browsers read text of a charset label with (the label's case, white space and
 // quotes around it do not count): "UTF-8" for the UTF-8 labels, "gb18030" for every GB label
 // (gb2312, gbk, gb18030, ...), "Big5-HKSCS", "windows-31j" for the Shift_JIS labels,
-// "ibm-1363" (EUC-KR with its Windows extension) for EUC-KR, "windows-1252" for the Latin-1
+// "windows-949" (EUC-KR with its Windows extension) for EUC-KR, "windows-1252" for the Latin-1
 // and ASCII labels, and other character sets by their own name. Empty for a label no decoder
 // knows.
 std::string decoderForLabel(const char* label);

@@ -260,6 +260,16 @@ TEST(ConvertToUtf8Test, LegacyLabelsReadAsBrowsersReadThem) {
         {"big5", "\xA4\xA4\xC0\x73\xA4\x20\xA4\xE5\x80", "中龍\uFFFD 文\uFFFD"},
         {" 'big5' ", "\xA4\xA4", "中"},
         {"euc-kr", "\xC7\xD1\xFF\xB1\xDB", "한\uFFFD글"},
+        // A backslash and the middle dot stay themselves, a stray byte is one U+FFFD.
+        {"euc-kr", "C:\\x\xA1\xA4y\x80\xC7\xD1", "C:\\x\u00B7y\uFFFD한"},
+        // Controls read as themselves, a byte that begins nothing as one U+FFFD.
+        {"shift_jis", "\x7F\x1A\x1C\\~", "\x7F\x1A\x1C\\~"},
+        {"euc-jp", "\xC6\xFC\x85\xCB\xDC\x80\\", "日\uFFFD本\uFFFD\\"},
+        {"big5", "\x80\xFF\\", "\uFFFD\uFFFD\\"},
+        // A lead byte before a control: one U+FFFD, then the control.
+        {"shift_jis", "\x82\x1A\x82\x7F", "\uFFFD\x1A\uFFFD\x7F"},
+        // Rows the Korean tables leave empty are bad sequences.
+        {"euc-kr", "\xC9\xA1\xFE\xFEz\xFF", "\uFFFD\uFFFDz\uFFFD"},
         {"iso-8859-1", "caf\xE9 \x80", "café €"},
         {"us-ascii", "\x93ok\x94", "“ok”"},
     };
