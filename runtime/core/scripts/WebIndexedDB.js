@@ -782,12 +782,13 @@
         // so is a record that the store's table has no columns for (the native store says
         // so). A string with a lone surrogate is kept as a structured value, whose text
         // spells it out.
-        var spread = keyPath !== null && info.inline && toStringTag(value) === 'Object' && !privates.has(value) &&
-            !Object.keys(value).some(function (name) {
-                return hasLoneSurrogate(name) || name.indexOf('\0') >= 0 || name.charAt(0) === '\x01';
-            });
+        var names = keyPath !== null && info.inline && toStringTag(value) === 'Object' && !privates.has(value) ?
+            Object.keys(value) : null;
+        var spread = names !== null && !names.some(function (name) {
+            return hasLoneSurrogate(name) || name.indexOf('\0') >= 0 || name.charAt(0) === '\x01';
+        });
         if (spread) {
-            Object.keys(value).forEach(function (name) {
+            names.forEach(function (name) {
                 if (name === keyPath) return;
                 var v = value[name];
                 if ((typeof v === 'string' && !hasLoneSurrogate(v)) || typeof v === 'boolean' || typeof v === 'number') {
@@ -797,7 +798,8 @@
                     fields[name] = cloneField(turn++, encodeClone(v, seen, blocks), blocks);
                 }
             });
-            return { key: key, generated: generated, fields: fields, spread: true, indexed: indexed };
+            return { key: key, generated: generated, fields: fields, spread: true, indexed: indexed,
+                     names: names, keyValue: found.key };
         }
         var write = { key: key, generated: generated, indexed: indexed };
         keepWhole(write, value);
@@ -808,6 +810,18 @@
         write.blocks = [];
         write.node = encodeClone(value, new Map(), write.blocks);
         write.spread = false;
+    }
+    // The record a write of properties holds, made again from its encoded fields: the value
+    // as it was when it was put, read without running the page's script again.
+    function recordOfWrite(write, keyPath) {
+        var record = {}, seen = [];
+        write.names.forEach(function (name) {
+            var field = write.fields[name];
+            if (name === keyPath) setOwn(record, name, write.keyValue);
+            else if (field === null || typeof field !== 'object') setOwn(record, name, field);
+            else setOwn(record, name, decodeClone(JSON.parse(field.clone)[1], seen, field.bytes));
+        });
+        return record;
     }
     // The value of an index's column for a value: its key at the index's key path, a
     // string, number or boolean as itself (as a row of properties keeps it), another key
@@ -842,13 +856,7 @@
     function writeRecord(store, value, key, overwrite) {
         requireActive(store.transaction, true);
         var write = prepareWrite(store, value, key);
-        var info = privateOf(store).info, whole = null;
-        // A record whose properties the store's table has no columns for is kept whole: as
-        // the value is now, when its request waits for its transaction to start.
-        if (write.spread && !runsNow(store.transaction)) {
-            whole = {};
-            keepWhole(whole, value);
-        }
+        var info = privateOf(store).info;
         return storeRequest(store, function (native, callbacks) {
             if (write.generated) {
                 write.key = native.store_generateKey(store.name);
@@ -863,15 +871,10 @@
                 return overwrite ? native.store_put(store.name, done, info.column, row)
                     : native.store_add(store.name, done, row);
             }
+            // A record whose properties the store's table has no columns for is kept whole.
             if (place() !== false) return;
             if (!write.spread) throw idbError('UnknownError', 'The record could not be stored.');
-            if (whole) {
-                write.node = whole.node;
-                write.blocks = whole.blocks;
-                write.spread = false;
-            } else {
-                keepWhole(write, value);
-            }
+            keepWhole(write, recordOfWrite(write, info.keyPath));
             if (place() === false) throw idbError('UnknownError', 'The record could not be stored.');
         });
     }

@@ -119,6 +119,42 @@ TEST_F(IndexedDBPageTest, NamesEqualButForCaseStayApart) {
                     }));
 }
 
+// A record that its store's columns cannot hold is kept whole as it was put: each getter
+// runs once, in the put, whether the put runs at once or waits for an earlier transaction,
+// so a getter that aborts on a second read never runs and a change after the put is not
+// kept (nor is a value's sharing lost: one object under two names stays one); both
+// transactions complete.
+TEST_F(IndexedDBPageTest, ARecordKeptWholeIsTheValueAsItWasPut) {
+    std::vector<std::string> seen = runUntil(
+        "open('getters', 1, function (db) { db.createObjectStore('s', {keyPath: 'id'}); }, function (db) {"
+        "  var calls = 0, now = {id: 1, a: 1, A: 2}, later = {id: 2, b: 1, B: 2, c: {d: 1}};"
+        "  later.e = later.c;"
+        "  Object.defineProperty(now, 'g', {enumerable: true, get: function () {"
+        "    if (++calls > 1) t.abort();"
+        "    return calls;"
+        "  }});"
+        "  Object.defineProperty(later, 'g', {enumerable: true, get: function () { return ++calls; }});"
+        "  var t = db.transaction('s', 'readwrite'), q = db.transaction('s', 'readwrite');"
+        "  t.objectStore('s').put(now);"
+        "  q.objectStore('s').put(later);"
+        "  later.b = 'changed'; later.c.d = 'changed';"
+        "  t.oncomplete = function () { record('idb first complete'); };"
+        "  t.onabort = function () { record('idb first aborted'); };"
+        "  q.oncomplete = function () {"
+        "    db.transaction('s').objectStore('s').getAll().onsuccess = function (e) {"
+        "      var all = e.target.result;"
+        "      record('idb ' + calls + ' reads ' + show(all) + ', shared ' + (all[1].c === all[1].e));"
+        "    };"
+        "  };"
+        "});",
+        2);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "first complete",
+                        "2 reads [{\"id\":1,\"a\":1,\"A\":2,\"g\":1},{\"id\":2,\"b\":1,\"B\":2,\"c\":{\"d\":1},"
+                        "\"e\":{\"d\":1},\"g\":2}], shared true",
+                    }));
+}
+
 // A store takes any number of property names: one record of 2,500 of them, and 2,100
 // records that each bring a name of their own (more than SQLite's 2,000 columns), read back
 // whole, counted, and again after the database was opened anew.
