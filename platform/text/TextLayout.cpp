@@ -103,7 +103,7 @@ public:
         const std::string_view paragraph = text.substr(begin, end - begin);
         for (size_t pos = 0; pos < paragraph.size();) {
             const size_t start = pos;
-            const char32_t cp = detail::decodeUtf8(paragraph, pos);
+            const char32_t cp = detail::shownCharacter(detail::decodeUtf8(paragraph, pos));
             const bool space = u_isWhitespace(static_cast<UChar32>(cp)) && cp != 0xA0 && cp != 0x202F;
             for (size_t i = start; i < pos; ++i) space_[i] = space;
             if (cp < 0x10000) {

@@ -66,7 +66,7 @@ ShapedRun shapeText(const Font& font, std::string_view utf8) {
     offsets.reserve(utf8.size() + 1);
     for (size_t pos = 0; pos < utf8.size();) {
         offsets.push_back(static_cast<uint32_t>(pos));
-        codepoints.push_back(detail::decodeUtf8(utf8, pos));
+        codepoints.push_back(detail::shownCharacter(detail::decodeUtf8(utf8, pos)));
     }
     offsets.push_back(static_cast<uint32_t>(utf8.size()));
 

@@ -1,8 +1,8 @@
 #pragma once
 // Shaping: a line of UTF-8 text in a font becomes positioned glyphs. Each character goes to
 // the first face of the font's chain that has it; runs of one face are shaped with their
-// context. No line breaking here (see TextLayout.h); control characters shape as the faces
-// map them.
+// context. No line breaking here (see TextLayout.h); a tab shapes as a space, other control
+// characters as the faces map them.
 #include <cstdint>
 #include <memory>
 #include <string_view>

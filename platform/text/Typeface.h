@@ -50,4 +50,11 @@ private:
 // sequence gives one U+FFFD and moves past the bytes that began it.
 char32_t decodeUtf8(std::string_view text, size_t& pos);
 
+// What a character of a text is shaped and broken as: a tab (a server's text may hold one)
+// is a space, as the web's canvas draws it, where a face would draw the missing-glyph box of
+// a control character.
+inline char32_t shownCharacter(char32_t cp) {
+    return cp == U'\t' ? U' ' : cp;
+}
+
 }  // namespace text::detail

@@ -48,7 +48,7 @@ Size AttributedString::boundingSize(double maxWidth, const Font& defaultFont) co
     while (pstart <= text_.size()) {
         std::size_t pend = text_.find('\n', pstart);
         if (pend == std::string::npos) pend = text_.size();
-        std::string para = tabsAsSpaces(std::string_view(text_).substr(pstart, pend - pstart));
+        std::string para = text_.substr(pstart, pend - pstart);
         std::vector<text::TextSpan> spans;
         struct Box {
             std::size_t at;

@@ -24,12 +24,6 @@ text::Font platformFont(const Font& f) {
     return text::FontRegistry::shared().font(d);
 }
 
-std::string tabsAsSpaces(std::string_view text) {
-    std::string out(text);
-    std::replace(out.begin(), out.end(), '\t', ' ');
-    return out;
-}
-
 namespace {
 text::Font resolve(const Font& f) { return platformFont(f); }
 }  // namespace
@@ -37,7 +31,7 @@ text::Font resolve(const Font& f) { return platformFont(f); }
 double SystemTextMeasurer::lineHeight(const Font& font) { return resolve(font).metrics().lineHeight; }
 
 double SystemTextMeasurer::lineWidth(const std::string& s, const Font& font) {
-    return text::measureText(resolve(font), tabsAsSpaces(s), 0, text::LineBreakMode::NoWrap).width;
+    return text::measureText(resolve(font), s, 0, text::LineBreakMode::NoWrap).width;
 }
 
 std::vector<std::string> SystemTextMeasurer::breakLines(const std::string& s, const Font& font, double maxWidth,
@@ -52,8 +46,7 @@ std::vector<std::string> SystemTextMeasurer::breakLinesWithHeights(const std::st
     text::LineBreakMode m = !wrap ? text::LineBreakMode::NoWrap
                             : mode == LineBreakMode::CharWrap ? text::LineBreakMode::CharWrap
                                                               : text::LineBreakMode::WordWrap;
-    text::TextBlock block =
-        text::layoutText(resolve(font), tabsAsSpaces(s), wrap ? static_cast<float>(maxWidth) : 0, m);
+    text::TextBlock block = text::layoutText(resolve(font), s, wrap ? static_cast<float>(maxWidth) : 0, m);
     std::vector<std::string> lines;
     if (heights) heights->clear();
     for (const auto& l : block.lines) {
@@ -70,7 +63,7 @@ std::vector<std::string> SystemTextMeasurer::breakLinesWithHeights(const std::st
 std::vector<double> SystemTextMeasurer::prefixWidths(const std::string& s, const Font& font,
                                                      const std::vector<std::size_t>& ends) {
     // Each glyph's advance belongs to the characters it shows (its cluster's offset).
-    text::ShapedRun run = text::shapeText(resolve(font), tabsAsSpaces(s));
+    text::ShapedRun run = text::shapeText(resolve(font), s);
     std::vector<std::pair<std::uint32_t, float>> advances;
     advances.reserve(run.glyphs.size());
     for (const auto& g : run.glyphs) advances.emplace_back(g.cluster, g.advance);

@@ -237,9 +237,7 @@ std::vector<std::vector<TextView::GlyphBox>> TextView::layoutGlyphBoxes() const 
         }
     }
     text::Font base = platformFont(font_);
-    // Laid out as the renderer draws it (a tab as a space); offsets are the same in both.
-    const std::string laidOut = tabsAsSpaces(s);
-    text::TextBlock block = text::layoutStyledText(laidOut, spans, base, maxWidth, text::LineBreakMode::WordWrap);
+    text::TextBlock block = text::layoutStyledText(s, spans, base, maxWidth, text::LineBreakMode::WordWrap);
     double spacing = 0;  // the line and paragraph spacing above the line so far
     for (const text::TextLine& line : block.lines) {
         if (attributed_) spacing += attributed_->spaceAboveLineAt(line.start);
@@ -247,7 +245,7 @@ std::vector<std::vector<TextView::GlyphBox>> TextView::layoutGlyphBoxes() const 
         if (alignment_ == TextAlignment::Center) x0 += (maxWidth - line.width) / 2;
         else if (alignment_ == TextAlignment::Right) x0 += maxWidth - line.width;
         std::vector<GlyphBox> boxes;
-        for (const text::LineRun& lr : text::shapeLine(laidOut, spans, base, line)) {
+        for (const text::LineRun& lr : text::shapeLine(s, spans, base, line)) {
             for (const text::ShapedGlyph& g : lr.run.glyphs) {
                 std::size_t byte = lr.start + g.cluster;
                 if (!boxes.empty() && utf16::utf16Range(s, {0, byte}).length == boxes.back().location) continue;

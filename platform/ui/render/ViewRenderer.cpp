@@ -361,7 +361,7 @@ void appendFont(std::string& key, const Font& f) {
 // is a span of its own, so the shaper splits the line where the style changes.
 TextBlockSpec attributedSpec(const AttributedString& s, const Font& font, Color color, std::string& key) {
     TextBlockSpec spec;
-    spec.text = tabsAsSpaces(s.string());
+    spec.text = s.string();
     spec.defaultFont = platformFont(font);
     key += "A";
     appendFont(key, font);
@@ -442,7 +442,7 @@ TextBlockSpec attributedSpec(const AttributedString& s, const Font& font, Color 
 
 TextBlockSpec plainSpec(const std::string& text, const Font& font, Color color, std::string& key) {
     TextBlockSpec spec;
-    spec.text = tabsAsSpaces(text);
+    spec.text = text;
     spec.defaultFont = platformFont(font);
     TextStyle style;
     style.fill = color;
@@ -822,8 +822,7 @@ void ViewRenderer::recordContent(View& view, double alpha) {
                 if (label->adjustsFontSizeToFitWidth() && label->numberOfLines() == 1) {
                     // One line shrunk to the width, down to the minimum scale.
                     double width =
-                        text::measureText(platformFont(font), tabsAsSpaces(label->text()), 0, text::LineBreakMode::NoWrap)
-                            .width;
+                        text::measureText(platformFont(font), label->text(), 0, text::LineBreakMode::NoWrap).width;
                     if (width > bounds.size.width && width > 0)
                         font = font.withSize(font.pointSize *
                                              std::max(label->minimumScaleFactor(), bounds.size.width / width));
@@ -902,8 +901,7 @@ void ViewRenderer::recordContent(View& view, double alpha) {
         if (field->isFirstResponder()) {
             // The caret after the text (its start when only the placeholder shows).
             text::Font font = platformFont(field->font());
-            double width =
-                placeholder ? 0 : text::measureText(font, tabsAsSpaces(shown), 0, text::LineBreakMode::NoWrap).width;
+            double width = placeholder ? 0 : text::measureText(font, shown, 0, text::LineBreakMode::NoWrap).width;
             double lineHeight = font.metrics().lineHeight;
             // Where the aligned text starts, then its end.
             double x = textBox.origin.x;

@@ -79,6 +79,30 @@ TEST(TextMeasureTest, WordWrapBreaksAtSpacesAndLetsTheSpaceHang) {
     EXPECT_EQ(layoutText(font, text, 0).lines.size(), 1u);
 }
 
+// A tab (a server's text may hold one) shapes, measures and wraps as a space, as the web's
+// canvas draws it: not as the missing-glyph box a face gives a control character.
+TEST(TextMeasureTest, ATabIsASpace) {
+    const Font font = systemFont(20);
+    for (const std::string tab : {"ab\tcd", "账单2993\t空白"}) {
+        std::string space = tab;
+        space[space.find('\t')] = ' ';
+        const ShapedRun a = shapeText(font, tab), b = shapeText(font, space);
+        ASSERT_EQ(a.glyphs.size(), b.glyphs.size()) << tab;
+        for (size_t i = 0; i < a.glyphs.size(); ++i) {
+            EXPECT_EQ(a.glyphs[i].glyph, b.glyphs[i].glyph) << tab << " glyph " << i;
+            EXPECT_EQ(a.glyphs[i].face, b.glyphs[i].face) << tab << " glyph " << i;
+            EXPECT_EQ(a.glyphs[i].cluster, b.glyphs[i].cluster) << tab << " glyph " << i;
+        }
+        EXPECT_EQ(a.width, b.width) << tab;
+    }
+    // It is a break, and hangs at the end of its line like a space.
+    const std::string text = "ab\tcd";
+    TextBlock block = layoutText(font, text, textAdvance(font, "ab ") + 1);
+    ASSERT_EQ(block.lines.size(), 2u);
+    EXPECT_EQ(lineText(text, block.lines[0]), "ab\t");
+    EXPECT_NEAR(block.lines[0].width, textAdvance(font, "ab"), 1e-3f);
+}
+
 TEST(TextMeasureTest, HardBreaksEndLines) {
     struct Case {
         const char* text;
