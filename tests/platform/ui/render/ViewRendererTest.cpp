@@ -494,6 +494,20 @@ TEST(ViewRendererText, ATabInALabelIsASpace) {
         EXPECT_FALSE(space.second.empty());
         EXPECT_TRUE(tab.second == space.second) << attributed;
     }
+    // A text view draws it as a space too, and its caret after it stands where it would
+    // after a space.
+    auto textView = [](const std::string& text) {
+        auto tv = make<TextView>(Rect{0, 0, 200, 60});
+        tv->setText(text);
+        ViewRenderer r(2);
+        r.update({tv.get()});
+        auto image = firstImage(r);
+        return std::make_pair(tv->caretRectForPosition(7), image ? image->pixels() : std::vector<std::uint8_t>{});
+    };
+    const auto tab = textView("账单2993\t空白"), space = textView("账单2993 空白");
+    EXPECT_EQ(tab.first, space.first);
+    EXPECT_FALSE(space.second.empty());
+    EXPECT_TRUE(tab.second == space.second);
 }
 
 TEST(ViewRendererText, LabelsThatAdjustShrinkTheirTextToTheWidth) {
