@@ -81,23 +81,18 @@ long CollectionView::numberOfItemsInSection(long section) {
 void CollectionView::ensureLayout() {
     // While the items are laid out or placed, the frames they read stay as they are; a
     // reload asked for meanwhile runs when that is over.
-    if (updating_ || computing_) return;
-    for (int round = 0; !layoutValid_ || !(layoutBounds_ == bounds().size) || reloadPending_; ++round) {
-        if (round == kMaxRounds) {
-            foundation::log(foundation::LogLevel::Error, "CollectionView",
-                            "the data source changed the collection each time it was laid out; it keeps its last items");
-            reloadPending_ = false;
-            return;
-        }
-        computing_ = true;
-        if (reloadPending_) {
-            reloadPending_ = false;
+    const auto stale = [this] { return !layoutValid_ || !(layoutBounds_ == bounds().size); };
+    const auto layOut = [this] {
+        if (passes_.takeReload()) {
             clearVisible();
             setNeedsLayout();
         }
         computeLayout();
-        computing_ = false;
-    }
+    };
+    if (!passes_.measure(stale, layOut))
+        foundation::log(
+            foundation::LogLevel::Error, "CollectionView",
+            "the data source changed the collection each time it was laid out; it keeps its last items");
 }
 
 // The flow layout. Written for the vertical direction; the horizontal one runs the same
@@ -117,7 +112,7 @@ void CollectionView::computeLayout() {
     double across = horizontal ? bounds().size.height : bounds().size.width;
     double along = 0;
     long sections = ds ? std::max(0L, ds->numberOfSectionsInCollectionView(*this)) : 0;
-    for (long s = 0; s < sections && !reloadPending_; ++s) {
+    for (long s = 0; s < sections && !passes_.reloadPending(); ++s) {
         EdgeInsets in = fl.sectionInset;
         if (d)
             if (auto v = d->insetForSectionAtIndex(*this, s)) in = *v;
@@ -227,10 +222,7 @@ void CollectionView::reloadData() {
     selected_.clear();
     // Asked from a data source's or delegate's call while the items are laid out or placed:
     // the pass stops asking for the items as they were, and the reload runs after it.
-    if (updating_ || computing_) {
-        reloadPending_ = true;
-        return;
-    }
+    if (passes_.deferReload()) return;
     clearVisible();
     layoutValid_ = false;
     setNeedsLayout();
@@ -238,10 +230,7 @@ void CollectionView::reloadData() {
 }
 
 void CollectionView::reloadItemsAtIndexPaths(const std::vector<IndexPath>& indexPaths) {
-    if (updating_ || computing_) {
-        reloadPending_ = true;
-        return;
-    }
+    if (passes_.deferReload()) return;
     for (auto& ip : indexPaths) {
         auto it = visible_.find(ip);
         if (it == visible_.end()) continue;
@@ -263,22 +252,20 @@ void CollectionView::didChangeContentOffset() {
 }
 
 void CollectionView::updateVisibleCells() {
-    if (updating_ || computing_) return;
-    for (int round = 0; round < kMaxRounds; ++round) {
-        ensureLayout();
-        if (!placeVisibleCells()) return;
-    }
-    foundation::log(foundation::LogLevel::Error, "CollectionView",
-                    "the data source changed the collection each time its items were placed; some items may not show");
+    if (!passes_.place([this] { ensureLayout(); }, [this] { return placeVisibleCells(); }))
+        foundation::log(foundation::LogLevel::Error, "CollectionView",
+                        "the data source changed the collection each time its items were placed; some items "
+                        "may not show");
 }
 
 // One pass over the items; true when the data source or the delegate changed the collection
 // during it (it then stops asking them, and runs again).
 bool CollectionView::placeVisibleCells() {
-    updating_ = true;
     auto ds = dataSource();
     auto d = collectionDelegate();
-    const auto changed = [this] { return reloadPending_ || !layoutValid_ || !(layoutBounds_ == bounds().size); };
+    const auto changed = [this] {
+        return passes_.reloadPending() || !layoutValid_ || !(layoutBounds_ == bounds().size);
+    };
     Rect visibleRect{contentOffset(), bounds().size};
     auto onScreen = [&](const Rect& r) { return !r.isNull() && !r.intersection(visibleRect).isEmpty(); };
     for (auto it = visible_.begin(); it != visible_.end();) {
@@ -317,7 +304,6 @@ bool CollectionView::placeVisibleCells() {
             stopped = changed();
         }
     }
-    updating_ = false;
     return stopped;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/ListPasses.h"
 #include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
 
@@ -164,12 +165,8 @@ private:
     std::vector<std::vector<Rect>> frames_;
     bool layoutValid_ = false;
     Size layoutBounds_;
-    // Placing the items (updating_) or laying them out (computing_): a reload asked for
-    // meanwhile waits (reloadPending_) until that is over.
-    bool updating_ = false;
-    bool computing_ = false;
-    bool reloadPending_ = false;
-    static constexpr int kMaxRounds = 16;
+    // Measuring or placing the items: a reload asked for meanwhile waits until that is over.
+    ListPasses passes_;
     std::optional<IndexPath> touchItem_;
 };
 

@@ -204,19 +204,18 @@ void TableView::ensureGeometry() {
     }
     // While the rows are measured or placed, the geometry they read stays as it is: what the
     // data source or the delegate changes meanwhile is measured when that is over.
-    if (updating_ || computing_) return;
-    for (int round = 0; !geometryValid_ || reloadPending_; ++round) {
-        if (round == kMaxRounds) {
-            foundation::log(foundation::LogLevel::Error, "TableView",
-                            "the data source changed the table each time it was measured; it keeps its last rows");
-            reloadPending_ = false;
-            return;
+    const auto measureRows = [this] {
+        if (passes_.takeReload()) {
+            measured_.clear();
+            clearVisible();
+            setNeedsLayout();
         }
-        computing_ = true;
-        takePendingReload();
         computeGeometry();
-        computing_ = false;
-    }
+    };
+    if (!passes_.measure([this] { return !geometryValid_; }, measureRows))
+        foundation::log(
+            foundation::LogLevel::Error, "TableView",
+            "the data source changed the table each time it was measured; it keeps its last rows");
 }
 
 void TableView::computeGeometry() {
@@ -230,7 +229,7 @@ void TableView::computeGeometry() {
     auto d = tableDelegate();
     double y = tableHeaderView_ ? tableHeaderView_->frame().size.height : 0;
     long count = ds ? std::max(0L, ds->numberOfSectionsInTableView(*this)) : 0;
-    for (long s = 0; s < count && !reloadPending_; ++s) {
+    for (long s = 0; s < count && !passes_.reloadPending(); ++s) {
         SectionGeometry g;
         double hh = sectionHeaderHeight_;
         std::optional<double> dh = d ? d->heightForHeaderInSection(*this, s) : std::nullopt;
@@ -249,7 +248,7 @@ void TableView::computeGeometry() {
         g.headerHeight = std::max(0.0, hh);
         y += g.headerHeight;
         long rows = std::max(0L, ds->numberOfRowsInSection(*this, s));
-        for (long r = 0; r < rows && !reloadPending_; ++r) {
+        for (long r = 0; r < rows && !passes_.reloadPending(); ++r) {
             double h = std::max(0.0, heightForRow({s, r}));
             g.rowTops.push_back(y);
             g.rowHeights.push_back(h);
@@ -294,16 +293,6 @@ void TableView::clearVisible() {
         for (auto it = copy.rbegin(); it != copy.rend(); ++it) d->didEndDisplayingCell(*this, *it->second, it->first);
 }
 
-bool TableView::takePendingReload() {
-    if (!reloadPending_) return false;
-    reloadPending_ = false;
-    measured_.clear();
-    clearVisible();
-    geometryValid_ = false;
-    setNeedsLayout();
-    return true;
-}
-
 void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
     cell->setHighlighted(false, false);
     pool_.enqueue(cell);
@@ -314,10 +303,7 @@ void TableView::reloadData() {
     // Asked by the data source or the delegate while the table asks them for its rows
     // (a page that loads more as its last row shows, and has it at once): the table stops
     // asking for the rows as they were and reloads when it is done.
-    if (updating_ || computing_) {
-        reloadPending_ = true;
-        return;
-    }
+    if (passes_.deferReload()) return;
     measured_.clear();
     clearVisible();
     geometryValid_ = false;
@@ -327,10 +313,7 @@ void TableView::reloadData() {
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths) {
     // During a pass over the rows, every row is asked again when it is over.
-    if (updating_ || computing_) {
-        reloadPending_ = true;
-        return;
-    }
+    if (passes_.deferReload()) return;
     auto d = tableDelegate();
     for (auto& ip : indexPaths) {
         measured_.erase(ip);
@@ -347,10 +330,7 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& indexPaths)
 }
 
 void TableView::reloadSections(const std::vector<long>& sections) {
-    if (updating_ || computing_) {
-        reloadPending_ = true;
-        return;
-    }
+    if (passes_.deferReload()) return;
     std::vector<IndexPath> rows;
     for (long s : sections)
         for (long r = 0; r < numberOfRowsInSection(s); ++r) rows.push_back({s, r});
@@ -450,13 +430,10 @@ Rect TableView::shownBounds() const {
 // again while a pass ends with rows measured at another height than counted, or with the
 // rows changed under it.
 void TableView::updateVisibleCells() {
-    if (updating_ || computing_) return;
-    for (int round = 0; round < kMaxRounds; ++round) {
-        ensureGeometry();
-        if (!placeVisibleCells()) return;
-    }
-    foundation::log(foundation::LogLevel::Error, "TableView",
-                    "the data source changed the table each time its rows were placed; some rows may not show");
+    if (!passes_.place([this] { ensureGeometry(); }, [this] { return placeVisibleCells(); }))
+        foundation::log(
+            foundation::LogLevel::Error, "TableView",
+            "the data source changed the table each time its rows were placed; some rows may not show");
 }
 
 // One pass over the rows; true when it must run again. The data source and the delegate
@@ -464,10 +441,9 @@ void TableView::updateVisibleCells() {
 // pass ends (it reads it throughout), and the pass stops asking them at the first change,
 // so that no row of the old data is asked for after a reload.
 bool TableView::placeVisibleCells() {
-    updating_ = true;
     auto ds = dataSource();
     auto d = tableDelegate();
-    const auto changed = [this] { return reloadPending_ || !geometryValid_; };
+    const auto changed = [this] { return passes_.reloadPending() || !geometryValid_; };
     const Rect shown = shownBounds();
     const bool showsAny = !shown.isNull();
     const double top = showsAny ? shown.minY() : 0, bottom = showsAny ? shown.maxY() : 0;
@@ -576,7 +552,6 @@ bool TableView::placeVisibleCells() {
     }
     // Header and footer views stay above the rows.
     for (auto& [s, v] : headers_) bringSubviewToFront(v.get());
-    updating_ = false;
     if (remeasured) geometryValid_ = false;
     return stopped || remeasured;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/ListPasses.h"
 #include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
 
@@ -233,8 +234,6 @@ private:
     bool placeVisibleCells();
     void enqueue(const std::shared_ptr<TableViewCell>& cell);
     void clearVisible();
-    // Runs a reload asked for while the rows were measured or placed; whether there was one.
-    bool takePendingReload();
     bool isValid(const IndexPath& ip);
 
     TableViewStyle style_;
@@ -259,14 +258,8 @@ private:
     std::vector<SectionGeometry> sections_;
     bool geometryValid_ = false;
     double geometryWidth_ = -1;
-    // Placing the rows (updating_) or measuring them (computing_): a reload asked for
-    // meanwhile waits (reloadPending_) until that is over.
-    bool updating_ = false;
-    bool computing_ = false;
-    bool reloadPending_ = false;
-    // Passes over the rows in one layout at most, as the rows are measured or a data source
-    // reloads from inside them.
-    static constexpr int kMaxRounds = 16;
+    // Measuring or placing the rows: a reload asked for meanwhile waits until that is over.
+    ListPasses passes_;
     std::optional<IndexPath> touchRow_;
     Point touchStart_;
 };
