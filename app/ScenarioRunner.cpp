@@ -59,6 +59,8 @@ constexpr double kFrameDwell = 0.002;
 constexpr double kPageSeconds = 120;
 // Real time a shot waits at most for a frame to be presented once its views have settled.
 constexpr double kFrameSeconds = 60;
+// Real time a shot of a toast waits at most, the clock held, for the replies under way.
+constexpr double kReplySeconds = 30;
 // Clock time a shot waits at most for toasts and animations to end, and, when it shoots a
 // toast, for the rest to end while the toast still shows whole.
 constexpr double kTransientSeconds = 8;
@@ -528,6 +530,18 @@ struct ScenarioRunner::Impl {
             std::printf("scenario: a web page on screen has not shown after %.0f s\n", kPageSeconds);
     }
 
+    // The toasts and animations on screen (into `found`), and those of them that show the
+    // title.
+    std::set<const ui::View*> transientsShowing(const std::string& title, std::vector<Transient>& found) const {
+        std::vector<ui::ViewPtr> moving;
+        for (const auto& window : ui::Application::shared().windows())
+            collectTransients(window, clock->now(), found, moving);
+        std::set<const ui::View*> shown;
+        for (const auto& view : moving)
+            if (ui::dumpText(*view, {false, true}).find(title) != std::string::npos) shown.insert(view.get());
+        return shown;
+    }
+
     // Toasts and animations end before a shot, as replies come before it: a toast left from
     // the step before would cover the screen, a bar still sliding in would lie where it
     // does not stay. A shot of a toast (its title is what a transient view shows) keeps
@@ -537,12 +551,7 @@ struct ScenarioRunner::Impl {
     // kTransientSeconds of the clock; true when it waited.
     bool waitForTransients(const std::string& title) {
         std::vector<Transient> found;
-        std::vector<ui::ViewPtr> moving;
-        for (const auto& window : ui::Application::shared().windows())
-            collectTransients(window, clock->now(), found, moving);
-        std::set<const ui::View*> shown;
-        for (const auto& view : moving)
-            if (ui::dumpText(*view, {false, true}).find(title) != std::string::npos) shown.insert(view.get());
+        std::set<const ui::View*> shown = transientsShowing(title, found);
         std::vector<Transient> pending;
         for (const Transient& t : found)
             if (auto view = t.view.lock(); view && !shown.count(view.get())) pending.push_back(t);
@@ -566,6 +575,12 @@ struct ScenarioRunner::Impl {
     // come.
     bool writeShot(const std::string& name, const std::string& title, std::string& error) {
         waitForPages();
+        // A shot of a toast waits for the replies under way with the clock held, as they
+        // come in real time: frames would run the toast out on a busy machine, whose
+        // replies take longer than the toast shows.
+        std::vector<Transient> transients;
+        if (!settled() && !transientsShowing(title, transients).empty())
+            foundation::RunLoop::main().runUntil(settled, kReplySeconds);
         if (!waitUntil(settled)) {
             error = "its data or pictures never came (" + std::to_string(net::URLSession::tasksUnderWay()) +
                     " requests and " + std::to_string(net::ImageLoader::shared().loadsUnderWay()) +
