@@ -30,6 +30,11 @@ bool isUrlCharacter(unsigned char c) {
     }
 }
 
+// The payment apps a pay page hands over to.
+bool isPaymentAppScheme(const std::string& scheme) {
+    return scheme == "weixin" || scheme == "alipay" || scheme == "alipays";
+}
+
 }  // namespace
 
 VTWebPayVC::~VTWebPayVC() {
@@ -128,9 +133,17 @@ void VTWebPayVC::cancelBtnClick() {
 }
 
 // Every navigation of the page is allowed, but a pay page that came over https stays on
-// https: neither a redirect nor the page takes it to plain http.
+// https: neither a redirect nor the page takes it to plain http. A payment app's link (the
+// WeChat page hands its payment over through weixin://) opens that app: the web view loads
+// web pages only, and would show the link as an address it cannot open.
 void VTWebPayVC::decidePolicyForNavigationAction(ui::WebView&, const ui::NavigationAction& action,
                                                  DecisionHandler decisionHandler) {
+    if (isPaymentAppScheme(device::UrlOpener::schemeOf(action.request.url))) {
+        logInfo("支付页转到支付应用");
+        decisionHandler(ui::NavigationActionPolicy::Cancel);
+        device::UrlOpener::shared().openURL(action.request.url);
+        return;
+    }
     const bool downgrade = device::UrlOpener::schemeOf(url_) == "https" &&
                            device::UrlOpener::schemeOf(action.request.url) == "http";
     if (downgrade) logInfo("支付页不转到http地址");
