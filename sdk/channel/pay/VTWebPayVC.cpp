@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "sdk/channel/core/Endpoints.h"
+#include "sdk/channel/core/HOBMessage.h"
 #include "sdk/channel/core/WebAddress.h"
 
 namespace channel {
@@ -28,6 +29,14 @@ bool isUrlCharacter(unsigned char c) {
         default:
             return false;
     }
+}
+
+constexpr const char* kNoWeChat = "您暂未安装微信";
+constexpr const char* kNoAlipay = "您暂未安装支付宝";
+
+// The payment apps a pay page hands over to.
+bool isPaymentAppScheme(const std::string& scheme) {
+    return scheme == "weixin" || scheme == "alipay" || scheme == "alipays";
 }
 
 }  // namespace
@@ -128,11 +137,26 @@ void VTWebPayVC::cancelBtnClick() {
 }
 
 // Every navigation of the page is allowed, but a pay page that came over https stays on
-// https: neither a redirect nor the page takes it to plain http.
+// https: neither a redirect nor the page takes it to plain http. A payment app's link (the
+// WeChat page hands its payment over through weixin://) opens that app: the web view loads
+// web pages only, and would show the link as an address it cannot open.
 void VTWebPayVC::decidePolicyForNavigationAction(ui::WebView&, const ui::NavigationAction& action,
                                                  DecisionHandler decisionHandler) {
-    const bool downgrade = device::UrlOpener::schemeOf(url_) == "https" &&
-                           device::UrlOpener::schemeOf(action.request.url) == "http";
+    const std::string scheme = device::UrlOpener::schemeOf(action.request.url);
+    if (isPaymentAppScheme(scheme)) {
+        logInfo("支付页转到支付应用");
+        decisionHandler(ui::NavigationActionPolicy::Cancel);
+        // An app that is not there is named to the player, who may go back and pay another way.
+        const char* missing = scheme == "weixin" ? kNoWeChat : kNoAlipay;
+        device::UrlOpener::shared().openURL(
+            action.request.url, [weak = weakSelf<VTWebPayVC>(), missing](bool opened) {
+                auto self = weak.lock();
+                if (!opened && self && self->isViewLoaded())
+                    HOBMessage::showMessage(std::string(missing), self->view());
+            });
+        return;
+    }
+    const bool downgrade = device::UrlOpener::schemeOf(url_) == "https" && scheme == "http";
     if (downgrade) logInfo("支付页不转到http地址");
     decisionHandler(downgrade ? ui::NavigationActionPolicy::Cancel : ui::NavigationActionPolicy::Allow);
 }

@@ -3,7 +3,8 @@
 // the pay stack. The pay page hands over to the WeChat app; when the user comes back to
 // this app (or taps the back button) the page runs its callback, and its owner pops it and
 // learns the result its own way. Only an http(s) address is loaded, and a page that came
-// over https is kept on https.
+// over https is kept on https; a link to a payment app (weixin://, alipays://) opens that
+// app.
 #include <functional>
 #include <memory>
 #include <string>

@@ -370,7 +370,9 @@ void ZelJHPropsGiftsViewModel::showFailure(const Value& reason) {
 void ZelJHPropsGiftsViewModel::postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(
     const std::string& menuId, const std::string& rowId, const Role& role, ReplyBlock success,
     FailureBlock failure) {
-    postForData("/neworder/index", role, menuId, rowId, rowId, std::move(success), std::move(failure), false);
+    // An order the mall server refuses (whatever its code, or a reply that is no JSON) shows
+    // the server's text or the failure text: the player's tap on a price ends in words.
+    postForData("/neworder/index", role, menuId, rowId, rowId, std::move(success), std::move(failure), true);
 }
 
 void ZelJHPropsGiftsViewModel::getpropWithMenuIDGood_IDRemarkInfoModelUrlSuccessBlockFailureBlock(

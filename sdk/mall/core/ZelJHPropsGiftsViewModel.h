@@ -106,7 +106,7 @@ public:
     // refused, cut or unreadable): its failure text on the HUD, the server failure text
     // when it carries none.
     static void showFailure(const Value& reason);
-    // A row's order "/neworder/index"; "200": the data object.
+    // A row's order "/neworder/index"; "200": the data object, any other reply shows its text.
     void postInfiniteOrderMenuIDModelInfoModelSuccessBlockFailureBlock(const std::string& menuId,
                                                                       const std::string& rowId, const Role& role,
                                                                       ReplyBlock success, FailureBlock failure);

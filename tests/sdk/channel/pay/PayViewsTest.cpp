@@ -261,7 +261,8 @@ TEST_F(PayViewsTest, WebPayPageThatCameOverHttpsStaysOnHttps) {
         {"https://pay.example/wx", "http://pay.example/back", true, false},
         {"https://pay.example/wx", "HTTP://pay.example/back", false, false},
         {"https://pay.example/wx", "https://wx.pay.example/checkmweb", true, true},
-        {"https://pay.example/wx", "weixin://wap/pay?prepayid=wx1", false, true},
+        // A payment app's link is opened in its app, not loaded in the page.
+        {"https://pay.example/wx", "weixin://wap/pay?prepayid=wx1", false, false},
         {"http://pay.example/wx", "http://pay.example/back", true, true},
     };
     for (const Case& c : cases) {
@@ -275,6 +276,51 @@ TEST_F(PayViewsTest, WebPayPageThatCameOverHttpsStaysOnHttps) {
                                               [&](ui::NavigationActionPolicy p) { policy = p; });
         ASSERT_TRUE(policy) << c.to;
         EXPECT_EQ(*policy == ui::NavigationActionPolicy::Allow, c.allowed) << c.page << " -> " << c.to;
+    }
+}
+
+// The WeChat pay page hands the payment to the WeChat app through a weixin:// link (a
+// link or a server's redirect): the app opens, and the page shows no failure of its own;
+// an app that is not installed is named to the player.
+// Other addresses that are no web page still fail in the page.
+TEST_F(PayViewsTest, APayPagesLinkToAPaymentAppOpensThatApp) {
+    struct Case {
+        const char* link;
+        bool opensApp;
+        std::vector<std::string> installed;
+        std::vector<std::string> toasts;  // what the player is told
+    } cases[] = {
+        {"weixin://wap/pay?prepayid=wx1&package=9", true, {"weixin"}, {}},
+        {"WEIXIN://wap/pay?prepayid=wx2", true, {"weixin"}, {}},
+        {"alipays://platformapi/startapp?appId=20000067", true, {"alipays"}, {}},
+        {"weixin://wap/pay?prepayid=wx3", true, {"alipays"}, {"您暂未安装微信"}},
+        {"alipays://platformapi/startapp?appId=1", true, {}, {"您暂未安装支付宝"}},
+        {"tel:10086", false, {"tel"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        device::UrlOpener::shared().reset();
+        device::UrlOpener::shared().setInstalledSchemes(c.installed);
+        ui::HUDRecorder::shared().clear();
+        auto page = ui::makeController<VTWebPayVC>();
+        // The page's own address is none, so that only the link goes to the web view.
+        page->setUrl("");
+        page->setIsGFWXH5(true);
+        int returned = 0;
+        page->setWebViewCallBack([&returned](const std::shared_ptr<VTWebPayVC>&) { ++returned; });
+        page->view();
+        page->webView()->loadRequest(net::URLRequest(c.link));
+        ASSERT_TRUE(waitFor([&] { return !page->webView()->isLoading(); }));
+        settle();
+        EXPECT_EQ(toasts(), c.toasts);
+        if (c.opensApp) {
+            EXPECT_EQ(device::UrlOpener::shared().opened(), std::vector<std::string>{c.link});
+            EXPECT_EQ(page->webView()->failureText(), "");
+        } else {
+            EXPECT_TRUE(device::UrlOpener::shared().opened().empty());
+            EXPECT_NE(page->webView()->failureText(), "");
+        }
+        EXPECT_EQ(returned, 0) << "the page returns when the player comes back";
     }
 }
 

@@ -463,5 +463,34 @@ TEST_F(HallOrderTest, MissingMembersAreEmptyAndRefusedOrNobodyToTakeItEndsTheOrd
     EXPECT_EQ(delegate->orders.size(), 1u);
 }
 
+TEST_F(HallOrderTest, AnOrderTheMallServerRefusesTellsThePlayerWhy) {
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"ended", R"({"code":"0300","msg":"活动已结束","data":{"order_id":"SN-9"}})", "活动已结束"},
+        {"sold out", R"({"code":400,"msg":"售罄","data":{}})", "售罄"},
+        {"500 without a text", R"({"code":500,"msg":"  "})",
+         publisher::SZelJHNetworkManager::kServerFailureText},
+        {"no JSON", "<html>busy</html>", publisher::SZelJHNetworkManager::kServerFailureText},
+    };
+    auto hall = openHall({"11"});
+    ASSERT_TRUE(hall);
+    int sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setReply("/neworder/index", c.body);
+        ui::HUDRecorder::shared().clear();
+        auto cell = contentCell(*hall);
+        ASSERT_TRUE(cell);
+        cell->report(mall::ZelPropsEventOrder, {Value(), {}, offer()});
+        waitForRequests("/neworder/index", ++sent);
+        EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), c.text);
+        EXPECT_TRUE(delegate->orders.empty()) << "nothing is handed on to pay";
+    }
+}
+
 }  // namespace
 }  // namespace malltest
