@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
@@ -944,6 +945,25 @@ GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
     if (!pixels) {
         image->setTextureId(0);
         return 0;
+    }
+    // A picture larger than the GL's textures (the image limits are the same on every
+    // device, the GL's texture size is not) is drawn from a copy scaled down to fit: a
+    // texture the GL refuses would draw a black box.
+    GLint side = 0;
+    GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    if (side > 0 && (width > side || height > side)) {
+        const int fitWidth = std::min<int>(width, side), fitHeight = std::min<int>(height, side);
+        auto* fitted = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(fitWidth) * fitHeight * 4));
+        const bool resized = fitted && resizeImage(pixels, width, height, fitted, fitWidth, fitHeight, 4);
+        freeImageData(pixels);
+        if (!resized) {
+            std::free(fitted);
+            image->setTextureId(0);
+            return 0;
+        }
+        pixels = fitted;
+        width = fitWidth;
+        height = fitHeight;
     }
     GLuint texture = GLCalls::glGenTextures();
     GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
