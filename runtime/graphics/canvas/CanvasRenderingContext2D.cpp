@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
@@ -952,18 +951,13 @@ GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
     GLint side = 0;
     GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
     if (side > 0 && (width > side || height > side)) {
-        const int fitWidth = std::min<int>(width, side), fitHeight = std::min<int>(height, side);
-        auto* fitted = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(fitWidth) * fitHeight * 4));
-        const bool resized = fitted && resizeImage(pixels, width, height, fitted, fitWidth, fitHeight, 4);
+        std::uint8_t* fitted = scaledToSide(pixels, width, height, side, &width, &height);
         freeImageData(pixels);
-        if (!resized) {
-            std::free(fitted);
+        if (!fitted) {
             image->setTextureId(0);
             return 0;
         }
         pixels = fitted;
-        width = fitWidth;
-        height = fitHeight;
     }
     GLuint texture = GLCalls::glGenTextures();
     GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
