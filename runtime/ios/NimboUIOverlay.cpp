@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/ui/Layer.h"
 #include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/graphics/path/PathRenderer.h"
 
 namespace nimbo {
@@ -43,13 +45,24 @@ struct NimboUIOverlay::Textures {
             unsigned a = pixels[i + 3];
             for (int k = 0; k < 3; ++k) pixels[i + k] = static_cast<std::uint8_t>((pixels[i + k] * a + 127) / 255);
         }
+        // A picture larger than the GL's textures is laid over from a copy scaled down to fit:
+        // a texture the GL refuses would show a black box.
+        GLint side = 0;
+        GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+        int fitWidth = w, fitHeight = h;
+        std::unique_ptr<std::uint8_t, void (*)(void*)> fitted(nullptr, freeImageData);
+        if (side > 0 && (w > side || h > side)) {
+            fitted.reset(scaledToSide(pixels.data(), w, h, side, &fitWidth, &fitHeight));
+            if (!fitted) return 0;
+        }
         e.texture = GLCalls::glGenTextures();
         GLCalls::glBindTexture(GL_TEXTURE_2D, e.texture);
         GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fitWidth, fitHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                              fitted ? fitted.get() : pixels.data());
         return e.texture;
     }
 

@@ -247,11 +247,15 @@ JSValueRef ScriptCall::throwString(const char* text) const {
     return JSValueMakeUndefined(ctx);
 }
 
-JSValueRef ScriptCall::throwTypeError(const char* message) const {
+JSValueRef ScriptCall::throwTypeError(const char* message) const { return throwError("TypeError", message); }
+
+JSValueRef ScriptCall::throwRangeError(const char* message) const { return throwError("RangeError", message); }
+
+JSValueRef ScriptCall::throwError(const char* constructorName, const char* message) const {
     if (!exception) return JSValueMakeUndefined(ctx);
     JSValueRef text = ScriptValue::makeString(ctx, message, std::char_traits<char>::length(message));
     JSObjectRef global = JSContextGetGlobalObject(ctx);
-    JSValueRef constructor = ScriptValue::getProperty(ctx, global, "TypeError");
+    JSValueRef constructor = ScriptValue::getProperty(ctx, global, constructorName);
     JSObjectRef error = nullptr;
     if (constructor && JSValueIsObject(ctx, constructor)) {
         JSObjectRef ctor = JSValueToObject(ctx, constructor, nullptr);

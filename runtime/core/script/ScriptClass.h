@@ -179,11 +179,16 @@ struct ScriptCall {
     // Makes the call throw a TypeError with the message (the web's error for an argument of
     // the wrong type). Returns undefined.
     JSValueRef throwTypeError(const char* message) const;
+    // Makes the call throw a RangeError with the message (a number out of what the call
+    // takes). Returns undefined.
+    JSValueRef throwRangeError(const char* message) const;
 
 private:
     // Argument i to convert: none (undefined) for an object while a view is open.
     JSValueRef convertible(size_t i) const { return openViews || threw() ? unconverted(i) : arg(i); }
     JSValueRef unconverted(size_t i) const;
+    // Makes the call throw an error of the global constructor's name with the message.
+    JSValueRef throwError(const char* constructorName, const char* message) const;
     // Where a conversion's exception goes: the call's, unless it has one already.
     JSValueRef* exceptionSlot(JSValueRef* sink) const { return exception && !*exception ? exception : sink; }
 };

@@ -945,6 +945,20 @@ GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
         image->setTextureId(0);
         return 0;
     }
+    // A picture larger than the GL's textures (the image limits are the same on every
+    // device, the GL's texture size is not) is drawn from a copy scaled down to fit: a
+    // texture the GL refuses would draw a black box.
+    GLint side = 0;
+    GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    if (side > 0 && (width > side || height > side)) {
+        std::uint8_t* fitted = scaledToSide(pixels, width, height, side, &width, &height);
+        freeImageData(pixels);
+        if (!fitted) {
+            image->setTextureId(0);
+            return 0;
+        }
+        pixels = fitted;
+    }
     GLuint texture = GLCalls::glGenTextures();
     GLCalls::glBindTexture(GL_TEXTURE_2D, texture);
     GLCalls::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -572,6 +572,16 @@ bool resizeImage(const std::uint8_t* pixels, int width, int height, std::uint8_t
                                       STBIR_COLORSPACE_LINEAR, nullptr) != 0;
 }
 
+std::uint8_t* scaledToSide(const std::uint8_t* rgba, int width, int height, int side, int* fitWidth, int* fitHeight) {
+    *fitWidth = std::min(width, side);
+    *fitHeight = std::min(height, side);
+    if (!rgba || *fitWidth <= 0 || *fitHeight <= 0) return nullptr;
+    auto* fitted = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(*fitWidth) * *fitHeight * 4));
+    if (fitted && resizeImage(rgba, width, height, fitted, *fitWidth, *fitHeight, 4)) return fitted;
+    std::free(fitted);
+    return nullptr;
+}
+
 bool exportSizeFits(int width, int height) {
     constexpr int kMaxExportSide = 16384;
     constexpr long long kMaxExportPixels = 1LL << 25;

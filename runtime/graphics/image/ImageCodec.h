@@ -103,6 +103,11 @@ bool writeImageFile(const std::string& path, const std::uint8_t* pixels, int wid
                     int targetWidth, int targetHeight, int components, float quality, bool jpeg);
 bool resizeImage(const std::uint8_t* pixels, int width, int height, std::uint8_t* output, int outputWidth,
                  int outputHeight, int components);
+// RGBA pixels scaled down to at most `side` pixels a side (each side on its own: a picture
+// drawn through texture coordinates keeps its shape), for a GL whose textures are no larger:
+// a copy from malloc (freed with freeImageData) of the size in *fitWidth x *fitHeight, or
+// null when it could not be made.
+std::uint8_t* scaledToSide(const std::uint8_t* rgba, int width, int height, int side, int* fitWidth, int* fitHeight);
 
 // The JPEG encoder quality (1 to 100) for a script's quality fraction.
 int jpegQualityFor(float quality);

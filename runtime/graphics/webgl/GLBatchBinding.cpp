@@ -50,8 +50,17 @@ JSValueRef nativeFlushCmd(GLBatch& batch, Call& c) {
     return c.undefined();
 }
 
+// The most batch objects one call makes: the batch writer asks for a few dozen at a time, and
+// a count from script is checked before anything is made for it (each object is a native, a
+// script object and a slot of the batch's table).
+constexpr std::int64_t kMaxBatchObjectsPerCall = 4096;
+
 JSValueRef nativeCreateBatchObj(GLBatch& batch, Call& c) {
-    const int count = c.toInt(0);
+    const std::int64_t asked = c.toInt64(0);
+    if (c.threw()) return c.undefined();
+    if (asked > kMaxBatchObjectsPerCall)
+        return c.throwRangeError("nativeCreateBatchObj: more than 4096 objects asked for");
+    const int count = asked < 0 ? 0 : static_cast<int>(asked);
     std::vector<ScriptObject*> objects;
     std::vector<int> ids;
     for (int k = 0; k < count; ++k) {

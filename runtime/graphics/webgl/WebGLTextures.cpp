@@ -450,7 +450,13 @@ void WebGLRenderingContextBase::texImage2D(GLenum target, GLint level, GLenum in
         Log::print(Log::Error, "texImage2D: type must be matched with format");
         return;
     }
-    if (refused(levelSizeError(level, image->width(), image->height()))) return;
+    // The picture is judged at its own size as the pixel form is: past the texture size (a
+    // cube face's, which is square) it never reaches the GL.
+    if (refused(webgl1::checkTexImage(target, level, image->width(), image->height(), 0, maxTextureSize_,
+                                      maxCubeMapTextureSize_)) ||
+        refused(levelSizeError(level, image->width(), image->height()))) {
+        return;
+    }
     WebGLTexture* texture = boundTexture(target);
     GLsizei width = image->width(), height = image->height();
     if (ImageCache* cache = WebGLHost::imageCache()) {

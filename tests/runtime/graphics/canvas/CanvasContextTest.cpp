@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CanvasFixture.h"
+#include "platform/foundation/Settings.h"
 #include "runtime/core/foundation/Base64.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/graphics/gl/GLFrame.h"
@@ -623,6 +624,45 @@ TEST_F(CanvasImageTest, AnImageThatDoesNotDecodeDrawsNothing) {
     canvas->nativeGetImageData(1, 1, 1, 1, out);
     EXPECT_EQ((std::vector<int>(out, out + 4)), (std::vector<int>{0, 255, 0, 255}));
     EXPECT_EQ(CanvasRenderingContext2D::imageTexture(image), 0u);
+}
+
+// A picture one past the GL's texture size (the image limits raised above it, as a device
+// whose GL takes smaller textures than the limits has them) draws whole, its texture made at
+// the largest size the GL takes: not a black box, nor nothing.
+TEST_F(CanvasImageTest, AnImagePastTheTextureSizeDrawsWhole) {
+    CanvasRenderingContext2D* canvas = make(false, 4, 4);
+    const int limit = canvas->maxTextureSize();
+    ASSERT_GT(limit, 0);
+    foundation::Settings::shared().set("images.maxDimension", static_cast<double>(limit) * 2);
+    struct DefaultLimit {
+        ~DefaultLimit() { foundation::Settings::shared().set("images.maxDimension", 16384.0); }
+    } restored;
+    // A 24-bit BMP of (limit + 1) x 2 pixels: its left half red, its right half blue (rows of
+    // BGR, each padded to 4 bytes).
+    const int width = limit + 1, height = 2, row = (width * 3 + 3) / 4 * 4;
+    std::string bmp(54 + static_cast<std::size_t>(row) * height, '\0');
+    auto le32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    bmp[0] = 'B', bmp[1] = 'M';
+    le32(2, static_cast<std::uint32_t>(bmp.size()));
+    le32(10, 54);
+    le32(14, 40);
+    le32(18, static_cast<std::uint32_t>(width));
+    le32(22, static_cast<std::uint32_t>(height));
+    bmp[26] = 1, bmp[28] = 24;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bmp[54 + static_cast<std::size_t>(y) * row + x * 3 + (x < width / 2 ? 2 : 0)] = '\xff';
+    Image* image = loadUrl("data:image/bmp;base64," + base64Encode(bmp));
+    ASSERT_EQ(image->width(), width);
+
+    canvas->nativeDrawImage(image, 0, 0, 4, 4);
+    std::uint8_t left[4] = {}, right[4] = {};
+    canvas->nativeGetImageData(0, 1, 1, 1, left);
+    canvas->nativeGetImageData(3, 1, 1, 1, right);
+    EXPECT_EQ((std::vector<int>(left, left + 4)), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ((std::vector<int>(right, right + 4)), (std::vector<int>{0, 0, 255, 255}));
 }
 
 TEST_F(CanvasImageTest, AMissingImageIsLoggedAndAnEmptyOneSkippedSilently) {

@@ -39,6 +39,21 @@ TEST_F(GLBatchBindingTest, BatchObjectsAndTargetIds) {
               "true,0,0,0");
 }
 
+// A page's count is checked before anything is made for it: the largest count one call takes
+// makes its objects, one past it (or a count no memory holds) throws a RangeError and makes
+// none, and a count whose conversion throws makes none either.
+TEST_F(GLBatchBindingTest, BatchObjectCountIsCheckedBeforeAnyIsMade) {
+    EXPECT_EQ(evalString("b.nativeCreateBatchObj(4096).length"), "8192");
+    eval("function made(count) {"
+         "  var before = b.nativeCreateBatchObj(1)[1];"
+         "  try { b.nativeCreateBatchObj(count); } catch (e) { var error = e.name; }"
+         "  return error + ' ' + (b.nativeCreateBatchObj(1)[1] - before - 1);"
+         "}");
+    EXPECT_EQ(evalString("[made(4097), made(2147483647), made(Infinity), made(-1e12),"
+                         " made({ valueOf: function () { throw new SyntaxError('no count'); } })].join()"),
+              "RangeError 0,RangeError 0,RangeError 0,undefined 0,SyntaxError 0");
+}
+
 // A second batch (a plug-in's, say) asking for the context's id gets a target of its own and
 // draws through it; the page's batch, whose buffers name the first id, still draws on the
 // context. Its target was deleted before, and the page's drawing after was dropped.

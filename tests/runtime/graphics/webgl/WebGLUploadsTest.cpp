@@ -466,6 +466,30 @@ TEST_F(WebGLUploadsTest, ImageUploadsGoThroughTheImageCache) {
     EXPECT_EQ(onUnit1->cacheEntry.width, 0);
     onUnit1 = {};
 
+    // A picture is judged at its own size as the pixel form is: one past the GL's texture
+    // size (4096 here), or a cube face that is not square, is INVALID_VALUE and nothing
+    // reaches the GL; one of the texture size itself uploads.
+    auto cube = adopt(context->createTexture());
+    context->bindTexture(GL_TEXTURE_CUBE_MAP, cube.get());
+    auto widest = loadedImage(4096, 1), wider = loadedImage(4097, 1), taller = loadedImage(1, 4097);
+    ASSERT_TRUE(widest->loaded() && wider->loaded() && taller->loaded());
+    texture->cacheEntry = {};
+    gl->clear();
+    for (Image* picture : {wider.get(), taller.get()}) {
+        context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, picture);
+        EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_VALUE));
+    }
+    context->texImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, widest.get());
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_INVALID_VALUE));
+    EXPECT_EQ(gl->count("glTexImage2D"), 0);
+    EXPECT_EQ(texture->cacheEntry.width, 0);
+    context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, widest.get());
+    EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+    ASSERT_EQ(gl->count("glTexImage2D"), 1);
+    EXPECT_EQ(gl->last("glTexImage2D")->arg(3), 4096);
+    widest = wider = taller = {};
+    cube = {};
+
     image = {};
     loading = {};
     WebGLHost::setImageCache(nullptr);

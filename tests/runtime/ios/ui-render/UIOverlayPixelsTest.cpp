@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/EAGLContext.h"
@@ -198,6 +199,30 @@ TEST_F(UIOverlayPixelsTest, ImagesFromPixelsWithTheirAlpha) {
     std::uint32_t p = frame.pixel(int(10 * kScale), int(10 * kScale));
     EXPECT_NEAR(int(p >> 24), 0x1a, 3);
     EXPECT_NEAR(int((p >> 16) & 0xff), 0x99, 3);
+}
+
+// A picture one past the GL's texture size is laid over whole, from a copy scaled to fit:
+// its left half red, its right half blue, not a black box.
+TEST_F(UIOverlayPixelsTest, AnImagePastTheTextureSizeShowsWhole) {
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    ASSERT_GT(side, 0);
+    const int width = side + 1;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * 2 * 4, 255);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            p[0] = x < width / 2 ? 255 : 0;
+            p[1] = 0;
+            p[2] = x < width / 2 ? 0 : 255;
+        }
+    auto root = screen();
+    auto iv = ui::make<ui::ImageView>(std::make_shared<ui::Image>(width, 2, 1.0, std::move(rgba)));
+    iv->setFrame({0, 0, 40, 20});
+    root->addSubview(iv);
+    gl::Frame frame = drawTree(*root);
+    EXPECT_EQ(frame.pixel(int(5 * kScale), int(10 * kScale)), 0xff0000ffu);
+    EXPECT_EQ(frame.pixel(int(35 * kScale), int(10 * kScale)), 0x0000ffffu);
 }
 
 TEST_F(UIOverlayPixelsTest, UnchangedPictureIsLaidOverWithOneDrawCallAndChangesRedraw) {
