@@ -4,7 +4,8 @@
     /* XMLHttpRequest over the runtime's requests. Every method goes out as itself, with its
      * body (GET and HEAD without one), except the ones browsers refuse to send. Asynchronous
      * GET and HEAD requests running at the same time share one native request when they ask
-     * for the same thing: the same method, URL, request headers and response type; a method
+     * for the same thing: the same method, URL, request headers and response type, until its
+     * answer's headers arrive (a later request hears a whole answer of its own); a method
      * that changes the resource (POST, PUT, DELETE, PATCH, ...) always makes its own. GETs may
      * be answered by a local copy as HTTP caching allows; a GET with request headers of its
      * own (a range, a condition, credentials, ...), asynchronous or synchronous, may be
@@ -325,6 +326,8 @@
         }
         return {
             onHeader: function (headers, status) {
+                // A request sent from now on missed these headers: it asks for its own answer.
+                if (sharedRequests[link.key] === link) delete sharedRequests[link.key];
                 var parsed = {};
                 try { parsed = typeof headers === 'string' ? JSON.parse(headers) : (headers || {}); } catch (e) {}
                 if (status >= 400) downloadFailed(url, status);

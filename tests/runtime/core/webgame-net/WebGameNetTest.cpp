@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/Base64.h"
@@ -331,6 +332,44 @@ TEST_F(WebGameNetTest, FailedRequestReportsItsStatusAndSynchronousRequestsFinish
 // What a page sees of its requests, case by case, as on the web: an error page's body, a
 // request aborted before it was answered (a shared GET too), bodies with NUL bytes, and the
 // methods that a page may not send.
+// A GET sent once the request it would share has heard its answer's headers asks the server
+// itself: it hears its own status, headers and body in every state, never a status guessed
+// after the fact (an error page heard as 200 with an empty body).
+TEST_F(WebGameNetTest, AGetSentAfterASharedAnswersHeadersHearsAWholeAnswerOfItsOwn) {
+    testsupport::ScriptedServer slow([](int, const std::string& request, int fd, testsupport::ScriptedServer&) {
+        std::string path = request.substr(4, request.find(' ', 4) - 4);
+        testsupport::ScriptedServer::send(fd, std::string(path == "/missing" ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
+                                                  "\r\nX-Path: " + path + "\r\nContent-Length: 8\r\nConnection: close\r\n\r\nbody");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        testsupport::ScriptedServer::send(fd, "1234");
+    });
+    startBlank();
+    run(runtime, "function send(name, path, then) {"
+                 "  var x = new XMLHttpRequest(), seen = [];"
+                 "  x.open('GET', '" + slow.url("") + "' + path);"
+                 "  x.onreadystatechange = function () {"
+                 "    seen.push(x.readyState);"
+                 "    if (x.readyState === 2 && then) then();"
+                 "  };"
+                 "  x.onload = function () {"
+                 "    record(name + ' ' + seen.join('') + ' ' + x.status + ' ' + x.responseText + ' ' + x.getResponseHeader('X-Path'));"
+                 "  };"
+                 "  x.onerror = function () { record(name + ' error'); };"
+                 "  x.send();"
+                 "}"
+                 "['/missing', '/found'].forEach(function (path) {"
+                 "  send('first' + path, path, function () { send('later' + path, path); });"
+                 "});");
+    ASSERT_TRUE(recorded(4)) << ::testing::PrintToString(records());
+    EXPECT_EQ(sorted(), (std::vector<std::string>{
+                            "first/found 234 200 body1234 /found",
+                            "first/missing 234 404 body1234 /missing",
+                            "later/found 234 200 body1234 /found",
+                            "later/missing 234 404 body1234 /missing",
+                        }));
+    EXPECT_EQ(slow.requests().size(), 4u);
+}
+
 TEST_F(WebGameNetTest, XhrAnswersAbortsBodiesAndRefusedMethodsAsOnTheWeb) {
     server.get("/lost", [](const devserver::Request&, devserver::Response& response) {
         response.status = 404;
