@@ -41,6 +41,12 @@ void ScriptRequestListener::onData(RequestInfo* info, const char* bytes, std::si
         listener_ = nullptr;
         return;
     }
+    // A listener with wantsBytes() says what it wants now: the page may have changed its
+    // mind since the request started.
+    ScriptRef<CoreObject> keep(object);
+    NativeValue asked = object->callMethod(0, "wantsBytes", 0, nullptr);
+    if (asked.tag == NativeValue::Bool) bytesWanted = NativeValue::toBool(asked);
+    NativeValue::release(asked);
     NativeValue args[2] = {NativeValue::makeString(finalUrl(info, url_)), NativeValue::undefined()};
     if (bytesWanted) {
         JSObjectRef buffer = ScriptValue::makeTypedArray(ctx, kScriptArrayBuffer, const_cast<char*>(bytes),

@@ -47,11 +47,17 @@
         XMLHttpRequest[name] = value;
         XMLHttpRequest.prototype[name] = value;
     });
-    // The response types the web knows; a page that sets another keeps the type it had.
+    // The response types the web knows; a page that sets another keeps the type it had. The
+    // type may change until the body starts to arrive (state 3): the body is read as the
+    // type it has then.
     var responseTypes = ['', 'arraybuffer', 'blob', 'document', 'json', 'text'];
     Object.defineProperty(XMLHttpRequest.prototype, 'responseType', {
         get: function () { return privateOf(this).responseType || ''; },
         set: function (value) {
+            if (this.readyState === 3 || this.readyState === 4) {
+                throw new DOMException("Failed to set the 'responseType' property on 'XMLHttpRequest': The response " +
+                                       "type cannot be set if the object's state is LOADING or DONE.", 'InvalidStateError');
+            }
             value = String(value);
             if (responseTypes.indexOf(value) >= 0) privateOf(this).responseType = value;
         },
@@ -325,6 +331,9 @@
             if (privateOf(xhr).link === link) privateOf(xhr).link = null;
         }
         return {
+            // Whether an answer in memory comes as bytes: asked when it arrives, so a type
+            // set after send() counts.
+            wantsBytes: function () { return link.requests.length > 0 && wantsBytes(link.requests[0]); },
             onHeader: function (headers, status) {
                 // A request sent from now on missed these headers: it asks for its own answer.
                 if (sharedRequests[link.key] === link) delete sharedRequests[link.key];

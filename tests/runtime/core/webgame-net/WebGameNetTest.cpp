@@ -739,6 +739,51 @@ TEST_F(WebGameNetTest, XhrResponseTypesBlobTypesAndEmptyBodiesAsTheWebHasThem) {
                         }));
 }
 
+// A response type set while the answer's headers are in (state 2) is the type its body is
+// read as, whichever way the request goes (its own answer in memory, a shared GET, a POST);
+// once the body is arriving or in (state 3 or 4) setting it throws InvalidStateError and the
+// type stays, as on the web.
+TEST_F(WebGameNetTest, XhrResponseTypeSetWhileTheAnswerRunsAsTheWebTakesIt) {
+    testsupport::ScriptedServer slow([](int, const std::string&, int fd, testsupport::ScriptedServer&) {
+        testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                              "Content-Length: 4\r\nConnection: close\r\n\r\n\xff\x01");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        testsupport::ScriptedServer::send(fd, "ab");
+    });
+    startBlank();
+    run(runtime, "function trace(name, method, own, from, to, atState) {"
+                 "  var x = new XMLHttpRequest(), tried = '';"
+                 "  x.open(method, '" + slow.url("/") + "' + name);"
+                 "  if (own) x.setRequestHeader('X-Own', '1');"
+                 "  x.responseType = from;"
+                 "  x.onreadystatechange = function () {"
+                 "    if (x.readyState !== atState || tried) return;"
+                 "    try { x.responseType = to; tried = 'set'; } catch (e) { tried = e.name; }"
+                 "  };"
+                 "  x.onloadend = function () {"
+                 "    var r = x.response;"
+                 "    var got = r instanceof ArrayBuffer ? Array.prototype.join.call(new Uint8Array(r), '.') : JSON.stringify(r);"
+                 "    record(name + ': ' + tried + ' ' + x.responseType + ' ' + got);"
+                 "  };"
+                 "  x.send(method === 'POST' ? 'body' : null);"
+                 "}"
+                 "trace('post', 'POST', false, '', 'arraybuffer', 2);"
+                 "trace('own', 'GET', true, '', 'arraybuffer', 2);"
+                 "trace('shared', 'GET', false, '', 'arraybuffer', 2);"
+                 "trace('post-text', 'POST', false, 'arraybuffer', 'text', 2);"
+                 "trace('loading', 'POST', false, '', 'arraybuffer', 3);"
+                 "trace('done', 'GET', true, 'arraybuffer', '', 4);");
+    ASSERT_TRUE(recorded(6)) << ::testing::PrintToString(records());
+    EXPECT_EQ(sorted(), (std::vector<std::string>{
+                            "done: InvalidStateError arraybuffer 255.1.97.98",
+                            "loading: InvalidStateError  \"\xEF\xBF\xBD\\u0001ab\"",
+                            "own: set arraybuffer 255.1.97.98",
+                            "post-text: set text \"\xEF\xBF\xBD\\u0001ab\"",
+                            "post: set arraybuffer 255.1.97.98",
+                            "shared: set arraybuffer 255.1.97.98",
+                        }));
+}
+
 // Headers the web forbids a page to set go nowhere: the transport sends the connection's
 // own (Host, Content-Length, ...) as the request needs them, so the old form-post idiom that
 // sets Content-length to the text's length in characters still delivers every byte of a
