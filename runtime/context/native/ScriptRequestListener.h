@@ -35,6 +35,7 @@ private:
     void call(const char* method, int argc, const NativeValue* args, bool final);
 
     std::string url_;
+    std::string charset_;  // of the answer's Content-Type, for its text
     ScriptRef<CoreObject> listener_;
 };
 

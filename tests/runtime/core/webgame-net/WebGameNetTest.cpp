@@ -622,6 +622,45 @@ TEST_F(WebGameNetTest, XhrHeadersWithEmptyValuesGoOutEmpty) {
         EXPECT_NE(head.find(line), std::string::npos) << line << "\n" << head;
 }
 
+// Text answered in a legacy character set reads as the web reads it whichever way the request
+// went: a shared GET, a GET with headers of its own, a POST, a synchronous POST. A GB label
+// holds GBK characters too, and a byte-order mark names UTF-8 whatever the header says.
+TEST_F(WebGameNetTest, XhrTextInALegacyCharsetReadsAsTheWebReadsIt) {
+    testsupport::ScriptedServer server([](int, const std::string& request, int fd, testsupport::ScriptedServer&) {
+        // "GET /<charset>/<how> HTTP/1.1"
+        std::string path = request.substr(request.find(' ') + 2);
+        std::string charset = path.substr(0, path.find('/'));
+        std::string body = charset == "gb2312"      ? "\xD6\xD0\x86\xB4 ok"
+                           : charset == "shift_jis" ? "\x93\xFA\x96\x7B\\ ok"
+                           : charset == "euc-kr"    ? "\xC7\xD1\xB1\xDB\\ ok"
+                                                    : "\xEF\xBB\xBF\xE4\xB8\xAD ok";
+        testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=\"" + charset +
+                                                  "\"\r\nContent-Length: " + std::to_string(body.size()) +
+                                                  "\r\nConnection: close\r\n\r\n" + body);
+    });
+    startBlank();
+    run(runtime, "function read(charset, how) {"
+                 "  var x = new XMLHttpRequest();"
+                 "  x.open(how === 'get' || how === 'own' ? 'GET' : 'POST', '" + server.url("/") + "' + charset + '/' + how, how !== 'sync');"
+                 "  if (how === 'own') x.setRequestHeader('X-Own', '1');"
+                 "  x.onloadend = function () { record(charset + ' ' + how + ': ' + x.responseText); };"
+                 "  x.send(how === 'get' || how === 'own' ? null : 'body');"
+                 "}"
+                 "['gb2312', 'shift_jis', 'euc-kr', 'iso-8859-1'].forEach(function (charset) {"
+                 "  ['get', 'own', 'post', 'sync'].forEach(function (how) { read(charset, how); });"
+                 "});");
+    ASSERT_TRUE(recorded(16)) << ::testing::PrintToString(records());
+    std::vector<std::string> expected;
+    for (const char* how : {"get", "own", "post", "sync"}) {
+        expected.push_back(std::string("euc-kr ") + how + ": \xED\x95\x9C\xEA\xB8\x80\\ ok");        // 한글\ ok
+        expected.push_back(std::string("gb2312 ") + how + ": \xE4\xB8\xAD\xE5\x96\x86 ok");            // 中喆 ok
+        expected.push_back(std::string("iso-8859-1 ") + how + ": \xE4\xB8\xAD ok");                        // 中 ok
+        expected.push_back(std::string("shift_jis ") + how + ": \xE6\x97\xA5\xE6\x9C\xAC\\ ok");      // 日本\ ok
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted(), expected);
+}
+
 // A body cut short (1000 bytes promised, 10 sent, then the connection closed) is a network
 // error, as on the web: whatever status and headers came first, the request ends in state 4
 // with status 0, no headers and no body, then "error" and "loadend" (never "load"); a
