@@ -4,11 +4,11 @@
     /* XMLHttpRequest over the runtime's requests. Every method goes out as itself, with its
      * body (GET and HEAD without one), except the ones browsers refuse to send. Asynchronous
      * GET and HEAD requests running at the same time share one native request when they ask
-     * for the same thing: the same method, URL, request headers and response type, until its
-     * answer's headers arrive (a later request hears a whole answer of its own); a method
-     * that changes the resource (POST, PUT, DELETE, PATCH, ...) always makes its own. GETs may
-     * be answered by a local copy as HTTP caching allows; a GET with request headers of its
-     * own (a range, a condition, credentials, ...), asynchronous or synchronous, may be
+     * for the same thing: the same method, URL, request headers, response type and time-out,
+     * until its answer's headers arrive (a later request hears a whole answer of its own); a
+     * method that changes the resource (POST, PUT, DELETE, PATCH, ...) always makes its own.
+     * GETs may be answered by a local copy as HTTP caching allows; a GET with request headers
+     * of its own (a range, a condition, credentials, ...), asynchronous or synchronous, may be
      * answered for those alone, so its answer stays its own: it is read in memory and never
      * comes from or becomes the URL's local copy (a range's 206 is its answer, and so is the
      * 304 of the page's own revalidation). A HEAD's answer has no body.
@@ -427,15 +427,15 @@
             }
         };
     }
-    // What a request asks for: its method, URL, response type and request headers (names
-    // in lower case, in order); requests share an answer only when all of these agree.
-    function shareKey(method, url, headers, responseType) {
+    // What a request asks for: its method, URL, response type, time-out and request headers
+    // (names in lower case, in order); requests share an answer only when all of these agree.
+    function shareKey(method, url, headers, responseType, timeout) {
         var names = Object.keys(headers).sort(function (a, b) {
             a = a.toLowerCase();
             b = b.toLowerCase();
             return a < b ? -1 : a > b ? 1 : 0;
         });
-        return JSON.stringify([method, url, String(responseType)].concat(names.map(function (name) {
+        return JSON.stringify([method, url, String(responseType), timeout].concat(names.map(function (name) {
             return [name.toLowerCase(), headers[name]];
         })));
     }
@@ -451,7 +451,7 @@
         var data = method === 'GET' || method === 'HEAD' ? '' : requestBody(state, body);
         var headers = JSON.stringify(state.requestHeaders);
         var shareable = state.async && (method === 'GET' || method === 'HEAD');
-        var key = shareKey(method, url, state.requestHeaders, this.responseType);
+        var key = shareKey(method, url, state.requestHeaders, this.responseType, this.timeout | 0);
         state.sending = true;
         state.round++;
         state.bodyBytes = 0;

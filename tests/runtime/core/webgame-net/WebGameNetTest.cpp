@@ -164,6 +164,30 @@ TEST_F(WebGameNetTest, SimultaneousGetsShareOneRequestWhileWritesEachMakeTheirOw
     EXPECT_EQ(server.hitCount("/gone"), 2);
 }
 
+// A time-out is the request's own: of two GETs of one address at once, the one with a short
+// time-out times out and the one without hears the answer, in either order.
+TEST_F(WebGameNetTest, GetsOfOneAddressEachKeepTheirOwnTimeOut) {
+    testsupport::ScriptedServer slow([](int, const std::string&, int fd, testsupport::ScriptedServer&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nslow");
+    });
+    startBlank();
+    run(runtime, "function get(name, path, timeout) {"
+                 "  var x = new XMLHttpRequest();"
+                 "  x.open('GET', '" + slow.url("") + "' + path);"
+                 "  x.timeout = timeout;"
+                 "  x.onload = function () { record(name + ' load ' + x.responseText); };"
+                 "  x.ontimeout = function () { record(name + ' timeout'); };"
+                 "  x.onerror = function () { record(name + ' error'); };"
+                 "  x.send();"
+                 "}"
+                 "get('short first', '/a', 100); get('none second', '/a', 0);"
+                 "get('none first', '/b', 0); get('short second', '/b', 100);");
+    ASSERT_TRUE(recorded(4)) << ::testing::PrintToString(records());
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"none first load slow", "none second load slow", "short first timeout",
+                                                  "short second timeout"}));
+}
+
 // Requests of one URL at the same time share an answer only when they ask the same: other
 // request headers (a range, credentials) make a request of their own, while the same
 // headers under other letter cases do not. A HEAD reads no body, also after a GET of its
