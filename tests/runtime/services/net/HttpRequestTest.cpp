@@ -118,6 +118,16 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
             res.body = "late";
         });
+        // /hop?n=K: 150 ms, then a redirect to /hop?n=K-1; /hop?n=0 answers.
+        server.get("/hop", [](const Request& req, Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            int left = std::atoi(req.param("n").c_str());
+            if (left > 0) {
+                res.status = 302;
+                res.setHeader("Location", "/hop?n=" + std::to_string(left - 1));
+            }
+            res.body = "hops";
+        });
         auto echo = [](const Request& req, Response& res) {
             res.body = req.method + " " + req.path + " x=" + req.param("x") + " h=" + req.header("X-Custom") +
                        " body=" + req.body;
@@ -533,6 +543,23 @@ TEST_F(HttpRequestTest, TimeoutAbortAndStop) {
     EXPECT_EQ(network->liveRequests(), 0u);
     pumpUntil([] { return false; }, 0.8);
     EXPECT_TRUE(stopped->events.empty());
+}
+
+// A time-out counts from the request's start, across its redirects: five hops of 150 ms each
+// pass a time-out of 400 ms, asynchronous or synchronous; without one they end at the answer.
+TEST_F(HttpRequestTest, ATimeOutCoversEveryRedirectOfTheRequest) {
+    for (bool sync : {false, true}) {
+        for (int method : {RequestInfo::Get, RequestInfo::GetNoCache}) {
+            SCOPED_TRACE(std::to_string(method) + (sync ? " sync" : ""));
+            const std::string address = url("/hop?n=5&m=" + std::to_string(method) + (sync ? "s" : ""));
+            auto heard = std::make_shared<Heard>();
+            if (sync) network->requestSync(info(address, method, 400), new RecordingListener(heard));
+            else heard = run(info(address, method, 400));
+            EXPECT_EQ(joined(heard->events), "timeout");
+        }
+    }
+    EXPECT_EQ(joined(run(info(url("/hop?n=2"), RequestInfo::GetNoCache))->events), "header 200,data");
+    EXPECT_EQ(network->liveRequests(), 0u);
 }
 
 // A body cut short (1000 bytes promised, 10 sent, then the connection closed) is a failure
