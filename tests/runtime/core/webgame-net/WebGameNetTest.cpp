@@ -289,6 +289,21 @@ TEST_F(WebGameNetTest, XhrGetsFollowTheHttpCachingOfTheirAnswers) {
     EXPECT_EQ(server.hitCount("/fresh"), 1);
     EXPECT_EQ(server.hitCount("/checked"), 2);
     EXPECT_EQ(validators, (std::vector<std::string>{"", "\"v1\""}));
+    // A synchronous GET answered by the copy hears the copy's headers, as an asynchronous one does.
+    calls().clear();
+    run(runtime, "['/fresh', '/checked'].forEach(function (path) {"
+                 "  [false, true].forEach(function (async) {"
+                 "    var x = new XMLHttpRequest();"
+                 "    x.open('GET', '" + server.baseUrl() + "' + path, async);"
+                 "    x.onload = function () {"
+                 "      record((async ? 'async ' : 'sync ') + path + ' ' + x.status + ' ' + x.responseText + ' ' + x.getResponseHeader('Cache-Control'));"
+                 "    };"
+                 "    x.send();"
+                 "  });"
+                 "});");
+    ASSERT_TRUE(recorded(4)) << records().size();
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"async /checked 200 checked 1 no-cache", "async /fresh 200 fresh 1 max-age=600",
+                                                  "sync /checked 200 checked 1 no-cache", "sync /fresh 200 fresh 1 max-age=600"}));
 }
 
 // The page's DOM classes are its own (the XML parser keeps its classes to itself), and an

@@ -244,10 +244,12 @@ TEST_F(HttpRequestTest, GetStoresBodyAndHeaderFileThenAnswersLocally) {
     }
     EXPECT_EQ(server.hitCount("/fresh"), 1);
 
-    // A synchronous request answered locally has its final call before it returns.
+    // A synchronous request answered locally hears the copy's headers and has its final
+    // call before it returns.
     auto heard = std::make_shared<Heard>();
     EXPECT_EQ(network->requestSync(info(url("/fresh"), RequestInfo::Get), new RecordingListener(heard)), -1);
-    EXPECT_EQ(joined(heard->events), "success");
+    EXPECT_EQ(joined(heard->events), "header 200,success");
+    EXPECT_NE(heard->headersJson.find("max-age=600"), std::string::npos);
     EXPECT_EQ(server.hitCount("/fresh"), 1);
 }
 
@@ -415,7 +417,7 @@ TEST_F(HttpRequestTest, RedirectsOntoLocalCopiesAreAnsweredFromThem) {
             std::shared_ptr<Heard> heard = std::make_shared<Heard>();
             if (async) heard = run(info(url(c.from), RequestInfo::Get), fresh.get());
             else fresh->requestSync(info(url(c.from), RequestInfo::Get), new RecordingListener(heard));
-            EXPECT_EQ(joined(heard->events), async ? "header 200,success" : "success");
+            EXPECT_EQ(joined(heard->events), "header 200,success");
             EXPECT_EQ(heard->path, c.path);
         }
     }
