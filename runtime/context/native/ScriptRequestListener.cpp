@@ -36,7 +36,8 @@ std::string charsetOf(const std::string& headersJson) {
     for (const auto& member : headers.GetObject()) {
         if (!member.value.IsString() || strcasecmp(member.name.GetString(), "content-type") != 0) continue;
         HttpResponseHeader contentType;
-        contentType.set("Content-Type", std::string(member.value.GetString(), member.value.GetStringLength()));
+        contentType.set("Content-Type",
+                        std::string(member.value.GetString(), member.value.GetStringLength()));
         return contentType.contentTypeCharset();
     }
     return "";
@@ -90,7 +91,8 @@ void ScriptRequestListener::onData(RequestInfo* info, const char* bytes, std::si
         ByteBuffer text;
         text.copyFrom(bytes, length);
         FileUtils::normalizeText(text, url_, charset_.c_str());
-        args[1] = NativeValue::makeString(text.size() ? reinterpret_cast<const char*>(text.data()) : "", text.size());
+        args[1] = NativeValue::makeString(text.size() ? reinterpret_cast<const char*>(text.data()) : "",
+                                          text.size());
     } else {
         args[1] = NativeValue::makeString(bytes ? bytes : "", bytes ? length : 0);
     }

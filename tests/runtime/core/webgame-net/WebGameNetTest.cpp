@@ -184,8 +184,8 @@ TEST_F(WebGameNetTest, GetsOfOneAddressEachKeepTheirOwnTimeOut) {
                  "get('short first', '/a', 100); get('none second', '/a', 0);"
                  "get('none first', '/b', 0); get('short second', '/b', 100);");
     ASSERT_TRUE(recorded(4)) << ::testing::PrintToString(records());
-    EXPECT_EQ(sorted(), (std::vector<std::string>{"none first load slow", "none second load slow", "short first timeout",
-                                                  "short second timeout"}));
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"none first load slow", "none second load slow",
+                                                  "short first timeout", "short second timeout"}));
 }
 
 // Requests of one URL at the same time share an answer only when they ask the same: other
@@ -289,7 +289,8 @@ TEST_F(WebGameNetTest, XhrGetsFollowTheHttpCachingOfTheirAnswers) {
     EXPECT_EQ(server.hitCount("/fresh"), 1);
     EXPECT_EQ(server.hitCount("/checked"), 2);
     EXPECT_EQ(validators, (std::vector<std::string>{"", "\"v1\""}));
-    // A synchronous GET answered by the copy hears the copy's headers, as an asynchronous one does.
+    // A synchronous GET answered by the copy hears the copy's headers, as an asynchronous one
+    // does.
     calls().clear();
     run(runtime, "['/fresh', '/checked'].forEach(function (path) {"
                  "  [false, true].forEach(function (async) {"
@@ -302,8 +303,9 @@ TEST_F(WebGameNetTest, XhrGetsFollowTheHttpCachingOfTheirAnswers) {
                  "  });"
                  "});");
     ASSERT_TRUE(recorded(4)) << records().size();
-    EXPECT_EQ(sorted(), (std::vector<std::string>{"async /checked 200 checked 1 no-cache", "async /fresh 200 fresh 1 max-age=600",
-                                                  "sync /checked 200 checked 1 no-cache", "sync /fresh 200 fresh 1 max-age=600"}));
+    EXPECT_EQ(sorted(), (std::vector<std::string>{
+                            "async /checked 200 checked 1 no-cache", "async /fresh 200 fresh 1 max-age=600",
+                            "sync /checked 200 checked 1 no-cache", "sync /fresh 200 fresh 1 max-age=600"}));
 }
 
 // The page's DOM classes are its own (the XML parser keeps its classes to itself), and an
@@ -377,8 +379,9 @@ TEST_F(WebGameNetTest, FailedRequestReportsItsStatusAndSynchronousRequestsFinish
 TEST_F(WebGameNetTest, AGetSentAfterASharedAnswersHeadersHearsAWholeAnswerOfItsOwn) {
     testsupport::ScriptedServer slow([](int, const std::string& request, int fd, testsupport::ScriptedServer&) {
         std::string path = request.substr(4, request.find(' ', 4) - 4);
-        testsupport::ScriptedServer::send(fd, std::string(path == "/missing" ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
-                                                  "\r\nX-Path: " + path + "\r\nContent-Length: 8\r\nConnection: close\r\n\r\nbody");
+        std::string status = path == "/missing" ? "404 Not Found" : "200 OK";
+        testsupport::ScriptedServer::send(fd, "HTTP/1.1 " + status + "\r\nX-Path: " + path +
+                                                  "\r\nContent-Length: 8\r\nConnection: close\r\n\r\nbody");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         testsupport::ScriptedServer::send(fd, "1234");
     });
