@@ -18,7 +18,8 @@ public:
 
     // Methods 0 and 1: onSuccess(url, local file path).
     void onSuccess(RequestInfo* info, const std::string& path) override;
-    // Methods 2 to 7: onSuccess(url, a new ArrayBuffer with a copy of the bytes, or the text).
+    // Methods 2 to 7: onSuccess(url, a new ArrayBuffer with a copy of the bytes, or the text);
+    // the object's wantsBytes(), when it has one, chooses between them as the answer arrives.
     void onData(RequestInfo* info, const char* bytes, std::size_t length, bool bytesWanted) override;
     void onError(const std::string& resultJson) override;
     void onTimeout(const std::string& resultJson) override;
@@ -34,6 +35,7 @@ private:
     void call(const char* method, int argc, const NativeValue* args, bool final);
 
     std::string url_;
+    std::string charset_;  // of the answer's Content-Type, for its text
     ScriptRef<CoreObject> listener_;
 };
 

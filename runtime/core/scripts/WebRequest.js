@@ -4,10 +4,11 @@
     /* XMLHttpRequest over the runtime's requests. Every method goes out as itself, with its
      * body (GET and HEAD without one), except the ones browsers refuse to send. Asynchronous
      * GET and HEAD requests running at the same time share one native request when they ask
-     * for the same thing: the same method, URL, request headers and response type; a method
-     * that changes the resource (POST, PUT, DELETE, PATCH, ...) always makes its own. GETs may
-     * be answered by a local copy as HTTP caching allows; a GET with request headers of its
-     * own (a range, a condition, credentials, ...), asynchronous or synchronous, may be
+     * for the same thing: the same method, URL, request headers, response type and time-out,
+     * until its answer's headers arrive (a later request hears a whole answer of its own); a
+     * method that changes the resource (POST, PUT, DELETE, PATCH, ...) always makes its own.
+     * GETs may be answered by a local copy as HTTP caching allows; a GET with request headers
+     * of its own (a range, a condition, credentials, ...), asynchronous or synchronous, may be
      * answered for those alone, so its answer stays its own: it is read in memory and never
      * comes from or becomes the URL's local copy (a range's 206 is its answer, and so is the
      * 304 of the page's own revalidation). A HEAD's answer has no body.
@@ -46,11 +47,17 @@
         XMLHttpRequest[name] = value;
         XMLHttpRequest.prototype[name] = value;
     });
-    // The response types the web knows; a page that sets another keeps the type it had.
+    // The response types the web knows; a page that sets another keeps the type it had. The
+    // type may change until the body starts to arrive (state 3): the body is read as the
+    // type it has then.
     var responseTypes = ['', 'arraybuffer', 'blob', 'document', 'json', 'text'];
     Object.defineProperty(XMLHttpRequest.prototype, 'responseType', {
         get: function () { return privateOf(this).responseType || ''; },
         set: function (value) {
+            if (this.readyState === 3 || this.readyState === 4) {
+                throw new DOMException("Failed to set the 'responseType' property on 'XMLHttpRequest': The response " +
+                                       "type cannot be set if the object's state is LOADING or DONE.", 'InvalidStateError');
+            }
             value = String(value);
             if (responseTypes.indexOf(value) >= 0) privateOf(this).responseType = value;
         },
@@ -324,7 +331,12 @@
             if (privateOf(xhr).link === link) privateOf(xhr).link = null;
         }
         return {
+            // Whether an answer in memory comes as bytes: asked when it arrives, so a type
+            // set after send() counts.
+            wantsBytes: function () { return link.requests.length > 0 && wantsBytes(link.requests[0]); },
             onHeader: function (headers, status) {
+                // A request sent from now on missed these headers: it asks for its own answer.
+                if (sharedRequests[link.key] === link) delete sharedRequests[link.key];
                 var parsed = {};
                 try { parsed = typeof headers === 'string' ? JSON.parse(headers) : (headers || {}); } catch (e) {}
                 if (status >= 400) downloadFailed(url, status);
@@ -415,15 +427,15 @@
             }
         };
     }
-    // What a request asks for: its method, URL, response type and request headers (names
-    // in lower case, in order); requests share an answer only when all of these agree.
-    function shareKey(method, url, headers, responseType) {
+    // What a request asks for: its method, URL, response type, time-out and request headers
+    // (names in lower case, in order); requests share an answer only when all of these agree.
+    function shareKey(method, url, headers, responseType, timeout) {
         var names = Object.keys(headers).sort(function (a, b) {
             a = a.toLowerCase();
             b = b.toLowerCase();
             return a < b ? -1 : a > b ? 1 : 0;
         });
-        return JSON.stringify([method, url, String(responseType)].concat(names.map(function (name) {
+        return JSON.stringify([method, url, String(responseType), timeout].concat(names.map(function (name) {
             return [name.toLowerCase(), headers[name]];
         })));
     }
@@ -439,7 +451,7 @@
         var data = method === 'GET' || method === 'HEAD' ? '' : requestBody(state, body);
         var headers = JSON.stringify(state.requestHeaders);
         var shareable = state.async && (method === 'GET' || method === 'HEAD');
-        var key = shareKey(method, url, state.requestHeaders, this.responseType);
+        var key = shareKey(method, url, state.requestHeaders, this.responseType, this.timeout | 0);
         state.sending = true;
         state.round++;
         state.bodyBytes = 0;

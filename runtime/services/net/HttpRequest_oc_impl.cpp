@@ -1,5 +1,7 @@
 #include "runtime/services/net/HttpRequest_oc_impl.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/foundation/Trim.h"
@@ -26,7 +28,14 @@ void HttpRequest_oc_impl::download(HttpTask* task, foundation::dispatch::QueuePt
         loadedLength_ = 0;
     }
     double timeout = static_cast<double>(info.timeout) * 0.001;
-    if (!(timeout > 0)) timeout = 86400;
+    if (timeout > 0) {
+        // What is left of the request's time-out after the redirects it followed; a request
+        // past it times out at once.
+        timeout -= std::chrono::duration<double>(std::chrono::steady_clock::now() - task->startedAt).count();
+        timeout = std::max(timeout, 0.001);
+    } else {
+        timeout = 86400;
+    }
 
     request_ = net::URLRequest(escapeUrlIllegalBytes(info.url), timeout);
     request_.cachePolicy = net::URLRequestCachePolicy::ReloadIgnoringLocalCacheData;

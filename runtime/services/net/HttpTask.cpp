@@ -119,6 +119,7 @@ void HttpTask::prepare(const std::string& bodyPath) {
 
 bool HttpTask::open(std::shared_ptr<HttpRequest_oc_impl> platformObject) {
     platform = std::move(platformObject);
+    if (startedAt == std::chrono::steady_clock::time_point{}) startedAt = std::chrono::steady_clock::now();
     status = 0;
     loaded = 0;
     total = 0;

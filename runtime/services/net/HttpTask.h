@@ -6,6 +6,7 @@
 //
 // onResponse, onData and onComplete run on the delegate queue under the platform object's
 // mutex; everything else runs on the main thread.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -66,6 +67,9 @@ public:
     int id = 0;
     bool headerReported = false;
     int redirects = 0;
+    // When the request's first transfer started: its time-out counts from there, across
+    // the redirects it follows.
+    std::chrono::steady_clock::time_point startedAt{};
     std::shared_ptr<HttpRequest_oc_impl> platform;
     HttpResponseHeader headers;
     IUrlTaskCallback* callback = nullptr;

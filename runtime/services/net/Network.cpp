@@ -223,7 +223,7 @@ long Network::makeRequest(RequestInfo* info, NetworkListener* listener, bool asy
                 answerLocally(task);
             });
         } else {
-            finish(IUrlTaskCallback::Success, task);
+            answerLocally(task);
         }
         return -1;
     }
@@ -267,7 +267,7 @@ void Network::waitFor(HttpTask* task) {
         // A redirect: the synchronous caller waits for the request at its new URL.
         task->info->url = resourceCache_.join(task->info->url);
         if (prepareFromCache(task)) {
-            finish(IUrlTaskCallback::Success, task);
+            answerLocally(task);
             return;
         }
         task->waiting = true;

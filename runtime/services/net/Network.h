@@ -63,8 +63,8 @@ private:
     // Resolves a method 0 or 1 request without a savePath and prepares its body path.
     // True when a local copy answers it.
     bool prepareFromCache(HttpTask* task);
-    // Answers an asynchronous request from its local copy: the copy's headers with 200,
-    // then the final call. Main thread.
+    // Answers a request from its local copy: the copy's headers with 200, then the final
+    // call. Main thread.
     void answerLocally(HttpTask* task);
     void start(HttpTask* task);
     void waitFor(HttpTask* task);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/Base64.h"
@@ -163,6 +164,30 @@ TEST_F(WebGameNetTest, SimultaneousGetsShareOneRequestWhileWritesEachMakeTheirOw
     EXPECT_EQ(server.hitCount("/gone"), 2);
 }
 
+// A time-out is the request's own: of two GETs of one address at once, the one with a short
+// time-out times out and the one without hears the answer, in either order.
+TEST_F(WebGameNetTest, GetsOfOneAddressEachKeepTheirOwnTimeOut) {
+    testsupport::ScriptedServer slow([](int, const std::string&, int fd, testsupport::ScriptedServer&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nslow");
+    });
+    startBlank();
+    run(runtime, "function get(name, path, timeout) {"
+                 "  var x = new XMLHttpRequest();"
+                 "  x.open('GET', '" + slow.url("") + "' + path);"
+                 "  x.timeout = timeout;"
+                 "  x.onload = function () { record(name + ' load ' + x.responseText); };"
+                 "  x.ontimeout = function () { record(name + ' timeout'); };"
+                 "  x.onerror = function () { record(name + ' error'); };"
+                 "  x.send();"
+                 "}"
+                 "get('short first', '/a', 100); get('none second', '/a', 0);"
+                 "get('none first', '/b', 0); get('short second', '/b', 100);");
+    ASSERT_TRUE(recorded(4)) << ::testing::PrintToString(records());
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"none first load slow", "none second load slow",
+                                                  "short first timeout", "short second timeout"}));
+}
+
 // Requests of one URL at the same time share an answer only when they ask the same: other
 // request headers (a range, credentials) make a request of their own, while the same
 // headers under other letter cases do not. A HEAD reads no body, also after a GET of its
@@ -264,6 +289,23 @@ TEST_F(WebGameNetTest, XhrGetsFollowTheHttpCachingOfTheirAnswers) {
     EXPECT_EQ(server.hitCount("/fresh"), 1);
     EXPECT_EQ(server.hitCount("/checked"), 2);
     EXPECT_EQ(validators, (std::vector<std::string>{"", "\"v1\""}));
+    // A synchronous GET answered by the copy hears the copy's headers, as an asynchronous one
+    // does.
+    calls().clear();
+    run(runtime, "['/fresh', '/checked'].forEach(function (path) {"
+                 "  [false, true].forEach(function (async) {"
+                 "    var x = new XMLHttpRequest();"
+                 "    x.open('GET', '" + server.baseUrl() + "' + path, async);"
+                 "    x.onload = function () {"
+                 "      record((async ? 'async ' : 'sync ') + path + ' ' + x.status + ' ' + x.responseText + ' ' + x.getResponseHeader('Cache-Control'));"
+                 "    };"
+                 "    x.send();"
+                 "  });"
+                 "});");
+    ASSERT_TRUE(recorded(4)) << records().size();
+    EXPECT_EQ(sorted(), (std::vector<std::string>{
+                            "async /checked 200 checked 1 no-cache", "async /fresh 200 fresh 1 max-age=600",
+                            "sync /checked 200 checked 1 no-cache", "sync /fresh 200 fresh 1 max-age=600"}));
 }
 
 // The page's DOM classes are its own (the XML parser keeps its classes to itself), and an
@@ -331,6 +373,45 @@ TEST_F(WebGameNetTest, FailedRequestReportsItsStatusAndSynchronousRequestsFinish
 // What a page sees of its requests, case by case, as on the web: an error page's body, a
 // request aborted before it was answered (a shared GET too), bodies with NUL bytes, and the
 // methods that a page may not send.
+// A GET sent once the request it would share has heard its answer's headers asks the server
+// itself: it hears its own status, headers and body in every state, never a status guessed
+// after the fact (an error page heard as 200 with an empty body).
+TEST_F(WebGameNetTest, AGetSentAfterASharedAnswersHeadersHearsAWholeAnswerOfItsOwn) {
+    testsupport::ScriptedServer slow([](int, const std::string& request, int fd, testsupport::ScriptedServer&) {
+        std::string path = request.substr(4, request.find(' ', 4) - 4);
+        std::string status = path == "/missing" ? "404 Not Found" : "200 OK";
+        testsupport::ScriptedServer::send(fd, "HTTP/1.1 " + status + "\r\nX-Path: " + path +
+                                                  "\r\nContent-Length: 8\r\nConnection: close\r\n\r\nbody");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        testsupport::ScriptedServer::send(fd, "1234");
+    });
+    startBlank();
+    run(runtime, "function send(name, path, then) {"
+                 "  var x = new XMLHttpRequest(), seen = [];"
+                 "  x.open('GET', '" + slow.url("") + "' + path);"
+                 "  x.onreadystatechange = function () {"
+                 "    seen.push(x.readyState);"
+                 "    if (x.readyState === 2 && then) then();"
+                 "  };"
+                 "  x.onload = function () {"
+                 "    record(name + ' ' + seen.join('') + ' ' + x.status + ' ' + x.responseText + ' ' + x.getResponseHeader('X-Path'));"
+                 "  };"
+                 "  x.onerror = function () { record(name + ' error'); };"
+                 "  x.send();"
+                 "}"
+                 "['/missing', '/found'].forEach(function (path) {"
+                 "  send('first' + path, path, function () { send('later' + path, path); });"
+                 "});");
+    ASSERT_TRUE(recorded(4)) << ::testing::PrintToString(records());
+    EXPECT_EQ(sorted(), (std::vector<std::string>{
+                            "first/found 234 200 body1234 /found",
+                            "first/missing 234 404 body1234 /missing",
+                            "later/found 234 200 body1234 /found",
+                            "later/missing 234 404 body1234 /missing",
+                        }));
+    EXPECT_EQ(slow.requests().size(), 4u);
+}
+
 TEST_F(WebGameNetTest, XhrAnswersAbortsBodiesAndRefusedMethodsAsOnTheWeb) {
     server.get("/lost", [](const devserver::Request&, devserver::Response& response) {
         response.status = 404;
@@ -583,6 +664,45 @@ TEST_F(WebGameNetTest, XhrHeadersWithEmptyValuesGoOutEmpty) {
         EXPECT_NE(head.find(line), std::string::npos) << line << "\n" << head;
 }
 
+// Text answered in a legacy character set reads as the web reads it whichever way the request
+// went: a shared GET, a GET with headers of its own, a POST, a synchronous POST. A GB label
+// holds GBK characters too, and a byte-order mark names UTF-8 whatever the header says.
+TEST_F(WebGameNetTest, XhrTextInALegacyCharsetReadsAsTheWebReadsIt) {
+    testsupport::ScriptedServer server([](int, const std::string& request, int fd, testsupport::ScriptedServer&) {
+        // "GET /<charset>/<how> HTTP/1.1"
+        std::string path = request.substr(request.find(' ') + 2);
+        std::string charset = path.substr(0, path.find('/'));
+        std::string body = charset == "gb2312"      ? "\xD6\xD0\x86\xB4 ok"
+                           : charset == "shift_jis" ? "\x93\xFA\x96\x7B\\ ok"
+                           : charset == "euc-kr"    ? "\xC7\xD1\xB1\xDB\\ ok"
+                                                    : "\xEF\xBB\xBF\xE4\xB8\xAD ok";
+        testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=\"" + charset +
+                                                  "\"\r\nContent-Length: " + std::to_string(body.size()) +
+                                                  "\r\nConnection: close\r\n\r\n" + body);
+    });
+    startBlank();
+    run(runtime, "function read(charset, how) {"
+                 "  var x = new XMLHttpRequest();"
+                 "  x.open(how === 'get' || how === 'own' ? 'GET' : 'POST', '" + server.url("/") + "' + charset + '/' + how, how !== 'sync');"
+                 "  if (how === 'own') x.setRequestHeader('X-Own', '1');"
+                 "  x.onloadend = function () { record(charset + ' ' + how + ': ' + x.responseText); };"
+                 "  x.send(how === 'get' || how === 'own' ? null : 'body');"
+                 "}"
+                 "['gb2312', 'shift_jis', 'euc-kr', 'iso-8859-1'].forEach(function (charset) {"
+                 "  ['get', 'own', 'post', 'sync'].forEach(function (how) { read(charset, how); });"
+                 "});");
+    ASSERT_TRUE(recorded(16)) << ::testing::PrintToString(records());
+    std::vector<std::string> expected;
+    for (const char* how : {"get", "own", "post", "sync"}) {
+        expected.push_back(std::string("euc-kr ") + how + ": \xED\x95\x9C\xEA\xB8\x80\\ ok");        // 한글\ ok
+        expected.push_back(std::string("gb2312 ") + how + ": \xE4\xB8\xAD\xE5\x96\x86 ok");            // 中喆 ok
+        expected.push_back(std::string("iso-8859-1 ") + how + ": \xE4\xB8\xAD ok");                        // 中 ok
+        expected.push_back(std::string("shift_jis ") + how + ": \xE6\x97\xA5\xE6\x9C\xAC\\ ok");      // 日本\ ok
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted(), expected);
+}
+
 // A body cut short (1000 bytes promised, 10 sent, then the connection closed) is a network
 // error, as on the web: whatever status and headers came first, the request ends in state 4
 // with status 0, no headers and no body, then "error" and "loadend" (never "load"); a
@@ -697,6 +817,51 @@ TEST_F(WebGameNetTest, XhrResponseTypesBlobTypesAndEmptyBodiesAsTheWebHasThem) {
                             "empty: rsc2,rsc4,load,loadend 0",
                             "object url: " + arrived + "\"text/plain\"",
                             "untyped object url: " + arrived + "\"\"",
+                        }));
+}
+
+// A response type set while the answer's headers are in (state 2) is the type its body is
+// read as, whichever way the request goes (its own answer in memory, a shared GET, a POST);
+// once the body is arriving or in (state 3 or 4) setting it throws InvalidStateError and the
+// type stays, as on the web.
+TEST_F(WebGameNetTest, XhrResponseTypeSetWhileTheAnswerRunsAsTheWebTakesIt) {
+    testsupport::ScriptedServer slow([](int, const std::string&, int fd, testsupport::ScriptedServer&) {
+        testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                              "Content-Length: 4\r\nConnection: close\r\n\r\n\xff\x01");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        testsupport::ScriptedServer::send(fd, "ab");
+    });
+    startBlank();
+    run(runtime, "function trace(name, method, own, from, to, atState) {"
+                 "  var x = new XMLHttpRequest(), tried = '';"
+                 "  x.open(method, '" + slow.url("/") + "' + name);"
+                 "  if (own) x.setRequestHeader('X-Own', '1');"
+                 "  x.responseType = from;"
+                 "  x.onreadystatechange = function () {"
+                 "    if (x.readyState !== atState || tried) return;"
+                 "    try { x.responseType = to; tried = 'set'; } catch (e) { tried = e.name; }"
+                 "  };"
+                 "  x.onloadend = function () {"
+                 "    var r = x.response;"
+                 "    var got = r instanceof ArrayBuffer ? Array.prototype.join.call(new Uint8Array(r), '.') : JSON.stringify(r);"
+                 "    record(name + ': ' + tried + ' ' + x.responseType + ' ' + got);"
+                 "  };"
+                 "  x.send(method === 'POST' ? 'body' : null);"
+                 "}"
+                 "trace('post', 'POST', false, '', 'arraybuffer', 2);"
+                 "trace('own', 'GET', true, '', 'arraybuffer', 2);"
+                 "trace('shared', 'GET', false, '', 'arraybuffer', 2);"
+                 "trace('post-text', 'POST', false, 'arraybuffer', 'text', 2);"
+                 "trace('loading', 'POST', false, '', 'arraybuffer', 3);"
+                 "trace('done', 'GET', true, 'arraybuffer', '', 4);");
+    ASSERT_TRUE(recorded(6)) << ::testing::PrintToString(records());
+    EXPECT_EQ(sorted(), (std::vector<std::string>{
+                            "done: InvalidStateError arraybuffer 255.1.97.98",
+                            "loading: InvalidStateError  \"\xEF\xBF\xBD\\u0001ab\"",
+                            "own: set arraybuffer 255.1.97.98",
+                            "post-text: set text \"\xEF\xBF\xBD\\u0001ab\"",
+                            "post: set arraybuffer 255.1.97.98",
+                            "shared: set arraybuffer 255.1.97.98",
                         }));
 }
 

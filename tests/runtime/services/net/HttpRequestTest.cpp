@@ -118,6 +118,16 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
             res.body = "late";
         });
+        // /hop?n=K: 150 ms, then a redirect to /hop?n=K-1; /hop?n=0 answers.
+        server.get("/hop", [](const Request& req, Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            int left = std::atoi(req.param("n").c_str());
+            if (left > 0) {
+                res.status = 302;
+                res.setHeader("Location", "/hop?n=" + std::to_string(left - 1));
+            }
+            res.body = "hops";
+        });
         auto echo = [](const Request& req, Response& res) {
             res.body = req.method + " " + req.path + " x=" + req.param("x") + " h=" + req.header("X-Custom") +
                        " body=" + req.body;
@@ -234,10 +244,12 @@ TEST_F(HttpRequestTest, GetStoresBodyAndHeaderFileThenAnswersLocally) {
     }
     EXPECT_EQ(server.hitCount("/fresh"), 1);
 
-    // A synchronous request answered locally has its final call before it returns.
+    // A synchronous request answered locally hears the copy's headers and has its final
+    // call before it returns.
     auto heard = std::make_shared<Heard>();
     EXPECT_EQ(network->requestSync(info(url("/fresh"), RequestInfo::Get), new RecordingListener(heard)), -1);
-    EXPECT_EQ(joined(heard->events), "success");
+    EXPECT_EQ(joined(heard->events), "header 200,success");
+    EXPECT_NE(heard->headersJson.find("max-age=600"), std::string::npos);
     EXPECT_EQ(server.hitCount("/fresh"), 1);
 }
 
@@ -405,7 +417,7 @@ TEST_F(HttpRequestTest, RedirectsOntoLocalCopiesAreAnsweredFromThem) {
             std::shared_ptr<Heard> heard = std::make_shared<Heard>();
             if (async) heard = run(info(url(c.from), RequestInfo::Get), fresh.get());
             else fresh->requestSync(info(url(c.from), RequestInfo::Get), new RecordingListener(heard));
-            EXPECT_EQ(joined(heard->events), async ? "header 200,success" : "success");
+            EXPECT_EQ(joined(heard->events), "header 200,success");
             EXPECT_EQ(heard->path, c.path);
         }
     }
@@ -533,6 +545,23 @@ TEST_F(HttpRequestTest, TimeoutAbortAndStop) {
     EXPECT_EQ(network->liveRequests(), 0u);
     pumpUntil([] { return false; }, 0.8);
     EXPECT_TRUE(stopped->events.empty());
+}
+
+// A time-out counts from the request's start, across its redirects: five hops of 150 ms each
+// pass a time-out of 400 ms, asynchronous or synchronous; without one they end at the answer.
+TEST_F(HttpRequestTest, ATimeOutCoversEveryRedirectOfTheRequest) {
+    for (bool sync : {false, true}) {
+        for (int method : {RequestInfo::Get, RequestInfo::GetNoCache}) {
+            SCOPED_TRACE(std::to_string(method) + (sync ? " sync" : ""));
+            const std::string address = url("/hop?n=5&m=" + std::to_string(method) + (sync ? "s" : ""));
+            auto heard = std::make_shared<Heard>();
+            if (sync) network->requestSync(info(address, method, 400), new RecordingListener(heard));
+            else heard = run(info(address, method, 400));
+            EXPECT_EQ(joined(heard->events), "timeout");
+        }
+    }
+    EXPECT_EQ(joined(run(info(url("/hop?n=2"), RequestInfo::GetNoCache))->events), "header 200,data");
+    EXPECT_EQ(network->liveRequests(), 0u);
 }
 
 // A body cut short (1000 bytes promised, 10 sent, then the connection closed) is a failure
