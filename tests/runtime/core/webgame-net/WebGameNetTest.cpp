@@ -167,8 +167,10 @@ TEST_F(WebGameNetTest, SimultaneousGetsShareOneRequestWhileWritesEachMakeTheirOw
 // A time-out is the request's own: of two GETs of one address at once, the one with a short
 // time-out times out and the one without hears the answer, in either order.
 TEST_F(WebGameNetTest, GetsOfOneAddressEachKeepTheirOwnTimeOut) {
+    // The answer comes ten times as late as the short time-out: a busy machine's late timer
+    // still fires first.
     testsupport::ScriptedServer slow([](int, const std::string&, int fd, testsupport::ScriptedServer&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nslow");
     });
     startBlank();
