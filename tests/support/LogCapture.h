@@ -19,6 +19,17 @@
 
 namespace testsupport {
 
+// A sink that keeps each line as "name:text" (or the text alone) in `lines`, under `mutex`.
+// The lines a thread logs as it starts and ends are not kept: a worker of an earlier test
+// may end at any moment, and its line would only race the test's own.
+inline nimbo::Log::SystemLogSink lineSink(std::vector<std::string>& lines, std::mutex& mutex, bool withName = true) {
+    return [&lines, &mutex, withName](int, std::string_view name, std::string_view text) {
+        if (text == "thread_attached" || text == "thread_destroyed") return;
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(withName ? std::string(name) + ":" + std::string(text) : std::string(text));
+    };
+}
+
 class LogCapture {
 public:
     struct Line {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "runtime/core/script/ScriptClass.h"
 #include "runtime/core/script/ScriptEngine.h"
 #include "runtime/core/script/ScriptValue.h"
+#include "support/LogCapture.h"
 
 namespace scripttest {
 
@@ -51,9 +53,7 @@ struct Counted : nimbo::ScriptObject {
 class ScriptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousSink_ = nimbo::Log::setSystemLogSink([this](int, std::string_view name, std::string_view text) {
-            logLines.push_back(std::string(name) + ":" + std::string(text));
-        });
+        previousSink_ = nimbo::Log::setSystemLogSink(testsupport::lineSink(logLines, logMutex_));
     }
     void TearDown() override {
         if (engine) engine->destroy();
@@ -102,6 +102,7 @@ protected:
 
 private:
     nimbo::Log::SystemLogSink previousSink_;
+    std::mutex logMutex_;
 };
 
 }  // namespace scripttest

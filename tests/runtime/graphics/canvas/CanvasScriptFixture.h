@@ -4,12 +4,14 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "runtime/core/page/BuiltinScripts.h"
 #include "runtime/core/script/ScriptEngine.h"
 #include "runtime/core/script/ScriptFixture.h"
+#include "support/LogCapture.h"
 #include "tests/runtime/graphics/canvas/CanvasFixture.h"
 
 namespace canvastest {
@@ -20,9 +22,7 @@ class CanvasScriptTest : public canvastest::CanvasTest {
 protected:
     void SetUp() override {
         CanvasTest::SetUp();
-        previousSink_ = nimbo::Log::setSystemLogSink([this](int, std::string_view name, std::string_view text) {
-            logLines.push_back(std::string(name) + ":" + std::string(text));
-        });
+        previousSink_ = nimbo::Log::setSystemLogSink(testsupport::lineSink(logLines, logMutex_));
         engine = std::make_unique<nimbo::ScriptEngine>(&host);
         engine->init();
         ctx = engine->context();
@@ -66,6 +66,7 @@ protected:
 
 private:
     nimbo::Log::SystemLogSink previousSink_;
+    std::mutex logMutex_;
 };
 
 }  // namespace canvastest

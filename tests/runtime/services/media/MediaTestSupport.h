@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "runtime/core/script/ScriptValue.h"
 #include "runtime/services/media/MediaSystem.h"
 #include "runtime/services/media/OpenALAudioEngine.h"
+#include "support/LogCapture.h"
 #include "support/ManualTime.h"
 #include "support/Patience.h"
 
@@ -34,10 +36,7 @@ protected:
         ManualTimeTest::SetUp();
         media::AudioSession::sharedInstance().reset();
         ui::Application::shared().becomeActive();
-        previousSink_ = nimbo::Log::setSystemLogSink([this](int, std::string_view name, std::string_view text) {
-            std::lock_guard<std::mutex> lock(logMutex_);
-            logLines.push_back(std::string(name) + ":" + std::string(text));
-        });
+        previousSink_ = nimbo::Log::setSystemLogSink(testsupport::lineSink(logLines, logMutex_));
     }
     void TearDown() override {
         if (engine) engine->destroy();

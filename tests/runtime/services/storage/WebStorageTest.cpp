@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/storage/SqliteStorage.h"
 #include "runtime/services/storage/WebStorage.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TempHome.h"
 
@@ -37,8 +39,7 @@ protected:
         nimbo::RuntimeOptions::clear();
         nimbo::FileUtils::shared().setWorkDirectory(work.path() + "/games");
         nimbo::setCurrentRuntime(&runtime);
-        previousSink_ = nimbo::Log::setSystemLogSink(
-            [this](int, std::string_view, std::string_view text) { logLines.emplace_back(text); });
+        previousSink_ = nimbo::Log::setSystemLogSink(testsupport::lineSink(logLines, logMutex_, false));
     }
     void TearDown() override {
         WebStorage::resetForTesting();
@@ -72,6 +73,7 @@ protected:
 
 private:
     nimbo::Log::SystemLogSink previousSink_;
+    std::mutex logMutex_;
 };
 
 TEST_F(WebStorageTest, ValuesWithQuotesRoundTripInBothBackends) {
