@@ -11,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Layer.h"
 #include "runtime/graphics/gl/GLCalls.h"
+#include "runtime/graphics/gl/GLContext.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/graphics/path/PathRenderer.h"
@@ -47,8 +48,7 @@ struct NimboUIOverlay::Textures {
         }
         // A picture larger than the GL's textures is laid over from a copy scaled down to fit:
         // a texture the GL refuses would show a black box.
-        GLint side = 0;
-        GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+        const GLint side = GLContext::largestTextureSide();
         int fitWidth = w, fitHeight = h;
         std::unique_ptr<std::uint8_t, void (*)(void*)> fitted(nullptr, freeImageData);
         if (side > 0 && (w > side || h > side)) {

@@ -47,16 +47,6 @@ void mapPoint(const float t[6], float x, float y, float* out) {
     out[1] = t[1] * x + t[3] * y + t[5];
 }
 
-// The side of the largest texture the GL takes, which bounds a line of the atlas: the
-// current context's, read when it was made; 0 when the GL does not say.
-GLint largestTextureSide() {
-    if (GLContext::current && GLContext::current->maxTextureSize() > 0)
-        return GLContext::current->maxTextureSize();
-    GLint side = 0;
-    GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
-    return side;
-}
-
 // The text as the web's canvas measures and draws it: a canvas line never breaks, so the
 // white-space controls (tab, line feed, vertical tab, form feed, carriage return) and the line
 // and paragraph separators (U+2028, U+2029) are spaces.
@@ -308,7 +298,7 @@ const TextBitmap& CanvasFonts::rasterize(const CanvasFont& font, const std::stri
     // A line wider or taller than a texture cannot be placed in the atlas and is not drawn.
     // It is refused before its glyphs are rasterised: at a size or stroke a page can set at
     // will, that could take gigabytes (and a minute under the sanitizers).
-    const GLint side = largestTextureSide();
+    const GLint side = GLContext::largestTextureSide();
     const float limit = side > 0 ? static_cast<float>(side) : 16384.0f;
     if (!(std::fabs(font.size) + font.strokeWidth <= limit)) return bitmap_;
     text::ShapedRun run = text::shapeText(font.font, canvasLineText(text));
@@ -389,7 +379,7 @@ bool CanvasFonts::placeInAtlas(int w, int h, AtlasLine& line) {
             line.page = i;
             return true;
         }
-    const GLint maxSize = largestTextureSide();
+    const GLint maxSize = GLContext::largestTextureSide();
     if (w > maxSize || h > maxSize) return false;
     const unsigned flush = pathFlushSerial();
     std::size_t victim = atlasPages_.size();

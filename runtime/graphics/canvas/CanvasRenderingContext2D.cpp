@@ -948,8 +948,7 @@ GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
     // A picture larger than the GL's textures (the image limits are the same on every
     // device, the GL's texture size is not) is drawn from a copy scaled down to fit: a
     // texture the GL refuses would draw a black box.
-    GLint side = 0;
-    GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    const GLint side = GLContext::largestTextureSide();
     if (side > 0 && (width > side || height > side)) {
         std::uint8_t* fitted = scaledToSide(pixels, width, height, side, &width, &height);
         freeImageData(pixels);

@@ -77,6 +77,13 @@ GLContext::GLContext(GLContext* parent) {
     stateCache_->initVertexAttribs();
 }
 
+GLint GLContext::largestTextureSide() {
+    if (current && current->maxTextureSize_ > 0) return current->maxTextureSize_;
+    GLint side = 0;
+    GLCalls::glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side;
+}
+
 GLContext::~GLContext() {
     std::erase(liveContexts(), this);
     GLContext* previous = current == this ? nullptr : current;

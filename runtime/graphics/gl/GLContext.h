@@ -145,6 +145,9 @@ public:
     bool isMain() const { return isMain_; }
     int id() const { return id_; }
     GLint maxTextureSize() const { return maxTextureSize_; }
+    // The side of the largest texture the GL takes: the current context's, read when it was
+    // made, else asked of the GL; 0 when the GL does not say.
+    static GLint largestTextureSide();
     GLStateCache* stateCache() const { return stateCache_.get(); }
     DrawingBuffer* drawingBuffer() const { return drawingBuffer_.get(); }
     gl::EAGLContext* platformContext() const { return platformContext_.get(); }
