@@ -85,24 +85,28 @@ void DisplayNode::setY(float v) {
 }
 
 void DisplayNode::setRotation(float degrees) {
-    if (degrees == rotation) return;
-    float delta = (degrees - rotation) * kDegreesToRadians;
-    skewX += delta;
-    skewY += delta;
+    // An angle that is no finite number has no rotation to give: the node keeps the one it has.
+    if (!std::isfinite(degrees) || degrees == rotation) return;
     rotation = degrees;
+    const float turned = foldDegrees(degrees) * kDegreesToRadians;
+    skewX = skewXOwn + turned;
+    skewY = skewYOwn + turned;
     transformChanged();
 }
 
-void DisplayNode::setSkewX(float degrees) { setSkew(degrees, skewXDegrees, skewX); }
-void DisplayNode::setSkewY(float degrees) { setSkew(degrees, skewYDegrees, skewY); }
+void DisplayNode::setSkewX(float degrees) { setSkew(degrees, skewXDegrees, skewX, skewXOwn); }
+void DisplayNode::setSkewY(float degrees) { setSkew(degrees, skewYDegrees, skewY, skewYOwn); }
 
-void DisplayNode::setSkew(float degrees, float& lastDegrees, float& radians) {
+void DisplayNode::setSkew(float degrees, float& lastDegrees, float& radians, float& ownRadians) {
     // A rotation changes the skew angles but not the last skew set, so "the same value"
     // means the same degrees and the same angle.
     float folded = foldDegrees(degrees) * kDegreesToRadians;
     if (degrees == lastDegrees && folded == radians) return;
     lastDegrees = degrees;
+    // The skew set replaces the angle on its axis, the rotation with it; a later rotation
+    // turns it from there.
     radians = folded;
+    ownRadians = folded - rotationRadians();
     transformChanged();
 }
 
@@ -240,6 +244,12 @@ void DisplayNode::setMatrix(float a, float b, float c, float d, float tx, float 
     skewXDegrees = foldDegrees(skewX / kDegreesToRadians);
     skewYDegrees = foldDegrees(skewY / kDegreesToRadians);
     rotation = skewYDegrees;
+    skewXOwn = skewX - rotationRadians();
+    skewYOwn = skewY - rotationRadians();
+}
+
+float DisplayNode::rotationRadians() const {
+    return std::isfinite(rotation) ? foldDegrees(rotation) * kDegreesToRadians : 0.0f;
 }
 
 void DisplayNode::setWidth(float v) {

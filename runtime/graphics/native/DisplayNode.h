@@ -91,6 +91,7 @@ public:
     // Setters of the display-list commands.
     void setX(float v);
     void setY(float v);
+    // Degrees; an angle that is no finite number is ignored (the node keeps its rotation).
     void setRotation(float degrees);
     void setScaleX(float v);
     void setScaleY(float v);
@@ -162,7 +163,13 @@ public:
 protected:
     // After a scale, skew or rotation change: the 2x2 part is recomputed on next use.
     void transformChanged();
-    void setSkew(float degrees, float& lastDegrees, float& radians);
+    void setSkew(float degrees, float& lastDegrees, float& radians, float& ownRadians);
+    // The rotation as last set, folded into (-pi, pi].
+    float rotationRadians() const;
+    // The part of skewX and skewY that is not the rotation: each skew angle is its own part
+    // plus the rotation as last set, worked out afresh at every change (never a running sum
+    // of steps, which drifts and keeps a NaN for good).
+    float skewXOwn = 0, skewYOwn = 0;
     bool maskLinked = false;  // has been a mask or had one
     void releaseCache();
 };

@@ -89,6 +89,46 @@ TEST_F(DisplayNodeTest, SkewAfterRotationDropsTheRotationFromThatAxis) {
     EXPECT_FLOAT_EQ(n->skewX, 0);
 }
 
+// The rotation is the angle last set, whatever came before it: an angle that is no finite
+// number leaves the node as it was, and a long run of growing angles ends where a single
+// set of the last one would (on each axis together with the skew set on it).
+TEST_F(DisplayNodeTest, RotationIsTheAngleLastSet) {
+    auto expectSameMatrix = [](DisplayNode* n, DisplayNode* reference) {
+        const Matrix2D& m = n->localMatrix();
+        const Matrix2D& r = reference->localMatrix();
+        EXPECT_NEAR(m.a, r.a, 1e-4f);
+        EXPECT_NEAR(m.b, r.b, 1e-4f);
+        EXPECT_NEAR(m.c, r.c, 1e-4f);
+        EXPECT_NEAR(m.d, r.d, 1e-4f);
+    };
+    DisplayNode* thirty = make(1);
+    thirty->setRotation(30);
+    DisplayNode* n = make(1);
+    n->setRotation(30);
+    for (float bad : {NAN, INFINITY, -INFINITY}) {
+        n->setRotation(bad);
+        EXPECT_FLOAT_EQ(n->rotation, 30);
+        expectSameMatrix(n, thirty);
+    }
+    n->setRotation(45);
+    DisplayNode* fortyFive = make(1);
+    fortyFive->setRotation(45);
+    expectSameMatrix(n, fortyFive);
+
+    DisplayNode* spun = make(1);
+    spun->setSkewX(10);
+    DisplayNode* once = make(1);
+    once->setSkewX(10);
+    float angle = 0;
+    for (int frame = 1; frame <= 100000; ++frame) {
+        angle = frame * 0.37f;
+        spun->setRotation(angle);
+    }
+    once->setRotation(angle);
+    expectSameMatrix(spun, once);
+    EXPECT_FLOAT_EQ(spun->rotation, angle);
+}
+
 TEST_F(DisplayNodeTest, SetMatrixDerivesTheOtherFields) {
     DisplayNode* n = make(1);
     n->setMatrix(-1, 0, 0, 1, 5, 6);
