@@ -34,6 +34,11 @@ bool drawsChildrenOnly(const DisplayNode* n) {
 
 Matrix2D flipped(float tx, float ty) { return Matrix2D{1, 0, 0, -1, tx, ty}; }
 
+bool invertible(const Matrix2D& m) {
+    const float det = m.a * m.d - m.b * m.c;
+    return det != 0 && std::isfinite(det);
+}
+
 }  // namespace
 
 void Renderer::render(DisplayNode* node, const Matrix2D& matrix) {
@@ -305,6 +310,12 @@ std::int32_t Walk::blendMaskPath(DisplayNode* c, RenderTarget* target, float dx,
     bool scrolls;
     RectF rect = clipRect(c, scrolls);
     bool clips = rect.width > 0 && rect.height > 0;
+    // A scroll rectangle scrolls the content and keeps its window at the node's origin, as it
+    // does without a blend mode or mask.
+    if (scrolls) {
+        dx -= rect.x;
+        dy -= rect.y;
+    }
     DisplayNode* m = c->mask;
     // A mask that became the node's ancestor after it was set (the tree changed since) would
     // draw the node again inside its own mask: it is left out.
@@ -341,10 +352,12 @@ std::int32_t Walk::blendMaskPath(DisplayNode* c, RenderTarget* target, float dx,
     if (m) {
         RenderTarget* maskBuffer = r.newRenderTarget(b.width, b.height);
         Matrix2D mw = m->worldMatrix();
-        Matrix2D inv = invert(c->worldMatrix());
+        Matrix2D world = c->worldMatrix();
         Matrix2D mm;
-        if (inv.a != 0 && inv.d != 0) {
-            mm = concat(inv, mw);
+        // Any invertible world matrix places the mask through its inverse: a quarter turn
+        // has a = d = 0 and inverts all the same.
+        if (invertible(world)) {
+            mm = concat(invert(world), mw);
         } else {
             // The mask's matrix relative to the node through the local matrices.
             for (DisplayNode* p = m; p && p != c && p->depth > c->depth; p = p->parent) {
