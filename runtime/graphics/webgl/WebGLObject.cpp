@@ -105,6 +105,16 @@ void WebGLFramebuffer::detachObject(const WebGLObject* object) {
                        attachments_.end());
 }
 
+bool WebGLFramebuffer::hasTextureAttached() const {
+    return std::any_of(attachments_.begin(), attachments_.end(),
+                       [](const Attachment& a) { return a.objectType == GL_TEXTURE; });
+}
+
+bool WebGLFramebuffer::attaches(const ScriptObject* object) const {
+    return object && std::any_of(attachments_.begin(), attachments_.end(),
+                                 [object](const Attachment& a) { return a.object.get() == object; });
+}
+
 WebGLRenderbuffer::~WebGLRenderbuffer() { releaseGLObject(); }
 
 void WebGLRenderbuffer::releaseGLObject() {
@@ -177,6 +187,21 @@ bool WebGLProgram::detach(WebGLShader* shader) {
     ObjectRef<WebGLShader> held = std::move(*slot);
     held->detached();
     return true;
+}
+
+const WebGLProgram::Sampler* WebGLProgram::samplerAt(GLint location) const {
+    for (const Sampler& sampler : samplers_) {
+        if (sampler.location == location) return &sampler;
+    }
+    return nullptr;
+}
+
+void WebGLProgram::setSamplerUnits(GLint location, const GLint* units, GLsizei count) {
+    const Sampler* first = samplerAt(location);
+    if (!first) return;
+    auto at = samplers_.begin() + (first - samplers_.data());
+    for (GLsizei k = 0; k < count && at != samplers_.end() && at->uniform == first->uniform; ++k, ++at)
+        at->unit = units[k];
 }
 
 WebGLTexture::~WebGLTexture() {

@@ -144,6 +144,9 @@ public:
     const Attachment* attachment(GLenum point) const;
     // Detaches the object from every point it is attached to (it was deleted).
     void detachObject(const WebGLObject* object);
+    // Whether a texture is attached at some point, and whether the object is.
+    bool hasTextureAttached() const;
+    bool attaches(const ScriptObject* object) const;
 
 private:
     std::vector<Attachment> attachments_;
@@ -262,11 +265,20 @@ public:
     }
     // How many links the program went through: a uniform location names the link it came from.
     unsigned linkCount() const { return linkCount_; }
-    // The locations of the sampler uniforms of the last link (each element of an array).
-    bool isSamplerLocation(GLint location) const {
-        return std::find(samplerLocations_.begin(), samplerLocations_.end(), location) != samplerLocations_.end();
-    }
-    void setSamplerLocations(std::vector<GLint> locations) { samplerLocations_ = std::move(locations); }
+    // The sampler uniforms of the last link, one per element of an array (the elements of one
+    // array side by side, in order), with the texture unit each was last given.
+    struct Sampler {
+        GLint location = -1;
+        bool cube = false;  // samplerCube, else sampler2D
+        int uniform = 0;    // the active uniform it belongs to
+        GLint unit = 0;
+    };
+    bool isSamplerLocation(GLint location) const { return samplerAt(location) != nullptr; }
+    const std::vector<Sampler>& samplers() const { return samplers_; }
+    void setSamplers(std::vector<Sampler> samplers) { samplers_ = std::move(samplers); }
+    // uniform1i or uniform1iv set `count` units from the sampler at the location on (the
+    // elements that follow it in its array).
+    void setSamplerUnits(GLint location, const GLint* units, GLsizei count);
     // Why the last link was refused before it reached the GL (empty when it was not).
     const std::string& linkCheckLog() const { return linkCheckLog_; }
     void setLinkCheckLog(std::string log) { linkCheckLog_ = std::move(log); }
@@ -283,7 +295,8 @@ private:
     std::string linkCheckLog_;
     std::map<std::string, GLuint> attribBindings_;
     std::vector<GLint> attribLocations_;
-    std::vector<GLint> samplerLocations_;
+    const Sampler* samplerAt(GLint location) const;
+    std::vector<Sampler> samplers_;
     ObjectRef<WebGLShader> vertexShader_;
     ObjectRef<WebGLShader> fragmentShader_;
     bool deletePending_ = false;

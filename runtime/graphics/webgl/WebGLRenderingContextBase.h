@@ -638,6 +638,9 @@ protected:
     // The draw checks: a linked program in use, and every enabled attribute the program
     // reads backed by a live buffer that holds `vertices` vertices (the highest index + 1).
     GLenum checkDraw(std::int64_t vertices);
+    // Whether a sampler of the program reads a texture attached to the bound framebuffer (a
+    // feedback loop, which WebGL refuses to draw).
+    bool samplesItsFramebuffer(const WebGLProgram& program) const;
     // Ensure-current, then a vertexAttrib call's checks: an attribute index below the limit
     // and at least `components` values (else INVALID_VALUE).
     bool checkVertexAttrib(GLuint index, GLsizei count, GLsizei components, const char* call = __builtin_FUNCTION());

@@ -77,6 +77,7 @@ GLenum WebGLRenderingContextBase::checkDraw(std::int64_t vertices) {
         if (a.enabled && (!a.buffer || a.buffer->name() == 0)) return GL_INVALID_OPERATION;
     }
     if (vertices <= 0) return GL_NO_ERROR;
+    if (samplesItsFramebuffer(*program)) return GL_INVALID_OPERATION;
     bool fromBuffers = false;
     for (GLint location : program->attribLocations()) {
         if (location < 0 || static_cast<std::size_t>(location) >= attribs_.size()) continue;
@@ -94,6 +95,20 @@ GLenum WebGLRenderingContextBase::checkDraw(std::int64_t vertices) {
     // array for that many vertices would be.
     if (!fromBuffers && vertices > kMaxVerticesWithoutArrays) return GL_OUT_OF_MEMORY;
     return GL_NO_ERROR;
+}
+
+bool WebGLRenderingContextBase::samplesItsFramebuffer(const WebGLProgram& program) const {
+    const WebGLFramebuffer* framebuffer = framebuffer_.get();
+    const GLStateCache* cache = GLStateCache::current;
+    if (!framebuffer || !cache || !framebuffer->hasTextureAttached()) return false;
+    for (const WebGLProgram::Sampler& sampler : program.samplers()) {
+        if (sampler.unit < 0 || static_cast<std::size_t>(sampler.unit) >= cache->textureUnits.size()) continue;
+        const TextureUnitRecord& unit = cache->textureUnits[static_cast<std::size_t>(sampler.unit)];
+        if (framebuffer->attaches(unit.textures[sampler.cube ? TextureUnitRecord::TextureCubeMap
+                                                             : TextureUnitRecord::Texture2D]))
+            return true;
+    }
+    return false;
 }
 
 void WebGLRenderingContextBase::activeTexture(GLenum texture) {
@@ -483,8 +498,9 @@ void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
         }
     }
     program->setLinkResult(status != 0 && program->name() != 0, std::move(locations));
-    // uniform1i and uniform1iv give samplers texture units only.
-    std::vector<GLint> samplers;
+    // uniform1i and uniform1iv give samplers texture units only, and a draw must not sample a
+    // texture it draws into: the samplers are kept with their units (0 after a link).
+    std::vector<WebGLProgram::Sampler> samplers;
     if (program->linked()) {
         GLint count = 0;
         GLCalls::glGetProgramiv(program->name(), GL_ACTIVE_UNIFORMS, &count);
@@ -498,11 +514,11 @@ void WebGLRenderingContextBase::linkProgram(WebGLProgram* program) {
             for (GLint element = 0; element < std::clamp(info.size, 1, 256); ++element) {
                 const std::string name = array ? base + "[" + std::to_string(element) + "]" : base;
                 const GLint location = glApi().glGetUniformLocation(program->name(), name.c_str());
-                if (location >= 0) samplers.push_back(location);
+                if (location >= 0) samplers.push_back({location, info.type == GL_SAMPLER_CUBE, i, 0});
             }
         }
     }
-    program->setSamplerLocations(std::move(samplers));
+    program->setSamplers(std::move(samplers));
 }
 
 void WebGLRenderingContextBase::pixelStorei(GLenum pname, GLint param) {
@@ -648,6 +664,7 @@ GLenum WebGLRenderingContextBase::samplerUnitError(GLint location, const GLint* 
 void WebGLRenderingContextBase::uniform1i(GLint location, GLint x) {
     if (!ensureCurrent() || refused(samplerUnitError(location, &x, 1))) return;
     glApi().glUniform1i(location, x);
+    if (currentProgram_) currentProgram_->setSamplerUnits(location, &x, 1);
 }
 
 void WebGLRenderingContextBase::uniform2i(GLint location, GLint x, GLint y) {
@@ -689,6 +706,7 @@ void WebGLRenderingContextBase::uniform1iv(GLint location, const GLint* values, 
     if (refused(webgl1::checkVectorCount(count, 1)) || !ensureCurrent()) return;
     if (refused(samplerUnitError(location, values, count))) return;
     glApi().glUniform1iv(location, count, values);
+    if (currentProgram_) currentProgram_->setSamplerUnits(location, values, count);
 }
 
 void WebGLRenderingContextBase::uniform2iv(GLint location, const GLint* values, GLsizei count) {
@@ -811,6 +829,9 @@ void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GL
 
 void WebGLRenderingContextBase::viewport(GLint x, GLint y, GLsizei width, GLsizei height) {
     if (refused(width < 0 || height < 0 ? GL_INVALID_VALUE : GL_NO_ERROR) || !ensureCurrent()) return;
+    // The GL holds a viewport to its largest size, and so does the one read back.
+    if (maxViewportDims_[0] > 0) width = std::min(width, maxViewportDims_[0]);
+    if (maxViewportDims_[1] > 0) height = std::min(height, maxViewportDims_[1]);
     viewport_ = {x, y, width, height};
     viewportSet_ = true;
     bool mapped = mapsToScreen();

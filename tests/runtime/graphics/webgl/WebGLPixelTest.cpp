@@ -560,6 +560,92 @@ TEST_F(WebGLPixelTest, TexturesWebGLCannotSampleReadAsOpaqueBlack) {
     EXPECT_EQ(log.count("ERROR"), 0) << log.dump();
 }
 
+// A draw whose program samples a texture attached to the bound framebuffer (a feedback
+// loop) is refused with INVALID_OPERATION and draws nothing: each element of a sampler array
+// by the unit it was given, a cube sampler by the cube texture of its unit, drawElements as
+// drawArrays. A texture bound to a unit that no sampler reads is no loop.
+TEST_F(WebGLPixelTest, ADrawThatSamplesTheTextureItDrawsIntoIsRefused) {
+    auto program = linkSources(
+        "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }",
+        "precision mediump float; uniform sampler2D t[2]; uniform samplerCube c;"
+        "void main() { gl_FragColor = texture2D(t[0], vec2(0.5)) + texture2D(t[1], vec2(0.5))"
+        " + textureCube(c, vec3(1.0, 0.0, 0.0)) + vec4(0.0, 1.0, 0.0, 1.0); }");
+    ASSERT_EQ(context->getProgramParameter(program.get(), GL_LINK_STATUS), 1);
+    context->useProgram(program.get());
+    static const GLfloat quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    static const GLubyte indices[] = {0, 1, 2, 2, 1, 3};
+    auto vertices = adopt(context->createBuffer());
+    context->bindBuffer(GL_ARRAY_BUFFER, vertices.get());
+    context->bufferData(GL_ARRAY_BUFFER, WebGLArray{quad, sizeof quad, TypedArrayView::Float32}, GL_STATIC_DRAW);
+    auto elements = adopt(context->createBuffer());
+    context->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, elements.get());
+    context->bufferData(GL_ELEMENT_ARRAY_BUFFER, WebGLArray{indices, sizeof indices, TypedArrayView::Uint8},
+                        GL_STATIC_DRAW);
+    context->vertexAttribPointer(static_cast<GLuint>(context->getAttribLocation(program.get(), "p")), 2, GL_FLOAT,
+                                 false, 0, 0);
+    context->enableVertexAttribArray(static_cast<GLuint>(context->getAttribLocation(program.get(), "p")));
+
+    // Unit 0: the 2D texture drawn into; units 1 and 2: a blue texel; unit 3: a cube map.
+    std::uint8_t blue[4] = {0, 0, 255, 255};
+    WebGLArray blueTexel{blue, 4, TypedArrayView::Uint8};
+    auto texture = [&](GLenum unit, GLenum target) {
+        auto made = adopt(context->createTexture());
+        context->activeTexture(unit);
+        context->bindTexture(target, made.get());
+        const bool cube = target == GL_TEXTURE_CUBE_MAP;
+        for (GLenum face = 0; face < (cube ? 6u : 1u); ++face) {
+            context->texImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : target, 0, GL_RGBA, 1, 1, 0, GL_RGBA,
+                                GL_UNSIGNED_BYTE, &blueTexel);
+        }
+        context->texParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        return made;
+    };
+    auto target = texture(GL_TEXTURE0, GL_TEXTURE_2D);
+    auto blueOne = texture(GL_TEXTURE1, GL_TEXTURE_2D), blueTwo = texture(GL_TEXTURE2, GL_TEXTURE_2D);
+    auto cube = texture(GL_TEXTURE3, GL_TEXTURE_CUBE_MAP);
+    context->activeTexture(GL_TEXTURE0);
+    auto framebuffer = adopt(context->createFramebuffer());
+    context->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    const GLint elementsOfT = context->getUniformLocation(program.get(), "t[0]");
+    context->uniform1i(context->getUniformLocation(program.get(), "c"), 3);
+
+    struct Row {
+        const char* what;
+        GLenum attachedTarget;  // the face of the cube map, or the 2D texture
+        GLint units[2];         // of t[0] and t[1]
+        bool drawElements;
+        GLenum error;
+    };
+    const Row rows[] = {
+        {"t[1] reads the unit of the texture drawn into", GL_TEXTURE_2D, {1, 0}, false, GL_INVALID_OPERATION},
+        {"t[0] reads it", GL_TEXTURE_2D, {0, 2}, false, GL_INVALID_OPERATION},
+        {"drawElements with t[0] reading it", GL_TEXTURE_2D, {0, 2}, true, GL_INVALID_OPERATION},
+        {"no sampler reads unit 0", GL_TEXTURE_2D, {1, 2}, false, GL_NO_ERROR},
+        {"c reads the cube map drawn into", GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, {1, 2}, true, GL_INVALID_OPERATION},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const bool cubeFace = row.attachedTarget != GL_TEXTURE_2D;
+        context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, row.attachedTarget,
+                                      cubeFace ? cube.get() : target.get(), 0);
+        ASSERT_EQ(context->checkFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        context->uniform1iv(elementsOfT, row.units, 2);
+        context->clearColor(1, 0, 0, 1);
+        context->clear(GL_COLOR_BUFFER_BIT);
+        ASSERT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
+        if (row.drawElements) {
+            context->drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, 0);
+        } else {
+            context->drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        EXPECT_EQ(context->getError(), row.error);
+        std::uint8_t pixel[4] = {};
+        context->readPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, WebGLArray{pixel, 4, TypedArrayView::Uint8});
+        // Refused, the framebuffer keeps its clear; drawn, the shader's green is in it.
+        EXPECT_EQ(pixel[1], row.error == GL_NO_ERROR ? 255 : 0);
+    }
+}
+
 // A copy from a framebuffer takes only components the framebuffer has, from a complete
 // framebuffer with a colour image that is not the destination itself; source pixels outside
 // the framebuffer give zeros (copyTexImage2D) or leave the texels (copyTexSubImage2D).
