@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "runtime/core/foundation/Log.h"
@@ -56,6 +57,14 @@ int32_t truncateToInt32(double d) {
     if (d >= 2147483647.0) return INT32_MAX;
     if (d <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(d);
+}
+
+// The element of a typed array's bytes at `at` (of any alignment), as a number.
+template <class T>
+double typedElement(const unsigned char* at) {
+    T e;
+    std::memcpy(&e, at, sizeof e);
+    return static_cast<double>(e);
 }
 
 // Whether a value is a plain JS array (not a typed one) that a view may copy.
@@ -219,8 +228,61 @@ WritableTypedArrayView::WritableTypedArrayView(const ScriptCall& call, size_t i,
     viewArgument(call, i, None, accepts);
 }
 
+bool TypedArrayView::copyOtherElements(const ScriptCall& call, size_t i, uint8_t asKind, Accepts accepts) {
+    TypedArrayView source;
+    if (!source.viewArgument(call, i, None, accepts)) {
+        refused = source.refused;
+        return refused;
+    }
+    size_t size = 0;
+    switch (source.elementKind) {
+        case Uint8:
+        case Int8: size = 1; break;
+        case Uint16:
+        case Int16: size = 2; break;
+        case Uint32:
+        case Int32:
+        case Float32: size = 4; break;
+        case Float64: size = 8; break;
+        default: return false;  // an ArrayBuffer or a DataView holds no sequence of numbers
+    }
+    const size_t n = source.byteLength / size;
+    if (n > kMaxPlainArrayLength) return false;
+    auto* out = static_cast<unsigned char*>(std::malloc(n ? n * 4 : 1));
+    if (!out) return false;
+    const auto* in = static_cast<const unsigned char*>(source.data);
+    for (size_t k = 0; k < n; ++k) {
+        const unsigned char* at = in + k * size;
+        double v = 0;
+        switch (source.elementKind) {
+            case Uint8: v = typedElement<uint8_t>(at); break;
+            case Int8: v = typedElement<int8_t>(at); break;
+            case Uint16: v = typedElement<uint16_t>(at); break;
+            case Int16: v = typedElement<int16_t>(at); break;
+            case Uint32: v = typedElement<uint32_t>(at); break;
+            case Int32: v = typedElement<int32_t>(at); break;
+            case Float32: v = typedElement<float>(at); break;
+            default: v = typedElement<double>(at); break;
+        }
+        if (std::isnan(v)) v = 0;
+        if (asKind == Int32) {
+            const int32_t e = truncateToInt32(v);
+            std::memcpy(out + k * 4, &e, 4);
+        } else {
+            const float e = static_cast<float>(v);
+            std::memcpy(out + k * 4, &e, 4);
+        }
+    }
+    data = out;
+    byteLength = n * 4;
+    elementKind = asKind;
+    ownsCopy = true;
+    return true;
+}
+
 Int32ArrayView::Int32ArrayView(const ScriptCall& call, size_t i, Accepts accepts) {
     if (viewArgument(call, i, Int32, accepts) || refused) return;
+    if (copyOtherElements(call, i, Int32, accepts) || refused) return;
     JSContextRef ctx = call.ctx;
     JSValueRef value = call.arg(i);
     uint32_t n = 0;
@@ -241,6 +303,7 @@ Int32ArrayView::Int32ArrayView(const ScriptCall& call, size_t i, Accepts accepts
 
 Float32ArrayView::Float32ArrayView(const ScriptCall& call, size_t i, Accepts accepts) {
     if (viewArgument(call, i, Float32, accepts) || refused) return;
+    if (copyOtherElements(call, i, Float32, accepts) || refused) return;
     JSContextRef ctx = call.ctx;
     JSValueRef value = call.arg(i);
     uint32_t n = 0;

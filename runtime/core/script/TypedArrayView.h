@@ -69,6 +69,11 @@ protected:
     bool viewArgument(const ScriptCall& call, size_t i, uint8_t onlyKind, Accepts accepts);
     // Whether a plain-array copy may run page script now (no other view of the call open).
     static bool mayCopy(const ScriptCall& call);
+    // Makes the view a copy of argument i's elements, each converted to `asKind` (Int32 or
+    // Float32; NaN as 0), when the argument is a typed array of numbers of another kind (as
+    // the web reads it as a sequence of numbers). False when it is none; `refused` when the
+    // call must stop.
+    bool copyOtherElements(const ScriptCall& call, size_t i, uint8_t asKind, Accepts accepts);
 
     const ScriptCall* call_ = nullptr;
 };
@@ -78,16 +83,17 @@ struct WritableTypedArrayView : TypedArrayView {
     WritableTypedArrayView(const ScriptCall& call, size_t i, Accepts accepts = FixedBuffers);
 };
 
-// An Int32Array's memory, or an int copy of a plain array (NaN as 0, truncated). The plain
-// arrays of this and the two views below are copied only up to 2^24 elements; a longer one
-// gives an empty view.
+// An Int32Array's memory, or an int copy of a plain array or of a typed array of another kind
+// (NaN as 0, truncated). The arrays this and the two views below copy are copied only up to
+// 2^24 elements; a longer one gives an empty view.
 struct Int32ArrayView : TypedArrayView {
     Int32ArrayView(const ScriptCall& call, size_t i, Accepts accepts = FixedBuffers);
     const int32_t* ints() const { return static_cast<const int32_t*>(data); }
     size_t count() const { return byteLength / 4; }
 };
 
-// A Float32Array's memory, or a float copy of a plain array (NaN as 0).
+// A Float32Array's memory, or a float copy of a plain array or of a typed array of another
+// kind (NaN as 0).
 struct Float32ArrayView : TypedArrayView {
     Float32ArrayView(const ScriptCall& call, size_t i, Accepts accepts = FixedBuffers);
     const float* floats() const { return static_cast<const float*>(data); }

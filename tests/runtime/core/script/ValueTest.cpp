@@ -338,9 +338,20 @@ TEST_F(ValueTest, TypedArrayViews) {
     EXPECT_EQ(ints.ints()[1], 0);
     EXPECT_EQ(ints.ints()[2], -3);
     EXPECT_EQ(ints.ints()[3], 7);
-    OneArgument floatArray(ctx, eval("new Float32Array(2)"));
-    Int32ArrayView wrongKind(floatArray.call, 0);
-    EXPECT_EQ(wrongKind.data, nullptr);
+    // A typed array of another kind is read as the numbers it holds, into a copy.
+    OneArgument floatArray(ctx, eval("new Float32Array([1.9, -2.5, NaN])"));
+    Int32ArrayView otherKind(floatArray.call, 0);
+    ASSERT_EQ(otherKind.count(), 3u);
+    EXPECT_TRUE(otherKind.ownsCopy);
+    EXPECT_EQ(otherKind.ints()[0], 1);
+    EXPECT_EQ(otherKind.ints()[1], -2);
+    EXPECT_EQ(otherKind.ints()[2], 0);
+    OneArgument wordArray(ctx, eval("new Uint16Array([65535, 2])"));
+    Float32ArrayView words(wordArray.call, 0);
+    ASSERT_EQ(words.count(), 2u);
+    EXPECT_EQ(words.floats()[0], 65535.0f);
+    OneArgument bytesOnly(ctx, eval("new DataView(new ArrayBuffer(8))"));
+    EXPECT_EQ(Float32ArrayView(bytesOnly.call, 0).data, nullptr);
 
     OneArgument halfAndNaN(ctx, eval("[0.5, NaN]"));
     Float32ArrayView floats(halfAndNaN.call, 0);
@@ -380,6 +391,8 @@ TEST_F(ValueTest, TypedArrayViews) {
     }
     OneArgument longer(ctx, eval("sparse.length = 16777217; sparse"));
     EXPECT_EQ(Int32ArrayView(longer.call, 0).data, nullptr);
+    OneArgument longerTyped(ctx, eval("new Uint8Array(16777217)"));
+    EXPECT_EQ(Float32ArrayView(longerTyped.call, 0).data, nullptr);
 }
 
 // Views of resizable buffers are refused with a TypeError, as the web's bindings refuse

@@ -63,13 +63,15 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
          {"glTexParameterf(3553, 10241, 9729.5)"}},
         // Booleans by truthiness.
         {"gl.colorMask(0, 'a', {}, undefined)", "glColorMask", 4, {"glColorMask(0, 1, 1, 0)"}},
-        // Float data: a Float32Array in place or a plain array copied; other kinds give no data.
+        // Float data: a Float32Array in place, a plain array or a typed array of another kind
+        // copied (as the web reads a sequence of numbers).
         {"gl.uniform4fv(7, new Float32Array([1, 2, 3, 4, 5, 6, 7, 8]))", "glUniform4fv", 2,
          {"glUniform4fv(7, 2) 1 2 3 4 5 6 7 8"}},
         {"gl.uniform4fv(7, [1, '2', NaN, 4])", "glUniform4fv", 2, {"glUniform4fv(7, 1) 1 2 0 4"}},
-        // Other typed arrays pass no values, which is too few for one vector.
-        {"gl.uniform4fv(7, new Int32Array([1, 2, 3, 4]))", "glUniform4fv", 2, {}},
-        {"gl.uniform4fv(7, new Float64Array([1, 2, 3, 4]))", "glUniform4fv", 2, {}},
+        {"gl.uniform4fv(7, new Int32Array([1, -2, 3, 4]))", "glUniform4fv", 2, {"glUniform4fv(7, 1) 1 -2 3 4"}},
+        {"gl.uniform4fv(7, new Float64Array([1.5, 2, NaN, 4]))", "glUniform4fv", 2, {"glUniform4fv(7, 1) 1.5 2 0 4"}},
+        {"gl.uniform4fv(7, new Uint8Array(new ArrayBuffer(9), 1, 8))", "glUniform4fv", 2,
+         {"glUniform4fv(7, 2) 0 0 0 0 0 0 0 0"}},
         {"gl.uniform3fv(7, new Float32Array([1, 2, 3, 4, 5, 6]))", "glUniform3fv", 2,
          {"glUniform3fv(7, 2) 1 2 3 4 5 6"}},
         {"gl.uniformMatrix2fv(4, 0, new Float32Array([1, 0, 0, 1]))", "glUniformMatrix2fv", 3,
@@ -80,7 +82,7 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
         {"gl.uniform2iv(2, new Int32Array([1, 2, 3, 4]))", "glUniform2iv", 2, {"glUniform2iv(2, 2) 1 2 3 4"}},
         {"gl.uniform2iv(2, new Int32Array([1, 2, 3]))", "glUniform2iv", 2, {}},  // not whole vectors
         {"gl.uniform1iv(2, [1.7, -2.2])", "glUniform1iv", 2, {"glUniform1iv(2, 2) 1 -2"}},
-        {"gl.uniform1iv(2, new Float32Array([1]))", "glUniform1iv", 2, {}},
+        {"gl.uniform1iv(2, new Float32Array([1.7, -2.2]))", "glUniform1iv", 2, {"glUniform1iv(2, 2) 1 -2"}},
         {"gl.vertexAttrib4fv(1, [1, 2, 3])", "glVertexAttrib4fv", 1, {}},
         // texImage2D: the pixel form with exactly 9 arguments, the image form with exactly 6.
         {"gl.texImage2D(3553, 0, 6408, 1, 1, 0, 6408, 5121, new Uint8Array(4))", "glTexImage2D", 8,
