@@ -324,8 +324,11 @@ INSTANTIATE_TEST_SUITE_P(WebResults, WebResultsTest, ::testing::Values("nativeGL
 
 // Results of tests/fixtures/pages/webgl-context-results.html beside a browser's
 // for the same page: a sampler given no texture unit, an upload of what is no picture, a
-// draw without a program, the status answers, and copies of a canvas made with
-// premultipliedAlpha false; one call at a time and through the command batch.
+// draw without a program, the status answers, copies of a canvas made with
+// premultipliedAlpha false, objects of another context, the classes of the objects made, the
+// mipmap hint, uniform values from arrays of other kinds, the largest viewport and a draw
+// that samples the texture it draws into; one call at a time and through the command batch,
+// with the same answers.
 class ContextResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ContextResultsTest, ContextResultsAreTheWebs) {
@@ -341,13 +344,21 @@ TEST_P(ContextResultsTest, ContextResultsAreTheWebs) {
         {"premultipliedAlpha false canvas uploaded", "51 102 153 128, errors none"},
         {"premultipliedAlpha false canvas uploaded premultiplied", "26 51 77 128, errors none"},
         {"premultipliedAlpha false attribute", "false"},
+        {"objects of another context",
+         "1282 1282 1282, null 1282, false none, still a texture of its own true, errors none"},
+        {"objects made are of their classes",
+         "true true true true true true, a buffer is a texture false, [object WebGLTexture] with 0 keys"},
+        {"the mipmap hint", "4352 4354 1280 4352 none"},
+        {"uniform4fv of arrays of other kinds", "255 0 0 255, 0 255 0 255, 0 0 255 255, 255 255 0 255, errors none"},
+        {"a viewport past the largest", "0 0 true true, errors none"},
+        {"a draw that samples the texture it draws into", "1282 255 0 0 255, another unit none 0 255 255 255"},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/webgl-context-results.html", "context results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("context results done: 8 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("context results done: 14 rows"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string line = std::string("context result ") + row.name + ": " + row.browser + "\n";
         EXPECT_NE(output.find(line), std::string::npos) << line << output;

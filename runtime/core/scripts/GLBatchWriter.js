@@ -203,20 +203,23 @@
             };
             if (words.direct) webgl[name].direct = words.direct;
         });
-        // Creation: a batch object from the pool, its create command, and the script's record.
-        // The record of each batch object is kept beside it (weakly: a record the script let
-        // go of leaves with its batch object).
+        // Creation: a batch object from the pool, its create command, and the script's record:
+        // an object of the WebGL class the direct call answers (so `instanceof WebGLTexture`
+        // holds, as on the web), with the batch object and its id out of sight of the page's
+        // enumerations. The record of each batch object is kept beside it (weakly: a record
+        // the script let go of leaves with its batch object).
         var records = new WeakMap();
-        function take() {
+        function take(className) {
             if (pool.length === 0) {
                 var made = batch.nativeCreateBatchObj(50);
-                for (var i = 0; i + 1 < made.length; i += 2) {
-                    var record = { __batchObj: made[i], __batchId: made[i + 1] };
-                    records.set(made[i], record);
-                    pool.push(record);
-                }
+                for (var i = made.length - 2; i >= 0; i -= 2) pool.push([made[i], made[i + 1]]);
             }
-            return pool.pop();
+            var pair = pool.pop(), cls = nimbo[className];
+            var fields = { __batchObj: { value: pair[0] }, __batchId: { value: pair[1] } };
+            fields[Symbol.toStringTag] = { value: className };
+            var record = Object.create(cls && cls.prototype ? cls.prototype : Object.prototype, fields);
+            records.set(pair[0], record);
+            return record;
         }
         // The queries that answer the bound objects (getParameter's bindings, an attribute's
         // buffer, a framebuffer's attachment) answer the records the script holds, as the web
@@ -233,10 +236,11 @@
                 return recordOf(native[name].apply(this, arguments));
             };
         });
-        [['createBuffer', 90], ['createFramebuffer', 91], ['createProgram', 92], ['createRenderbuffer', 93],
-         ['createTexture', 95]].forEach(function (c) {
+        [['createBuffer', 90, 'WebGLBuffer'], ['createFramebuffer', 91, 'WebGLFramebuffer'],
+         ['createProgram', 92, 'WebGLProgram'], ['createRenderbuffer', 93, 'WebGLRenderbuffer'],
+         ['createTexture', 95, 'WebGLTexture']].forEach(function (c) {
             webgl[c[0]] = function () {
-                var record = take();
+                var record = take(c[2]);
                 room(this, 2);
                 u32[used] = c[1];
                 u32[used + 1] = record.__batchId;
@@ -246,7 +250,7 @@
             };
         });
         webgl.createShader = function (type) {
-            var record = take();
+            var record = take('WebGLShader');
             room(this, 3);
             u32[used] = 94;
             u32[used + 1] = record.__batchId;

@@ -204,6 +204,7 @@ private:
             logWebGLObjectLost();
             return false;
         }
+        if (foreign(webgl)) return false;
         out = static_cast<T*>(webgl);
         return true;
     }
@@ -212,7 +213,14 @@ private:
     bool forDelete(std::uint32_t id, int type, T*& out) {
         BatchObject* object = batch_.batchObject(id);
         out = object ? static_cast<T*>(object->objectOf(type)) : nullptr;
-        return object != nullptr;
+        return object != nullptr && !foreign(out);
+    }
+    // An object another context made is refused with INVALID_OPERATION and the command does
+    // nothing, as the direct call refuses it.
+    bool foreign(const WebGLObject* object) {
+        if (gl_->owns(object)) return false;
+        gl_->refuseForeignObject("a batched call");
+        return true;
     }
     void create(std::uint32_t id, int type, WebGLObject* made) {
         if (BatchObject* object = batch_.batchObject(id)) {
@@ -378,7 +386,7 @@ private:
             }
             case 41: gl.frontFace(w.u(p + 1)); break;
             case 42: gl.generateMipmap(w.u(p + 1)); break;
-            case 43: gl.ensureCurrent(); break;  // hints are not applied
+            case 43: gl.hint(w.u(p + 1), w.u(p + 2)); break;
             case 44: gl.lineWidth(w.f(p + 1)); break;
             case 45: {
                 WebGLProgram* o;
@@ -419,8 +427,11 @@ private:
             case 77: w.floats(p + 3, fv, 16), gl.uniformMatrix4fv(w.i(p + 1), w.lowByte(p + 2), fv, 16); break;
             case 78: {
                 BatchObject* object = batch_.batchObject(w.u(p + 1));
-                if (!object) logBatchObjectLost();
-                else gl.useProgram(static_cast<WebGLProgram*>(object->objectOf(BatchObject::Program)));
+                if (!object) {
+                    logBatchObjectLost();
+                } else if (WebGLObject* program = object->objectOf(BatchObject::Program); !foreign(program)) {
+                    gl.useProgram(static_cast<WebGLProgram*>(program));
+                }
                 break;
             }
             case 79: {

@@ -34,6 +34,17 @@ T* objectArg(Call& c, size_t i, int type) {
     return object ? static_cast<T*>(object->objectOf(type)) : nullptr;
 }
 
+// The WebGL object of a batch-object argument for a query on `gl`: false (INVALID_OPERATION
+// recorded, as the direct query records it) when another context made it.
+template <class T>
+bool queryArg(WebGLRenderingContextBase& gl, Call& c, size_t i, int type, T*& out) {
+    out = objectArg<T>(c, i, type);
+    if (!out || gl.owns(out)) return true;
+    gl.refuseForeignObject();
+    out = nullptr;
+    return false;
+}
+
 // The selected target's WebGL context, unless it was lost (its queries then answer undefined).
 WebGLRenderingContextBase* currentWebGL(GLBatch& batch) {
     BatchTarget* target = batch.currentTarget();
@@ -101,43 +112,55 @@ JSValueRef bindBuffer(GLBatch& batch, Call& c) {
 JSValueRef getActiveAttrib(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
     if (!gl) return c.undefined();
-    return makeActiveInfo(c.ctx, gl->getActiveAttrib(objectArg<WebGLProgram>(c, 0, BatchObject::Program), c.toUInt(1)));
+    WebGLProgram* program;
+    if (!queryArg(*gl, c, 0, BatchObject::Program, program)) return c.null();
+    return makeActiveInfo(c.ctx, gl->getActiveAttrib(program, c.toUInt(1)));
 }
 JSValueRef getActiveUniform(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
     if (!gl) return c.undefined();
-    return makeActiveInfo(c.ctx,
-                          gl->getActiveUniform(objectArg<WebGLProgram>(c, 0, BatchObject::Program), c.toUInt(1)));
+    WebGLProgram* program;
+    if (!queryArg(*gl, c, 0, BatchObject::Program, program)) return c.null();
+    return makeActiveInfo(c.ctx, gl->getActiveUniform(program, c.toUInt(1)));
 }
 JSValueRef getAttribLocation(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
     if (!gl) return c.undefined();
+    WebGLProgram* program;
+    if (!queryArg(*gl, c, 0, BatchObject::Program, program)) return c.number(-1);
     std::string name = c.toString(1);
-    return c.number(gl->getAttribLocation(objectArg<WebGLProgram>(c, 0, BatchObject::Program), name.c_str()));
+    return c.number(gl->getAttribLocation(program, name.c_str()));
 }
 JSValueRef getUniformLocation(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
     if (!gl) return c.undefined();
+    WebGLProgram* program;
+    if (!queryArg(*gl, c, 0, BatchObject::Program, program)) return c.null();
     std::string name = c.toString(1);
     // A name the program has no uniform of answers null, as the direct call does.
-    const GLint location = gl->getUniformLocation(objectArg<WebGLProgram>(c, 0, BatchObject::Program), name.c_str());
+    const GLint location = gl->getUniformLocation(program, name.c_str());
     return location < 0 ? c.null() : c.number(location);
 }
 JSValueRef getProgramInfoLog(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
     if (!gl) return c.undefined();
-    return c.string(gl->getProgramInfoLog(objectArg<WebGLProgram>(c, 0, BatchObject::Program)));
+    WebGLProgram* program;
+    if (!queryArg(*gl, c, 0, BatchObject::Program, program)) return c.null();
+    return c.string(gl->getProgramInfoLog(program));
 }
 JSValueRef getShaderInfoLog(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
     if (!gl) return c.undefined();
-    return c.string(gl->getShaderInfoLog(objectArg<WebGLShader>(c, 0, BatchObject::Shader)));
+    WebGLShader* shader;
+    if (!queryArg(*gl, c, 0, BatchObject::Shader, shader)) return c.null();
+    return c.string(gl->getShaderInfoLog(shader));
 }
 JSValueRef getProgramParameter(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
     if (!gl) return c.undefined();
     // Answered as the direct call answers: booleans for the status names, null for a refusal.
-    WebGLProgram* program = objectArg<WebGLProgram>(c, 0, BatchObject::Program);
+    WebGLProgram* program;
+    if (!queryArg(*gl, c, 0, BatchObject::Program, program)) return c.null();
     const GLenum pname = c.toUInt(1);
     const unsigned refusals = gl->refusalCount();
     GLint value = gl->getProgramParameter(program, pname);
@@ -148,15 +171,18 @@ JSValueRef getProgramParameter(GLBatch& batch, Call& c) {
 JSValueRef getShaderParameter(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
     if (!gl) return c.undefined();
+    WebGLShader* shader;
+    if (!queryArg(*gl, c, 0, BatchObject::Shader, shader)) return c.null();
     const GLenum pname = c.toUInt(1);
     const unsigned refusals = gl->refusalCount();
-    const GLint value = gl->getShaderParameter(objectArg<WebGLShader>(c, 0, BatchObject::Shader), pname);
+    const GLint value = gl->getShaderParameter(shader, pname);
     if (gl->refusalCount() != refusals) return c.null();
     return makeParameterValue(c.ctx, pname, value);
 }
 JSValueRef shaderSource(GLBatch& batch, Call& c) {
-    if (WebGLRenderingContextBase* gl = currentWebGL(batch))
-        gl->shaderSource(objectArg<WebGLShader>(c, 0, BatchObject::Shader), c.toString(1));
+    WebGLRenderingContextBase* gl = currentWebGL(batch);
+    WebGLShader* shader;
+    if (gl && queryArg(*gl, c, 0, BatchObject::Shader, shader)) gl->shaderSource(shader, c.toString(1));
     return c.undefined();
 }
 
@@ -164,7 +190,9 @@ JSValueRef shaderSource(GLBatch& batch, Call& c) {
     JSValueRef name(GLBatch& batch, Call& c) {                                                  \
         WebGLRenderingContextBase* gl = currentWebGL(batch);                                    \
         if (!gl) return c.undefined();                                                          \
-        return c.boolean(gl->name(objectArg<Kind>(c, 0, BatchObject::type)));                   \
+        /* An object of another context is no object of this one: false, without an error. */  \
+        Kind* object = objectArg<Kind>(c, 0, BatchObject::type);                                \
+        return c.boolean(gl->owns(object) && gl->name(object));                                 \
     }
 NIMBO_IS(isBuffer, WebGLBuffer, Buffer)
 NIMBO_IS(isFramebuffer, WebGLFramebuffer, Framebuffer)
@@ -184,8 +212,8 @@ JSValueRef batchObjectOf(GLBatch& batch, Call& c) {
 
 JSValueRef getShaderSource(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
-    WebGLShader* shader = objectArg<WebGLShader>(c, 0, BatchObject::Shader);
-    if (!gl || !shader) return c.null();
+    WebGLShader* shader;
+    if (!gl || !queryArg(*gl, c, 0, BatchObject::Shader, shader) || !shader) return c.null();
     return c.string(gl->getShaderSource(shader));
 }
 JSValueRef answerUndefined(GLBatch&, Call& c) { return c.undefined(); }

@@ -42,9 +42,10 @@ enum class Arg { Ok, Threw, Foreign };
 
 // The native of class T behind argument i. A value of another kind throws a TypeError, as
 // does null or undefined where WebGL 1 takes no null; an object of another context is
-// refused with INVALID_OPERATION. Either way the call stops.
+// refused with INVALID_OPERATION (unless `refuseForeign` is false: the is-queries answer
+// false for it without an error). Either way the call stops.
 template <class T>
-Arg objectArg(Ctx& gl, Call& c, size_t i, bool nullable, T*& out) {
+Arg objectArg(Ctx& gl, Call& c, size_t i, bool nullable, T*& out, bool refuseForeign = true) {
     out = nullptr;
     JSValueRef value = c.arg(i);
     if (!value || JSValueIsUndefined(c.ctx, value) || JSValueIsNull(c.ctx, value)) {
@@ -59,7 +60,7 @@ Arg objectArg(Ctx& gl, Call& c, size_t i, bool nullable, T*& out) {
     }
     if constexpr (std::is_base_of_v<WebGLObject, T>) {
         if (!gl.owns(out)) {
-            gl.refuseForeignObject();
+            if (refuseForeign) gl.refuseForeignObject();
             out = nullptr;
             return Arg::Foreign;
         }
@@ -356,8 +357,10 @@ NIMBO_O1(deleteTexture, WebGLTexture, true)
 
 #define NIMBO_IS(name, Kind)                                                     \
     JSValueRef name(Ctx& gl, Call& c) {                                          \
-        NIMBO_ARG_OR(Kind, object, 0, true, c.boolean(false))                    \
-        return c.boolean(gl.name(object));                                       \
+        Kind* object = nullptr;                                                  \
+        const Arg arg = objectArg<Kind>(gl, c, 0, true, object, false);          \
+        if (arg == Arg::Threw) return c.undefined();                             \
+        return c.boolean(arg == Arg::Ok && gl.name(object));                     \
     }
 NIMBO_IS(isBuffer, WebGLBuffer)
 NIMBO_IS(isFramebuffer, WebGLFramebuffer)
@@ -757,18 +760,13 @@ JSValueRef getShaderSource(Ctx& gl, Call& c) {
     return c.string(gl.getShaderSource(shader));
 }
 
-// An entry past the program's list answers null.
-JSValueRef activeInfo(Call& c, const GLActiveInfo& info) {
-    if (info.name.empty()) return c.null();
-    return makeActiveInfo(c.ctx, info);
-}
 JSValueRef getActiveAttrib(Ctx& gl, Call& c) {
     NIMBO_ARG_OR(WebGLProgram, program, 0, false, c.null())
-    return activeInfo(c, gl.getActiveAttrib(program, c.toInt(1)));
+    return makeActiveInfo(c.ctx, gl.getActiveAttrib(program, c.toInt(1)));
 }
 JSValueRef getActiveUniform(Ctx& gl, Call& c) {
     NIMBO_ARG_OR(WebGLProgram, program, 0, false, c.null())
-    return activeInfo(c, gl.getActiveUniform(program, c.toInt(1)));
+    return makeActiveInfo(c.ctx, gl.getActiveUniform(program, c.toInt(1)));
 }
 JSValueRef getShaderPrecisionFormat(Ctx& gl, Call& c) {
     return makeShaderPrecisionFormat(c.ctx, gl.getShaderPrecisionFormat(c.toInt(0), c.toInt(1)));

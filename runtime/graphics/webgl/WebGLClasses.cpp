@@ -127,6 +127,7 @@ void WebGLExtension::createScriptObject(JSContextRef ctx) {
 }
 
 JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info) {
+    if (info.name.empty()) return JSValueMakeNull(ctx);
     JSObjectRef result = makeValueObject(ctx, activeInfoClass());
     ScriptValue::setProperty(ctx, result, internedName(kNameName), ScriptValue::makeString(ctx, info.name));
     ScriptValue::setProperty(ctx, result, internedName(kNameSize), ScriptValue::makeNumber(ctx, info.size));

@@ -18,7 +18,8 @@ void registerWebGLClasses(JSContextRef ctx, JSObjectRef target);
 // Installs `create` on the constructor of WebGLRenderingContext (WebGLBinding.cpp).
 void installWebGLContextCreate(JSContextRef ctx, JSObjectRef constructor);
 
-// A new WebGLActiveInfo {name, size, type} of getActiveAttrib and getActiveUniform.
+// A new WebGLActiveInfo {name, size, type} of getActiveAttrib and getActiveUniform; null for
+// an entry past the program's list (no name).
 JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info);
 // A new WebGLShaderPrecisionFormat {rangeMin, rangeMax, precision}.
 JSValueRef makeShaderPrecisionFormat(JSContextRef ctx, const WebGLShaderPrecisionFormat& format);

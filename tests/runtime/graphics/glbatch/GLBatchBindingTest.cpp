@@ -91,13 +91,14 @@ TEST_F(GLBatchBindingTest, QueriesTakeBatchObjectsOfTheirType) {
     EXPECT_EQ(evalString("[b.getAttribLocation(prog, 'pos'), b.getUniformLocation(prog, 'tint'),"
                          " b.getAttribLocation(sh, 'pos'), b.getShaderParameter(sh, 35713),"
                          " b.getProgramParameter(prog, 35714), b.getProgramInfoLog(prog) === '',"
-                         " typeof b.getActiveAttrib(prog, 0).name].join()"),
-              "3,5,-1,true,false,true,string");
+                         " b.getActiveAttrib(prog, 0)].join()"),
+              "3,5,-1,true,false,true,");
     const nimbo::GLCall* location = gl->last("glGetAttribLocation");
     ASSERT_NE(location, nullptr);
     EXPECT_EQ(location->arg(0), 1);  // the program's GL name
     // As the direct calls answer: the status names as booleans (a program never linked is
-    // not linked, whatever the GL says), no such uniform as null.
+    // not linked, whatever the GL says), no such uniform as null, and no such attribute
+    // (the recording GL has none) as null above.
     gl->setReturn("glGetUniformLocation", -1);
     EXPECT_EQ(evalString("[b.getProgramParameter(prog, 35714) === false, b.getUniformLocation(prog, 'none') === null,"
                          " b.getShaderParameter(sh, 35713) === true].join()"),
