@@ -73,6 +73,25 @@ TEST_F(GamePagesTest, LocalStorageKeepsKeysAndTextAcrossRuns) {
     }
 }
 
+// A save of 100,000 keys: the page reloaded after it stored them (and as many in
+// sessionStorage) lists every session key, and the next run of the app every local one. (The
+// list is made of 100,000 new strings at once: a collection while it is made must find them.)
+TEST_F(GamePagesTest, AHundredThousandStorageKeysAreListedAfterAReloadAndARestart) {
+    keepFrames = false;
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    const std::string page = server.baseUrl() + "/probes/many-keys.html";
+    RunResult first = runPageUntil(page, "many keys after the reload");
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("JS:INFO:many keys first run 100001\n"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("JS:INFO:many keys after the reload: session 100001 all true\n"), std::string::npos)
+        << first.output;
+    RunResult next = runPageUntil(page, "many keys next run");
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_NE(next.output.find("JS:INFO:many keys next run: local 100001 all true\n"), std::string::npos)
+        << next.output;
+}
+
 // The order of a page's callbacks and microtasks, probe by probe, as a browser gives it:
 // promise reactions and await continuations share one queue that runs after each timer,
 // each animation-frame callback and each listener of an event the runtime delivers.
