@@ -10,6 +10,7 @@
 
 #include "support/ScriptedServer.h"
 #include "tests/runtime/core/webgame-net/GamePageRunner.h"
+#include "tests/runtime/services/files/resources/ZipFixture.h"
 
 namespace {
 
@@ -651,6 +652,26 @@ TEST_F(GamePagesTest, WhatAPageSendsArrivesWhole) {
         << run.output;
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(arrived, "[name=\xE5\xBC\xA0\xE4\xB8\x89&score=100&tag=\xEF\xBF\xBD] length 29 cookie [] x-case [a, b]");
+}
+
+// A page whose entry URL carries a query (a channel, a version, a token), with no server
+// behind it: the page, its picture and its zip package come from the preload folder, and a
+// script and a text from the package, each found by its path relative to the page.
+TEST_F(GamePagesTest, AnEntryWithAQueryLoadsItsLocalCopiesOffline) {
+    keepFrames = false;
+    const std::string preload = home + "/home/Documents/game";
+    std::filesystem::create_directories(preload + "/img");
+    std::filesystem::copy_file(NIMBO_FIXTURES_DIR "/webgame/query-entry/index.html", preload + "/index.html");
+    std::filesystem::copy_file(NIMBO_FIXTURES_DIR "/webgl-conformance/resources/zero-alpha.png", preload + "/img/a.png");
+    ASSERT_TRUE(testsupport::writeZip(preload + "/game.zip",
+                                      {{"js/boot.js", "window.bootLevel = 3;"}, {"data/level.json", "{\"level\":3}"}}));
+    // Nothing listens on port 1: a request that goes out fails.
+    RunResult run = runPageUntil("http://127.0.0.1:1/g/index.html?step=pre&channel=a/b#top", "query entry:",
+                                 "--option preloadPath=" + preload);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("JS:INFO:query entry: archive ok, image 3x3, script level 3, text 200 {\"level\":3}\n"),
+              std::string::npos)
+        << run.output;
 }
 
 }  // namespace
