@@ -439,8 +439,9 @@ TEST_F(GamePagesTest, TimersKeepTheirTime) {
 // request's callback) never fires before its delay has passed since it was made, and
 // intervals of 10 and 5 ms keep their pace between the frames: none of their beats early,
 // and more beats than frames (at sixty frames a second about 1.7 and 3.3 times as many; a
-// loaded machine's slower frames give more beats a frame, not fewer); no link of a chain of
-// zero-delay timeouts runs before its 4 ms.
+// loaded machine's slower frames leave more beats between them, not fewer); no link of a
+// chain of zero-delay timeouts runs before its 4 ms; after a stall of a second an interval
+// goes on at its pace, without a burst of the beats it missed.
 TEST_F(GamePagesTest, TimersOnTheRealClockNeverFireEarlyAndKeepThePaceOfShortIntervals) {
     keepFrames = false;
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
@@ -479,6 +480,8 @@ TEST_F(GamePagesTest, TimersOnTheRealClockNeverFireEarlyAndKeepThePaceOfShortInt
     const size_t at = run.output.find("zero-delay chain: 100 links, ");
     ASSERT_NE(at, std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" frames, none early", at), std::string::npos) << run.output;
+    // After a stall an interval goes on at its pace: no burst of the beats it missed.
+    EXPECT_NE(run.output.find("stall: at its pace after it"), std::string::npos) << run.output;
 }
 
 // The game's 2D canvas after thirty frames that drew nothing reads back what the screen
