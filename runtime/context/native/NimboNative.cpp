@@ -331,10 +331,9 @@ JSValueRef storageString(Call& c, const std::string& text) {
     return value;
 }
 JSValueRef storageKeys(Call& c, const std::vector<std::string>& keys) {
-    std::vector<JSValueRef> values;
-    values.reserve(keys.size());
-    for (const std::string& key : keys) values.push_back(storageString(c, key));
-    return ScriptValue::makeArray(c.ctx, values.size(), values.data());
+    ScriptArrayBuilder array(c.ctx);
+    for (const std::string& key : keys) array.push(storageString(c, key));
+    return array.array();
 }
 
 // Both stores answer false when the write was refused (the store's quota).

@@ -3,14 +3,11 @@
 #include <JavaScriptCore/JavaScript.h>
 #include <gumbo.h>
 
-#include <cstdio>
-
-#include "runtime/context/NativeContext.h"
 #include "runtime/context/page/DomDocument.h"
 #include "runtime/context/page/DomNode.h"
 #include "runtime/context/page/DomParser.h"
 #include "runtime/core/page/CanvasLayout.h"
-#include "runtime/core/script/ScriptEngine.h"
+#include "runtime/core/script/ScriptValue.h"
 
 namespace nimbo {
 
@@ -133,16 +130,16 @@ JSValueRef getBoundingClientRect(Node& self, ScriptCall& call) {
 }
 
 JSValueRef attributes(Node& self, ScriptCall& call) {
-    std::vector<JSValueRef> items;
+    ScriptArrayBuilder items(call.ctx);
     if (flushed(self) && self.node->isElement()) {
         for (const auto& [name, value] : self.node->attributes) {
             JSObjectRef item = ScriptValue::makeObject(call.ctx);
+            items.push(item);
             ScriptValue::setProperty(call.ctx, item, "nodeName", ScriptValue::makeString(call.ctx, name));
             ScriptValue::setProperty(call.ctx, item, "nodeValue", ScriptValue::makeString(call.ctx, value));
-            items.push_back(item);
         }
     }
-    return ScriptValue::makeArray(call.ctx, items.size(), items.data());
+    return items.array();
 }
 
 ScriptClass& textClass() {
@@ -216,22 +213,12 @@ void Node::createScriptObject(JSContextRef ctx) {
 DomDocument* Node::document() const { return node && owner ? owner->document() : nullptr; }
 
 JSValueRef makeNodeArray(JSContextRef ctx, DomDocument* document, const std::vector<DomNode*>& nodes) {
-    std::vector<JSValueRef> values;
-    values.reserve(nodes.size());
+    ScriptArrayBuilder array(ctx);
     for (DomNode* node : nodes) {
         Node* backing = document ? document->wrap(node) : nullptr;
-        if (JSObjectRef object = ScriptObject::toScript(ctx, backing)) values.push_back(object);
+        if (JSObjectRef object = ScriptObject::toScript(ctx, backing)) array.push(object);
     }
-    JSValueRef exception = nullptr;
-    JSObjectRef array = JSObjectMakeArray(ctx, values.size(), values.data(), &exception);
-    if (!array || exception) {
-        std::printf("Failed to make array.\n");
-        std::fflush(stdout);
-        NativeContext* runtime = NativeContext::current();
-        if (exception && runtime && runtime->scriptEngine) runtime->scriptEngine->reportException(exception);
-        return JSValueMakeUndefined(ctx);
-    }
-    return array;
+    return array.array() ? static_cast<JSValueRef>(array.array()) : JSValueMakeUndefined(ctx);
 }
 
 void registerDomClasses(JSContextRef ctx, JSObjectRef target) {

@@ -33,6 +33,8 @@ public:
     std::string toString() const;
     // Cuts the path after its last '/'; a path without '/' goes away.
     void removeLastPathComponent();
+    // Drops the query and the fragment.
+    void removeQueryAndFragment() { query_ = fragment_ = kNone; }
 
 private:
     static constexpr size_t kNone = static_cast<size_t>(-1);

@@ -264,16 +264,13 @@ JSValueRef NativeValue::toScript(JSContextRef ctx, const NativeValue& value) {
         case Raw:
             return value.payload.raw ? value.payload.raw : ScriptValue::undefined(ctx);
         case ObjectArray: {
-            JSValueRef local[8] = {};
-            JSValueRef* elements = value.length <= 8 ? local : new JSValueRef[value.length];
+            ScriptArrayBuilder array(ctx);
             for (uint32_t i = 0; i < value.length; ++i) {
                 ScriptObject* element = value.payload.objects ? value.payload.objects[i] : nullptr;
                 JSObjectRef object = element ? ScriptObject::toScript(ctx, element) : nullptr;
-                elements[i] = object ? static_cast<JSValueRef>(object) : ScriptValue::null(ctx);
+                array.push(object ? static_cast<JSValueRef>(object) : ScriptValue::null(ctx));
             }
-            JSObjectRef array = ScriptValue::makeArray(ctx, value.length, elements);
-            if (elements != local) delete[] elements;
-            return array ? static_cast<JSValueRef>(array) : ScriptValue::undefined(ctx);
+            return array.array() ? static_cast<JSValueRef>(array.array()) : ScriptValue::undefined(ctx);
         }
         default:
             break;

@@ -207,12 +207,21 @@ NativeValue ScriptObject::callFunction(JSContextRef ctx, JSObjectRef function, J
                                        int argc, const NativeValue* args) {
     JSValueRef local[8] = {};
     size_t count = argc > 0 ? static_cast<size_t>(argc) : 0;
-    JSValueRef* argv = count <= 8 ? local : new JSValueRef[count];
-    for (size_t i = 0; i < count; ++i) argv[i] = NativeValue::toScript(ctx, args[i]);
+    // Arguments past eight wait in native memory, where the collector does not look: each is
+    // protected from the moment it is made (making the next may collect) until the call.
+    const bool onHeap = count > 8;
+    JSValueRef* argv = onHeap ? new JSValueRef[count] : local;
+    for (size_t i = 0; i < count; ++i) {
+        argv[i] = NativeValue::toScript(ctx, args[i]);
+        if (onHeap) JSValueProtect(ctx, argv[i]);
+    }
     JSValueRef exception = nullptr;
     ScriptTasks::Entry entry(ctx);
     JSValueRef result = JSObjectCallAsFunction(ctx, function, thisObject, count, argv, &exception);
-    if (argv != local) delete[] argv;
+    if (onHeap) {
+        for (size_t i = 0; i < count; ++i) JSValueUnprotect(ctx, argv[i]);
+        delete[] argv;
+    }
     if (exception) {
         reportCallException(ctx, exception);
         result = nullptr;

@@ -389,30 +389,28 @@ void ScriptString::release(JSStringRef s) {
     if (s) JSStringRelease(s);
 }
 
+ScriptArrayBuilder::ScriptArrayBuilder(JSContextRef ctx) : ctx_(ctx), array_(ScriptValue::makeArray(ctx, 0, nullptr)) {}
+
+void ScriptArrayBuilder::push(JSValueRef value) {
+    ScriptValue::setPropertyAtIndex(ctx_, array_, length_++, value);
+}
+
 JSObjectRef makeStringArray(JSContextRef ctx, const std::vector<std::string>& strings) {
-    std::vector<JSValueRef> values;
-    values.reserve(strings.size());
-    for (const std::string& s : strings) values.push_back(ScriptValue::makeString(ctx, s));
-    JSValueRef exception = nullptr;
-    JSObjectRef array = JSObjectMakeArray(ctx, values.size(), values.data(), &exception);
-    if (exception) printFailure(ctx, "Failed to make array.", exception);
-    return array;
+    ScriptArrayBuilder array(ctx);
+    for (const std::string& s : strings) array.push(ScriptValue::makeString(ctx, s));
+    return array.array();
 }
 
 JSObjectRef makeObjectNumberArray(JSContextRef ctx, size_t count, ScriptObject* const* objects, const int* numbers) {
-    std::vector<JSValueRef> values;
-    values.reserve(count * 2);
+    ScriptArrayBuilder array(ctx);
     for (size_t i = 0; i < count; ++i) {
         JSObjectRef object = ScriptObject::toScript(ctx, objects[i]);
-        values.push_back(object ? static_cast<JSValueRef>(object) : JSValueMakeNull(ctx));
-        values.push_back(ScriptValue::makeNumber(ctx, numbers[i]));
+        array.push(object ? static_cast<JSValueRef>(object) : JSValueMakeNull(ctx));
+        array.push(ScriptValue::makeNumber(ctx, numbers[i]));
     }
-    JSValueRef exception = nullptr;
-    JSObjectRef array = JSObjectMakeArray(ctx, values.size(), values.data(), &exception);
-    if (exception) printFailure(ctx, "Failed to make array.", exception);
     for (size_t i = 0; i < count; ++i)
         if (objects[i]) objects[i]->releaseRef();
-    return array;
+    return array.array();
 }
 
 }  // namespace nimbo

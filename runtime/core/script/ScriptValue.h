@@ -57,7 +57,9 @@ struct ScriptValue {
     static JSValueRef makeString(JSContextRef ctx, const char* bytes, size_t length);
     static JSValueRef makeString(JSContextRef ctx, const std::string& s) { return makeString(ctx, s.data(), s.size()); }
     static JSObjectRef makeObject(JSContextRef ctx);
-    // A JS array of the values; an exception is printed.
+    // A JS array of the values; an exception is printed. The values must be ones the
+    // collector sees until the call (on the stack, or protected): values gathered in native
+    // memory as they were made go through ScriptArrayBuilder instead.
     static JSObjectRef makeArray(JSContextRef ctx, size_t count, const JSValueRef* values);
 
     static bool toBool(JSContextRef ctx, JSValueRef v);
@@ -107,6 +109,27 @@ struct ScriptString {
     // (to a socket, a request, a file): no character is silently lost.
     static std::string toStdString(JSStringRef s);
     static void release(JSStringRef s);
+};
+
+// A JS array built one element at a time: each value goes into the array as soon as it is
+// made, so the elements made before stay reachable while the next one is made. (A value kept
+// only in native memory, a std::vector's say, is not seen by the collector: the allocation of
+// a later element may run a collection that frees it.) The builder lives on the stack, where
+// the collector finds its array.
+class ScriptArrayBuilder {
+public:
+    explicit ScriptArrayBuilder(JSContextRef ctx);
+    ScriptArrayBuilder(const ScriptArrayBuilder&) = delete;
+    ScriptArrayBuilder& operator=(const ScriptArrayBuilder&) = delete;
+    // Appends the value (undefined for none).
+    void push(JSValueRef value);
+    JSObjectRef array() const { return array_; }
+    unsigned length() const { return length_; }
+
+private:
+    JSContextRef ctx_;
+    JSObjectRef array_;
+    unsigned length_ = 0;
 };
 
 // A JS array of JS strings.

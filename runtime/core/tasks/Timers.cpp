@@ -1,7 +1,6 @@
 #include "runtime/core/tasks/Timers.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "runtime/core/script/NativeValue.h"
@@ -43,9 +42,11 @@ void Timers::releaseCallback(Timer& timer) {
 }
 
 Timers::Timer* Timers::find(std::vector<Timer>& list, uint32_t id) {
-    for (Timer& timer : list)
-        if (timer.id == id) return &timer;
-    return nullptr;
+    // Both lists are in id order.
+    auto it = std::lower_bound(list.begin(), list.end(), id, [](const Timer& timer, uint32_t wanted) {
+        return timer.id < wanted;
+    });
+    return it != list.end() && it->id == id ? &*it : nullptr;
 }
 
 bool Timers::removeTimer(uint32_t id) {
@@ -65,17 +66,17 @@ bool Timers::dueInTick(const Timer& timer) const {
     return !timer.done && (timer.immediate || timer.due <= tickTime_ + slack);
 }
 
-double Timers::nextBeat(Timer& timer, double tickTime) {
+double Timers::nextBeat(Timer& timer, double callTime) {
     // Each beat is one nesting level deeper, as the web counts an interval's beats.
     timer.nesting = std::min(timer.nesting + 1, kNestingLimit + 2);
     timer.immediate = false;
     const int period = clampedDelay(timer.interval, timer.nesting);
-    // The beat after the one that fired, so that a late tick does not slow the pace; after
-    // a stall, the beats older than the catch-up window are skipped.
-    double next = timer.due + period;
-    const double oldest = tickTime - kCatchUpMs;
-    if (period > 0 && next < oldest) next += std::ceil((oldest - next) / period) * period;
-    return next;
+    // The beat after the one that fired, so that a tick a little late does not slow the
+    // pace; when that beat has passed already (a stall: a long load, a collection, a return
+    // from the background, or a callback slower than its period), the next one is a period
+    // from now, as on the web, rather than a burst of the beats missed.
+    const double next = timer.due + period;
+    return next > callTime ? next : callTime + period;
 }
 
 void Timers::insertDue(std::vector<size_t>& due, size_t from, size_t index) {
@@ -135,14 +136,8 @@ void Timers::tick(float seconds) {
         if (timer.done) {
             finished = true;
         } else if (timer.repeat) {
-            timer.due = nextBeat(timer, tickTime_);
-            // A beat that fell due before the tick began runs in it too, unless it would take
-            // the tick past its budget (a beat costing what this one cost): then it is the
-            // first of the next tick, and a frame comes between, as the web's event loop
-            // renders between two expensive beats.
-            const double end = now();
-            if (dueInTick(timer) && end - tickTime_ + (end - callStart) <= kCatchUpBudgetMs)
-                insertDue(due, position + 1, i);
+            // Its next beat is for a later tick: a timer runs at most once a tick.
+            timer.due = nextBeat(timer, callStart);
         } else {
             timer.done = true;
             releaseCallback(timer);

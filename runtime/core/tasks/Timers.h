@@ -3,24 +3,23 @@
 // and setInterval. They fire in ticks: the frame loop's, and those the host runs between
 // frames at the time the next timer falls due (nextDue). A tick calls the timers that fell
 // due by the time it began, in the order they fell due (timers due at the same time in id
-// order, an interval's next beat after those due with it), so a timer fires in the first
-// tick at or after its time, never before it.
+// order), so a timer fires in the first tick at or after its time, never before it.
 //
 // Time is the page's clock (performance.now(), in milliseconds): a timer counts from the
 // moment it is made, wherever that is (script load, an animation frame, a timer's or a
 // request's callback, however long it worked before). Without a clock (tests that step
 // frames by hand) the time is the sum of the frame times given to the ticks.
 //
-// A repeating timer runs every beat that fell due since the last tick, in due order with
-// the other timers, so an interval shorter than a frame keeps its pace; after a stall only
-// the beats of the last kCatchUpMs are run and the older ones are skipped. A tick runs a
-// timer's further beats only while one more (costing what the last did) fits in
-// kCatchUpBudgetMs (those left wait for the next tick), so an interval whose callback costs more than its period gives the frames
-// their turn as a browser's event loop does, rather than holding every frame. A zero-delay
-// timer made by a callback of the tick runs in that tick, after the timers already due; as
-// on the web, a timer made by a callback nested more than five timers deep (and an
-// interval's beats after its fifth) waits at least 4 ms, counted from the moment it was
-// made, so an endless chain gives the tick back. Main thread only.
+// A timer runs at most once a tick. A repeating timer's next beat is a period after the one
+// that fired, so that an interval keeps its pace where the ticks come a little late (an
+// interval shorter than a frame keeps it through the ticks the host runs between frames);
+// when that beat has passed already (after a stall, or a callback that costs more than its
+// period), the next is a period from the moment the timer fired, as on the web: the beats
+// missed are not run in a burst. A zero-delay timer made by a callback of the tick runs in
+// that tick, after the timers already due; as on the web, a timer made by a callback nested
+// more than five timers deep (and an interval's beats after its fifth) waits at least 4 ms,
+// counted from the moment it was made, so an endless chain gives the tick back. Main thread
+// only.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,11 +34,6 @@ class Timers {
 public:
     // The page's clock: milliseconds.
     using Clock = std::function<double()>;
-    // How far back a repeating timer catches up after a stall, in milliseconds.
-    static constexpr double kCatchUpMs = 250;
-    // How long a tick may run before it leaves the further beats of repeating timers to the
-    // next tick: about a frame, in milliseconds.
-    static constexpr double kCatchUpBudgetMs = 16;
 
     // Timers whose time is the sum of the ticks' frame times.
     Timers() = default;
@@ -54,7 +48,8 @@ public:
     // A new timer with the next id (the first is 1; ids are never reused), due `delay`
     // milliseconds from now. It keeps a protecting reference of the callback.
     uint32_t addTimer(bool repeat, int delay, CoreFunction* callback);
-    // Marks the timer done and releases its callback; false when no timer has the id.
+    // Marks the timer done and releases its callback; false when no timer has the id. Finds
+    // the timer in logarithmic time, however many there are.
     bool removeTimer(uint32_t id);
     // Calls the timers due by now (without a clock, the time first advances by the frame
     // time), as described above.
@@ -84,8 +79,8 @@ private:
     bool dueInTick(const Timer& timer) const;
     static void releaseCallback(Timer& timer);
     static Timer* find(std::vector<Timer>& list, uint32_t id);
-    // The next beat of a repeating timer that just fired, for a tick at `tickTime`.
-    static double nextBeat(Timer& timer, double tickTime);
+    // The next beat of a repeating timer that just fired at `callTime`.
+    static double nextBeat(Timer& timer, double callTime);
     // Puts active_[index] into the tick's due list (`due`) in due order, after `from`.
     void insertDue(std::vector<size_t>& due, size_t from, size_t index);
     // Moves the timers added since the last look to the active ones; those due in this

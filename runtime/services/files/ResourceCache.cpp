@@ -23,8 +23,11 @@ void ResourceCache::setPreloadPath(const char* path) {
 
 void ResourceCache::setBaseUrl(const char* entryUrl) {
     if (!entryUrl) return;
+    // The entry's folder: its query and fragment (a channel, a version, a token) name no
+    // folder, and local copies are found by their paths below it.
     Url url(entryUrl);
     url.removeLastPathComponent();
+    url.removeQueryAndFragment();
     baseUrl_ = url.toString();
     std::string full = toCacheName(Url(baseUrl_)).full;
     size_t slash = full.rfind('/');

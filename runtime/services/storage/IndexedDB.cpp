@@ -34,6 +34,8 @@ struct IndexedDBFile {
     IndexedDBDatabase* writer = nullptr;
     // The statements of the requests, prepared once (finalized before the handle closes).
     SqlStatementCache statements;
+    // The file has (or had, in a transaction since rolled back) kRecordsAsideTable.
+    bool recordsAside = false;
 };
 
 namespace {
@@ -163,10 +165,37 @@ void writeClone(rapidjson::Writer<rapidjson::StringBuffer>& writer, std::string_
     writer.EndObject();
 }
 
+// A column's blob: a structured value, a NaN, or bytes taken as text.
+void writeBlob(rapidjson::Writer<rapidjson::StringBuffer>& writer, std::string_view blob, std::string& bytes) {
+    if (blob.substr(0, kClonePrefix.size()) == kClonePrefix) {
+        writeClone(writer, blob.substr(kClonePrefix.size()), bytes);
+    } else if (blob.substr(0, kOldClonePrefix.size()) == kOldClonePrefix) {
+        // The encoded text goes as a JSON string: whatever the file holds, the row stays
+        // JSON.
+        blob.remove_prefix(kOldClonePrefix.size());
+        writer.StartObject();
+        writer.Key("clone");
+        writer.String(blob.data(), static_cast<rapidjson::SizeType>(blob.size()));
+        writer.EndObject();
+    } else if (blob.size() == sizeof(double)) {
+        double d;
+        std::memcpy(&d, blob.data(), sizeof d);
+        writeNumber(writer, d);
+    } else {
+        writer.String(blob.data(), static_cast<rapidjson::SizeType>(blob.size()));
+    }
+}
+
+std::string_view columnBlob(sqlite3_stmt* stmt, int column) {
+    const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+    return std::string_view(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
 // The current row as a JSON object, columns in result order, the byte blocks of its
 // structured values appended to `bytes`. A NULL column is a property the record did not
-// have, and is left out.
-std::string rowJson(const SqlStatement& stmt, std::string& bytes) {
+// have, and is left out. The record kept aside for the row (`aside`: a statement stepped
+// to it) comes last, as the row's kRecordColumn.
+std::string rowJson(const SqlStatement& stmt, std::string& bytes, sqlite3_stmt* aside = nullptr) {
     rapidjson::StringBuffer out;
     rapidjson::Writer<rapidjson::StringBuffer> writer(out);
     writer.StartObject();
@@ -180,35 +209,17 @@ std::string rowJson(const SqlStatement& stmt, std::string& bytes) {
             case SQLITE_FLOAT:
                 writeNumber(writer, sqlite3_column_double(stmt.handle(), i));
                 break;
-            case SQLITE_BLOB: {
-                const char* data = static_cast<const char*>(sqlite3_column_blob(stmt.handle(), i));
-                std::string_view blob(data ? data : "",
-                                      static_cast<size_t>(sqlite3_column_bytes(stmt.handle(), i)));
-                if (blob.substr(0, kClonePrefix.size()) == kClonePrefix) {
-                    writeClone(writer, blob.substr(kClonePrefix.size()), bytes);
-                } else if (blob.substr(0, kOldClonePrefix.size()) == kOldClonePrefix) {
-                    // The encoded text goes as a JSON string: whatever the file holds, the
-                    // row stays JSON.
-                    blob.remove_prefix(kOldClonePrefix.size());
-                    writer.StartObject();
-                    writer.Key("clone");
-                    writer.String(blob.data(), static_cast<rapidjson::SizeType>(blob.size()));
-                    writer.EndObject();
-                } else if (blob.size() == sizeof(double)) {
-                    double d;
-                    std::memcpy(&d, blob.data(), sizeof d);
-                    writeNumber(writer, d);
-                } else {
-                    writer.String(blob.data(), static_cast<rapidjson::SizeType>(blob.size()));
-                }
-                break;
-            }
+            case SQLITE_BLOB: writeBlob(writer, columnBlob(stmt.handle(), i), bytes); break;
             default: {
                 std::string text = stmt.columnText(i);
                 writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
                 break;
             }
         }
+    }
+    if (aside && sqlite3_column_type(aside, 0) == SQLITE_BLOB) {
+        writer.Key(IndexedDBDatabase::kRecordColumn);
+        writeBlob(writer, columnBlob(aside, 0), bytes);
     }
     writer.EndObject();
     return std::string(out.GetString(), out.GetSize());
@@ -315,10 +326,17 @@ IndexedDBFile* fileAt(const std::string& path) {
     return nullptr;
 }
 
+bool hasTable(sqlite3* handle, const char* name) {
+    SqlStatement stmt(handle, selectSql("1", "sqlite_master", "type = 'table' AND name = ?1"));
+    stmt.bindText(1, name);
+    return stmt.step() == SQLITE_ROW;
+}
+
 IndexedDBFile* addFile(sqlite3* handle, std::string path) {
     auto file = std::make_unique<IndexedDBFile>();
     file->handle = handle;
     file->path = std::move(path);
+    file->recordsAside = hasTable(handle, IndexedDBDatabase::kRecordsAsideTable);
     files().push_back(std::move(file));
     return files().back().get();
 }
@@ -360,6 +378,19 @@ int addColumns(sqlite3* handle, const std::string& table, const std::vector<std:
         if (rc != SQLITE_OK) return rc;
     }
     return SQLITE_OK;
+}
+
+// Runs the statements of one request as one: when one fails, what those before it wrote is
+// undone. The result code of the one that failed.
+template <typename Statements>
+int runAsOne(sqlite3* handle, Statements statements) {
+    int rc = execCode(handle, "SAVEPOINT \"\x01request\"");
+    if (rc != SQLITE_OK) return rc;
+    rc = statements();
+    // Fails harmlessly where SQLite rolled the whole transaction back itself.
+    if (rc != SQLITE_OK) exec(handle, "ROLLBACK TO \"\x01request\"");
+    exec(handle, "RELEASE \"\x01request\"");
+    return rc;
 }
 
 // Versions are whole numbers from 1 to 2^53 - 1, kept in the file's two 32-bit header
@@ -701,7 +732,7 @@ std::string IndexedDBDatabase::tableOf(const std::string& store) {
         if (named.step() == SQLITE_ROW) return named.columnText(0);
     }
     if (store.empty() || store.find('\0') != std::string::npos || isSqliteName(store) || store == kStoreInfoTable ||
-        store == kIndexInfoTable)
+        store == kIndexInfoTable || store == kRecordsAsideTable)
         return std::string();
     // Only a table of exactly the store's name is its own (SQLite would find one of
     // another letter case).
@@ -758,6 +789,7 @@ void IndexedDBDatabase::deleteObjectStore(const std::string& store) {
     if (!beginWrite(failed)) return;
     std::string table = tableOf(store);
     if (table.empty() || !exec(handle_, "DROP TABLE " + quoteSqlIdentifier(table))) return;
+    clearRecordsAside(table);
     // Both fail harmlessly where nothing was kept.
     SqlStatement forget(handle_,
                         "DELETE FROM " + quoteSqlIdentifier(kStoreInfoTable) + " WHERE \"name\" = ?1");
@@ -787,9 +819,10 @@ std::vector<std::string> IndexedDBDatabase::objectStoreNames() {
     }
     SqlStatement stmt(handle_, selectSql("name", "sqlite_master",
                                          "type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-                                         "ESCAPE '\\' AND name <> ?1 AND name <> ?2"));
+                                         "ESCAPE '\\' AND name <> ?1 AND name <> ?2 AND name <> ?3"));
     stmt.bindText(1, kStoreInfoTable);
     stmt.bindText(2, kIndexInfoTable);
+    stmt.bindText(3, kRecordsAsideTable);
     while (stmt.step() == SQLITE_ROW) {
         std::string name = stmt.columnText(0);
         if (!named.count(name)) names.push_back(std::move(name));
@@ -995,6 +1028,7 @@ bool IndexedDBDatabase::deleteIndex(const std::string& store, const std::string&
 bool IndexedDBDatabase::unindexedRecords(const std::string& store, const std::string& column) {
     std::string table = tableOf(store);
     if (table.empty()) return false;
+    if (hasRecordsAside(table)) return true;
     std::string condition;
     if (!isLayerColumn(column)) {
         // The columns of values kept whole (in a store of properties, a property's "value"
@@ -1026,9 +1060,10 @@ std::string IndexedDBDatabase::setIndexValue(const std::string& store, const std
 }
 
 bool IndexedDBDatabase::planColumns(const std::string& table, const IndexedDBRecord& record, IndexedDBColumns& columns,
-                                    std::vector<std::string>& added) {
+                                    std::vector<std::string>& added, bool& aside) {
     columns = columnsOf(handle_, table, statements_);
     added.clear();
+    aside = false;
     if (columns.empty()) return true;
     IndexedDBColumns folded;  // made for the first name that has no column
     size_t most = static_cast<size_t>(sqlite3_limit(handle_, SQLITE_LIMIT_COLUMN, -1));
@@ -1042,7 +1077,12 @@ bool IndexedDBDatabase::planColumns(const std::string& table, const IndexedDBRec
         }
         // Another column, or another property of the record, has the name but for case.
         if (!folded.insert(foldCase(field.name)).second) return false;
-        if (columns.size() + added.size() >= (layers ? most : kRecordColumns)) return false;
+        if (columns.size() + added.size() >= (layers ? most : kRecordColumns)) {
+            // A table with no room for the column of records kept whole keeps them beside it.
+            if (field.name != kRecordColumn) return false;
+            aside = true;
+            continue;
+        }
         added.push_back(field.name);
     }
     columns.insert(added.begin(), added.end());
@@ -1050,11 +1090,17 @@ bool IndexedDBDatabase::planColumns(const std::string& table, const IndexedDBRec
 }
 
 int IndexedDBDatabase::insert(const std::string& table, const IndexedDBRecord& record,
-                              const std::vector<std::string>& added) {
+                              const std::vector<std::string>& added, bool aside, const std::string& keyColumn) {
     std::string names, places;
     std::vector<const IndexedDBField*> values;
+    const IndexedDBField *key = nullptr, *whole = nullptr;
     for (const IndexedDBField& field : record) {
         if (!isWritable(field)) continue;
+        if (field.name == keyColumn) key = &field;
+        if (aside && field.name == kRecordColumn) {
+            whole = &field;
+            continue;
+        }
         if (!values.empty()) {
             names += ',';
             places += ',';
@@ -1070,17 +1116,85 @@ int IndexedDBDatabase::insert(const std::string& table, const IndexedDBRecord& r
                       "INSERT INTO " + quoteSqlIdentifier(table) + " (" + names + ") VALUES (" + places + ")",
                       statements_);
     for (size_t i = 0; i < values.size(); ++i) bindField(stmt, static_cast<int>(i + 1), *values[i]);
+    if (!whole) return runCode(stmt);
+    if (!key) return SQLITE_MISUSE;
+    return runAsOne(handle_, [&] {
+        int written = runCode(stmt);
+        return written == SQLITE_OK ? setRecordAside(table, *key, whole) : written;
+    });
+}
+
+int IndexedDBDatabase::setRecordAside(const std::string& table, const IndexedDBField& key,
+                                      const IndexedDBField* whole) {
+    if (!handle_) return SQLITE_MISUSE;
+    if (!whole && !file_->recordsAside) return SQLITE_OK;
+    std::string aside = quoteSqlIdentifier(kRecordsAsideTable);
+    if (whole) {
+        // (Made again where the transaction that made it was rolled back.)
+        int rc = execCode(handle_, "CREATE TABLE IF NOT EXISTS " + aside +
+                                       " (\"table\", \"key\", \"record\", PRIMARY KEY (\"table\", \"key\"))");
+        if (rc != SQLITE_OK) return rc;
+        file_->recordsAside = true;
+    }
+    SqlStatement stmt(handle_,
+                      whole ? "INSERT OR REPLACE INTO " + aside + " VALUES (?1, ?2, ?3)"
+                            : "DELETE FROM " + aside + " WHERE \"table\" = ?1 AND \"key\" = ?2",
+                      statements_);
+    stmt.bindText(1, table);
+    bindField(stmt, 2, key);
+    if (whole) bindField(stmt, 3, *whole);
+    int rc = runCode(stmt);
+    // A file whose table went with a rolled-back transaction has nothing to forget.
+    return rc != SQLITE_OK && !whole && !hasTable(handle_, kRecordsAsideTable) ? SQLITE_OK : rc;
+}
+
+int IndexedDBDatabase::clearRecordsAside(const std::string& table) {
+    if (!handle_ || !file_->recordsAside || !hasTable(handle_, kRecordsAsideTable)) return SQLITE_OK;
+    SqlStatement stmt(handle_, "DELETE FROM " + quoteSqlIdentifier(kRecordsAsideTable) + " WHERE \"table\" = ?1",
+                      statements_);
+    stmt.bindText(1, table);
     return runCode(stmt);
 }
 
+bool IndexedDBDatabase::hasRecordsAside(const std::string& table) {
+    if (!handle_ || !file_->recordsAside) return false;
+    SqlStatement any(handle_,
+                     selectSql("1", quoteSqlIdentifier(kRecordsAsideTable), "\"table\" = ?1") + " LIMIT 1");
+    any.bindText(1, table);
+    return any.step() == SQLITE_ROW;
+}
+
 bool IndexedDBDatabase::selectRows(const std::string& sql, const IndexedDBField* key,
-                                   std::vector<std::string>& rows, std::string& bytes) {
+                                   std::vector<std::string>& rows, std::string& bytes, const std::string& table) {
     if (!handle_) return false;
     settleBatch(handle_);
     SqlStatement stmt(handle_, sql, statements_);
     if (key) bindField(stmt, 1, *key);
+    // The records kept aside of the table's rows, found by the rows' keys.
+    std::unique_ptr<SqlStatement> aside;
+    int keyAt = -1;
+    if (!table.empty() && hasRecordsAside(table)) {
+        std::string keyColumn = keyColumnOf(handle_, table, statements_);
+        for (int i = 0, n = stmt.columnCount(); i < n && keyAt < 0; ++i)
+            if (stmt.columnName(i) == keyColumn) keyAt = i;
+        if (keyAt >= 0) {
+            aside = std::make_unique<SqlStatement>(
+                handle_,
+                selectSql("\"record\"", quoteSqlIdentifier(kRecordsAsideTable), "\"table\" = ?1 AND \"key\" = ?2"),
+                statements_);
+            aside->bindText(1, table);
+        }
+    }
     int rc;
-    while ((rc = stmt.step()) == SQLITE_ROW) rows.push_back(rowJson(stmt, bytes));
+    while ((rc = stmt.step()) == SQLITE_ROW) {
+        sqlite3_stmt* whole = nullptr;
+        if (aside && aside->prepared()) {
+            sqlite3_reset(aside->handle());
+            sqlite3_bind_value(aside->handle(), 2, sqlite3_column_value(stmt.handle(), keyAt));
+            if (sqlite3_step(aside->handle()) == SQLITE_ROW) whole = aside->handle();
+        }
+        rows.push_back(rowJson(stmt, bytes, whole));
+    }
     return rc == SQLITE_DONE;
 }
 
@@ -1107,8 +1221,9 @@ bool IndexedDBDatabase::add(const std::string& store, ScriptObject* callbacks, c
         std::string table = tableOf(store);
         IndexedDBColumns columns;
         std::vector<std::string> added;
-        if (!planColumns(table, record, columns, added)) return false;
-        rc = insert(table, record, added);
+        bool aside = false;
+        if (!planColumns(table, record, columns, added, aside)) return false;
+        rc = insert(table, record, added, aside, aside ? keyColumnOf(handle_, table, statements_) : std::string());
     }
     IndexedDBRequest::postDone(callbacks, this, rc == SQLITE_OK, failed, errorName(rc));
     return true;
@@ -1124,10 +1239,13 @@ bool IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
     std::string table = tableOf(store);
     IndexedDBColumns columns;
     std::vector<std::string> added;
-    if (!planColumns(table, record, columns, added)) return false;
-    const IndexedDBField* key = nullptr;
-    for (const IndexedDBField& field : record)
+    bool aside = false;
+    if (!planColumns(table, record, columns, added, aside)) return false;
+    const IndexedDBField *key = nullptr, *whole = nullptr;
+    for (const IndexedDBField& field : record) {
         if (field.name == keyPath && isWritable(field)) key = &field;
+        if (aside && field.name == kRecordColumn && isWritable(field)) whole = &field;
+    }
 
     bool exists = false;
     if (key) {
@@ -1139,7 +1257,7 @@ bool IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
         exists = find.step() == SQLITE_ROW;
     }
     if (!exists) {
-        int rc = insert(table, record, added);
+        int rc = insert(table, record, added, aside, keyPath);
         IndexedDBRequest::postDone(callbacks, this, rc == SQLITE_OK, failed, errorName(rc));
         return true;
     }
@@ -1153,7 +1271,7 @@ bool IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
     for (const IndexedDBField& field : record) {
         if (!isWritable(field)) continue;
         cleared.erase(field.name);
-        if (field.name == keyPath) continue;
+        if (field.name == keyPath || &field == whole) continue;
         if (!assignments.empty()) assignments += ',';
         values.push_back(&field);
         assignments += quoteSqlIdentifier(field.name) + " = ?" + std::to_string(values.size());
@@ -1166,15 +1284,23 @@ bool IndexedDBDatabase::put(const std::string& store, ScriptObject* callbacks, c
         if (!assignments.empty()) assignments += ',';
         assignments += quoteSqlIdentifier(column) + " = NULL";
     }
-    if (rc == SQLITE_OK && !assignments.empty()) {
+    auto update = [&] {
+        if (assignments.empty()) return SQLITE_OK;
         SqlStatement stmt(handle_,
                           "UPDATE " + quoteSqlIdentifier(table) + " SET " + assignments + " WHERE " +
                               quoteSqlIdentifier(keyPath) + " = ?" + std::to_string(values.size() + 1),
                           statements_);
         for (size_t i = 0; i < values.size(); ++i) bindField(stmt, static_cast<int>(i + 1), *values[i]);
         bindField(stmt, static_cast<int>(values.size() + 1), *key);
-        rc = runCode(stmt);
-    }
+        return runCode(stmt);
+    };
+    // In a file that keeps records aside, the record kept aside before goes with the
+    // update, or gives way to the one kept aside now.
+    auto replace = [&] {
+        int updated = update();
+        return updated == SQLITE_OK ? setRecordAside(table, *key, whole) : updated;
+    };
+    if (rc == SQLITE_OK) rc = whole || file_->recordsAside ? runAsOne(handle_, replace) : update();
     IndexedDBRequest::postDone(callbacks, this, rc == SQLITE_OK, failed, errorName(rc));
     return true;
 }
@@ -1187,7 +1313,7 @@ void IndexedDBDatabase::get(const std::string& store, ScriptObject* callbacks, c
     // A key path that names no column fails the select, and matches no row.
     bool ok = !keyPath.empty() && handle_ &&
               (selectRows(selectSql("", quoteSqlIdentifier(table), quoteSqlIdentifier(keyPath) + " = ?1"),
-                          &key, rows, bytes) ||
+                          &key, rows, bytes, table) ||
                lacksColumn(handle_, table, keyPath, statements_));
     deliverRows(callbacks, ok, rows, std::move(bytes), false);
 }
@@ -1204,14 +1330,19 @@ void IndexedDBDatabase::deleteRecord(const std::string& store, ScriptObject* cal
                           statements_);
         bindField(stmt, 1, key);
         rc = runCode(stmt);
+        if (rc == SQLITE_OK) rc = setRecordAside(table, key, nullptr);
     }
     IndexedDBRequest::postDone(callbacks, this, rc == SQLITE_OK, failed, errorName(rc));
 }
 
 void IndexedDBDatabase::clear(const std::string& store, ScriptObject* callbacks) {
     std::shared_ptr<bool> failed;
-    int rc = beginWrite(failed) ? execCode(handle_, "DELETE FROM " + quoteSqlIdentifier(tableOf(store)))
-                                : SQLITE_ABORT;
+    int rc = SQLITE_ABORT;
+    if (beginWrite(failed)) {
+        std::string table = tableOf(store);
+        rc = execCode(handle_, "DELETE FROM " + quoteSqlIdentifier(table));
+        if (rc == SQLITE_OK) rc = clearRecordsAside(table);
+    }
     IndexedDBRequest::postDone(callbacks, this, rc == SQLITE_OK, failed, errorName(rc));
 }
 
@@ -1249,7 +1380,8 @@ void IndexedDBDatabase::openKeyCursor(const std::string& store, ScriptObject* ca
     std::string table = tableOf(store);
     std::string columns = keyPath.empty() ? std::string() : quoteSqlIdentifier(keyPath);
     bool ok = (!keyPath.empty() && handle_ && lacksColumn(handle_, table, keyPath)) ||
-              selectRows(selectSql(columns, quoteSqlIdentifier(table), ""), nullptr, rows, bytes);
+              selectRows(selectSql(columns, quoteSqlIdentifier(table), ""), nullptr, rows, bytes,
+                         keyPath.empty() ? table : std::string());
     deliverRows(callbacks, ok, rows, std::move(bytes), true);
 }
 

@@ -21,7 +21,10 @@
 // whole, as it keeps values that are no plain objects. Two columns of the layer's own may
 // come with any record: kRecordColumn, which holds a record kept whole, and "\x01index <n>",
 // which holds the values of an index whose key path has no column of its own (the page
-// script writes both).
+// script writes both). A table that can take no column more (one an earlier version grew
+// to SQLite's 2,000 columns, one for each property name it met) keeps a record whole in
+// the file's kRecordsAsideTable, beside the record's row, which holds its key and index
+// values; reads give such a row with its kRecordColumn as if the table had the column.
 //
 // The connections to one database file share one SQLite connection to it (and its prepared
 // statements), which closes when the last of them closes or goes with its script object:
@@ -127,6 +130,10 @@ public:
     // The column of a record kept whole in a store whose records otherwise spread over
     // columns.
     static constexpr const char* kRecordColumn = "\x01record";
+    // The records kept whole of stores whose tables have no room for kRecordColumn:
+    // "table" (the store's table), "key" (the record's key as its row holds it) and
+    // "record" (what kRecordColumn would hold).
+    static constexpr const char* kRecordsAsideTable = "\x01records aside";
     // Records' properties take new columns while the table has fewer than this (the
     // layer's own columns take them up to SQLite's most, 2,000). SQLite compares each
     // column's name with the others' whenever it reads a table's definition, at every open
@@ -242,15 +249,28 @@ private:
     // How the record's writable properties go to the table's columns: the table's columns,
     // with those the record adds (`added`); false when a property cannot have a column
     // there (nothing is changed). A missing table takes any record (its write fails).
+    // `aside`: the record is kept whole in kRecordsAsideTable, the table having no room for
+    // kRecordColumn.
     bool planColumns(const std::string& table, const IndexedDBRecord& record, IndexedDBColumns& columns,
-                     std::vector<std::string>& added);
-    // Inserts the record into the table, adding its columns first; SQLite's result code
-    // (SQLITE_MISUSE when nothing writable is in it).
-    int insert(const std::string& table, const IndexedDBRecord& record, const std::vector<std::string>& added);
+                     std::vector<std::string>& added, bool& aside);
+    // Inserts the record into the table, adding its columns first (and its whole value into
+    // kRecordsAsideTable, when `aside`, at the key in the column `keyColumn`); SQLite's
+    // result code (SQLITE_MISUSE when nothing writable is in it).
+    int insert(const std::string& table, const IndexedDBRecord& record, const std::vector<std::string>& added,
+               bool aside, const std::string& keyColumn);
+    // Keeps the record kept whole of the table's row at the key in kRecordsAsideTable (made
+    // when the file has none), or with none, forgets the one kept there; SQLite's result
+    // code.
+    int setRecordAside(const std::string& table, const IndexedDBField& key, const IndexedDBField* whole);
+    // Forgets the records kept aside of the whole table; SQLite's result code.
+    int clearRecordsAside(const std::string& table);
+    // Whether the table has records kept aside.
+    bool hasRecordsAside(const std::string& table);
     // Runs a select and collects its rows as JSON objects (the byte blocks of structured
-    // values appended to `bytes`); false when it failed.
+    // values appended to `bytes`), a row's record kept aside as its kRecordColumn (for the
+    // store's `table`, with the key column in the rows); false when it failed.
     bool selectRows(const std::string& sql, const IndexedDBField* key, std::vector<std::string>& rows,
-                    std::string& bytes);
+                    std::string& bytes, const std::string& table = std::string());
     void deliverRows(ScriptObject* callbacks, bool ok, const std::vector<std::string>& rows,
                      std::string bytes, bool list);
 

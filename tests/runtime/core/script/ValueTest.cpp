@@ -11,6 +11,8 @@
 #include "runtime/core/script/ScriptValueEncoding.h"
 #include "runtime/core/script/TypedArrayView.h"
 
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+
 using namespace nimbo;
 using scripttest::Counted;
 using scripttest::ScriptTest;
@@ -515,6 +517,26 @@ TEST_F(ValueTest, ArrayBuilders) {
               "4:first:5:null:-6");
     EXPECT_EQ(first->refCount(), 1);
     first->releaseRef();
+}
+
+// Elements made one by one, with collections while the array grows (as the allocation of
+// a later element may run one): every element made before is still there, each its own.
+TEST_F(ValueTest, ArrayBuilderKeepsItsElementsThroughCollections) {
+    ScriptArrayBuilder builder(ctx);
+    for (int i = 0; i < 3000; ++i) {
+        JSObjectRef item = ScriptValue::makeObject(ctx);
+        builder.push(item);
+        ScriptValue::setProperty(ctx, item, "name", ScriptValue::makeString(ctx, "item " + std::to_string(i)));
+        builder.push(ScriptValue::makeString(ctx, "text " + std::to_string(i)));
+        if (i % 500 == 499) JSSynchronousGarbageCollectForDebugging(ctx);
+    }
+    EXPECT_EQ(builder.length(), 6000u);
+    setGlobal("built", builder.array());
+    EXPECT_EQ(evalString("built.length + ':' + built.filter(function (v, i) {"
+                         "  var n = i >> 1;"
+                         "  return i % 2 ? v !== 'text ' + n : v.name !== 'item ' + n;"
+                         "}).length"),
+              "6000:0");
 }
 
 }  // namespace

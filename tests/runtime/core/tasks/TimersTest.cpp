@@ -85,7 +85,6 @@ protected:
 
 TEST_F(TimersTest, FiringTable) {
     const double frame60 = 1000.0 / 60;
-    const std::string ten(10, 'a');
     struct Case {
         const char* name;
         const char* setup;  // script run at the clock's start, before the first tick
@@ -109,30 +108,34 @@ TEST_F(TimersTest, FiringTable) {
          "work(300); addTimer(mark('a'), 500)",
          {400, 99, 1},
          {"", "", "a"}},
-        {"an interval shorter than a frame runs every beat that fell due, in order with the others",
+        {"an interval shorter than a frame runs once a tick, in due order with the others",
          "addTimer(mark('i'), 10, true); addTimer(mark('t'), 25)",
          {30, 5, 5},
-         {"iiti", "iiti", "iitii"}},
-        {"after a stall an interval catches up on the last 250 ms only, then keeps its pace",
-         "addTimer(mark('i'), 100, true)",
-         {1000, 100},
-         {"iiii", "iiiii"}},
-        {"an interval that costs more than its period runs one beat a tick: a second would pass a frame's time",
+         {"it", "it", "iti"}},
+        {"after a 1 s stall a 10 ms interval runs one beat, then goes on at its pace from then",
+         "addTimer(mark('i'), 10, true)",
+         {1000, 5, 4.9, 0.1, 10, 10},
+         {"i", "i", "i", "ii", "iii", "iiii"}},
+        {"after a stall a 300 ms interval runs once, its next beat 300 ms later",
+         "addTimer(mark('i'), 300, true)",
+         {1000, 1, 298, 1},
+         {"i", "i", "i", "ii"}},
+        {"an interval that costs more than its period runs once a tick, a period after it began",
          "addTimer(function() { work(12); log += 'i'; }, 10, true)",
          {100, 16},
          {"i", "ii"}},
-        {"an overdue interval runs further beats in a tick while one more fits in a frame's time",
+        {"an overdue interval runs once a tick however many beats it missed",
          "addTimer(function() { work(5); log += 'i'; }, 2, true)",
-         {100, 16},
-         {"iii", "iiiiii"}},
+         {100, 1, 16},
+         {"i", "ii", "iii"}},
         {"a late tick brings the next beat closer",
          "addTimer(mark('a'), 30, true)",
          {0, 20, 20, 20, 20, 20},
          {"", "", "a", "aa", "aa", "aaa"}},
-        {"repeating delay 0 fires six times at once, then every 4 ms",
+        {"a repeating delay 0 fires once a tick",
          "addTimer(mark('a'), 0, true)",
-         {16, 16},
-         {ten, ten + "aaaa"}},
+         {16, 0, 16},
+         {"a", "aa", "aaa"}},
         {"timers due in one frame fire in the order they fall due, ties in id order",
          "addTimer(mark('x'), 30); addTimer(mark('y'), 10); addTimer(mark('z'), 20); addTimer(mark('w'), 10)",
          {0, 50},
@@ -156,7 +159,7 @@ TEST_F(TimersTest, FiringTable) {
         {"a repeating timer removed by one due before its next beat stops",
          "var r = addTimer(mark('r'), 5, true); addTimer(function() { removeTimer(r); }, 12)",
          {10, 10},
-         {"rr", "rr"}},
+         {"r", "r"}},
         {"a zero-delay timer made in a tick runs in it, after the one that made it",
          "addTimer(function() { log += 'a'; addTimer(mark('b'), 0); }, 0)",
          {16, 16},
@@ -197,13 +200,30 @@ TEST_F(TimersTest, ZeroDelayChainsRunSixLinksThenOneAFrame) {
     EXPECT_EQ(counts, (std::vector<std::string>{"6 6", "7 7", "8 8", "9 9"}));
 }
 
-// Intervals keep their pace at 60 frames a second, also those shorter than a frame: 20 ms
-// ticks 50 times a second (one frame in six has none), 10 ms 100 times, 5 ms 200 times.
+// Intervals keep their pace at 60 frames a second: 20 ms ticks 50 times a second (one frame
+// in six has none). One shorter than a frame runs once a frame where only the frames tick,
+// and at its pace with the ticks the host runs between the frames at the next timer's time:
+// 10 ms 100 times a second, 5 ms 200 times.
 TEST_F(TimersTest, IntervalsKeepTheirPace) {
-    for (int interval : {20, 10, 5}) {
-        eval("var ticks = 0; addTimer(function() { ticks++; }, " + std::to_string(interval) + ", true)");
-        run(std::vector<double>(60, 1000.0 / 60));  // a second
-        EXPECT_EQ(evalString("String(ticks)"), std::to_string(1000 / interval)) << interval;
+    const struct {
+        int interval;
+        bool ticksBetweenFrames;
+        int ticks;
+    } cases[] = {{20, false, 50}, {10, false, 60}, {5, false, 60}, {20, true, 50}, {10, true, 100}, {5, true, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.interval) + (c.ticksBetweenFrames ? " with ticks between frames" : ""));
+        eval("var ticks = 0; addTimer(function() { ticks++; }, " + std::to_string(c.interval) + ", true)");
+        const double start = g_clockMs;
+        for (int frame = 1; frame <= 60; ++frame) {  // a second
+            const double frameTime = start + frame * 1000.0 / 60;
+            while (c.ticksBetweenFrames && timers.nextDue() < frameTime) {
+                g_clockMs = timers.nextDue();
+                timers.tick(0);
+            }
+            g_clockMs = frameTime;
+            timers.tick(1.0f / 60);
+        }
+        EXPECT_EQ(evalString("String(ticks)"), std::to_string(c.ticks));
         timers.clear();
     }
 }
@@ -225,9 +245,28 @@ TEST_F(TimersTest, RemovingUnknownIdsChangesNothing) {
     EXPECT_FALSE(timers.removeTimer(3));
     EXPECT_FALSE(timers.removeTimer(99));
     run({20});
-    EXPECT_EQ(log(), "aba");  // an interval's next beat goes after the timers already due with it
+    EXPECT_EQ(log(), "ab");  // each once, in the order they fell due
     EXPECT_TRUE(timers.removeTimer(1));
     EXPECT_FALSE(timers.removeTimer(2));  // fired and removed
+}
+
+// Among many timers, with gaps in their ids where timers fired and went: removing one
+// cancels that one only, whether it is active or was added since the last tick.
+TEST_F(TimersTest, RemovingOneOfManyCancelsThatOne) {
+    eval("var fired = [], ids = [];"
+         "for (var i = 0; i < 300; i++) (function (i) {"
+         "  ids.push(addTimer(function() { fired.push(i); }, i % 2 ? 0 : 50));"
+         "})(i);");
+    run({0});  // the odd ones fire and go; the even ones stay, active
+    eval("for (var i = 300; i < 400; i++) (function (i) {"
+         "  ids.push(addTimer(function() { fired.push(i); }, 50));"
+         "})(i);"
+         "fired = [];"
+         "for (var i = 0; i < 400; i += 6) removeTimer(ids[i]);");
+    EXPECT_FALSE(timers.removeTimer(2));  // odd: fired and went
+    run({50});
+    EXPECT_EQ(evalString("fired.length + ' ' + fired.every(function (i) { return i % 6 && (i >= 300 || i % 2 === 0); })"),
+              "183 true");
 }
 
 TEST_F(TimersTest, CallbacksAreReleasedWhenTimersEnd) {

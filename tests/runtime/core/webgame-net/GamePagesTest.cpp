@@ -10,6 +10,7 @@
 
 #include "support/ScriptedServer.h"
 #include "tests/runtime/core/webgame-net/GamePageRunner.h"
+#include "tests/runtime/services/files/resources/ZipFixture.h"
 
 namespace {
 
@@ -71,6 +72,25 @@ TEST_F(GamePagesTest, LocalStorageKeepsKeysAndTextAcrossRuns) {
                   std::string::npos)
             << next.output;
     }
+}
+
+// A save of 100,000 keys: the page reloaded after it stored them (and as many in
+// sessionStorage) lists every session key, and the next run of the app every local one. (The
+// list is made of 100,000 new strings at once: a collection while it is made must find them.)
+TEST_F(GamePagesTest, AHundredThousandStorageKeysAreListedAfterAReloadAndARestart) {
+    keepFrames = false;
+    ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
+    ASSERT_TRUE(server.start());
+    const std::string page = server.baseUrl() + "/probes/many-keys.html";
+    RunResult first = runPageUntil(page, "many keys after the reload");
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("JS:INFO:many keys first run 100001\n"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("JS:INFO:many keys after the reload: session 100001 all true\n"), std::string::npos)
+        << first.output;
+    RunResult next = runPageUntil(page, "many keys next run");
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_NE(next.output.find("JS:INFO:many keys next run: local 100001 all true\n"), std::string::npos)
+        << next.output;
 }
 
 // The order of a page's callbacks and microtasks, probe by probe, as a browser gives it:
@@ -419,8 +439,9 @@ TEST_F(GamePagesTest, TimersKeepTheirTime) {
 // request's callback) never fires before its delay has passed since it was made, and
 // intervals of 10 and 5 ms keep their pace between the frames: none of their beats early,
 // and more beats than frames (at sixty frames a second about 1.7 and 3.3 times as many; a
-// loaded machine's slower frames give more beats a frame, not fewer); no link of a chain of
-// zero-delay timeouts runs before its 4 ms.
+// loaded machine's slower frames leave more beats between them, not fewer); no link of a
+// chain of zero-delay timeouts runs before its 4 ms; after a stall of a second an interval
+// goes on at its pace, without a burst of the beats it missed.
 TEST_F(GamePagesTest, TimersOnTheRealClockNeverFireEarlyAndKeepThePaceOfShortIntervals) {
     keepFrames = false;
     ASSERT_TRUE(server.addStaticRoot("/probes", NIMBO_FIXTURES_DIR "/webgame/probes"));
@@ -459,6 +480,8 @@ TEST_F(GamePagesTest, TimersOnTheRealClockNeverFireEarlyAndKeepThePaceOfShortInt
     const size_t at = run.output.find("zero-delay chain: 100 links, ");
     ASSERT_NE(at, std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" frames, none early", at), std::string::npos) << run.output;
+    // After a stall an interval goes on at its pace: no burst of the beats it missed.
+    EXPECT_NE(run.output.find("stall: at its pace after it"), std::string::npos) << run.output;
 }
 
 // The game's 2D canvas after thirty frames that drew nothing reads back what the screen
@@ -632,6 +655,26 @@ TEST_F(GamePagesTest, WhatAPageSendsArrivesWhole) {
         << run.output;
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(arrived, "[name=\xE5\xBC\xA0\xE4\xB8\x89&score=100&tag=\xEF\xBF\xBD] length 29 cookie [] x-case [a, b]");
+}
+
+// A page whose entry URL carries a query (a channel, a version, a token), with no server
+// behind it: the page, its picture and its zip package come from the preload folder, and a
+// script and a text from the package, each found by its path relative to the page.
+TEST_F(GamePagesTest, AnEntryWithAQueryLoadsItsLocalCopiesOffline) {
+    keepFrames = false;
+    const std::string preload = home + "/home/Documents/game";
+    std::filesystem::create_directories(preload + "/img");
+    std::filesystem::copy_file(NIMBO_FIXTURES_DIR "/webgame/query-entry/index.html", preload + "/index.html");
+    std::filesystem::copy_file(NIMBO_FIXTURES_DIR "/webgl-conformance/resources/zero-alpha.png", preload + "/img/a.png");
+    ASSERT_TRUE(testsupport::writeZip(preload + "/game.zip",
+                                      {{"js/boot.js", "window.bootLevel = 3;"}, {"data/level.json", "{\"level\":3}"}}));
+    // Nothing listens on port 1: a request that goes out fails.
+    RunResult run = runPageUntil("http://127.0.0.1:1/g/index.html?step=pre&channel=a/b#top", "query entry:",
+                                 "--option preloadPath=" + preload);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("JS:INFO:query entry: archive ok, image 3x3, script level 3, text 200 {\"level\":3}\n"),
+              std::string::npos)
+        << run.output;
 }
 
 }  // namespace

@@ -411,5 +411,101 @@ TEST_F(IndexedDBPageTest, DatabaseOfTheLayerBeforeReadsBackTheSame) {
                     }));
 }
 
+// A store that the layer before grew to SQLite's 2,000 columns (a column for each property
+// name it met) keeps taking records: one with a name of its own, and ones kept whole (a name
+// equal but for case to a column's, a name the layer keeps for itself) are kept beside the
+// table (also after a transaction that kept the first of them was rolled back), and read
+// back, walked, counted, replaced and deleted as the others, also after the database was
+// opened anew; a unique index holds for them too, the layer before's and one made over them
+// later.
+TEST_F(IndexedDBPageTest, AStoreTheLayerBeforeFilledToItsLastColumnTakesEveryRecord) {
+    std::string folder = nimbo::FileUtils::shared().getWorkDirectory() + "databases";
+    std::filesystem::create_directories(folder);
+    std::string table = "CREATE TABLE \"saves\" (\"id\" PRIMARY KEY";
+    for (int i = 1; i < 2000; ++i) table += ", \"p" + std::to_string(i) + "\"";
+    table += ");";
+    sqlite3* file = nullptr;
+    ASSERT_EQ(sqlite3_open((folder + "/full").c_str(), &file), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(file,
+                           ("PRAGMA user_version = 1;" + table +
+                            "INSERT INTO saves (id, p1, p1999) VALUES (1.0, 'a', 'z');"
+                            "CREATE UNIQUE INDEX \"byTwo\" ON \"saves\" (\"p2\");"
+                            "CREATE TABLE \"\x01store-info\" (\"name\" PRIMARY KEY, \"keyPath\", \"autoIncrement\", "
+                            "\"current\");"
+                            "INSERT INTO \"\x01store-info\" VALUES('saves','id',0,1);")
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(file);
+
+    std::vector<std::string> seen = runUntil(
+        "function readAll(db, label, then) {"
+        "  var r = db.transaction('saves'), s = r.objectStore('saves'), walked = [];"
+        "  s.get(3).onsuccess = function (e) { record('idb ' + label + ' get ' + show(e.target.result)); };"
+        "  s.getAll().onsuccess = function (e) { record('idb ' + label + ' all ' + show(e.target.result)); };"
+        "  s.count().onsuccess = function (e) { record('idb ' + label + ' count ' + e.target.result); };"
+        "  s.openCursor(null, 'prev').onsuccess = function (e) {"
+        "    var c = e.target.result;"
+        "    if (c) { walked.push(c.key + '=' + show(c.value)); c.continue(); }"
+        "    else record('idb ' + label + ' cursor ' + walked.join(' '));"
+        "  };"
+        "  if (then) r.oncomplete = then;"
+        "}"
+        "open('full', 1, null, function (db) {"
+        "  var gone = db.transaction('saves', 'readwrite');"
+        "  gone.objectStore('saves').put({id: 9, brandNew: 'rolled back'}).onsuccess = function () { gone.abort(); };"
+        "  var t = db.transaction('saves', 'readwrite'), s = t.objectStore('saves');"
+        "  put(s.put({id: 2, brandNew: 'x', p3: 5}), 'new name');"
+        "  put(s.put({id: 3, P1: 'b', p2: 7}), 'case');"
+        "  put(s.put({id: 4, '\\x01odd': true}), 'odd');"
+        "  put(s.put({id: 5, brandNew: 'y'}), 'five');"
+        "  put(s.put({id: 5, p4: 'back'}), 'five again');"
+        "  put(s.add({id: 2, p1: 'dup'}), 'key taken');"
+        "  put(s.add({id: 6, p2: 7}), 'index value taken');"
+        "  s.delete(4);"
+        "  t.oncomplete = function () {"
+        "    readAll(db, 'now', function () {"
+        "      db.close();"
+        "      open('full', 1, null, function (again) {"
+        "        readAll(again, 'reopened', function () {"
+        "          again.close();"
+        "          open('full', 2, function (up, u) {"
+        "            u.objectStore('saves').createIndex('byThree', 'p3', {unique: true});"
+        "            put(u.objectStore('saves').add({id: 8, p3: 5}), 'index value of a record aside taken');"
+        "          }, function () {});"
+        "        });"
+        "      });"
+        "    });"
+        "  };"
+        "});",
+        11);
+    const std::string all = "[{\"id\":1,\"p1\":\"a\",\"p1999\":\"z\"},{\"id\":2,\"brandNew\":\"x\",\"p3\":5},"
+                            "{\"id\":3,\"P1\":\"b\",\"p2\":7},{\"id\":5,\"p4\":\"back\"}]";
+    const std::string cursor = "5={\"id\":5,\"p4\":\"back\"} 3={\"id\":3,\"P1\":\"b\",\"p2\":7} "
+                               "2={\"id\":2,\"brandNew\":\"x\",\"p3\":5} 1={\"id\":1,\"p1\":\"a\",\"p1999\":\"z\"}";
+    std::vector<std::string> expected = {"key taken ConstraintError", "index value taken ConstraintError"};
+    for (const char* label : {"now", "reopened"}) {
+        const std::string at = std::string(label) + " ";
+        expected.insert(expected.end(), {at + "get {\"id\":3,\"P1\":\"b\",\"p2\":7}", at + "all " + all,
+                                         at + "count 4", at + "cursor " + cursor});
+    }
+    expected.push_back("index value of a record aside taken ConstraintError");
+    EXPECT_EQ(seen, expected);
+
+    // The table kept its 2,000 columns; the two records kept whole lie beside it.
+    ASSERT_EQ(sqlite3_open((folder + "/full").c_str(), &file), SQLITE_OK);
+    auto number = [&](const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        int64_t n = -1;
+        if (sqlite3_prepare_v2(file, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            n = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return n;
+    };
+    EXPECT_EQ(number("SELECT COUNT(*) FROM pragma_table_info('saves')"), 2000);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM \"\x01records aside\" WHERE \"table\" = 'saves'"), 2);
+    sqlite3_close(file);
+}
+
 }  // namespace
 }  // namespace runtimetest

@@ -223,6 +223,39 @@ TEST_F(PackagesTest, ResolutionOrder) {
     foundation::Bundle::setMainBundlePath("");
 }
 
+// An entry's query and fragment name no folder: the base is the entry's folder whatever
+// follows the path (a '/' in the query included), and a relative URL below it finds its
+// package entry, preload file and bundle file.
+TEST_F(PackagesTest, AnEntrysQueryAndFragmentLeaveItsFolderTheBase) {
+    testsupport::TempDir bundle;
+    foundation::Bundle::setMainBundlePath(bundle.path());
+    std::string preload = dir / "preload/";
+    std::filesystem::create_directories(preload + "img");
+    writeBytes(preload + "img/a.png", "preload");
+    std::filesystem::create_directories(bundle / "game/data");
+    writeBytes(bundle / "game/data/level.json", "bundle");
+    ASSERT_TRUE(writeZip(dir / "p.zip", {{"js/main.js", "pkg"}}));
+    ASSERT_TRUE(FileUtils::shared().addPackage(dir / "p.zip"));
+    for (const char* entry : {"http://h/g/index.html", "http://h/g/index.html?step=pre",
+                              "http://h/g/index.html?channel=a/b&v=2#top", "http://h/g/?t=1", "http://h/g/#x/y"}) {
+        SCOPED_TRACE(entry);
+        ResourceCache cache(0);
+        cache.setPreloadPath(preload.c_str());
+        cache.setBaseUrl(entry);
+        EXPECT_EQ(cache.baseUrl(), "http://h/g/");
+        EXPECT_EQ(cache.basePrefix(), "http/h/g/");
+        ResolvedResource r;
+        ASSERT_TRUE(cache.resolveUrl("js/main.js?v=3", &r));
+        EXPECT_EQ(r.url, "http://h/g/js/main.js?v=3");
+        EXPECT_EQ(r.kind, ResolvedResource::Package);
+        ASSERT_TRUE(cache.resolveUrl("img/a.png", &r));
+        EXPECT_EQ(r.kind, ResolvedResource::Preload);
+        ASSERT_TRUE(cache.resolveUrl("data/level.json", &r));
+        EXPECT_EQ(r.kind, ResolvedResource::Bundle);
+    }
+    foundation::Bundle::setMainBundlePath("");
+}
+
 TEST_F(PackagesTest, AnswersAreRememberedUntilMarkedCached) {
     ResourceCache cache(0);
     ResolvedResource r;
