@@ -456,6 +456,36 @@ TEST_F(CanvasFontsTest, TextLinesComeFromTheAtlasOnceRasterised) {
     EXPECT_GT((p >> 8) & 0xff, 200u) << std::hex << p;  // the last frame's blue
 }
 
+// A two-word Hebrew line stands as the web stands it: read from the right, its first word
+// (one letter) inks the right end of the line and the long word the left. The family has no
+// Hebrew (as the faces of sans-serif and serif here): the letters come from a fallback face
+// and the space from the family's own.
+TEST_F(CanvasFontsTest, RightToLeftWordsInkFromTheRight) {
+    CanvasRenderingContext2D* canvas = make(true);
+    canvas->nativeSetFontPath("WenQuanYi Micro Hei");
+    canvas->nativeSetFontInfo(12, false, false);
+    canvas->nativeSetFillStyle(0x000000ffu);
+    canvas->fillText("\u05e9 \u05de\u05de\u05de\u05de", 4, 40);
+    main->endFrame();
+    // The inked columns' stretches, split where 3 or more columns stay blank.
+    std::vector<std::pair<int, int>> words;
+    int blank = 0;
+    for (int x = 0; x < kSize; ++x) {
+        bool ink = false;
+        for (int y = 20; y < 48 && !ink; ++y) ink = (screenPixel(x, y) & 0xFF) > 100;
+        if (!ink) {
+            ++blank;
+            continue;
+        }
+        if (words.empty() || blank >= 3) words.emplace_back(x, x);
+        words.back().second = x;
+        blank = 0;
+    }
+    ASSERT_EQ(words.size(), 2u);
+    const int left = words[0].second - words[0].first, right = words[1].second - words[1].first;
+    EXPECT_LT(right * 2, left) << "the one-letter word stands on the right";
+}
+
 // Text under a mirroring transform shows mirrored, as images do.
 TEST_F(CanvasFontsTest, MirroredTextShows) {
     CanvasRenderingContext2D* canvas = make(true);
