@@ -172,6 +172,51 @@ TEST_F(CanvasFontsTest, TextLargerThanATextureIsRefusedBeforeItIsRasterised) {
     EXPECT_GT(fonts.rasterize(*fonts.font({16, 0, "", false, false}), "W", 0, false).width, 0);
 }
 
+// A line wider than a texture draws the part of it that shows, as the web draws it: its
+// start, its end when right-aligned there, its middle when moved far left, and under a
+// turn; from its window in the atlas frame after frame.
+TEST_F(CanvasFontsTest, ALineWiderThanATextureDrawsThePartThatShows) {
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    ASSERT_GT(side, 0);
+    std::string line;
+    const int blocks = side / 8;  // two textures wide at 16 px
+    for (int i = 0; i < blocks; ++i) line += "\xe2\x96\x88";
+    struct Case {
+        const char* name;
+        const char* align;
+        float x, turn;
+        int firstInked, lastInked;  // columns along row 32, -1: any
+    } cases[] = {
+        {"start", "left", 4, 0, 4, kSize - 1},
+        {"end", "right", 60, 0, 0, 59},
+        {"middle", "left", -static_cast<float>(side), 0, 0, kSize - 1},
+        {"turned", "left", 4, 0.001f, 4, kSize - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int frame = 0; frame < 2; ++frame) {
+            CanvasRenderingContext2D* canvas = make(true);
+            canvas->nativeSetFontInfo(16, false, false);
+            canvas->nativeSetFillStyle(0xff0000ffu);
+            canvas->nativeSetTextAlign(c.align);
+            canvas->nativeSetTextBaseline("middle");
+            canvas->rotate(c.turn);
+            canvas->fillText(line, c.x, 32);
+            main->endFrame();
+            int first = -1, last = -1;
+            for (int x = 0; x < kSize; ++x) {
+                if ((screenPixel(x, 32) >> 24) < 128) continue;
+                if (first < 0) first = x;
+                last = x;
+            }
+            EXPECT_NEAR(first, c.firstInked, 1) << "frame " << frame;
+            EXPECT_NEAR(last, c.lastInked, 1) << "frame " << frame;
+        }
+    }
+    EXPECT_LE(CanvasFonts::shared().atlasLineCount(), 4u);
+}
+
 TEST_F(CanvasFontsTest, FilledTextReachesTheScreenWithItsColourAlignmentAndBaseline) {
     CanvasRenderingContext2D* canvas = make(true);
     canvas->nativeSetFontInfo(24, false, false);
