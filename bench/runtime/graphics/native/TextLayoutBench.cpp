@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/runtime/graphics/native/RecordingRenderer.h"
 #include "platform/text/FontRegistry.h"
 #include "runtime/graphics/canvas/CanvasFonts.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
@@ -20,18 +21,9 @@ namespace {
 using namespace nimbo;
 
 // Measures with an off-screen canvas, as the renderer's text context does.
-class CanvasTextRenderer : public Renderer {
+class CanvasTextRenderer : public nimbobench::RecordingRenderer {
 public:
     explicit CanvasTextRenderer(CanvasRenderingContext2D* canvas) : canvas_(canvas) {}
-    bool hasGL() const override { return true; }
-    void setPendingSize(float, float) override {}
-    void getPixels(std::int32_t, std::int32_t, std::int32_t, std::int32_t, void*, size_t) override {}
-    void setActiveBuffer(std::int32_t, std::int32_t, std::int32_t) override {}
-    std::int32_t addCustomImage(const void*, size_t, std::int32_t, std::int32_t, std::int32_t,
-                                std::int32_t) override {
-        return 0;
-    }
-    RenderBufferBase* createRenderBuffer() override { return new RenderBufferBase(); }
     CanvasRenderingContext2D* getTextContext() override { return canvas_; }
 
 private:
