@@ -242,11 +242,13 @@
         }
 
         // Fonts read, by their text (null: no font); a game sets the same few again and again.
+        // Only short texts are kept, and a few hundred of them.
         var fontsRead = new Map();
         function parseFont(text) {
             var font = fontsRead.get(text);
             if (font !== undefined) return font;
             font = readFont(text);
+            if (text.length > 256) return font;
             if (fontsRead.size >= 256) fontsRead.clear();
             fontsRead.set(text, font);
             return font;
