@@ -90,8 +90,8 @@ std::vector<DirectionalRun> visualRuns(const std::vector<uint32_t>& codepoints) 
         int32_t start = 0, units = 0;
         const UBiDiDirection direction = ubidi_getVisualRun(bidi, i, &start, &units);
         if (units <= 0 || start < 0 || start + units > length) continue;
-        runs.push_back({characterOf[static_cast<size_t>(start)], characterOf[static_cast<size_t>(start + units - 1)] + 1,
-                        direction == UBIDI_RTL});
+        runs.push_back({characterOf[static_cast<size_t>(start)],
+                        characterOf[static_cast<size_t>(start + units - 1)] + 1, direction == UBIDI_RTL});
     }
     if (bidi) ubidi_close(bidi);
     // Without the algorithm's answer the line stays in its logical order.
@@ -156,7 +156,8 @@ ShapedRun shapeText(const Font& font, std::string_view utf8) {
                 segments.push_back({i, i + 1, std::move(face), direction});
             }
         }
-        if (direction == HB_DIRECTION_RTL) std::reverse(segments.begin() + static_cast<std::ptrdiff_t>(first), segments.end());
+        if (direction == HB_DIRECTION_RTL)
+            std::reverse(segments.begin() + static_cast<std::ptrdiff_t>(first), segments.end());
     };
     if (hasRightToLeft(codepoints)) {
         for (const DirectionalRun& r : visualRuns(codepoints))

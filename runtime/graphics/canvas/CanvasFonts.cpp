@@ -461,7 +461,8 @@ bool CanvasFonts::visibleWindow(const CanvasTextCommand& command, float penX, fl
                                 LineWindow& window) {
     const float* t = command.transform;
     const double det = static_cast<double>(t[0]) * t[3] - static_cast<double>(t[1]) * t[2];
-    if (!(command.viewWidth > 0 && command.viewHeight > 0) || !(across > 0) || !std::isfinite(det) || det == 0)
+    if (!(command.viewWidth > 0 && command.viewHeight > 0) || !(across > 0) || !std::isfinite(det) ||
+        det == 0)
         return false;
     // The canvas's corners taken back to the text's own units, then to the line's pixels.
     double low = std::numeric_limits<double>::infinity(), high = -low;

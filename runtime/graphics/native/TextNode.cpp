@@ -388,7 +388,8 @@ void TextNode::layoutText() {
                 fitWidth = measureRun(seg, style);
             } else {
                 for (std::size_t probe = kFirstProbe;; probe *= 2) {
-                    const std::size_t n = probe >= seg.size() ? seg.size() : std::max<std::size_t>(characterPrefix(seg, probe), 1);
+                    const std::size_t n =
+                        probe >= seg.size() ? seg.size() : std::max<std::size_t>(characterPrefix(seg, probe), 1);
                     const float w = measureRun(seg.substr(0, n), style);
                     if (!(w <= room)) {
                         tooWide = n;

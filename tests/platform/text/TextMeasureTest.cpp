@@ -256,7 +256,7 @@ TEST(TextMeasureTest, RightToLeftWordsAreOrderedAsTheWebOrdersThem) {
     struct Case {
         const char* family;  // empty: the system font
         const char* text;
-        const char* shown;   // the characters from left to right
+        const char* shown;  // the characters from left to right
     } cases[] = {
         {"", "\u05e9 \u05de\u05de\u05de", "\u05de\u05de\u05de \u05e9"},
         {"WenQuanYi Micro Hei", "\u05e9 \u05de\u05de\u05de", "\u05de\u05de\u05de \u05e9"},

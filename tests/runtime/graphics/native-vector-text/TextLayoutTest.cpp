@@ -275,7 +275,8 @@ TEST_F(TextLayoutTest, RunsAreMeasuredInTheirOwnFace) {
     node.layoutText();
     EXPECT_NE(std::find(recording.faces.begin(), recording.faces.end(), "Serif bold 12"), recording.faces.end());
     EXPECT_NE(std::find(recording.faces.begin(), recording.faces.end(), "Arial italic 30"), recording.faces.end());
-    for (const std::string& face : recording.faces) EXPECT_TRUE(face == "Serif bold 12" || face == "Arial italic 30") << face;
+    for (const std::string& face : recording.faces)
+        EXPECT_TRUE(face == "Serif bold 12" || face == "Arial italic 30") << face;
 }
 
 // Laying out a long text measures each line about once: the bytes measured grow with the
