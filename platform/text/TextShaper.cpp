@@ -1,6 +1,8 @@
 #include "platform/text/TextShaper.h"
 
 #include <hb.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 
@@ -34,6 +36,67 @@ hb_buffer_t* threadBuffer() {
     thread_local BufferHolder holder;
     hb_buffer_reset(holder.buffer);
     return holder.buffer;
+}
+
+// Whether any character is strongly right to left (Hebrew, Arabic and the like, or a
+// right-to-left mark, embedding, override or isolate): only then does the line need the
+// bidirectional algorithm. Every such character lies at U+0590 or above.
+bool hasRightToLeft(const std::vector<uint32_t>& codepoints) {
+    for (const uint32_t cp : codepoints) {
+        if (cp < 0x590) continue;
+        switch (u_charDirection(static_cast<UChar32>(cp))) {
+            case U_RIGHT_TO_LEFT:
+            case U_RIGHT_TO_LEFT_ARABIC:
+            case U_RIGHT_TO_LEFT_EMBEDDING:
+            case U_RIGHT_TO_LEFT_OVERRIDE:
+            case U_RIGHT_TO_LEFT_ISOLATE: return true;
+            default: break;
+        }
+    }
+    return false;
+}
+
+// A stretch of characters [begin, end) (indices into the code points) of one direction.
+struct DirectionalRun {
+    size_t begin, end;
+    bool rightToLeft;
+};
+
+// The line's directional runs in visual order, left to right, as the Unicode bidirectional
+// algorithm orders them in a left-to-right paragraph (a canvas's and a label's direction).
+std::vector<DirectionalRun> visualRuns(const std::vector<uint32_t>& codepoints) {
+    std::vector<UChar> utf16;
+    std::vector<size_t> characterOf;  // the code point index of each UTF-16 unit
+    utf16.reserve(codepoints.size());
+    characterOf.reserve(codepoints.size());
+    for (size_t i = 0; i < codepoints.size(); ++i) {
+        const uint32_t cp = codepoints[i];
+        if (cp >= 0x10000 && cp <= 0x10FFFF) {
+            utf16.push_back(static_cast<UChar>(0xD7C0 + (cp >> 10)));
+            utf16.push_back(static_cast<UChar>(0xDC00 | (cp & 0x3FF)));
+            characterOf.push_back(i);
+        } else {
+            utf16.push_back(static_cast<UChar>(cp <= 0xFFFF ? cp : 0xFFFD));
+        }
+        characterOf.push_back(i);
+    }
+    std::vector<DirectionalRun> runs;
+    UErrorCode status = U_ZERO_ERROR;
+    const auto length = static_cast<int32_t>(utf16.size());
+    UBiDi* bidi = ubidi_openSized(length, 0, &status);
+    if (U_SUCCESS(status)) ubidi_setPara(bidi, utf16.data(), length, 0, nullptr, &status);
+    const int32_t count = U_SUCCESS(status) ? ubidi_countRuns(bidi, &status) : 0;
+    for (int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
+        int32_t start = 0, units = 0;
+        const UBiDiDirection direction = ubidi_getVisualRun(bidi, i, &start, &units);
+        if (units <= 0 || start < 0 || start + units > length) continue;
+        runs.push_back({characterOf[static_cast<size_t>(start)],
+                        characterOf[static_cast<size_t>(start + units - 1)] + 1, direction == UBIDI_RTL});
+    }
+    if (bidi) ubidi_close(bidi);
+    // Without the algorithm's answer the line stays in its logical order.
+    if (U_FAILURE(status) || runs.empty()) runs.assign(1, {0, codepoints.size(), false});
+    return runs;
 }
 
 }  // namespace
@@ -73,20 +136,34 @@ ShapedRun shapeText(const Font& font, std::string_view utf8) {
     struct Segment {
         size_t begin, end;
         std::shared_ptr<const detail::FontFace> face;
+        hb_direction_t direction;  // invalid: guessed from the script
     };
+    // Runs of one face each, within runs of one direction placed in visual order: the faces
+    // of a right-to-left run go right to left.
     std::vector<Segment> segments;
-    for (size_t i = 0; i < codepoints.size(); ++i) {
-        const char32_t cp = codepoints[i];
-        if (!segments.empty() && attachesToPrevious(cp)) {
-            segments.back().end = i + 1;
-            continue;
+    auto addSegments = [&](size_t begin, size_t end, hb_direction_t direction) {
+        const size_t first = segments.size();
+        for (size_t i = begin; i < end; ++i) {
+            const char32_t cp = codepoints[i];
+            if (segments.size() > first && attachesToPrevious(cp)) {
+                segments.back().end = i + 1;
+                continue;
+            }
+            std::shared_ptr<const detail::FontFace> face = typeface.faceFor(cp);
+            if (segments.size() > first && segments.back().face == face) {
+                segments.back().end = i + 1;
+            } else {
+                segments.push_back({i, i + 1, std::move(face), direction});
+            }
         }
-        std::shared_ptr<const detail::FontFace> face = typeface.faceFor(cp);
-        if (!segments.empty() && segments.back().face == face) {
-            segments.back().end = i + 1;
-        } else {
-            segments.push_back({i, i + 1, std::move(face)});
-        }
+        if (direction == HB_DIRECTION_RTL)
+            std::reverse(segments.begin() + static_cast<std::ptrdiff_t>(first), segments.end());
+    };
+    if (hasRightToLeft(codepoints)) {
+        for (const DirectionalRun& r : visualRuns(codepoints))
+            addSegments(r.begin, r.end, r.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    } else {
+        addSegments(0, codepoints.size(), HB_DIRECTION_INVALID);
     }
 
     // Mostly a glyph per character: one allocation instead of a growing copy.
@@ -112,6 +189,7 @@ ShapedRun shapeText(const Font& font, std::string_view utf8) {
         hb_buffer_t* buffer = threadBuffer();
         hb_buffer_add_utf32(buffer, codepoints.data(), static_cast<int>(codepoints.size()),
                             static_cast<unsigned>(segment.begin), static_cast<int>(segment.end - segment.begin));
+        if (segment.direction != HB_DIRECTION_INVALID) hb_buffer_set_direction(buffer, segment.direction);
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(face.hbFont(), buffer, nullptr, 0);
         unsigned count = 0;

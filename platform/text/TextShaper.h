@@ -1,8 +1,10 @@
 #pragma once
 // Shaping: a line of UTF-8 text in a font becomes positioned glyphs. Each character goes to
 // the first face of the font's chain that has it; runs of one face are shaped with their
-// context. No line breaking here (see TextLayout.h); a tab shapes as a space, other control
-// characters as the faces map them.
+// context. A line with right-to-left text is ordered by the Unicode bidirectional algorithm
+// in a left-to-right paragraph, as the web orders a canvas's line. No line breaking here
+// (see TextLayout.h); a tab shapes as a space, other control characters as the faces map
+// them.
 #include <cstdint>
 #include <memory>
 #include <string_view>

@@ -287,22 +287,23 @@ int CanvasFonts::fitTextLength(const CanvasFont& font, const std::string& text, 
 }
 
 const TextBitmap& CanvasFonts::rasterize(const CanvasFont& font, const std::string& text, std::uint32_t colour,
-                                         bool stroke, int quarter) {
+                                         bool stroke, int quarter, const LineWindow* window) {
     bitmap_.width = 0;
     bitmap_.height = 0;
     bitmap_.hasPixels = true;
     bitmap_.ascent = 0;
     bitmap_.baseline = 0;
     bitmap_.penX = 0;
+    bitmap_.windowed = false;
     if (text.empty()) return bitmap_;
-    // A line wider or taller than a texture cannot be placed in the atlas and is not drawn.
-    // It is refused before its glyphs are rasterised: at a size or stroke a page can set at
-    // will, that could take gigabytes (and a minute under the sanitizers).
+    // A line taller than a texture cannot be placed in the atlas and is not drawn. It is
+    // refused before its glyphs are rasterised: at a size or stroke a page can set at will,
+    // that could take gigabytes (and a minute under the sanitizers).
     const GLint side = GLContext::largestTextureSide();
     const float limit = side > 0 ? static_cast<float>(side) : 16384.0f;
     if (!(std::fabs(font.size) + font.strokeWidth <= limit)) return bitmap_;
     text::ShapedRun run = text::shapeText(font.font, canvasLineText(text));
-    if (run.glyphs.empty() || !(run.width <= limit)) return bitmap_;
+    if (run.glyphs.empty() || !std::isfinite(run.width)) return bitmap_;
     text::RasterOptions options;
     options.stroke = stroke;
     options.strokeWidth = font.strokeWidth;
@@ -310,9 +311,30 @@ const TextBitmap& CanvasFonts::rasterize(const CanvasFont& font, const std::stri
     // The text starts on a whole pixel plus the quarters, whatever half the stroke width is,
     // so that the bitmap's pixels can lie on the canvas's.
     const float halfStroke = font.strokeWidth > 0 ? font.strokeWidth / 2 : 0;
-    const float penX = std::ceil(halfStroke) + static_cast<float>(quarter & 3) / 4;
+    float penX = std::ceil(halfStroke) + static_cast<float>(quarter & 3) / 4;
     options.shiftX = penX - halfStroke;
-    text::AlphaBitmap coverage = text::rasterizeRun(run, options);
+    // The whole line's box (as rasterizeRun makes it) and the atlas's border around it.
+    const float shift = std::clamp(options.shiftX, 0.0f, 1.0f);
+    const double lineWidth = std::ceil(static_cast<double>(run.width) + 2 * halfStroke + shift);
+    text::AlphaBitmap coverage;
+    if (lineWidth + 2 <= limit) {
+        coverage = text::rasterizeRun(run, options);
+    } else {
+        // Wider than a texture: only the window, at most a texture wide and of the area
+        // rasterizeRun allows.
+        if (!window) return bitmap_;
+        const double height = std::ceil(static_cast<double>(run.ascent + run.descent) + 2 * halfStroke);
+        if (!(height > 0)) return bitmap_;
+        const double widest = std::min<double>(limit - 2, std::floor(static_cast<double>(1 << 24) / height));
+        const double from = std::clamp<double>(window->from, 0, lineWidth);
+        const double to = std::min(std::clamp<double>(window->to, from, lineWidth), from + widest);
+        if (!(to > from)) return bitmap_;
+        coverage = text::AlphaBitmap(static_cast<int>(to - from), static_cast<int>(height));
+        text::drawRun(coverage, run, static_cast<float>(halfStroke + shift - from),
+                      static_cast<float>(text::runBaseline(run, options)), options);
+        penX -= static_cast<float>(from);
+        bitmap_.windowed = true;
+    }
     if (coverage.empty()) return bitmap_;
 
     const std::size_t bytes = static_cast<std::size_t>(coverage.width) * coverage.height * 4;
@@ -435,6 +457,32 @@ float CanvasFonts::lineAdvance(const CanvasFont& font, const std::string& text) 
     return advance;
 }
 
+bool CanvasFonts::visibleWindow(const CanvasTextCommand& command, float penX, float across, float penPixel,
+                                LineWindow& window) {
+    const float* t = command.transform;
+    const double det = static_cast<double>(t[0]) * t[3] - static_cast<double>(t[1]) * t[2];
+    if (!(command.viewWidth > 0 && command.viewHeight > 0) || !(across > 0) || !std::isfinite(det) ||
+        det == 0)
+        return false;
+    // The canvas's corners taken back to the text's own units, then to the line's pixels.
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (const float cx : {0.0f, command.viewWidth})
+        for (const float cy : {0.0f, command.viewHeight}) {
+            const double dx = static_cast<double>(cx) - t[4], dy = static_cast<double>(cy) - t[5];
+            const double x = (t[3] * dx - t[2] * dy) / det;
+            const double pixel = (x - penX) / across + penPixel;
+            low = std::min(low, pixel);
+            high = std::max(high, pixel);
+        }
+    // A step's margin either way, so that text moved a little keeps its window.
+    low = std::floor(low / kWindowStep - 1) * kWindowStep;
+    high = std::ceil(high / kWindowStep + 1) * kWindowStep;
+    if (!std::isfinite(low) || !std::isfinite(high) || high <= 0) return false;
+    window.from = static_cast<int>(std::clamp(low, 0.0, 1e9));
+    window.to = static_cast<int>(std::min(high, 1e9));
+    return window.to > window.from;
+}
+
 float CanvasFonts::baselineShift(const CanvasFont& font, float scale, int textBaseline) {
     // The font at the canvas's size. Browsers lay out the em box in 64ths of a pixel, and
     // take the font's ascent and descent in whole pixels.
@@ -488,16 +536,36 @@ bool CanvasFonts::prepareText(const CanvasTextCommand& command, TexturedQuad& qu
     }
 
     std::string key;
-    key.reserve(16 + command.text.size());
+    key.reserve(24 + command.text.size());
     key.append(reinterpret_cast<const char*>(&command.font->serial), sizeof command.font->serial);
     key.append(reinterpret_cast<const char*>(&command.colour), sizeof command.colour);
     key.push_back(command.stroke ? 's' : 'f');
     key.push_back(static_cast<char>('0' + quarter));
     key.append(command.text);
 
+    // A line wider than a texture is kept by the stretch of it that shows.
+    const float halfStroke = command.font->strokeWidth > 0 ? command.font->strokeWidth / 2 : 0;
+    LineWindow window;
+    const bool shows = visibleWindow(command, penX, condensed / scale,
+                                     std::ceil(halfStroke) + static_cast<float>(quarter) / 4, window);
+    auto addWindow = [&] {
+        key.push_back('@');
+        key.append(reinterpret_cast<const char*>(&window.from), sizeof window.from);
+    };
+    const bool wide = wideLines_.count(key) > 0;
+    if (wide) {
+        if (!shows) return false;
+        addWindow();
+    }
     auto found = atlasLines_.find(key);
     if (found == atlasLines_.end()) {
-        const TextBitmap& bitmap = rasterize(*command.font, command.text, command.colour, command.stroke, quarter);
+        const TextBitmap& bitmap = rasterize(*command.font, command.text, command.colour, command.stroke, quarter,
+                                             shows ? &window : nullptr);
+        if (bitmap.windowed && !wide) {
+            if (wideLines_.size() >= kMaxWideLines) wideLines_.clear();
+            wideLines_.insert(key);
+            addWindow();
+        }
         AtlasLine line;
         const bool placed = bitmap.width > 0 && bitmap.height > 0 && placeInAtlas(bitmap.width + 2, bitmap.height + 2, line);
         if (placed) {
@@ -573,6 +641,7 @@ void CanvasFonts::releaseAll() {
     atlasPages_.clear();
     atlasLines_.clear();
     advances_.clear();
+    wideLines_.clear();
     uploadPixels_ = {};
     bitmap_ = TextBitmap();
     for (auto& [path, font] : customFonts_) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/text/Font.h"
@@ -89,6 +90,13 @@ struct TextBitmap {
     float ascent = 0;    // the line's ascent in pixels
     int baseline = 0;    // the rows from the top down to the baseline
     float penX = 0;      // where the text starts, in pixels from the left edge
+    bool windowed = false;  // only a stretch of a line wider than a texture
+};
+
+// A stretch of a line's bitmap, in pixels from the left edge of the whole line's bitmap: the
+// part that shows of a line wider than a texture.
+struct LineWindow {
+    int from = 0, to = 0;
 };
 
 // One queued fillText or strokeText; drawn (and deleted) by the path renderer's flush.
@@ -107,6 +115,9 @@ public:
     float textScale = 1;
     // The line is condensed along itself to this width (canvas units) when wider.
     float maxWidth = std::numeric_limits<float>::infinity();
+    // The canvas's size in the units the transform maps to: a line wider than a texture draws
+    // the part of it that lies there.
+    float viewWidth = 0, viewHeight = 0;
 };
 
 class CanvasFonts {
@@ -134,9 +145,11 @@ public:
 
     // Rasterises one line into the shared bitmap with the colour (0x00RRGGBB) at alpha 1,
     // padded by the font's stroke width, its glyphs fitted to whole pixel rows; 0 × 0 for
-    // empty text. The text starts `quarter` quarters of a pixel right of a whole pixel.
+    // empty text. The text starts `quarter` quarters of a pixel right of a whole pixel. A line
+    // wider than a texture is rasterised only within the window (at most a texture's width
+    // of it), and without one not at all.
     const TextBitmap& rasterize(const CanvasFont& font, const std::string& text, std::uint32_t colour, bool stroke,
-                                int quarter = 0);
+                                int quarter = 0, const LineWindow* window = nullptr);
     // The command's line as a quad of the text atlas, rasterised into the atlas when it is
     // not there yet; false when the line shows nothing or finds no room.
     bool prepareText(const CanvasTextCommand& command, TexturedQuad& quad);
@@ -194,6 +207,12 @@ private:
     // of the ascent, "ideographic" at the descent; the line box's middle for
     // kBaselineLineMiddle.
     static float baselineShift(const CanvasFont& font, float scale, int textBaseline);
+    // The stretch of the command's line that its canvas shows, in pixels of the line's bitmap
+    // whose pen lies at `penPixel`, in steps of kWindowStep; false under a transform that
+    // shows none of it.
+    static bool visibleWindow(const CanvasTextCommand& command, float penX, float across, float penPixel,
+                              LineWindow& window);
+    static constexpr int kWindowStep = 256;
     // measure's advance of a line, remembered for the texts that centred and right-aligned
     // lines draw again frame after frame.
     float lineAdvance(const CanvasFont& font, const std::string& text);
@@ -207,6 +226,9 @@ private:
     // Lines keyed by font serial, colour, fill or stroke, quarter pixel and text.
     std::unordered_map<std::string, AtlasLine> atlasLines_;
     std::unordered_map<std::string, float> advances_;  // font serial and text -> advance
+    // The atlas keys of lines found wider than a texture, which are kept by their windows.
+    std::unordered_set<std::string> wideLines_;
+    static constexpr std::size_t kMaxWideLines = 64;
     std::vector<AtlasPage> atlasPages_;
     std::vector<std::uint8_t> uploadPixels_;
 };

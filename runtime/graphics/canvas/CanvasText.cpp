@@ -82,6 +82,8 @@ void CanvasRenderingContext2D::queueText(const std::string& text, float x, float
     command->y = y;
     command->text = text;
     command->maxWidth = maxWidth;
+    command->viewWidth = static_cast<float>(width_);
+    command->viewHeight = static_cast<float>(height_);
     std::copy(t, t + 6, command->transform);
     command->textAlign = s.textAlign;
     command->textBaseline = s.textBaseline;

@@ -35,13 +35,24 @@ const std::regex& breakPattern() {
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The bytes of the text's first user-perceived character (a base with its marks, an emoji
-// sequence), at least 1 for a text that is not empty.
-std::size_t firstCharacterBytes(const std::string& text) {
+// sequence), at least 1 for a text that is not empty; looked for in its first 256 bytes.
+std::size_t firstCharacterBytes(std::string_view text) {
     if (text.empty()) return 0;
+    text = text.substr(0, 256);
     foundation::TextRange first = foundation::utf16::rangeOfComposedCharacterSequenceAtIndex(text, 0);
     std::size_t bytes = foundation::utf16::byteRange(text, first).length;
     return std::clamp<std::size_t>(bytes, 1, text.size());
 }
+
+// The length of the longest prefix of at most n bytes that ends between UTF-8 characters.
+std::size_t characterPrefix(std::string_view text, std::size_t n) {
+    if (n >= text.size()) return text.size();
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
+// Where a line's measuring starts: this many bytes, doubled until a prefix is too wide.
+constexpr std::size_t kFirstProbe = 64;
 
 class CanvasMeasurer : public TextMeasurer {
 public:
@@ -284,12 +295,21 @@ float TextNode::textHeight() {
 
 // ---- layout ----
 
-float TextNode::measureRun(const std::string& s, const Style& style) {
-    return measurer->measure(s, NativeRenderer::mappedFont(style.fontName), true, true, style.size);
+TextNode::Face TextNode::faceOf(const Style& style) const {
+    return Face{NativeRenderer::mappedFont(style.fontName.empty() ? fontName : style.fontName),
+                (style.bold >= 0 ? style.bold : defaultStyle.bold) != 0,
+                (style.italic >= 0 ? style.italic : defaultStyle.italic) != 0,
+                style.size >= 0 ? style.size : defaultStyle.size};
 }
 
-int TextNode::cutRun(const std::string& s, float width, const Style& style) {
-    return measurer->cut(s, width, NativeRenderer::mappedFont(style.fontName), true, true, style.size);
+float TextNode::measureRun(std::string_view s, const Style& style) {
+    const Face face = faceOf(style);
+    return measurer->measure(std::string(s), face.font, face.bold, face.italic, face.size);
+}
+
+int TextNode::cutRun(std::string_view s, float width, const Style& style) {
+    const Face face = faceOf(style);
+    return measurer->cut(std::string(s), width, face.font, face.bold, face.italic, face.size);
 }
 
 void TextNode::layoutText() {
@@ -333,56 +353,81 @@ void TextNode::layoutText() {
         Style style = element.style ? *element.style : defaultStyle;
         if (style.size == -1) style.size = defaultStyle.size;
 
-        std::size_t pos = 0;
+        // Each line measures only about as much text as it takes: a prefix twice as long at
+        // each step until one is too wide, then the break or the cut within that prefix.
+        const std::string_view text(s);
+        std::size_t pos = 0, segEnd = 0;
+        bool segKnown = false;
         while (pos < s.size()) {
-            std::size_t segEnd = s.find_first_of("\r\n", pos);
-            if (segEnd == std::string::npos) segEnd = s.size();
-            std::string seg = s.substr(pos, segEnd - pos);
+            if (!segKnown || pos > segEnd) {
+                segEnd = s.find_first_of("\r\n", pos);
+                if (segEnd == std::string::npos) segEnd = s.size();
+                segKnown = true;
+            }
+            const std::string_view seg = text.substr(pos, segEnd - pos);
             if (lines.size() < lineNo) {
                 lines.emplace_back();
                 x = 0;
             }
             Line& line = lines.back();
             line.height = std::max(line.height, style.size);
-            float w = measureRun(seg, style);
             auto place = [&](std::size_t n, float runWidth) {
-                line.runs.push_back(Run{seg.substr(0, n), style, runWidth});
+                line.runs.push_back(Run{std::string(seg.substr(0, n)), style, runWidth});
                 line.charCount += static_cast<std::int32_t>(n);
                 x += runWidth;
                 pos += n;
             };
-            if (width == -1 || x + w <= width) {
-                place(seg.size(), w);
+            const float room = width - x;
+            // The rest of the segment when it fits (fits), else a prefix of `tooWide` bytes
+            // that does not.
+            bool fits = false;
+            float fitWidth = 0;
+            std::size_t tooWide = seg.size();
+            if (width == -1) {
+                fits = true;
+                fitWidth = measureRun(seg, style);
             } else {
+                for (std::size_t probe = kFirstProbe;; probe *= 2) {
+                    const std::size_t n =
+                        probe >= seg.size() ? seg.size() : std::max<std::size_t>(characterPrefix(seg, probe), 1);
+                    const float w = measureRun(seg.substr(0, n), style);
+                    if (!(w <= room)) {
+                        tooWide = n;
+                        break;
+                    }
+                    if (n == seg.size()) {
+                        fits = true;
+                        fitWidth = w;
+                        break;
+                    }
+                }
+            }
+            if (fits) {
+                place(seg.size(), fitWidth);
+            } else {
+                // The last break opportunity inside the prefix that fits the room.
                 std::size_t best = 0;
                 float bestWidth = 0;
                 if (wrap && !offsets.empty()) {
-                    std::size_t lo = 0, hi = offsets.size() - 1;
-                    while (lo < hi) {
-                        std::size_t mid = (lo + hi) / 2;
-                        std::ptrdiff_t r = static_cast<std::ptrdiff_t>(offsets[mid]) - static_cast<std::ptrdiff_t>(pos);
-                        if (r <= 0) {
-                            lo = mid + 1;
-                            continue;
-                        }
-                        // A prefix reaching past this segment cannot fit: the segment did not.
-                        float rw = static_cast<std::size_t>(r) < seg.size()
-                                       ? measureRun(seg.substr(0, static_cast<std::size_t>(r)), style)
-                                       : INFINITY;
-                        if (rw <= width - x) {
-                            best = static_cast<std::size_t>(r);
+                    auto first = std::upper_bound(offsets.begin(), offsets.end(), pos);
+                    auto last = std::lower_bound(first, offsets.end(), pos + tooWide);
+                    while (first < last) {
+                        auto mid = first + (last - first) / 2;
+                        const std::size_t r = *mid - pos;
+                        const float rw = measureRun(seg.substr(0, r), style);
+                        if (rw <= room) {
+                            best = r;
                             bestWidth = rw;
-                            lo = mid + 1;
+                            first = mid + 1;
                         } else {
-                            if (mid == 0) break;
-                            hi = mid - 1;
+                            last = mid;
                         }
                     }
                 }
                 if (best > 0) {
                     place(best, bestWidth);
                 } else {
-                    int n = cutRun(seg, width - x, style);
+                    int n = cutRun(seg.substr(0, tooWide), room, style);
                     if (n >= 1) {
                         std::size_t count = std::min(static_cast<std::size_t>(n), seg.size());
                         place(count, measureRun(seg.substr(0, count), style));
@@ -554,10 +599,9 @@ bool TextNode::drawTexture(CanvasRenderingContext2D* canvas) {
     if (decorations) decorations->replay(*canvas);
     for (const DrawItem& item : drawItems) {
         const Style& st = item.run->style;
-        canvas->nativeSetFontPath(NativeRenderer::mappedFont(st.fontName.empty() ? fontName : st.fontName));
-        canvas->nativeSetFontInfo(st.size >= 0 ? st.size : defaultStyle.size,
-                                  (st.bold >= 0 ? st.bold : defaultStyle.bold) != 0,
-                                  (st.italic >= 0 ? st.italic : defaultStyle.italic) != 0);
+        const Face face = faceOf(st);
+        canvas->nativeSetFontPath(face.font);
+        canvas->nativeSetFontInfo(face.size, face.bold, face.italic);
         // An outline thinner than half a unit draws nothing (its width is cut to whole units).
         if (std::trunc(2 * st.stroke) > 0) {
             // A stroke colour never set (no alpha) strokes opaque, in black unless given.

@@ -133,8 +133,16 @@ public:
     std::vector<Underline> underlines;
 
 private:
-    float measureRun(const std::string& text, const Style& style);
-    int cutRun(const std::string& text, float width, const Style& style);
+    // The face a run is drawn, and so measured, with: its style's font (the field's where it
+    // names none), weight, slant and size, the default style's where the run's are unset.
+    struct Face {
+        std::string font;
+        bool bold, italic;
+        float size;
+    };
+    Face faceOf(const Style& style) const;
+    float measureRun(std::string_view text, const Style& style);
+    int cutRun(std::string_view text, float width, const Style& style);
     void readFlow(const CommandArgs& words);
     void rebuildDecorations();
     std::int32_t firstVisibleLine();

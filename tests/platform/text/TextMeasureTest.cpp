@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,6 +231,53 @@ TEST(TextMeasureTest, MalformedUtf8MeasuresAsReplacementCharacters) {
         covered += line.length;
     }
     EXPECT_EQ(covered, 3u);
+}
+
+// The characters of a shaped line as they stand from left to right (each glyph's cluster,
+// a cluster of several glyphs once).
+std::string visualOrder(const ShapedRun& run, std::string_view text) {
+    std::string out;
+    std::vector<uint32_t> seen;
+    for (const ShapedGlyph& glyph : run.glyphs) {
+        if (std::find(seen.begin(), seen.end(), glyph.cluster) != seen.end()) continue;
+        seen.push_back(glyph.cluster);
+        size_t end = glyph.cluster + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        out += text.substr(glyph.cluster, end - glyph.cluster);
+    }
+    return out;
+}
+
+// Right-to-left words stand as the web's canvas orders a line (a left-to-right paragraph):
+// Hebrew and Arabic words right to left, numbers and Latin words inside them left to right,
+// whether one face draws the line or several (WenQuanYi has no Hebrew: its spaces and the
+// fallback face's letters are runs of their own).
+TEST(TextMeasureTest, RightToLeftWordsAreOrderedAsTheWebOrdersThem) {
+    struct Case {
+        const char* family;  // empty: the system font
+        const char* text;
+        const char* shown;  // the characters from left to right
+    } cases[] = {
+        {"", "\u05e9 \u05de\u05de\u05de", "\u05de\u05de\u05de \u05e9"},
+        {"WenQuanYi Micro Hei", "\u05e9 \u05de\u05de\u05de", "\u05de\u05de\u05de \u05e9"},
+        {"", "abc \u05d0\u05d1\u05d2 def", "abc \u05d2\u05d1\u05d0 def"},
+        {"", "\u05d0\u05d1 12 \u05d2\u05d3", "\u05d3\u05d2 12 \u05d1\u05d0"},
+        {"WenQuanYi Micro Hei", "\u4e2d \u05e9 \u05de\u05de", "\u4e2d \u05de\u05de \u05e9"},
+        {"", "\u0633\u0644\u0645 \u0628", "\u0628 \u0645\u0644\u0633"},
+        {"", "Hello, world", "Hello, world"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FontDescriptor descriptor;
+        descriptor.family = c.family;
+        descriptor.size = 20;
+        const Font font = *c.family ? testsupport::fixedFonts().font(descriptor) : systemFont(20);
+        const ShapedRun run = shapeText(font, c.text);
+        EXPECT_EQ(visualOrder(run, c.text), c.shown);
+        // The glyphs stand left to right, one after the other.
+        for (size_t i = 1; i < run.glyphs.size(); ++i)
+            EXPECT_NEAR(run.glyphs[i].x, run.glyphs[i - 1].x + run.glyphs[i - 1].advance, 1e-3f);
+    }
 }
 
 TEST(TextMeasureTest, WorkerThreadsMeasureTheSameAsTheMainThread) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/runtime/graphics/native/RecordingRenderer.h"
 #include "runtime/graphics/native/BitmapData.h"
 #include "runtime/graphics/native/BitmapNode.h"
 #include "runtime/graphics/native/DisplayNode.h"
@@ -18,18 +19,7 @@ using namespace nimbo;
 
 namespace {
 
-class RecordingRenderer : public Renderer {
-public:
-    bool hasGL() const override { return true; }
-    void setPendingSize(float, float) override {}
-    void getPixels(std::int32_t, std::int32_t, std::int32_t, std::int32_t, void*, size_t) override {}
-    void setActiveBuffer(std::int32_t, std::int32_t, std::int32_t) override {}
-    std::int32_t addCustomImage(const void*, size_t, std::int32_t, std::int32_t, std::int32_t,
-                                std::int32_t) override {
-        return 0;
-    }
-    RenderBufferBase* createRenderBuffer() override { return new RenderBufferBase(); }
-};
+using nimbobench::RecordingRenderer;
 
 // Draw commands (textured, filtered, render-buffer and node-texture draws) in the frame.
 int drawCommands(const RenderCommandBuffer& b) {

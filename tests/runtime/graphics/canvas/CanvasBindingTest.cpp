@@ -166,6 +166,136 @@ TEST_F(CanvasScriptTest, FontSetsTheFamilyOnceThenSizeAndStyle) {
     EXPECT_FLOAT_EQ(native("d")->fontSize(), 30);
     EXPECT_TRUE(native("d")->bold());
     EXPECT_EQ(native("d")->textStyle().fontPath, "serif");
+    // A registered family is found first in a list, and taken as written where CSS would
+    // read no family (a file's name, a font loader's answer).
+    eval("calls = []; c.font = '9px Mapped, serif'; N.registerFontMapping('my.font', 'fonts/x.ttf');"
+         "c.font = '9px my.font'; c.font = '9px my.font, serif';");
+    EXPECT_EQ(evalString("calls.join('|')"), "path fonts/m.ttf|info 9 false false|path fonts/x.ttf|info 9 false false");
+}
+
+// A value in single quotes for a script.
+std::string jsString(const std::string& value) {
+    std::string out = "'";
+    for (char c : value) {
+        if (c == '\\' || c == '\'') out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
+
+// The font shorthand as the web reads it: what ctx.font gives back (as Chromium gave it back
+// for each value) and the size and styles text is measured with. A value that is no font
+// keeps the one before, here "italic 7px monospace".
+TEST_F(CanvasScriptTest, FontShorthandReadsAsTheWebReadsIt) {
+    struct Case {
+        const char* value;
+        const char* font;  // null: no font
+        float size;
+        bool bold, italic;
+    } cases[] = {
+        {"bold 20px/1.5 sans-serif", "bold 20px sans-serif", 20, true, false},
+        {"12px/normal serif", "12px serif", 12, false, false},
+        {"20pt serif", "26.6667px serif", 80.0f / 3, false, false},
+        {"1.5em serif", "15px serif", 15, false, false},
+        {"150% serif", "15px serif", 15, false, false},
+        {"2rem serif", "20px serif", 20, false, false},
+        {"1in serif", "96px serif", 96, false, false},
+        {"10mm serif", "37.7953px serif", 37.795277f, false, false},
+        {"8Q serif", "7.55906px serif", 7.5590553f, false, false},
+        {"medium serif", "16px serif", 16, false, false},
+        {"xxx-large serif", "48px serif", 48, false, false},
+        {"smaller serif", "8.33333px serif", 25.0f / 3, false, false},
+        {"1e6px serif", "10000px serif", 10000, false, false},
+        {"+12px serif", "12px serif", 12, false, false},
+        {"0px serif", "0px serif", 0, false, false},
+        {"BOLD 20PX SERIF", "bold 20px serif", 20, true, false},
+        {"Bold Italic 12px serif", "italic bold 12px serif", 12, true, true},
+        {"small-caps bold italic 12px serif", "italic bold small-caps 12px serif", 12, true, true},
+        {"oblique 12px serif", "italic 12px serif", 12, false, true},
+        {"600 12px serif", "600 12px serif", 12, true, false},
+        {"500 12px serif", "500 12px serif", 12, false, false},
+        {"lighter 12px serif", "100 12px serif", 12, false, false},
+        {"bolder 12px serif", "bold 12px serif", 12, true, false},
+        {"condensed 12px serif", "12px serif", 12, false, false},
+        {"normal normal normal normal 12px serif", "12px serif", 12, false, false},
+        {"12px  Arial ,  SANS-SERIF", "12px Arial, sans-serif", 12, false, false},
+        {"12px 'Times New Roman'", "12px \"Times New Roman\"", 12, false, false},
+        {"12px foo  bar", "12px \"foo bar\"", 12, false, false},
+        {"12px \"a\",b", "12px a, b", 12, false, false},
+        {"12px \"serif\"", "12px \"serif\"", 12, false, false},
+        {"12px \\31 x", "12px \"1x\"", 12, false, false},
+        {"NaNpx serif", nullptr, 0, false, false},
+        {"-5px serif", nullptr, 0, false, false},
+        {"bold 24px", nullptr, 0, false, false},
+        {"bold Arial", nullptr, 0, false, false},
+        {"12 px serif", nullptr, 0, false, false},
+        {"12.px serif", nullptr, 0, false, false},
+        {"italic italic 12px serif", nullptr, 0, false, false},
+        {"normal normal normal normal normal 12px serif", nullptr, 0, false, false},
+        {"1001 12px serif", nullptr, 0, false, false},
+        {"12px/1.5/2 serif", nullptr, 0, false, false},
+        {"12px 3d serif", nullptr, 0, false, false},
+        {"12px serif,", nullptr, 0, false, false},
+        {"12px serif bold", nullptr, 0, false, false},
+        {"12px inherit", nullptr, 0, false, false},
+        {"", nullptr, 0, false, false},
+    };
+    eval("var c = C.create(false);");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        eval("c.font = '10px sans-serif'; c.font = 'italic 7px monospace'; c.font = " + jsString(c.value) + ";");
+        const std::string font = c.font ? c.font : "italic 7px monospace";
+        EXPECT_EQ(evalString("c.font"), font);
+        nimbo::CanvasRenderingContext2D* canvas = native("c");
+        EXPECT_NEAR(canvas->fontSize(), c.font ? c.size : 7, 1e-3f);
+        EXPECT_EQ(canvas->bold(), c.font ? c.bold : false);
+        EXPECT_EQ(canvas->italic(), c.font ? c.italic : true);
+        // Text measures as in the font given back (its size to six digits), and only a size
+        // of 0 measures nothing.
+        const double width = evalNumber("c.measureText('Hello').width");
+        EXPECT_EQ(width > 0, !c.font || c.size > 0) << width;
+        eval("c.font = '10px sans-serif'; c.font = " + jsString(font) + ";");
+        EXPECT_NEAR(evalNumber("c.measureText('Hello').width"), width, width * 1e-5);
+    }
+}
+
+// The keyword and colour members keep what the web keeps: a value that is none of their
+// keywords (compared as written) or no colour changes nothing; colours read back as the web
+// prints them, the members start at the web's defaults and follow save and restore.
+TEST_F(CanvasScriptTest, MembersKeepOnlyValuesTheWebTakes) {
+    struct Case {
+        const char* member;
+        const char* value;
+        const char* reads;
+    } cases[] = {
+        {"lineCap", "round", "round"},      {"lineCap", "Round", "butt"},
+        {"lineCap", "bogus", "butt"},       {"lineJoin", "bevel", "bevel"},
+        {"lineJoin", "bogus", "miter"},     {"textAlign", "center", "center"},
+        {"textAlign", "Left", "left"},      {"textAlign", "end", "end"},
+        {"textBaseline", "top", "top"},     {"textBaseline", "Top", "alphabetic"},
+        {"textBaseline", "", "alphabetic"}, {"fillStyle", "red", "#ff0000"},
+        {"fillStyle", "bogus", "#000000"},  {"fillStyle", "rgba(255,0,0,0.5)", "rgba(255, 0, 0, 0.5)"},
+        {"fillStyle", "#f008", "rgba(255, 0, 0, 0.533)"},
+        {"fillStyle", "#12345678", "rgba(18, 52, 86, 0.47)"},
+        {"fillStyle", "rgba(0,0,0,0.001)", "rgba(0, 0, 0, 0)"},
+        {"fillStyle", "hsl(120,100%,50%)", "#00ff00"},
+        {"strokeStyle", "BLUE", "#0000ff"}, {"strokeStyle", "nope", "#000000"},
+        {"shadowColor", "red", "#ff0000"},  {"shadowColor", "nope", "rgba(0, 0, 0, 0)"},
+        {"shadowColor", "rgba(1,2,3,0.25)", "rgba(1, 2, 3, 0.25)"},
+    };
+    for (const Case& c : cases) {
+        const std::string member = std::string("c.") + c.member;
+        eval("var c = C.create(false); " + member + " = " + jsString(c.value) + ";");
+        EXPECT_EQ(evalString(member), c.reads) << c.member << " = " << c.value;
+    }
+    // A keyword the web refuses reaches no native setter: the one before stays in force.
+    eval("var d = C.create(false); d.textAlign = 'right'; d.textBaseline = 'top'; d.lineCap = 'round';"
+         "d.textAlign = 'Left'; d.textBaseline = 'Bottom'; d.lineCap = 'flat';");
+    EXPECT_EQ(native("d")->textAlign(), nimbo::kAlignRight);
+    EXPECT_EQ(native("d")->textBaseline(), nimbo::kBaselineTop);
+    // Saved and restored with the rest.
+    eval("d.save(); d.lineJoin = 'round'; d.shadowColor = 'red'; d.restore();");
+    EXPECT_EQ(evalString("d.lineJoin + ' ' + d.shadowColor"), "miter rgba(0, 0, 0, 0)");
 }
 
 TEST_F(CanvasScriptTest, RememberedMembersSkipUnchangedValues) {
@@ -180,7 +310,7 @@ TEST_F(CanvasScriptTest, RememberedMembersSkipUnchangedValues) {
          "c.lineWidth = NaN; c.lineWidth = {};"
          "c.lineCap = 'round'; c.lineCap = 'square'; c.lineCap = 'other';");
     EXPECT_EQ(evalString("calls.join('|')"),
-              "TextBaseline top|TextAlign center|GlobalAlpha 0.5|LineWidth 3|LineWidth 4|LineCap 1|LineCap 2|LineCap 0");
+              "TextBaseline top|TextAlign center|GlobalAlpha 0.5|LineWidth 3|LineWidth 4|LineCap 1|LineCap 2");
     EXPECT_EQ(evalString("c.textBaseline + ' ' + c.textAlign + ' ' + c.globalAlpha"), "top center 0.5");
     // Each canvas keeps its own members, however the sets of two canvases interleave.
     eval("var d = C.create(false); d.textAlign = 'right'; c.textAlign = 'left'; d.globalAlpha = 0.25;");
@@ -321,6 +451,23 @@ TEST_F(CanvasScriptTest, CallsWithNumbersThatAreNotFiniteAreIgnored) {
         EXPECT_EQ(evalString("Array.prototype.join.call(c.getImageData(4, 4, 1, 1).data)"), test.pixel)
             << test.script;
     }
+}
+
+// arc with a negative radius is an IndexSizeError, in Chromium's words, and adds nothing to
+// the path; a radius that is no finite number is ignored before the sign is looked at, and
+// -0 is no negative radius.
+TEST_F(CanvasScriptTest, ArcWithANegativeRadiusIsAnIndexSizeError) {
+    eval("var c = C.create(false); c.setCanvasWidth(8); c.setCanvasHeight(8); c.fillStyle = 'blue';"
+         "function arcThrows(r) {"
+         "  try { c.beginPath(); c.arc(4, 4, r, 0, 7); c.fill(); return 'drew'; }"
+         "  catch (e) { return e.name + ': ' + e.message; } }");
+    std::string thrown = evalString("arcThrows(-5)");
+    EXPECT_EQ(thrown, "IndexSizeError: Failed to execute 'arc' on 'CanvasRenderingContext2D': The radius provided (-5) "
+                      "is negative.");
+    EXPECT_EQ(evalString("Array.prototype.join.call(c.getImageData(4, 4, 1, 1).data)"), "0,0,0,0");
+    EXPECT_EQ(evalString("[arcThrows(-Infinity), arcThrows(NaN), arcThrows(-0)].join()"), "drew,drew,drew");
+    EXPECT_EQ(evalString("arcThrows('4')"), "drew");
+    EXPECT_EQ(evalString("Array.prototype.join.call(c.getImageData(4, 4, 1, 1).data)"), "0,0,255,255");
 }
 
 // fillText and strokeText draw nothing at a position, or with a maximum width, that is no

@@ -172,6 +172,51 @@ TEST_F(CanvasFontsTest, TextLargerThanATextureIsRefusedBeforeItIsRasterised) {
     EXPECT_GT(fonts.rasterize(*fonts.font({16, 0, "", false, false}), "W", 0, false).width, 0);
 }
 
+// A line wider than a texture draws the part of it that shows, as the web draws it: its
+// start, its end when right-aligned there, its middle when moved far left, and under a
+// turn; from its window in the atlas frame after frame.
+TEST_F(CanvasFontsTest, ALineWiderThanATextureDrawsThePartThatShows) {
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    ASSERT_GT(side, 0);
+    std::string line;
+    const int blocks = side / 8;  // two textures wide at 16 px
+    for (int i = 0; i < blocks; ++i) line += "\xe2\x96\x88";
+    struct Case {
+        const char* name;
+        const char* align;
+        float x, turn;
+        int firstInked, lastInked;  // columns along row 32, -1: any
+    } cases[] = {
+        {"start", "left", 4, 0, 4, kSize - 1},
+        {"end", "right", 60, 0, 0, 59},
+        {"middle", "left", -static_cast<float>(side), 0, 0, kSize - 1},
+        {"turned", "left", 4, 0.001f, 4, kSize - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int frame = 0; frame < 2; ++frame) {
+            CanvasRenderingContext2D* canvas = make(true);
+            canvas->nativeSetFontInfo(16, false, false);
+            canvas->nativeSetFillStyle(0xff0000ffu);
+            canvas->nativeSetTextAlign(c.align);
+            canvas->nativeSetTextBaseline("middle");
+            canvas->rotate(c.turn);
+            canvas->fillText(line, c.x, 32);
+            main->endFrame();
+            int first = -1, last = -1;
+            for (int x = 0; x < kSize; ++x) {
+                if ((screenPixel(x, 32) >> 24) < 128) continue;
+                if (first < 0) first = x;
+                last = x;
+            }
+            EXPECT_NEAR(first, c.firstInked, 1) << "frame " << frame;
+            EXPECT_NEAR(last, c.lastInked, 1) << "frame " << frame;
+        }
+    }
+    EXPECT_LE(CanvasFonts::shared().atlasLineCount(), 4u);
+}
+
 TEST_F(CanvasFontsTest, FilledTextReachesTheScreenWithItsColourAlignmentAndBaseline) {
     CanvasRenderingContext2D* canvas = make(true);
     canvas->nativeSetFontInfo(24, false, false);
@@ -454,6 +499,36 @@ TEST_F(CanvasFontsTest, TextLinesComeFromTheAtlasOnceRasterised) {
     }
     std::uint32_t p = screenPixel(kSize / 2, kSize / 2);
     EXPECT_GT((p >> 8) & 0xff, 200u) << std::hex << p;  // the last frame's blue
+}
+
+// A two-word Hebrew line stands as the web stands it: read from the right, its first word
+// (one letter) inks the right end of the line and the long word the left. The family has no
+// Hebrew (as the faces of sans-serif and serif here): the letters come from a fallback face
+// and the space from the family's own.
+TEST_F(CanvasFontsTest, RightToLeftWordsInkFromTheRight) {
+    CanvasRenderingContext2D* canvas = make(true);
+    canvas->nativeSetFontPath("WenQuanYi Micro Hei");
+    canvas->nativeSetFontInfo(12, false, false);
+    canvas->nativeSetFillStyle(0x000000ffu);
+    canvas->fillText("\u05e9 \u05de\u05de\u05de\u05de", 4, 40);
+    main->endFrame();
+    // The inked columns' stretches, split where 3 or more columns stay blank.
+    std::vector<std::pair<int, int>> words;
+    int blank = 0;
+    for (int x = 0; x < kSize; ++x) {
+        bool ink = false;
+        for (int y = 20; y < 48 && !ink; ++y) ink = (screenPixel(x, y) & 0xFF) > 100;
+        if (!ink) {
+            ++blank;
+            continue;
+        }
+        if (words.empty() || blank >= 3) words.emplace_back(x, x);
+        words.back().second = x;
+        blank = 0;
+    }
+    ASSERT_EQ(words.size(), 2u);
+    const int left = words[0].second - words[0].first, right = words[1].second - words[1].first;
+    EXPECT_LT(right * 2, left) << "the one-letter word stands on the right";
 }
 
 // Text under a mirroring transform shows mirrored, as images do.

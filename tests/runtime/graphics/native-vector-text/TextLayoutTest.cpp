@@ -249,6 +249,70 @@ TEST_F(TextLayoutTest, ColoursAndFontMapping) {
     NativeRenderer::shutdown();
 }
 
+// Each run is measured in the face it is drawn with: regular text as regular, a bold or
+// italic run of a flow as bold or italic, in its own font and size.
+TEST_F(TextLayoutTest, RunsAreMeasuredInTheirOwnFace) {
+    struct Recording : FixedMeasurer {
+        std::vector<std::string> faces;
+        float measure(const std::string& s, const std::string& font, bool bold, bool italic, float size) override {
+            faces.push_back(font + (bold ? " bold" : "") + (italic ? " italic" : "") + " " + std::to_string(int(size)));
+            return FixedMeasurer::measure(s, font, bold, italic, size);
+        }
+    } recording;
+    TextNode::setMeasurer(&recording);
+    setText("plain");
+    node.layoutText();
+    ASSERT_FALSE(recording.faces.empty());
+    for (const std::string& face : recording.faces) EXPECT_EQ(face, "Arial 30");
+
+    recording.faces.clear();
+    setInt(TextNode::kItalic, 1);
+    Words flow;
+    flow.i(2);
+    flow.i(1).i(-1).i(-1).f(12).f(-1).i(1).i(0).i(0).s("Serif").s("heavy");  // bold, not italic
+    flow.i(0).s("rest");
+    node.setProperty(TextNode::kTextFlow, flow.args());
+    node.layoutText();
+    EXPECT_NE(std::find(recording.faces.begin(), recording.faces.end(), "Serif bold 12"), recording.faces.end());
+    EXPECT_NE(std::find(recording.faces.begin(), recording.faces.end(), "Arial italic 30"), recording.faces.end());
+    for (const std::string& face : recording.faces)
+        EXPECT_TRUE(face == "Serif bold 12" || face == "Arial italic 30") << face;
+}
+
+// Laying out a long text measures each line about once: the bytes measured grow with the
+// text, not with its square (a text of 20,000 characters in lines of 30), with word wrap and
+// with cuts by characters.
+TEST_F(TextLayoutTest, LayoutMeasuresEachLineAboutOnce) {
+    struct Counting : FixedMeasurer {
+        std::size_t bytes = 0;
+        float measure(const std::string& s, const std::string& font, bool bold, bool italic, float size) override {
+            bytes += s.size();
+            return FixedMeasurer::measure(s, font, bold, italic, size);
+        }
+        int cut(const std::string& s, float width, const std::string& font, bool bold, bool italic,
+                float size) override {
+            bytes += s.size();
+            return FixedMeasurer::cut(s, width, font, bold, italic, size);
+        }
+    } counting;
+    TextNode::setMeasurer(&counting);
+    std::string text;
+    while (text.size() < 20000) text += "word wo w words ";
+    setFloat(TextNode::kWidth, 300);
+    for (int wrap : {1, 0}) {
+        SCOPED_TRACE(wrap);
+        counting.bytes = 0;
+        setInt(TextNode::kWordWrap, wrap);
+        setText(text);
+        node.layoutText();
+        EXPECT_GT(node.lines.size(), 600u);
+        std::size_t laidOut = 0;
+        for (const TextNode::Line& line : node.lines) laidOut += static_cast<std::size_t>(line.charCount);
+        EXPECT_EQ(laidOut, text.size());
+        EXPECT_LT(counting.bytes, 40 * text.size());
+    }
+}
+
 TEST(TextMeasuringTest, WithoutARendererFixedValuesAreUsed) {
     testsupport::LogCapture log;
     TextNode node;

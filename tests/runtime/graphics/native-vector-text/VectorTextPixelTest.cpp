@@ -3,6 +3,7 @@
 // NIMBO_UPDATE_GOLDENS=1 writes the pictures instead of comparing them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -154,6 +155,23 @@ TEST_F(VectorTextPixelTest, HugeShapesDrawWhatTheScreenShows) {
         expectPicture(frame(), c.seen);
         root->removeChild(g);
     }
+}
+
+// Right-aligned regular text ends at the field's right edge: it is placed by its own width,
+// not by its width in bold italic.
+TEST_F(VectorTextPixelTest, RightAlignedTextEndsAtTheFieldsEdge) {
+    auto* t = add<TextNode>(7);
+    t->setProperty(TextNode::kWidth, Words().f(kWidth).args());
+    t->setProperty(TextNode::kFontSize, Words().f(16).args());
+    t->setProperty(TextNode::kTextAlign, Words().i(1).args());
+    t->setProperty(TextNode::kText, Words().s("iiiiiiii").args());
+    std::vector<std::uint8_t> pixels = frame();
+    int right = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if ((pixel(pixels, x, y) >> 24) > 0x80) right = std::max(right, x);
+    EXPECT_GE(right, kWidth - 4);
+    EXPECT_LT(right, kWidth);
 }
 
 TEST_F(VectorTextPixelTest, BorderedTextFieldWithUnderline) {
