@@ -75,7 +75,7 @@ inline constexpr const char* kOfferClaimedTitle = "已领取";
 inline constexpr const char* kOfferFreeTitle = "免费激活";
 inline constexpr const char* kOfferNoPriceTitle = "激活";
 // "%@元激活" of the price as the amount charged; "激活" when the price is none an order
-// may carry (no number, a part of a fen; the button then takes no tap).
+// may carry (no number, a part of a fen, 0; the button then takes no tap).
 std::string offerPriceTitle(const RPList& entry);
 
 // The ink of an attributed claim or price title on the gold plate of the state button.

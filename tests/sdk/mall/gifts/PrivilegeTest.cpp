@@ -334,8 +334,9 @@ TEST_F(PrivilegeTest, SponsorButtonsFollowTheLevelStateInBothSkins) {
 }
 
 // A level's buy button offers only a price the order check takes, shown as the amount
-// charged: a part of a fen ("6.999", which an order would refuse as 金额格式异常) or no
-// number leaves it off, without a price, and a tap reports nothing. In both skins.
+// charged: a part of a fen ("6.999", which an order would refuse as 金额格式异常), no
+// number or nothing to pay ("0") leaves it off, without a price, and a tap reports
+// nothing. In both skins.
 TEST_F(PrivilegeTest, TheBuyButtonOffersOnlyAPriceAnOrderTakes) {
     struct Case {
         const char* total;
@@ -343,6 +344,8 @@ TEST_F(PrivilegeTest, TheBuyButtonOffersOnlyAPriceAnOrderTakes) {
         bool on;
     } cases[] = {{"6.999", "购买", false},
                  {"abc", "购买", false},
+                 {"0", "购买", false},
+                 {"0.00", "购买", false},
                  {"6.50", "¥6.50购买", true},
                  {"6.500", "¥6.50购买", true}};
     for (const Case& c : cases) {

@@ -85,8 +85,8 @@ TEST_F(ResourceCabinetTest, EachEntryStateShowsItsButtonsTitlesAndFramesInBothSk
 }
 
 // An entry to activate whose price no order may carry (no number, a part of a fen, which
-// the order check refuses) shows its price button switched off, without a price, in both
-// skins; a price shows as the amount charged.
+// the order check refuses, nothing to pay) shows its price button switched off, without a
+// price, in both skins; a price shows as the amount charged.
 TEST_F(ResourceCabinetTest, APriceThatIsNoNumberSwitchesThePriceButtonOff) {
     struct Case {
         const char* money;
@@ -96,6 +96,8 @@ TEST_F(ResourceCabinetTest, APriceThatIsNoNumberSwitchesThePriceButtonOff) {
                  {"0x10", "激活", false},
                  {"12.345", "激活", false},
                  {"30.999", "激活", false},
+                 {"0", "激活", false},
+                 {"0.00", "激活", false},
                  {"12.340", "12.34元激活", true}};
     for (bool portraitSkin : {false, true}) {
         for (const Case& c : cases) {
