@@ -102,6 +102,14 @@ void ZelResourceCabinet<Skin>::binDataWithEventData(const std::string& menuId,
     if (list.empty() || list.size() > welfarecellArray_.size()) {
         this->nosetLabel()->setHidden(false);
         showPanel(false);
+        // The cell shows and sells only what this reply lists: nothing of the entries shown
+        // before (their buttons, rule, price and countdown) stays to see or tap. The buttons
+        // keep their selection for the next list.
+        for (const auto& button : welfarecellArray_) button->setHidden(true);
+        stateViews().hide();
+        showRule("");
+        selectmodel_ = nullptr;
+        timecellArray_.clear();
         return;
     }
     this->nosetLabel()->setHidden(true);

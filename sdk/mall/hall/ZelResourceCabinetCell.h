@@ -9,7 +9,8 @@
 //
 // The entry buttons belong to the cell: a cell bound again keeps its selected entry, a
 // new cell starts on entry 0. A menu without offers or with more than four shows the
-// activity-ended notice instead of the panel.
+// activity-ended notice instead of the panel, with no entry, price or countdown left to
+// see or tap.
 //
 // ZelResourceCabinetCell (landscape: a 2 x 2 grid, rewards as text lines) and
 // ZelPorResourceCabinetCell (portrait: a scrolling list, rewards as tile grids) share

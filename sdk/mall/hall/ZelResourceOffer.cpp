@@ -184,10 +184,14 @@ void ZelOfferStateViews::showStateButton(bool takesTaps) {
         ui::Image::named(std::string(folder) + (takesTaps ? "btn_lottery_normal" : "btn_re_disable")));
 }
 
-void ZelOfferStateViews::show(const RPList& entry, const Frames& frames) {
+void ZelOfferStateViews::hide() {
     stateBtn_->setHidden(true);
     disableBtn_->setHidden(true);
     countLabel_->setHidden(true);
+}
+
+void ZelOfferStateViews::show(const RPList& entry, const Frames& frames) {
+    hide();
     // Each state starts from the look's size: a long price shrank the title before.
     stateBtn_->titleLabel()->setFont(buttonFont_);
     disableBtn_->titleLabel()->setFont(buttonFont_);

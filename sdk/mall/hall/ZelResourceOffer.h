@@ -106,6 +106,8 @@ public:
     // when the price and free buttons then no longer fit side by side, the free one goes
     // under the price, both in the middle of their parent.
     void show(const RPList& entry, const Frames& frames);
+    // Hides all three: no entry shows.
+    void hide();
 
     const std::shared_ptr<ui::Button>& stateBtn() const { return stateBtn_; }
     const std::shared_ptr<ui::Button>& disableBtn() const { return disableBtn_; }
