@@ -15,6 +15,7 @@
 // ZelResourceCabinetCell (landscape: a 2 x 2 grid, rewards as text lines) and
 // ZelPorResourceCabinetCell (portrait: a scrolling list, rewards as tile grids) share
 // ZelResourceCabinet over their skin's base cell.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,8 @@ private:
     std::unique_ptr<ZelOfferStateViews> stateViews_;
     std::shared_ptr<RPList> selectmodel_;
     std::shared_ptr<ZelResourcesPropsModel> model_;
+    // The last time each counting entry of the bound list showed, by entry.
+    std::map<const RPList*, double> remaining_;
 };
 
 extern template class ZelResourceCabinet<ZelPropsRightBaseCell>;

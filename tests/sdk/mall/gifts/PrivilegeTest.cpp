@@ -411,6 +411,36 @@ TEST_F(PrivilegeTest, WaitingLevelsCountDownAndTheLabelShowsOnlyTheShownLevel) {
     }
 }
 
+// Two levels with one id (and their own titles, so their own countdowns): the label shows
+// the shown level's time only, never the other's.
+TEST_F(PrivilegeTest, TwoLevelsWithOneIdKeepTheirOwnCountdowns) {
+    auto offer = makeOffer("4", {{"g6", 0, 0, 0, 90100}, {"g6", 0, 0, 0, 59}});
+    offer->menu_info->list[0]->title = "6元礼包";
+    offer->menu_info->list[1]->title = "30元礼包";
+    for (bool portraitSkin : {false, true}) {
+        SCOPED_TRACE(portraitSkin ? "portrait" : "landscape");
+        ZelJHCountdown::resetShareInstance();
+        std::shared_ptr<ui::View> cell;
+        std::shared_ptr<ui::Label> label;
+        if (portraitSkin) {
+            auto p = portraitCell();
+            bind(*p, offer);
+            cell = p, label = p->countLabel();
+        } else {
+            auto l = landscapeCell();
+            bind(*l, offer);
+            cell = l, label = l->countLabel();
+        }
+        EXPECT_EQ(ZelJHCountdown::shareInstance().timerKeys(),
+                  (std::vector<std::string>{"4-30元礼包g6", "4-6元礼包g6"}));
+        for (double seconds : {0.0, 3.0}) {
+            advance(seconds);
+            EXPECT_EQ(label->text(), "倒计时：1天1时1分");
+        }
+        cell->removeFromSuperview();
+    }
+}
+
 TEST_F(PrivilegeTest, ABoughtLevelStopsTheLastCountdownAndHidesTheLabel) {
     // Landscape: the shown level is open, unclaimed and bought.
     auto offer = makeOffer("4", {{"21", 1, 0, 1}, {"22", 0, 0, 0, 500}});

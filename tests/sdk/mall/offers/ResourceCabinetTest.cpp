@@ -153,6 +153,30 @@ TEST_F(ResourceCabinetTest, CountdownsTickOnlyIntoTheSelectedEntryAndTheirEndRel
     EXPECT_FALSE(hasKey("11-5金币"));
 }
 
+// The countdown label shows the selected entry's own time from the tap on (where its
+// countdown stands by then), and no countdown where none runs (an odd flag, "is_open": 2,
+// starts none): never the time another entry left there.
+TEST_F(ResourceCabinetTest, TheCountdownShowsOnlyTheSelectedEntrysOwnTime) {
+    auto cell = make<ZelResourceCabinetCell>();
+    cell->binDataWithEventData("11", cache("11", offers({offer("51", "甲", 0, 0, 0, 90061),
+                                                        offer("52", "乙", 2, 0, 0, 600),
+                                                        offer("53", "丙", 0, 0, 0, 7200)})));
+    settle();
+    EXPECT_FALSE(hasKey("11-52乙"));
+    const auto& label = cell->countLabel();
+    EXPECT_EQ(label->text(), "1天1时1分");
+    cell->tapResourcePropsView(*cell->welfarecellArray()[1]);
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_EQ(cell->stateBtn()->currentTitle(), "6元激活");
+    cell->tapResourcePropsView(*cell->welfarecellArray()[2]);
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text(), "0天2时0分");
+    advance(3600);
+    EXPECT_EQ(label->text(), "0天1时0分");
+    cell->tapResourcePropsView(*cell->welfarecellArray()[0]);
+    EXPECT_EQ(label->text(), "1天0时1分");
+}
+
 TEST_F(ResourceCabinetTest, EntryCountsShowTheButtonsOrTheActivityEndedNotice) {
     for (bool portrait : {false, true}) {
         SCOPED_TRACE(portrait ? "portrait" : "landscape");
