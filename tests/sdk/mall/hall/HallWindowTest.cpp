@@ -477,6 +477,7 @@ TEST_F(HallOrderTest, AnOrderTheMallServerRefusesTellsThePlayerWhy) {
         const char* name;
         std::string body;
         const char* text;
+        int status = 200;
     };
     const Case cases[] = {
         {"ended", R"({"code":"0300","msg":"活动已结束","data":{"order_id":"SN-9"}})", "活动已结束"},
@@ -484,13 +485,17 @@ TEST_F(HallOrderTest, AnOrderTheMallServerRefusesTellsThePlayerWhy) {
         {"500 without a text", R"({"code":500,"msg":"  "})",
          publisher::SZelJHNetworkManager::kServerFailureText},
         {"no JSON", "<html>busy</html>", publisher::SZelJHNetworkManager::kServerFailureText},
+        // The server's refusal under an HTTP error status says the same.
+        {"ended, sent with http 409", R"({"code":"0300","msg":"活动已结束"})", "活动已结束", 409},
+        {"sold out, sent with http 400", R"({"code":400,"msg":"售罄"})", "售罄", 400},
+        {"busy, sent with http 503", R"({"code":503,"msg":"系统繁忙"})", "系统繁忙", 503},
     };
     auto hall = openCabinet();
     ASSERT_TRUE(hall);
     int sent = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        setReply("/neworder/index", c.body);
+        setReply("/neworder/index", c.body, c.status);
         ui::HUDRecorder::shared().clear();
         auto cell = contentCell(*hall);
         ASSERT_TRUE(cell);
