@@ -42,9 +42,12 @@ bool isAmount(std::string_view amount) {
     // Money is counted in fen: a digit past the second decimal other than 0 would be shown
     // cut ("6.001" reads 6.00) and charged rounded up, so it is no amount.
     const std::size_t point = amount.find('.');
-    if (point == std::string_view::npos || amount.size() - point - 1 <= 2) return true;
-    const std::string_view pastFen = amount.substr(point + 3);
-    return std::all_of(pastFen.begin(), pastFen.end(), [](char c) { return c == '0'; });
+    if (point != std::string_view::npos && amount.size() - point - 1 > 2) {
+        const std::string_view pastFen = amount.substr(point + 3);
+        if (!std::all_of(pastFen.begin(), pastFen.end(), [](char c) { return c == '0'; })) return false;
+    }
+    // Nothing to pay is no price: an order of 0 buys for nothing, and no pay centre takes it.
+    return amount.find_first_of("123456789") != std::string_view::npos;
 }
 
 std::optional<std::string> text(const std::optional<std::string>& price, std::string_view field) {

@@ -22,8 +22,9 @@ std::optional<std::string> text(std::string_view price);
 // no price, the log names the field ("money", "gift_money") and a short form of it.
 std::optional<std::string> text(const std::optional<std::string>& price, std::string_view field);
 // Whether a text is an amount an order may carry: a price with nothing around it (no white
-// space), as every SDK that places or pays an order reads it. " 6 ", "+6", "6元", "1e1",
-// "-6", digits of other scripts and a part of a fen ("6.001") are none.
+// space) of at least a fen, as every SDK that places or pays an order reads it. " 6 ", "+6",
+// "6元", "1e1", "-6", digits of other scripts, a part of a fen ("6.001") and nothing to pay
+// ("0", "0.00") are none.
 bool isAmount(std::string_view amount);
 // An amount inside a line of text ("累计充值：%@元"): its money text, or kNoFigure when it
 // is missing or no number (logged as above), so the line reads as a figure not known

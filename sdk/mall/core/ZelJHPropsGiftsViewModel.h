@@ -90,12 +90,12 @@ public:
     static constexpr const char* kNoOrderIdMessage = "订单创建失败，请稍后再试";
     // Whether an order of the amount may be placed: only a plain price
     // (foundation::money::isAmount), the one amount the pay centre takes. Any other (" 6 ",
-    // "6元", "-6") places no order on the server: kBadMoneyMessage on the HUD.
+    // "6元", "-6", "0") places no order on the server: kBadMoneyMessage on the HUD.
     static bool isOrderAmount(const std::string& money);
     static constexpr const char* kBadMoneyMessage = "金额格式异常";
     // The price a buy button shows: the money text of an amount an order may carry, which
     // is the amount charged ("30.50" reads 30.50). Any other (missing, no number, a part of a
-    // fen such as "6.999") has none, and its button offers nothing to buy; one sent is
+    // fen such as "6.999", nothing to pay) has none, and its button offers nothing to buy; one sent is
     // logged with its field.
     static std::optional<std::string> orderPriceText(const std::optional<std::string>& money,
                                                      std::string_view field);

@@ -1,6 +1,7 @@
 #include "sdk/mall/core/ZelJHTool.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Dispatch.h"
@@ -163,6 +164,9 @@ void ZelJHTool::applyBootReply(const Value& reply, bool isStartTimer, bool isRep
         startAllTimerWithModelRoleModeDict(boot, roleinfo_);
         isopen_ = "0";
         islogout_ = "0";
+        // A level request of an earlier login is never answered to this one.
+        askingLevel_ = false;
+        popLogicWaiting_ = false;
         observeOnce();
     }
     levelCheck(*boot, roleinfo_);
@@ -282,6 +286,10 @@ void ZelJHTool::popLogic() {
     auto queue = popQueue();
     if (queue.empty()) return;
     if (isopen_ != "0" || islogout_ != "0") return;
+    if (askingLevel_) {
+        popLogicWaiting_ = true;
+        return;
+    }
     if (contains(queue, "1")) {
         removeFromPopQueue("1");
         showLuckyGiftView();
@@ -346,6 +354,7 @@ void ZelJHTool::luckyGiftBtnClick() {
 }
 
 void ZelJHTool::bootLevelWithDict(const Role& role) {
+    if (askingLevel_) return;
     const auto& r = roleOrEmpty(role);
     std::string gameId = ZelJHDataFormat::ZelJHGetGameID();
     Value query = Value::dictionary({{"game_id", gameId},
@@ -354,30 +363,47 @@ void ZelJHTool::bootLevelWithDict(const Role& role) {
                                      {"platform_id", r.platform_id()},
                                      {"level", r.role_level()}});
     addMallSignature(query, {gameId, r.superrole_id(), r.service_id(), r.platform_id(), r.role_level()});
+    askingLevel_ = true;
+    popLogicWaiting_ = false;
     ZelJHNetworkManager::getWithURL(
         ZelJHNetworkManager::urlForPath("/boot/level"), query,
         onTool([](ZelJHTool& tool, const Value& reply) {
-            if (!ZelJHNetworkManager::isSuccess(reply)) return;
-            auto level = modelWithJSON<ZelJHTimeLevelModel>(PUXSafe::pux_safeDictionaryForKeyPath(reply, "data"));
-            if (!level || level->items.empty()) return;
-            auto popup = ZelPropsClasses::makeLimitBuyPopup();
-            if (!popup) {
-                foundation::log(foundation::LogLevel::Warning, "ZelJHTool", "no limited-purchase popup to show");
-                return;
-            }
-            tool.isopen_ = "1";
-            popup->binData(level->items);
-            popup->setCloseBlock(onTool([](ZelJHTool& t) {
-                t.isopen_ = "0";
-                t.popLogicAfter(1.0);
-            }));
-            popup->setPopBlock(onTool([](ZelJHTool& t) {
-                t.removePropsView();
-                ZelPropsSDK::sharedInstance().openMenuid(7);
-            }));
-            popup->show();
+            std::shared_ptr<ZelJHTimeLevelModel> level;
+            if (ZelJHNetworkManager::isSuccess(reply))
+                level = modelWithJSON<ZelJHTimeLevelModel>(PUXSafe::pux_safeDictionaryForKeyPath(reply, "data"));
+            tool.levelAnswered(level ? level->items : std::vector<std::shared_ptr<ZelJHTLFitems>>{});
         }),
-        nullptr);
+        onTool([](ZelJHTool& tool, const std::string&) { tool.levelAnswered({}); }));
+}
+
+void ZelJHTool::levelAnswered(const std::vector<std::shared_ptr<ZelJHTLFitems>>& items) {
+    if (!askingLevel_) return;
+    askingLevel_ = false;
+    const bool waited = std::exchange(popLogicWaiting_, false);
+    // A window or popup that opened meanwhile (the player's own), or a logout, keeps the
+    // popup back: "7" stays queued, and the window's close asks again.
+    if (isopen_ != "0" || islogout_ != "0") return;
+    if (items.empty()) {
+        // Nothing opened: what was queued while the answer was awaited (the lucky bag) goes on.
+        if (waited) popLogic();
+        return;
+    }
+    auto popup = ZelPropsClasses::makeLimitBuyPopup();
+    if (!popup) {
+        foundation::log(foundation::LogLevel::Warning, "ZelJHTool", "no limited-purchase popup to show");
+        return;
+    }
+    isopen_ = "1";
+    popup->binData(items);
+    popup->setCloseBlock(onTool([](ZelJHTool& t) {
+        t.isopen_ = "0";
+        t.popLogicAfter(1.0);
+    }));
+    popup->setPopBlock(onTool([](ZelJHTool& t) {
+        t.removePropsView();
+        ZelPropsSDK::sharedInstance().openMenuid(7);
+    }));
+    popup->show();
 }
 
 void ZelJHTool::removePropsView() {

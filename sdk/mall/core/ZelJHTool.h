@@ -66,14 +66,20 @@ public:
     void zeljh_crashIndexWithDic(const foundation::Value& dict);
 
     // ---- boot popups
-    // Shows the most important queued popup, when none is open and the player is logged in.
+    // Shows the most important queued popup, when none is open, none is being asked for
+    // (a level request out) and the player is logged in. One asked for stands for a popup
+    // about to open: a call meanwhile waits for its answer, and runs again after it when
+    // nothing opened.
     void popLogic();
     void showLuckyGiftView();
     // Claims the lucky bag ("/boot/luck", signed POST).
     void luckyGiftBtnClick();
-    // The signed level request "/boot/level"; items in the reply open the limited-purchase
-    // popup.
+    // The signed level request "/boot/level", one at a time; items in the reply open the
+    // limited-purchase popup, unless a window or popup opened or the player logged out
+    // meanwhile ("7" then stays queued).
     void bootLevelWithDict(const Role& role);
+    // Whether a level request is out.
+    bool isAskingLevel() const { return askingLevel_; }
     // Dismisses the mall windows of the current skin.
     void removePropsView();
 
@@ -91,6 +97,9 @@ private:
     // Runs popLogic on the main queue after the delay, on this scheduler only.
     void popLogicAfter(double seconds);
     void observeOnce();
+    // The level request is answered (or failed): shows the popup for the items, if any,
+    // else runs a popLogic that waited for the answer.
+    void levelAnswered(const std::vector<std::shared_ptr<ZelJHTLFitems>>& items);
 
     Role roleinfo_;
     std::vector<std::string> kmemuArray_;
@@ -98,6 +107,8 @@ private:
     std::optional<std::string> islogout_;
     ZelJHMenuMap mDict_;
     bool observing_ = false;
+    bool askingLevel_ = false;
+    bool popLogicWaiting_ = false;
 };
 
 }  // namespace mall

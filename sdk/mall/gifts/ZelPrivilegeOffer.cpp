@@ -202,7 +202,8 @@ void ZelPrivilegeOffer<Cell>::countdownTick(const List& ticking, double remainin
     if (!label || !shown) return;
     if (shown->is_buy == 1 && shown->is_open == 1) {
         label->setHidden(true);
-    } else if (remaining > 0 && ticking.ID == shown->ID) {
+    } else if (remaining > 0 && &ticking == shown) {
+        // The ticking level itself: two levels may share an id, each with its own time.
         label->setText(ZelPrivilegeRules::countdownText(remaining));
         label->setHidden(false);
     }

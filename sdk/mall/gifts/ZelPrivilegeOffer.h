@@ -83,7 +83,7 @@ SponsorState sponsorState(const List& level);
 // The claim button of a state (Waiting: the switched-off "免费领取").
 ButtonLook sponsorClaimLook(SponsorState state);
 // The buy button of a level: on, "¥<price>购买" with the price as the amount charged; off,
-// "购买", when the price is none an order may carry (no number, a part of a fen).
+// "购买", when the price is none an order may carry (no number, a part of a fen, 0).
 ButtonLook buyLook(const List& level);
 
 // "<prefix>充值：<total>元" (prefix "已经" for menu 3, "累计" otherwise), in

@@ -1,5 +1,7 @@
 #include "sdk/mall/hall/ZelHallWindow.h"
 
+#include <algorithm>
+
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -214,12 +216,27 @@ void ZelHallWindow::handleSubviewEvenTypeData(long code, const ZelPropsEventData
                                 });
 }
 
+namespace {
+
+// Whether the menu's latest data lists the offer itself: the cells show the very entries of
+// the window's menu data, and a reload replaces them all.
+bool listsOffer(const ZelJHPropsGiftsViewModel::ModelCache& data, const std::string& menuId, const RPList& offer) {
+    auto found = data.find(menuId);
+    auto model = found == data.end() ? nullptr : std::dynamic_pointer_cast<ZelResourcesPropsModel>(found->second);
+    if (!model || !model->menu_info) return false;
+    const auto& list = model->menu_info->list;
+    return std::any_of(list.begin(), list.end(), [&](const auto& entry) { return entry.get() == &offer; });
+}
+
+}  // namespace
+
 void ZelHallWindow::placeOrder(const std::string& menuId, const std::shared_ptr<RPList>& offer,
                                const std::shared_ptr<ui::Control>& sender) {
     // An offer is ordered under the menu it came from, and only while that menu's content
-    // is the one on screen: an offer of a menu left, cleared or being replaced orders
-    // nothing.
-    if (menuId.empty() || !lastMenu_ || lastMenu_->menuId() != menuId) {
+    // is the one on screen and its latest reply lists it: an offer of a menu left, cleared
+    // or being replaced, or one a reload no longer lists, orders nothing.
+    if (menuId.empty() || !lastMenu_ || lastMenu_->menuId() != menuId ||
+        !listsOffer(viewModel()->mDict(), menuId, *offer)) {
         foundation::log(foundation::LogLevel::Warning, "ZelJH",
                         "an order of an offer no longer shown; not sent");
         ui::HUD::showErrorWithStatus(ZelJHPropsGiftsViewModel::kNoGoodMessage);

@@ -99,9 +99,18 @@ void ZelResourceCabinet<Skin>::binDataWithEventData(const std::string& menuId,
 
     static const std::vector<std::shared_ptr<RPList>> kNone;
     const auto& list = model_ && model_->menu_info ? model_->menu_info->list : kNone;
+    remaining_.clear();
     if (list.empty() || list.size() > welfarecellArray_.size()) {
         this->nosetLabel()->setHidden(false);
         showPanel(false);
+        // The cell shows and sells only what this reply lists: nothing of the entries shown
+        // before (their buttons, rule, price and countdown) stays to see or tap. The buttons
+        // keep their selection for the next list.
+        for (const auto& button : welfarecellArray_) button->setHidden(true);
+        stateViews().hide();
+        showRule("");
+        selectmodel_ = nullptr;
+        timecellArray_.clear();
         return;
     }
     this->nosetLabel()->setHidden(true);
@@ -137,8 +146,10 @@ void ZelResourceCabinet<Skin>::startCountdown(const std::shared_ptr<ZelResourceI
         static_cast<double>(entry->free_times),
         [weak, button, entry](double remaining) {
             auto self = weak.lock();
+            if (!self) return;
+            self->remaining_[entry.get()] = remaining;
             // Only the entry on show writes the label.
-            if (self && button->isSelected() && button->model() == entry)
+            if (button->isSelected() && button->model() == entry)
                 self->countLabel()->setText(offerCountdownText(remaining));
         },
         [weak, id = entry->ID.value_or("")](const std::string&) {
@@ -159,6 +170,10 @@ void ZelResourceCabinet<Skin>::tapResourcePropsView(ZelResourceItemBtn& button) 
     propsName()->setText(entry.title.value_or(""));
     showRewards(entry);
     stateViews().show(entry, stateFrames());
+    // An entry picked again shows the time its countdown has reached, not its start.
+    auto ticked = remaining_.find(selectmodel_.get());
+    if (ticked != remaining_.end() && !countLabel()->isHidden())
+        countLabel()->setText(offerCountdownText(ticked->second));
 }
 
 template <class Skin>

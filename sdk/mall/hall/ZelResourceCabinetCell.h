@@ -9,11 +9,13 @@
 //
 // The entry buttons belong to the cell: a cell bound again keeps its selected entry, a
 // new cell starts on entry 0. A menu without offers or with more than four shows the
-// activity-ended notice instead of the panel.
+// activity-ended notice instead of the panel, with no entry, price or countdown left to
+// see or tap.
 //
 // ZelResourceCabinetCell (landscape: a 2 x 2 grid, rewards as text lines) and
 // ZelPorResourceCabinetCell (portrait: a scrolling list, rewards as tile grids) share
 // ZelResourceCabinet over their skin's base cell.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +80,8 @@ private:
     std::unique_ptr<ZelOfferStateViews> stateViews_;
     std::shared_ptr<RPList> selectmodel_;
     std::shared_ptr<ZelResourcesPropsModel> model_;
+    // The last time each counting entry of the bound list showed, by entry.
+    std::map<const RPList*, double> remaining_;
 };
 
 extern template class ZelResourceCabinet<ZelPropsRightBaseCell>;

@@ -16,7 +16,9 @@ namespace mall {
 ZelOfferState offerState(const RPList& entry) {
     bool active = entry.is_open == 1 || entry.is_buy == 1;
     if (active) return entry.prop_get == 1 ? ZelOfferState::ClaimedToday : ZelOfferState::ClaimWaiting;
-    return entry.free_times > 0 ? ZelOfferState::WaitingForFree : ZelOfferState::NotActivated;
+    // The countdown shows only where one runs: an odd flag ("is_open": 2) starts none, and its
+    // label would show whatever entry wrote it last.
+    return offerCountsDown(entry) ? ZelOfferState::WaitingForFree : ZelOfferState::NotActivated;
 }
 
 bool offerCountsDown(const RPList& entry) {
@@ -184,10 +186,14 @@ void ZelOfferStateViews::showStateButton(bool takesTaps) {
         ui::Image::named(std::string(folder) + (takesTaps ? "btn_lottery_normal" : "btn_re_disable")));
 }
 
-void ZelOfferStateViews::show(const RPList& entry, const Frames& frames) {
+void ZelOfferStateViews::hide() {
     stateBtn_->setHidden(true);
     disableBtn_->setHidden(true);
     countLabel_->setHidden(true);
+}
+
+void ZelOfferStateViews::show(const RPList& entry, const Frames& frames) {
+    hide();
     // Each state starts from the look's size: a long price shrank the title before.
     stateBtn_->titleLabel()->setFont(buttonFont_);
     disableBtn_->titleLabel()->setFont(buttonFont_);
@@ -208,6 +214,9 @@ void ZelOfferStateViews::show(const RPList& entry, const Frames& frames) {
         case ZelOfferState::WaitingForFree:
             countLabel_->setHidden(false);
             countLabel_->setFrame(frames.count);
+            // The entry's own time from the start, never the one another entry left there
+            // before its countdown's first tick.
+            countLabel_->setText(offerCountdownText(static_cast<double>(entry.free_times)));
             [[fallthrough]];
         case ZelOfferState::NotActivated: {
             // An offer whose price no order may carry cannot be activated by paying: its

@@ -24,9 +24,10 @@ namespace mall {
 
 enum class ZelOfferState { ClaimedToday, ClaimWaiting, NotActivated, WaitingForFree };
 
+// The offer's state; it waits for the free activation only while that counts down.
 ZelOfferState offerState(const RPList& entry);
-// Whether the offer's free activation counts down: neither activated nor bought, with
-// seconds left.
+// Whether the offer's free activation counts down: neither activated nor bought (both 0),
+// with seconds left.
 bool offerCountsDown(const RPList& entry);
 // The countdown key of the offer in the menu: the menu id, "-", the offer's ID and title.
 std::string offerCountdownKey(const std::string& menuId, const RPList& entry);
@@ -75,7 +76,7 @@ inline constexpr const char* kOfferClaimedTitle = "已领取";
 inline constexpr const char* kOfferFreeTitle = "免费激活";
 inline constexpr const char* kOfferNoPriceTitle = "激活";
 // "%@元激活" of the price as the amount charged; "激活" when the price is none an order
-// may carry (no number, a part of a fen; the button then takes no tap).
+// may carry (no number, a part of a fen, 0; the button then takes no tap).
 std::string offerPriceTitle(const RPList& entry);
 
 // The ink of an attributed claim or price title on the gold plate of the state button.
@@ -104,8 +105,11 @@ public:
     // Hides all three, then shows the state of the entry with its titles, each fitted to
     // its button (fitButtonTitle): a price too long for the design's button widens it, and
     // when the price and free buttons then no longer fit side by side, the free one goes
-    // under the price, both in the middle of their parent.
+    // under the price, both in the middle of their parent. A countdown shown starts at the
+    // entry's own free_times.
     void show(const RPList& entry, const Frames& frames);
+    // Hides all three: no entry shows.
+    void hide();
 
     const std::shared_ptr<ui::Button>& stateBtn() const { return stateBtn_; }
     const std::shared_ptr<ui::Button>& disableBtn() const { return disableBtn_; }

@@ -41,10 +41,23 @@ void SZelJHNetworkManager::send(const net::URLRequest& request, bool isPost, Suc
         request, [isPost, success = std::move(success), failure = std::move(failure), reader = std::move(reader)](
                      const std::string& data, std::shared_ptr<const net::HTTPURLResponse> response,
                      const net::URLError& error) mutable {
-            // An answer outside 2xx is a failure, whatever its body says; its status picks
-            // the message.
+            // A 2xx answer is parsed (or read by the reader) here, on the loader's delivery
+            // queue: a long list is read while the main thread goes on drawing. An answer
+            // with another status is a reply too when its body is the server's own refusal,
+            // a JSON object whose code is not "200": the caller hears its code and msg.
+            // Anything else outside 2xx (a gateway's page, a body that claims success under
+            // an error status) is a failure, whose message its status picks.
             const int status = response ? response->statusCode : 0;
-            if (error.isError() || status < 200 || status > 299) {
+            std::shared_ptr<const foundation::Value> reply;
+            if (!error.isError() && status >= 200 && status <= 299) {
+                reply = std::make_shared<const foundation::Value>(
+                    reader ? reader(data) : ZelJHFunDataFormat::dictionaryWithJsonString(data));
+            } else if (!error.isError() && response) {
+                foundation::Value refusal = ZelJHFunDataFormat::dictionaryWithJsonString(data);
+                if (refusal.isDictionary() && !SZelJHNetworkManager::isSuccess(refusal))
+                    reply = std::make_shared<const foundation::Value>(std::move(refusal));
+            }
+            if (!reply) {
                 const long code = error.isError() ? error.code : status;
                 foundation::dispatch::mainQueue()->async([success = std::move(success), failure = std::move(failure),
                                                           code] {
@@ -56,10 +69,6 @@ void SZelJHNetworkManager::send(const net::URLRequest& request, bool isPost, Suc
                 });
                 return;
             }
-            // Parsed (or read by the reader) here, on the loader's delivery queue: a long list
-            // is read while the main thread goes on drawing.
-            auto reply = std::make_shared<const foundation::Value>(
-                reader ? reader(data) : ZelJHFunDataFormat::dictionaryWithJsonString(data));
             foundation::dispatch::mainQueue()->async([isPost, success = std::move(success),
                                                       failure = std::move(failure), reply]() mutable {
                 if (isPost && SZelJHNetworkManager::textOf((*reply)["code"]) == "400")

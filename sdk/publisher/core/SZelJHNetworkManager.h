@@ -38,9 +38,11 @@ public:
     using Reader = std::function<foundation::Value(std::string_view body)>;
 
     // Sends a built request on the shared loader and hands its outcome to the blocks on
-    // the main queue; a POST reply with code "400" shows its "msg" on the HUD first. A
-    // request without an answer, or with an answer outside 2xx, goes to the failure block
-    // with the message for its error code or HTTP status. The body is parsed (or read by
+    // the main queue; a POST reply with code "400" shows its "msg" on the HUD first. An
+    // answer outside 2xx whose body is a JSON object with a code other than "200" (the
+    // server's refusal) is a reply as well. A request without an answer, or with any other
+    // answer outside 2xx, goes to the failure block with the message for its error code or
+    // HTTP status. The body is parsed (or read by
     // the reader) on the loader's delivery queue, so a long reply does not stop the frames.
     // The blocks end on the main queue too (a block that holds a screen lets go of it
     // there, never on the loader's queue).

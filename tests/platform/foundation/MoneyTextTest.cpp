@@ -54,12 +54,13 @@ TEST(MoneyText, AnythingElseIsNoPriceAndTheLogNamesTheField) {
 }
 
 // An order's amount is the price exactly as sent: nothing around it, nothing but digits
-// and one point.
+// and one point, and at least a fen to pay.
 TEST(MoneyText, AnOrderAmountIsAPriceWithNothingAroundIt) {
-    for (const char* good : {"6", "6.5", "0.01", "6.", "99999999.99", "6.000"})
+    for (const char* good : {"6", "6.5", "0.01", "6.", "99999999.99", "6.000", "0.010", "10", "007"})
         EXPECT_TRUE(money::isAmount(good)) << good;
     for (const char* bad : {" 6 ", "6 ", "\t6", "\xEF\xBC\x96", "\xD9\xA6", "1e1", "+6", "6元", "-6", ".", "",
-                            "100000000", "1.2.3", "6.001", "0.009", "6.0000000001"})
+                            "100000000", "1.2.3", "6.001", "0.009", "6.0000000001", "0", "0.00", "00", ".0",
+                            "0.000"})
         EXPECT_FALSE(money::isAmount(bad)) << bad;
 }
 

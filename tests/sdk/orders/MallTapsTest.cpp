@@ -259,7 +259,8 @@ TEST_F(MallOrderTapsTest, AnOrderWhoseReusedConnectionIsCutGoesOutOnce) {
 
 // A price the pay centre would refuse places no mall order: the player is told at once.
 TEST_F(MallOrderTapsTest, APriceThatIsNoPlainAmountPlacesNoOrder) {
-    for (const char* price : {R"(" 6 ")", R"("６")", R"("٦")", R"("1e1")", R"("+6")", R"("6元")", "-6"}) {
+    for (const char* price :
+         {R"(" 6 ")", R"("６")", R"("٦")", R"("1e1")", R"("+6")", R"("6元")", "-6", R"("0")", "0", R"("0.00")"}) {
         SCOPED_TRACE(price);
         ui::HUDRecorder::shared().clear();
         setReply("/newmenu/index",

@@ -290,8 +290,9 @@ TEST_F(PublisherOrdersTest, AnOrderReplyWithoutAnOrderIdPaysNothingAndTellsTheGa
     }
 }
 
-// An amount the pay centre would refuse (not plain digits, or a part of a fen it would show
-// cut and charge rounded up) places no order on the server: the game is told at once.
+// An amount the pay centre would refuse (not plain digits, a part of a fen it would show
+// cut and charge rounded up, or nothing to pay) places no order on the server: the game is
+// told at once.
 TEST_F(PublisherOrdersTest, AnAmountThatIsNoPlainPriceOrABlankFieldPlacesNoOrder) {
     ready();
     struct Case {
@@ -299,7 +300,8 @@ TEST_F(PublisherOrdersTest, AnAmountThatIsNoPlainPriceOrABlankFieldPlacesNoOrder
         std::string message;
     };
     std::vector<Case> cases;
-    for (const char* amount : {R"(" 6 ")", R"("６")", R"("٦")", R"("1e1")", R"("+6")", R"("6元")", "-6", R"("6.001")", "6.001"}) {
+    for (const char* amount : {R"(" 6 ")", R"("６")", R"("٦")", R"("1e1")", R"("+6")", R"("6元")", "-6", R"("6.001")",
+                               "6.001", R"("0")", "0", R"("0.00")"}) {
         cases.push_back({std::string(R"({"itemId":"g1","itemName":"钻石","billNo":"B-)") +
                              std::to_string(cases.size()) + R"(","pay":)" + amount + "}",
                          JHLCoreEntity::kBadMoneyMessage});

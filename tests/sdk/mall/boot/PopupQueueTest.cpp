@@ -2,6 +2,7 @@
 // claim, the level request and the limited-offer popups.
 #include "MallBootFixture.h"
 #include "platform/ui/TestDriver.h"
+#include "support/ReplyGate.h"
 #include "sdk/mall/core/views/ZelJHLuckyGiftView.h"
 
 namespace malltest {
@@ -143,6 +144,79 @@ TEST_F(PopupQueueTest, AFailedLevelRequestLeavesSevenQueued) {
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0]->windowType(), "3");
     EXPECT_EQ(ids(open[0]->menus)[static_cast<std::size_t>(open[0]->index)], "7");
+}
+
+// A level request out stands for a popup about to open: while its answer is held, the lucky
+// bag queued meanwhile waits and "7" is not asked again; the answer opens one popup, and
+// what waited comes after it (or at once when the answer has nothing to show).
+TEST_F(PopupQueueTest, ALevelRequestOutHoldsTheOtherPopupsAndIsAskedOnce) {
+    login();
+    // The level reply, held until the test opens the gate.
+    auto holdLevel = [this](const std::string& json) {
+        auto gate = std::make_shared<testsupport::ReplyGate>();
+        standIn().setHandler("/boot/level", [gate, json](const devserver::RecordedRequest&) {
+            gate->wait();
+            devserver::ScriptedReply r;
+            r.json = json;
+            return r;
+        });
+        return gate;
+    };
+    struct Case {
+        const char* name;
+        const char* level;
+        bool popup;
+    } cases[] = {
+        {"items", R"({"code":200,"data":{"money":"6","items":[{"mid":"1","name":"元宝","amount":5}]}})", true},
+        {"no items", R"({"code":200,"data":{"money":"6","items":[]}})", false},
+    };
+    int asked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        limitBuy.clear();
+        auto gate = holdLevel(c.level);
+        mall::ZelJHTool::storePopQueue({"7"});
+        tool().popLogic();
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return standIn().count("/boot/level") > asked; }, 10.0));
+        ++asked;
+        // An online report asks again, and the bag's countdown ends, both before the answer.
+        tool().popLogic();
+        mall::ZelJHTool::appendToPopQueue("1");
+        tool().popLogic();
+        EXPECT_FALSE(luckyBag());
+        EXPECT_TRUE(tool().isAskingLevel());
+        gate->open();
+        settle();
+        EXPECT_EQ(standIn().count("/boot/level"), asked) << "asked once";
+        EXPECT_FALSE(tool().isAskingLevel());
+        if (c.popup) {
+            ASSERT_EQ(limitBuy.size(), 1u);
+            EXPECT_FALSE(luckyBag()) << "one popup at a time";
+            limitBuy[0]->close();
+            advance(1.0);
+        }
+        ASSERT_TRUE(luckyBag());
+        EXPECT_EQ(limitBuy.size(), c.popup ? 1u : 0u);
+        EXPECT_EQ(tool().isopen(), "1");
+        luckyBag()->dissmiss();
+        tool().setIsopen("0");
+        settle();
+    }
+
+    // A logout drops the answer of its login's request: the next login's popups still come.
+    auto gate = holdLevel(R"({"code":200,"data":{"items":[{"mid":"1"}]}})");
+    mall::ZelJHTool::storePopQueue({"7"});
+    tool().popLogic();
+    ASSERT_TRUE(tool().isAskingLevel());
+    sdk().props_logout();
+    gate->open();
+    settle();
+    EXPECT_TRUE(limitBuy.empty());
+    sdk().props_roleUpdateWithRoleModel(role());
+    waitForRequests("/report/boot", 2);
+    mall::ZelJHTool::storePopQueue({"1"});
+    tool().popLogic();
+    EXPECT_TRUE(luckyBag());
 }
 
 }  // namespace

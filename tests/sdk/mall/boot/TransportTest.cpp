@@ -252,6 +252,8 @@ TEST_F(MallTransportTest, RepliesAndFailuresReachTheirBlocksOnTheMainThread) {
         {"200", make(R"({"code":200,"data":[]})"), false, "200", ""},
         {"400 toast then success", make(R"({"code":"400","msg":"已领取"})"), true, "400", "已领取"},
         {"400 without msg", make(R"({"code":400})"), true, "400", "服务器异常！"},
+        {"a refusal sent with http 400", make(R"({"code":400,"msg":"库存不足"})", 400), true, "400", "库存不足"},
+        {"a refusal sent with http 500", make(R"({"code":500,"msg":"busy"})", 500), false, "500", ""},
         {"500 whose body says 200 is a failure", make(R"({"code":200,"msg":"ok"})", 500), true, nullptr, "服务器异常！"},
         {"an HTML page is nil", html, false, "(null)", ""},
         {"a 502 page is a failure", gateway, false, nullptr, "网络请求发生未知错误，请稍后再试！"},

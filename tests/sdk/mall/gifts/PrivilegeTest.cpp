@@ -334,8 +334,9 @@ TEST_F(PrivilegeTest, SponsorButtonsFollowTheLevelStateInBothSkins) {
 }
 
 // A level's buy button offers only a price the order check takes, shown as the amount
-// charged: a part of a fen ("6.999", which an order would refuse as 金额格式异常) or no
-// number leaves it off, without a price, and a tap reports nothing. In both skins.
+// charged: a part of a fen ("6.999", which an order would refuse as 金额格式异常), no
+// number or nothing to pay ("0") leaves it off, without a price, and a tap reports
+// nothing. In both skins.
 TEST_F(PrivilegeTest, TheBuyButtonOffersOnlyAPriceAnOrderTakes) {
     struct Case {
         const char* total;
@@ -343,6 +344,8 @@ TEST_F(PrivilegeTest, TheBuyButtonOffersOnlyAPriceAnOrderTakes) {
         bool on;
     } cases[] = {{"6.999", "购买", false},
                  {"abc", "购买", false},
+                 {"0", "购买", false},
+                 {"0.00", "购买", false},
                  {"6.50", "¥6.50购买", true},
                  {"6.500", "¥6.50购买", true}};
     for (const Case& c : cases) {
@@ -404,6 +407,36 @@ TEST_F(PrivilegeTest, WaitingLevelsCountDownAndTheLabelShowsOnlyTheShownLevel) {
         EXPECT_EQ(events, std::vector<std::string>{"1 {\"menu_id\":\"4\"}"}) << portraitSkin;
         EXPECT_FALSE(running("4-档位1212"));
         EXPECT_TRUE(running("4-档位1111"));
+        cell->removeFromSuperview();
+    }
+}
+
+// Two levels with one id (and their own titles, so their own countdowns): the label shows
+// the shown level's time only, never the other's.
+TEST_F(PrivilegeTest, TwoLevelsWithOneIdKeepTheirOwnCountdowns) {
+    auto offer = makeOffer("4", {{"g6", 0, 0, 0, 90100}, {"g6", 0, 0, 0, 59}});
+    offer->menu_info->list[0]->title = "6元礼包";
+    offer->menu_info->list[1]->title = "30元礼包";
+    for (bool portraitSkin : {false, true}) {
+        SCOPED_TRACE(portraitSkin ? "portrait" : "landscape");
+        ZelJHCountdown::resetShareInstance();
+        std::shared_ptr<ui::View> cell;
+        std::shared_ptr<ui::Label> label;
+        if (portraitSkin) {
+            auto p = portraitCell();
+            bind(*p, offer);
+            cell = p, label = p->countLabel();
+        } else {
+            auto l = landscapeCell();
+            bind(*l, offer);
+            cell = l, label = l->countLabel();
+        }
+        EXPECT_EQ(ZelJHCountdown::shareInstance().timerKeys(),
+                  (std::vector<std::string>{"4-30元礼包g6", "4-6元礼包g6"}));
+        for (double seconds : {0.0, 3.0}) {
+            advance(seconds);
+            EXPECT_EQ(label->text(), "倒计时：1天1时1分");
+        }
         cell->removeFromSuperview();
     }
 }

@@ -393,24 +393,33 @@ TEST_F(HallSwitchTest, AnOfferTappedWhileAnotherMenuLoadsOrdersNothingAndTheMenu
 // facade's delegate.
 class HallOrderTest : public HallTest {
 protected:
-    std::shared_ptr<mall::RPList> offer() {
-        auto o = std::make_shared<mall::RPList>();
-        o->ID = "501";
-        o->title = "资源柜";
-        o->money = "30";
-        return o;
+    // The hall on menu 11, whose reply lists one offer.
+    std::shared_ptr<mall::ZelHallWindow> openCabinet() {
+        Value entry = Value::dictionary({{"id", "501"}, {"title", "资源柜"}, {"money", "30"}});
+        setReply("/newmenu/index",
+                 menuReply(Value::dictionary({{"menu_id", "11"},
+                                              {"menu_info", Value::dictionary({{"list", Value::array({entry})}})}})));
+        return openHall({"11", "14"});
+    }
+    // The offer as the hall's latest data lists it.
+    static std::shared_ptr<mall::RPList> offer(mall::ZelHallWindow& hall) {
+        auto found = hall.viewModel()->mDict().find("11");
+        if (found == hall.viewModel()->mDict().end()) return nullptr;
+        auto model = std::dynamic_pointer_cast<mall::ZelResourcesPropsModel>(found->second);
+        return model && model->menu_info && !model->menu_info->list.empty() ? model->menu_info->list[0] : nullptr;
     }
     void order(mall::ZelHallWindow& hall) {
         auto cell = contentCell(hall);
         ASSERT_TRUE(cell);
-        cell->report(mall::ZelPropsEventOrder, {Value(), {}, offer()});
+        ASSERT_TRUE(offer(hall));
+        cell->report(mall::ZelPropsEventOrder, {Value(), {}, offer(hall)});
         waitForRequests("/neworder/index", 1);
     }
 };
 
 TEST_F(HallOrderTest, TheOrderTextCarriesTheTenMembers) {
     setReply("/neworder/index", R"({"code":200,"msg":"ok","data":{"order_id":"SN-77","remark":"rm"}})");
-    auto hall = openHall({"11", "14"});
+    auto hall = openCabinet();
     ASSERT_TRUE(hall);
     order(*hall);
     auto sent = standIn().lastRequest("/neworder/index");
@@ -439,7 +448,7 @@ TEST_F(HallOrderTest, TheOrderTextCarriesTheTenMembers) {
 
 TEST_F(HallOrderTest, MissingMembersAreEmptyAndRefusedOrNobodyToTakeItEndsTheOrder) {
     setReply("/neworder/index", R"({"code":200,"msg":"ok","data":{"order_id":"SN-0"}})");
-    auto hall = openHall({"11"});
+    auto hall = openCabinet();
     ASSERT_TRUE(hall);
     order(*hall);
     ASSERT_EQ(delegate->orders.size(), 1u);
@@ -468,6 +477,7 @@ TEST_F(HallOrderTest, AnOrderTheMallServerRefusesTellsThePlayerWhy) {
         const char* name;
         std::string body;
         const char* text;
+        int status = 200;
     };
     const Case cases[] = {
         {"ended", R"({"code":"0300","msg":"活动已结束","data":{"order_id":"SN-9"}})", "活动已结束"},
@@ -475,17 +485,21 @@ TEST_F(HallOrderTest, AnOrderTheMallServerRefusesTellsThePlayerWhy) {
         {"500 without a text", R"({"code":500,"msg":"  "})",
          publisher::SZelJHNetworkManager::kServerFailureText},
         {"no JSON", "<html>busy</html>", publisher::SZelJHNetworkManager::kServerFailureText},
+        // The server's refusal under an HTTP error status says the same.
+        {"ended, sent with http 409", R"({"code":"0300","msg":"活动已结束"})", "活动已结束", 409},
+        {"sold out, sent with http 400", R"({"code":400,"msg":"售罄"})", "售罄", 400},
+        {"busy, sent with http 503", R"({"code":503,"msg":"系统繁忙"})", "系统繁忙", 503},
     };
-    auto hall = openHall({"11"});
+    auto hall = openCabinet();
     ASSERT_TRUE(hall);
     int sent = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        setReply("/neworder/index", c.body);
+        setReply("/neworder/index", c.body, c.status);
         ui::HUDRecorder::shared().clear();
         auto cell = contentCell(*hall);
         ASSERT_TRUE(cell);
-        cell->report(mall::ZelPropsEventOrder, {Value(), {}, offer()});
+        cell->report(mall::ZelPropsEventOrder, {Value(), {}, offer(*hall)});
         waitForRequests("/neworder/index", ++sent);
         EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), c.text);
         EXPECT_TRUE(delegate->orders.empty()) << "nothing is handed on to pay";

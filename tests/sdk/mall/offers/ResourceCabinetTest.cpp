@@ -85,8 +85,8 @@ TEST_F(ResourceCabinetTest, EachEntryStateShowsItsButtonsTitlesAndFramesInBothSk
 }
 
 // An entry to activate whose price no order may carry (no number, a part of a fen, which
-// the order check refuses) shows its price button switched off, without a price, in both
-// skins; a price shows as the amount charged.
+// the order check refuses, nothing to pay) shows its price button switched off, without a
+// price, in both skins; a price shows as the amount charged.
 TEST_F(ResourceCabinetTest, APriceThatIsNoNumberSwitchesThePriceButtonOff) {
     struct Case {
         const char* money;
@@ -96,6 +96,8 @@ TEST_F(ResourceCabinetTest, APriceThatIsNoNumberSwitchesThePriceButtonOff) {
                  {"0x10", "激活", false},
                  {"12.345", "激活", false},
                  {"30.999", "激活", false},
+                 {"0", "激活", false},
+                 {"0.00", "激活", false},
                  {"12.340", "12.34元激活", true}};
     for (bool portraitSkin : {false, true}) {
         for (const Case& c : cases) {
@@ -151,6 +153,30 @@ TEST_F(ResourceCabinetTest, CountdownsTickOnlyIntoTheSelectedEntryAndTheirEndRel
     EXPECT_FALSE(hasKey("11-5金币"));
 }
 
+// The countdown label shows the selected entry's own time from the tap on (where its
+// countdown stands by then), and no countdown where none runs (an odd flag, "is_open": 2,
+// starts none): never the time another entry left there.
+TEST_F(ResourceCabinetTest, TheCountdownShowsOnlyTheSelectedEntrysOwnTime) {
+    auto cell = make<ZelResourceCabinetCell>();
+    cell->binDataWithEventData("11", cache("11", offers({offer("51", "甲", 0, 0, 0, 90061),
+                                                        offer("52", "乙", 2, 0, 0, 600),
+                                                        offer("53", "丙", 0, 0, 0, 7200)})));
+    settle();
+    EXPECT_FALSE(hasKey("11-52乙"));
+    const auto& label = cell->countLabel();
+    EXPECT_EQ(label->text(), "1天1时1分");
+    cell->tapResourcePropsView(*cell->welfarecellArray()[1]);
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_EQ(cell->stateBtn()->currentTitle(), "6元激活");
+    cell->tapResourcePropsView(*cell->welfarecellArray()[2]);
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text(), "0天2时0分");
+    advance(3600);
+    EXPECT_EQ(label->text(), "0天1时0分");
+    cell->tapResourcePropsView(*cell->welfarecellArray()[0]);
+    EXPECT_EQ(label->text(), "1天0时1分");
+}
+
 TEST_F(ResourceCabinetTest, EntryCountsShowTheButtonsOrTheActivityEndedNotice) {
     for (bool portrait : {false, true}) {
         SCOPED_TRACE(portrait ? "portrait" : "landscape");
@@ -185,14 +211,14 @@ TEST_F(ResourceCabinetTest, EntryCountsShowTheButtonsOrTheActivityEndedNotice) {
         base->binDataWithEventData("11", cache("11", plainOffers(1)));
         EXPECT_EQ(shown(), (std::vector<bool>{true, false, false, false}));
 
-        // Too many entries, none, or no model: the notice instead of the panel; the
-        // buttons stay as they were.
+        // Too many entries, none, or no model: the notice instead of the panel, and no
+        // entry button left of the list before.
         for (const auto& data :
              {cache("11", plainOffers(5)), cache("11", plainOffers(0)), mall::ZelHallCell::ModelCache{}}) {
             base->binDataWithEventData("11", data);
             EXPECT_FALSE(base->nosetLabel()->isHidden());
             EXPECT_FALSE(panelShown());
-            EXPECT_EQ(shown(), (std::vector<bool>{true, false, false, false}));
+            EXPECT_EQ(shown(), (std::vector<bool>{false, false, false, false}));
         }
         // Another menu's data changes nothing.
         base->binDataWithEventData("14", cache("14", plainOffers(3)));
@@ -201,6 +227,57 @@ TEST_F(ResourceCabinetTest, EntryCountsShowTheButtonsOrTheActivityEndedNotice) {
         base->binDataWithEventData("11", cache("11", plainOffers(4)));
         EXPECT_TRUE(base->nosetLabel()->isHidden());
         EXPECT_TRUE(panelShown());
+    }
+}
+
+// A reload that lists no entry, or more than the cabinet shows, leaves nothing of the
+// entries shown before to see or buy, in both skins: no price, countdown or entry button,
+// and a tap where they stood orders nothing. The window, too, orders only an entry its
+// latest reply lists.
+TEST_F(ResourceCabinetTest, AReloadWithoutEntriesItShowsLeavesNothingOfTheOldOnesToBuy) {
+    for (bool portrait : {false, true}) {
+        for (int count : {0, 5}) {
+            SCOPED_TRACE(std::string(portrait ? "portrait, " : "landscape, ") + std::to_string(count) + " entries");
+            events.clear();
+            standIn().reset();
+            Value waiting = offers({offer("41", "金币", 0, 0, 0, 90061), offer("42", "钻石", 0, 0, 0, 0)});
+            std::shared_ptr<mall::ZelHallCell> base;
+            if (portrait) base = open<ZelPorResourceCabinetCell>("11", waiting, true);
+            else base = open<ZelResourceCabinetCell>("11", waiting);
+            ASSERT_TRUE(base);
+            auto* cab = dynamic_cast<ZelResourceCabinetCell*>(base.get());
+            auto* por = dynamic_cast<ZelPorResourceCabinetCell*>(base.get());
+            const auto& entries = cab ? cab->welfarecellArray() : por->welfarecellArray();
+            std::vector<ui::ViewPtr> offerViews = {cab ? cab->stateBtn() : por->stateBtn(),
+                                                   cab ? cab->disableBtn() : por->disableBtn(),
+                                                   cab ? cab->countLabel() : por->countLabel()};
+            settle();
+            for (const auto& view : offerViews) ASSERT_TRUE(ui::TestDriver::isVisible(*view));
+            ASSERT_EQ((cab ? cab->stateBtn() : por->stateBtn())->currentTitle(), "6元激活");
+            const auto old = cab ? cab->selectmodel() : por->selectmodel();
+
+            setReply("/newmenu/index", menuReply(menuData("11", plainOffers(count))));
+            const int menus = standIn().count("/newmenu/index");
+            hall->refreshData();
+            waitForRequests("/newmenu/index", menus + 1);
+            ASSERT_EQ(contentCell(*hall), base);
+            EXPECT_TRUE(ui::TestDriver::isVisible(*base->nosetLabel()));
+            for (const auto& view : offerViews) EXPECT_FALSE(ui::TestDriver::isVisible(*view));
+            for (const auto& entry : entries) EXPECT_FALSE(ui::TestDriver::isVisible(*entry));
+            EXPECT_EQ(cab ? cab->ruleContent()->text() : por->bottomTips()->text(), "");
+            EXPECT_FALSE(cab ? cab->selectmodel() : por->selectmodel());
+            for (const auto& view : offerViews) driver.tap(view);
+            for (const auto& entry : entries) driver.tap(entry);
+            (cab ? cab->stateBtn() : por->stateBtn())->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+            // The entry shown before, ordered through the window all the same.
+            hall->handleSubviewEvenTypeData(mall::ZelPropsEventOrder, {Value(), {}, old});
+            settle();
+            EXPECT_TRUE(events.empty());
+            EXPECT_EQ(standIn().count("/neworder/index"), 0);
+            EXPECT_EQ(delegate->orders.size(), 0u);
+            hall->dissmiss();
+            settle();
+        }
     }
 }
 

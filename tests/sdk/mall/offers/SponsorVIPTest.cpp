@@ -297,6 +297,27 @@ TEST_F(SponsorVIPTest, CardCountdownsTickPerCardAndTheirEndReloadsByMenuId) {
     EXPECT_FALSE(hasKey("14-5金币"));
 }
 
+// A card filled again shows its new offer's own time at once, before any tick, and no
+// countdown where none runs (an odd flag, "is_open": 2, starts none): never the time the
+// card's previous offer left there.
+TEST_F(SponsorVIPTest, ACardsCountdownShowsOnlyItsOwnOffersTime) {
+    auto cell = make<ZelSponsorVIPPropsCell>();
+    const auto& label = cell->welfarecellArray()[0]->countLabel();
+    struct Case {
+        Value entry;
+        const char* text;  // nullptr: hidden
+    } cases[] = {{offer("5", "金币", 0, 0, 0, 90061), "1天1时1分"},
+                 {offer("6", "钻石", 2, 0, 0, 600), nullptr},
+                 {offer("7", "银两", 0, 0, 0, 7200), "0天2时0分"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry["title"].stringValue());
+        cell->binDataWithEventData("14", cache("14", offers({c.entry})));
+        EXPECT_EQ(label->isHidden(), c.text == nullptr);
+        if (c.text) EXPECT_EQ(label->text(), c.text);
+    }
+    EXPECT_FALSE(hasKey("14-6钻石"));
+}
+
 TEST_F(SponsorVIPTest, ClaimAllClaimsOnSupportPowerAndThePriceButtonOrders) {
     for (bool portrait : {false, true}) {
         SCOPED_TRACE(portrait ? "portrait" : "landscape");

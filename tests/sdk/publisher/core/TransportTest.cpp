@@ -61,7 +61,7 @@ TEST_F(AccountServerTest, SignaturesMatchAnIndependentMd5AndPassTheStandIn) {
     EXPECT_EQ(recorded[2].field("order_id"), "SO7");
 
     // A signed value changed after signing, a missing sign and a stale nonce are refused
-    // (a 403, which reaches the caller as a failure).
+    // (a 403 with the server's refusal, which reaches the caller as a reply not "200").
     standIn().reset();
     Value tampered = role;
     tampered.set("service_id", "4");
@@ -71,8 +71,9 @@ TEST_F(AccountServerTest, SignaturesMatchAnIndependentMd5AndPassTheStandIn) {
     badNonce.set("random", "123");
     for (const Value& params : {tampered, unsigned_, badNonce}) {
         Outcome refused = post(accountUrl(account::kRoleIndex), params);
-        EXPECT_FALSE(refused.reply);
-        ASSERT_TRUE(refused.failure);
+        ASSERT_TRUE(refused.reply);
+        EXPECT_EQ(SZelJHNetworkManager::textOf((*refused.reply)["code"]), "403");
+        EXPECT_FALSE(refused.failure);
     }
     for (const auto& r : standIn().requests()) EXPECT_FALSE(r.accepted);
 }
@@ -134,6 +135,8 @@ TEST_F(AccountServerTest, RepliesAndFailuresReachTheirBlocksOnTheMainThread) {
     closing.closeConnection = true;
     auto late = reply("{}");
     late.delayMs = 1000;
+    auto gateway = reply("<html>Bad gateway</html>", 502);
+    gateway.contentType = "text/html";
     struct Case {
         const char* name;
         devserver::ScriptedReply reply;
@@ -144,10 +147,15 @@ TEST_F(AccountServerTest, RepliesAndFailuresReachTheirBlocksOnTheMainThread) {
         {"number 200", scripted(R"({"code":200,"msg":"ok","data":{}})"), true, "200", ""},
         {"text 200", scripted(R"({"code":"200","msg":"ok"})"), true, "200", ""},
         {"text 400", scripted(R"({"code":"400","msg":"余额不足"})"), true, "400", "余额不足"},
-        {"number 400 with http 400 is a failure", scripted(R"({"code":400,"msg":"订单重复"})", 400), true, nullptr,
-         "网络请求发生未知错误，请稍后再试！"},
+        // A refusal under an HTTP error status is the server's word, heard as any reply.
+        {"number 400 with http 400", scripted(R"({"code":400,"msg":"订单重复"})", 400), true, "400", "订单重复"},
+        {"text 0300 with http 500", scripted(R"({"code":"0300","msg":"活动已结束"})", 500), true, "0300", ""},
+        {"no code with http 404 on a GET", scripted(R"({"msg":"无此页"})", 404), false, "(null)", ""},
+        // Success claimed under an error status, or a body that is no object, is no reply.
         {"500 whose body says 200 is a failure", scripted(R"({"code":200,"msg":"ok"})", 500), true, nullptr,
          "服务器异常！"},
+        {"an array with http 500 is a failure", scripted(R"([{"code":400}])", 500), true, nullptr, "服务器异常！"},
+        {"no JSON with http 502 is a failure", gateway, false, nullptr, "网络请求发生未知错误，请稍后再试！"},
         {"400 on a GET shows nothing", scripted(R"({"code":"400","msg":"x"})"), false, "400", ""},
         {"null code", scripted(R"({"code":null})"), true, "<null>", ""},
         {"no JSON", garbage, true, "(null)", ""},
