@@ -120,7 +120,7 @@ bool RAveVOR::isPayCentreBusy() { return VTPayVC::isShowingAnOrder(); }
 
 void RAveVOR::LoginOut() {
     // The login ends first: the logout request itself belongs to the next one, so its
-    // reply still clears the user name.
+    // reply still clears the user name, unless a later login was accepted before it came.
     logins().end();
     HelperButton::hide();
     auto button = HelperButton::shared();

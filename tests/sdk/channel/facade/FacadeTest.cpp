@@ -24,6 +24,7 @@
 #include "sdk/channel/usercentre/VTSuTabBarVC.h"
 #include "sdk/channel/usercentre/VTSuWebVC.h"
 #include "FacadeFixture.h"
+#include "support/ReplyGate.h"
 #include "support/TempDir.h"
 
 using namespace channel;
@@ -306,6 +307,42 @@ TEST_F(FacadeTest, LogoutHidesTheButtonStopsItsTimerAndEndsAutomaticLogin) {
         settle();
         EXPECT_EQ(channelServer->count("login/setTime"), 0);
     }
+}
+
+// A logout whose reply comes only after the next login was accepted: the reply belongs to
+// the session that logged out, and leaves the next one's account, which its requests name.
+TEST_F(FacadeTest, ALogoutAnsweredAfterTheNextLoginLeavesThatLoginsAccount) {
+    showRoot();
+    startWith(R"({"code":1,"data":{}})");
+    testsupport::ReplyGate gate;
+    channelServer->setHandler("login/logout", [&gate](const devserver::ChannelServer::RecordedRequest&) {
+        gate.wait();
+        return devserver::ChannelServer::Reply{R"({"z":1})"};
+    });
+    channelServer->setReply("login/dologin", R"({"z":1,"b":"demo01","c":"demo123"})");
+    channelServer->setReply("User/setRole", R"({"code":1})");
+    ShareVale::sharedInstance()->setUserName(Value("minor01"));
+    RAveVOR::LoginOut();
+    ASSERT_TRUE(waitFor([&] { return channelServer->count("login/logout") == 1; }));
+    EXPECT_EQ(channelServer->lastRequest("login/logout")->field("z"), "minor01");
+
+    RAveVOR::loadLoginViewResultSuccess(nullptr, nullptr);
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(ui::Application::shared().keyWindow()->rootViewController());
+    ASSERT_TRUE(nav);
+    auto login = std::dynamic_pointer_cast<VTLoginVC>(nav->topViewController());
+    ASSERT_TRUE(login);
+    login->pwdLoginWithName("demo01", "demo123");
+    ASSERT_TRUE(waitFor([] { return ShareVale::sharedInstance()->userName().description() == "demo01"; }));
+
+    testsupport::SdkLogCapture log;
+    gate.open();
+    settle();
+    EXPECT_TRUE(log.contains("logout answered after a later login; that login's account stays"));
+    EXPECT_EQ(ShareVale::sharedInstance()->userName().description(), "demo01");
+    long reported = -1;
+    RAveVOR::SetUserInfoDataWithRoleId("r1", "hero", "3", "s1", "一区", "", [&](long result) { reported = result; });
+    ASSERT_TRUE(waitFor([&] { return reported == RAveVOR::kRoleReported; }));
+    EXPECT_EQ(channelServer->lastRequest("User/setRole")->field("z"), "demo01");
 }
 
 TEST_F(FacadeTest, OpenedUrlsTakeOnlyTheOwnSchemesPaymentResultsAndQuickLogins) {
