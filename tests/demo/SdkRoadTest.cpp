@@ -151,10 +151,18 @@ protected:
         std::filesystem::remove_all(work, ec);
     }
 
-    RunResult play(const std::string& scenario = NIMBO_SOURCE_DIR "/tools/devserver/sdk-road.scenario") {
-        return runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + work +
-                          "/home' --service-root '" + server->baseUrl() + "' --scenario '" + scenario +
+    RunResult play(const std::string& scenario = NIMBO_SOURCE_DIR "/tools/devserver/sdk-road.scenario",
+                   const std::string& home = "home") {
+        return runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + work + "/" +
+                          home + "' --service-root '" + server->baseUrl() + "' --scenario '" + scenario +
                           "' --shots '" + work + "/shots'");
+    }
+    // A second home of the app (a second phone), with the first one's settings.
+    std::string secondHome() {
+        std::filesystem::create_directories(work + "/home2");
+        std::filesystem::copy_file(work + "/home/settings.json", work + "/home2/settings.json",
+                                   std::filesystem::copy_options::overwrite_existing);
+        return "home2";
     }
     // A scenario of the steps in the work folder: its path.
     std::string scenario(const std::string& name, const std::string& steps) {
@@ -311,6 +319,66 @@ TEST_F(SdkScenarioTest, TheNextStartLogsInByItselfWithTheKeptPassword) {
     EXPECT_TRUE(contains(next.output, "bridge reply __login: {\"code\":0,")) << next.output;
     // The kept password is not logged.
     EXPECT_FALSE(contains(next.output, "demo123"));
+}
+
+// A quick-login address opened by another app or a web page while a player is logged in
+// (no login window asked the box app for it) changes no session, in either direction:
+// minor01 logged in, an address naming demo01 leaves every request naming minor01, and the
+// anti-addiction lock still comes; demo01 logged in, an address naming minor01 with its
+// right password leaves the payment and the reports naming demo01, and no lock falls; the
+// next start logs in as demo01 again, not as the address's account.
+TEST_F(SdkScenarioTest, AQuickLoginAddressFromOutsideChangesNoSessionInEitherDirection) {
+    const std::string notice = "wait 开服公告*\ntap [ZelFUNSDK.bundle/portrait/bg_sure]\n";
+    const auto namesOf = [&](const char* path, const char* field, std::size_t from) {
+        std::vector<std::string> names;
+        const auto all = channel->requests(path);
+        for (std::size_t i = from; i < all.size(); ++i) names.push_back(all[i].field(field));
+        return names;
+    };
+    RunResult minor = play(scenario(
+        "minor", notice +
+                     "wait 用户协议与隐私政策\ntap 同意\nwait 手机登录\nadvance 0.5\ntap 账号登录\nadvance 0.5\n"
+                     "type VTPwdLoginView > 请输入用户名 | minor01\n"
+                     "type VTPwdLoginView > 请输入密码 | minor123\n"
+                     "tap-near VTPwdLoginView > 我已阅读并同意 | -48,0\n"
+                     "tap VTPwdLoginView > 登录\nwait 实名认证\ntap 稍后认证\nwait 我知道了\ntap 我知道了\n"
+                     "wait 小号1\ntap 小号1\nwait-log bridge sent __onLogin\n"
+                     "open-url VortaAliPayScheme2001://VOR_QUICK&demo01&x\nadvance 1\n"
+                     "wait ZelJHLimitBuyPopView > *\n"
+                     "tap ZelJHLimitBuyPopView > [ZelFUNSDK.bundle/gifts/pop_limitbuy_closebtn]\n"
+                     "skip 125\nwait VTGameOverView > *\nadvance 0.5\nshot locked | 防沉迷提示\n"));
+    ASSERT_EQ(minor.status, 0) << minor.output;
+    ASSERT_TRUE(contains(minor.output, "scenario passed")) << minor.output;
+    EXPECT_EQ(namesOf("login/dologin", "z", 0), std::vector<std::string>{"minor01"});
+    const auto minorReports = namesOf("login/setTime", "n", 0);
+    ASSERT_FALSE(minorReports.empty());
+    for (const auto& name : minorReports) EXPECT_EQ(name, "minor01");
+
+    const std::string home = secondHome();
+    const std::size_t reportsBefore = channel->requests("login/setTime").size();
+    const std::string inGame = roadThrough("shot game | HOBHelperBtn\n");
+    ASSERT_FALSE(inGame.empty());
+    RunResult demo = play(scenario("demo", inGame +
+                                               "open-url VortaAliPayScheme2001://VOR_QUICK&minor01&minor123\n"
+                                               "advance 1\ntap-at 37.5%,62%\nwait 充值中心\nadvance 1\n"
+                                               "tap 平台币||平台币（*\nadvance 0.5\ntap 立即支付\n"
+                                               "wait-log sample pay result: paid Pay 6\nwait-gone 充值中心\n"
+                                               "skip 125\nadvance 1\nshot unlocked | HOBHelperBtn\n"),
+                          home);
+    ASSERT_EQ(demo.status, 0) << demo.output;
+    ASSERT_TRUE(contains(demo.output, "scenario passed")) << demo.output;
+    EXPECT_EQ(namesOf("login/dologin", "z", 1), std::vector<std::string>{"demo01"});
+    EXPECT_EQ(namesOf("TtbpayBillion/ttbnew", "f", 0), std::vector<std::string>{"demo01"});
+    const auto demoReports = namesOf("login/setTime", "n", reportsBefore);
+    ASSERT_FALSE(demoReports.empty());
+    for (const auto& name : demoReports) EXPECT_EQ(name, "demo01");
+    EXPECT_FALSE(contains(readFile(work + "/shots/unlocked.txt"), "VTGameOverView"));
+
+    RunResult next = play(scenario("next", notice + "wait 稍后认证\ntap 稍后认证\nwait 我知道了\ntap 我知道了\n"
+                                                     "wait 小号1\ntap 小号1\nwait-log bridge reply __login\n"),
+                          home);
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(namesOf("login/dologin", "z", 2), std::vector<std::string>{"demo01"});
 }
 
 // A promotion's pay ways (a plain discount of 0.333, the subsidy at 0.05), through the
