@@ -118,8 +118,9 @@ std::string lineWith(const std::string& text, const std::string& part) {
 
 class SdkScenarioTest : public ::testing::Test, protected demotest::DemoStandIns {
 protected:
-    // Test keys, given to the app by its home's settings file as scripts/demo gives them,
-    // and request time-outs that a machine busy with other tests does not reach.
+    // Test keys, given to the app by its home's settings file as scripts/demo gives them
+    // (the payment app's notice key too), and request time-outs that a machine busy with
+    // other tests does not reach.
     static constexpr const char* kPublisherKey = "test-publisher-key";
     static constexpr const char* kMallKey = "test-mall-key";
 
@@ -143,7 +144,8 @@ protected:
             << R"({"device":{"screen":{"scale":1}},)"
             << R"("publisher":{"accountServerRoot":")" << base << R"(/publisher","signKey":")" << kPublisherKey
             << R"(","requestTimeout":15},"mall":{"serverRoot":")" << base << R"(/mall","signKey":")" << kMallKey
-            << R"(","requestTimeout":15},"channel":{"baseURL":")" << base << R"(/sdkapicoupon2/"}})";
+            << R"(","requestTimeout":15},"channel":{"baseURL":")" << base << R"(/sdkapicoupon2/"},)"
+            << R"("paymentApp":{"noticeKey":")" << kNoticeKey << R"("}})";
     }
     void TearDown() override {
         if (server) server->stop();
@@ -413,6 +415,36 @@ TEST_F(SdkScenarioTest, AfterAPromotionsPayCentreIsLeftAlipayReachesThePaymentAp
     ASSERT_TRUE(order);
     EXPECT_EQ(order->field("b"), "215.78");
     EXPECT_EQ(order->field("sb"), "0");
+}
+
+// Pay ways whose terms change between two pay centres: the first pay centre is offered a
+// promotion (the subsidy at 0.05), the next the data set's own terms (the subsidy at 0.95).
+// Each pays the game's Pay 6 through Alipay with the subsidy on, at what its own screen
+// shows (0.30, then 5.70), and the server charges each order by the terms it gave that
+// pay centre: both are paid.
+TEST_F(SdkScenarioTest, EachPayCentreIsChargedByThePayWaysTheServerGaveIt) {
+    channel->queueReply(
+        "PayBillion/getPayWayios",
+        {R"({"code":1,"msg":"ok","data":[{"z":6,"b":"微信支付","c":1},{"z":5,"b":"支付宝","c":1},)"
+         R"({"z":1,"b":"平台币","c":1}],"djq":"20","ttb":"500","starcoin":"30",)"
+         R"("discount":"0.333","billion":true,"b_discount":"0.05","coupon":true})"});
+    const std::string inGame = roadThrough("shot game | HOBHelperBtn\n");
+    ASSERT_FALSE(inGame.empty());
+    const auto payBy = [](const std::string& shot, const std::string& shown) {
+        return "tap-at 37.5%,62%\nwait 充值中心\nadvance 1\ntap 支付宝||支付宝（*\nadvance 0.5\n"
+               "shot " + shot + " | " + shown + "\n"
+               "tap 立即支付\npayment-app 9000\nwait 支付结果\nadvance 0.5\ntap 返回游戏\n"
+               "wait-log sample pay result: paid Pay 6\nwait-gone 充值中心\nadvance 1\n";
+    };
+    RunResult run = play(scenario("terms", inGame + payBy("promotion", "0.3元") + payBy("own-terms", "5.7元")));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(contains(run.output, "scenario passed")) << run.output;
+    EXPECT_EQ(occurrences(run.output, "JS:INFO:sample pay result: paid Pay 6"), 2u) << run.output;
+    const auto orders = channel->requests("AlipayappBillion/apppay");
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[0].field("b"), "0.3");
+    EXPECT_EQ(orders[1].field("b"), "5.7");
+    for (const auto& order : orders) EXPECT_EQ(order.field("sb"), "1");
 }
 
 // Held in landscape (the cutout at the sides, the home indicator below), refusals of 400
