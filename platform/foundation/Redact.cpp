@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
+#include <optional>
+#include <string_view>
 
 #include "platform/foundation/Value.h"
 
@@ -56,20 +57,76 @@ void redactValue(foundation::Value& value) {
     }
 }
 
-// The text with the value (group 3) of every match whose key (group 1) is secret replaced.
-std::string redactPairs(const std::string& text, const std::regex& pattern) {
+// The two ways a key and its value are joined in a text that is no JSON document: a form's
+// or query's "key=value" and a JSON pair "key":"value" (Plain), and a JSON pair whose quotes
+// are escaped, a JSON text held in a string of a broken text: key\":\"value (Escaped).
+enum class PairForm { Plain, Escaped };
+
+bool isKeyStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool isKeyCharacter(unsigned char c) { return isKeyStart(c) || (c >= '0' && c <= '9') || c == '-'; }
+bool isBlankByte(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The quote of the form at `at` (an escaped one is two bytes): its length, or 0.
+std::size_t quoteAt(std::string_view text, std::size_t at, PairForm form) {
+    if (form == PairForm::Plain) return at < text.size() && text[at] == '"' ? 1 : 0;
+    return at + 1 < text.size() && text[at] == '\\' && text[at + 1] == '"' ? 2 : 0;
+}
+
+// The length of the joint between a key and its value that starts at `at`: "=" (plain
+// form only), or a quote, blanks, ":", blanks and a quote. 0 when there is none.
+std::size_t jointAt(std::string_view text, std::size_t at, PairForm form) {
+    if (form == PairForm::Plain && at < text.size() && text[at] == '=') return 1;
+    std::size_t i = at, quote = quoteAt(text, i, form);
+    if (quote == 0) return 0;
+    i += quote;
+    while (i < text.size() && isBlankByte(static_cast<unsigned char>(text[i]))) ++i;
+    if (i >= text.size() || text[i] != ':') return 0;
+    ++i;
+    while (i < text.size() && isBlankByte(static_cast<unsigned char>(text[i]))) ++i;
+    quote = quoteAt(text, i, form);
+    return quote == 0 ? 0 : i + quote - at;
+}
+
+// Whether the byte ends a value: a plain value runs up to "&", a quote, a blank, "," or
+// "}"; an escaped one up to a quote or a backslash.
+bool endsValue(unsigned char c, PairForm form) {
+    if (form == PairForm::Escaped) return c == '"' || c == '\\';
+    return c == '&' || c == '"' || c == ',' || c == '}' || isBlankByte(c);
+}
+
+// The text with the value of every pair whose key is secret masked, or nothing when no
+// value is. A key is a run of letters, digits, "_" and "-" from its first letter or "_"; a
+// run not followed by a joint is no key, nor is any part of it. One pass from left to
+// right: each byte is looked at a bounded number of times, whatever the text holds.
+std::optional<std::string> redactPairs(std::string_view view, PairForm form) {
+    const std::size_t n = view.size();
     std::string out;
-    std::size_t last = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        if (!isSecretKey(m[1].str()) || m[3].length() == 0) continue;
-        std::size_t valuePos = static_cast<std::size_t>(m.position(3));
-        out.append(text, last, valuePos - last);
-        out += maskedValue(m[1].str(), m[3].str());
-        last = valuePos + static_cast<std::size_t>(m.length(3));
+    std::size_t copied = 0, i = 0;
+    while (i < n) {
+        if (!isKeyStart(static_cast<unsigned char>(view[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t keyEnd = i + 1;
+        while (keyEnd < n && isKeyCharacter(static_cast<unsigned char>(view[keyEnd]))) ++keyEnd;
+        const std::size_t joint = jointAt(view, keyEnd, form);
+        if (joint == 0) {
+            i = keyEnd;
+            continue;
+        }
+        const std::size_t valueStart = keyEnd + joint;
+        std::size_t valueEnd = valueStart;
+        while (valueEnd < n && !endsValue(static_cast<unsigned char>(view[valueEnd]), form)) ++valueEnd;
+        const std::string key(view.substr(i, keyEnd - i));
+        if (valueEnd > valueStart && isSecretKey(key)) {
+            out.append(view.substr(copied, valueStart - copied));
+            out += maskedValue(key, std::string(view.substr(valueStart, valueEnd - valueStart)));
+            copied = valueEnd;
+        }
+        i = valueEnd;
     }
-    if (last == 0) return text;
-    out.append(text, last, std::string::npos);
+    if (copied == 0) return std::nullopt;
+    out.append(view.substr(copied));
     return out;
 }
 
@@ -87,9 +144,12 @@ std::string redactSecrets(const std::string& text) {
     }
     // key=value pairs (forms, queries) and "key":"value" pairs of texts that do not parse,
     // also with escaped quotes (a JSON text held in a string of a broken text).
-    static const std::regex pair(R"(([A-Za-z_][A-Za-z0-9_\-]*)(=|"\s*:\s*")([^&"\s,}]*))");
-    static const std::regex escapedPair(R"(([A-Za-z_][A-Za-z0-9_\-]*)(\\"\s*:\s*\\")([^"\\]*))");
-    return redactPairs(redactPairs(text, pair), escapedPair);
+    std::optional<std::string> plain = redactPairs(text, PairForm::Plain);
+    std::optional<std::string> escaped = redactPairs(plain ? std::string_view(*plain) : std::string_view(text),
+                                                     PairForm::Escaped);
+    if (escaped) return std::move(*escaped);
+    if (plain) return std::move(*plain);
+    return text;
 }
 
 }  // namespace foundation

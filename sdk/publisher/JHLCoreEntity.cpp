@@ -298,20 +298,17 @@ void JHLCoreEntity::postForThisLogin(const std::string& url, const Value& params
                                       logins_.forThisLogin(std::move(failure)));
 }
 
-// A "200" reply with a token of more than 5 characters logs in. Another code shows the
-// server's message, where the player can copy the device id. Every exchange that ends
-// without a login tells the game so, once: a refusal with its message, a blank or shorter
-// token, or one that is no text (an object), with the transport's failure text, so that
-// the game does not wait for good.
+// A "200" reply with an account id and a token of more than 5 characters logs in. Every
+// exchange that ends without a login tells the game so, once, and shows the player why in
+// an alert where the device id can be copied: a refusal with its message; a reply without
+// an account id, or with a blank or shorter token, or one that is no text (an object),
+// with the server failure text, so that neither the game nor its server check waits for
+// an account that never came.
 void JHLCoreEntity::handleLoginReply(const Value& reply) {
     loginResponse_ = reply;
     auto failed = [this](const std::string& message) {
         foundation::log(foundation::LogLevel::Warning, kTag, "login refused: " + message);
         toDelegate([message](JHLCoreEntityDelegate& d) { d.zeljh_LightLoginFailCallBack(message); });
-    };
-    if (!SZelJHNetworkManager::isSuccess(reply)) {
-        std::string message = SZelJHNetworkManager::refusalText(reply);
-        failed(message);
         foundation::dispatch::mainQueue()->async([message] {
             auto alert = ui::AlertController::create("", message);
             alert->addAction({"复制设备码", ui::AlertAction::Style::Default,
@@ -319,19 +316,20 @@ void JHLCoreEntity::handleLoginReply(const Value& reply) {
             alert->addAction({"取消", ui::AlertAction::Style::Cancel, nullptr});
             alert->show();
         });
-        return;
-    }
+    };
+    if (!SZelJHNetworkManager::isSuccess(reply)) return failed(SZelJHNetworkManager::refusalText(reply));
     const Value& data = reply["data"];
-    // Only a text (or a number) is a token: an object's or a boolean's description is none.
+    // Only a text (or a number) is a token or an account id: an object's or a boolean's
+    // description is none.
     const std::string token = foundation::replyId(data["token"]).value_or(std::string());
-    if (ZelJHFunDataFormat::isBlankString(token) || foundation::utf16::length(token) <= 5) {
+    const std::string account = foundation::replyId(data["super_user_id"]).value_or(std::string());
+    if (ZelJHFunDataFormat::isBlankString(token) || foundation::utf16::length(token) <= 5 ||
+        ZelJHFunDataFormat::isBlankString(account)) {
         // No login: the account the player had (none, or the one an alt-account exchange
         // would have replaced) stays.
-        failed(SZelJHNetworkManager::kServerFailureText);
-        return;
+        return failed(SZelJHNetworkManager::kServerFailureText);
     }
-    // An account id that is no id (an object, a boolean) is none, never its description.
-    super_user_id_ = foundation::replyId(data["super_user_id"]).value_or(std::string());
+    super_user_id_ = account;
     Value record = Value::dictionary({{"channel_id", platform_id_},
                                       {"super_user_id", super_user_id_},
                                       {"token", token},

@@ -118,8 +118,9 @@ std::string lineWith(const std::string& text, const std::string& part) {
 
 class SdkScenarioTest : public ::testing::Test, protected demotest::DemoStandIns {
 protected:
-    // Test keys, given to the app by its home's settings file as scripts/demo gives them,
-    // and request time-outs that a machine busy with other tests does not reach.
+    // Test keys, given to the app by its home's settings file as scripts/demo gives them
+    // (the payment app's notice key too), and request time-outs that a machine busy with
+    // other tests does not reach.
     static constexpr const char* kPublisherKey = "test-publisher-key";
     static constexpr const char* kMallKey = "test-mall-key";
 
@@ -143,7 +144,8 @@ protected:
             << R"({"device":{"screen":{"scale":1}},)"
             << R"("publisher":{"accountServerRoot":")" << base << R"(/publisher","signKey":")" << kPublisherKey
             << R"(","requestTimeout":15},"mall":{"serverRoot":")" << base << R"(/mall","signKey":")" << kMallKey
-            << R"(","requestTimeout":15},"channel":{"baseURL":")" << base << R"(/sdkapicoupon2/"}})";
+            << R"(","requestTimeout":15},"channel":{"baseURL":")" << base << R"(/sdkapicoupon2/"},)"
+            << R"("paymentApp":{"noticeKey":")" << kNoticeKey << R"("}})";
     }
     void TearDown() override {
         if (server) server->stop();
@@ -151,10 +153,18 @@ protected:
         std::filesystem::remove_all(work, ec);
     }
 
-    RunResult play(const std::string& scenario = NIMBO_SOURCE_DIR "/tools/devserver/sdk-road.scenario") {
-        return runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + work +
-                          "/home' --service-root '" + server->baseUrl() + "' --scenario '" + scenario +
+    RunResult play(const std::string& scenario = NIMBO_SOURCE_DIR "/tools/devserver/sdk-road.scenario",
+                   const std::string& home = "home") {
+        return runCommand(std::string("ALSOFT_DRIVERS=null '") + NIMBO_APP_PROGRAM + "' --home '" + work + "/" +
+                          home + "' --service-root '" + server->baseUrl() + "' --scenario '" + scenario +
                           "' --shots '" + work + "/shots'");
+    }
+    // A second home of the app (a second phone), with the first one's settings.
+    std::string secondHome() {
+        std::filesystem::create_directories(work + "/home2");
+        std::filesystem::copy_file(work + "/home/settings.json", work + "/home2/settings.json",
+                                   std::filesystem::copy_options::overwrite_existing);
+        return "home2";
     }
     // A scenario of the steps in the work folder: its path.
     std::string scenario(const std::string& name, const std::string& steps) {
@@ -313,6 +323,66 @@ TEST_F(SdkScenarioTest, TheNextStartLogsInByItselfWithTheKeptPassword) {
     EXPECT_FALSE(contains(next.output, "demo123"));
 }
 
+// A quick-login address opened by another app or a web page while a player is logged in
+// (no login window asked the box app for it) changes no session, in either direction:
+// minor01 logged in, an address naming demo01 leaves every request naming minor01, and the
+// anti-addiction lock still comes; demo01 logged in, an address naming minor01 with its
+// right password leaves the payment and the reports naming demo01, and no lock falls; the
+// next start logs in as demo01 again, not as the address's account.
+TEST_F(SdkScenarioTest, AQuickLoginAddressFromOutsideChangesNoSessionInEitherDirection) {
+    const std::string notice = "wait 开服公告*\ntap [ZelFUNSDK.bundle/portrait/bg_sure]\n";
+    const auto namesOf = [&](const char* path, const char* field, std::size_t from) {
+        std::vector<std::string> names;
+        const auto all = channel->requests(path);
+        for (std::size_t i = from; i < all.size(); ++i) names.push_back(all[i].field(field));
+        return names;
+    };
+    RunResult minor = play(scenario(
+        "minor", notice +
+                     "wait 用户协议与隐私政策\ntap 同意\nwait 手机登录\nadvance 0.5\ntap 账号登录\nadvance 0.5\n"
+                     "type VTPwdLoginView > 请输入用户名 | minor01\n"
+                     "type VTPwdLoginView > 请输入密码 | minor123\n"
+                     "tap-near VTPwdLoginView > 我已阅读并同意 | -48,0\n"
+                     "tap VTPwdLoginView > 登录\nwait 实名认证\ntap 稍后认证\nwait 我知道了\ntap 我知道了\n"
+                     "wait 小号1\ntap 小号1\nwait-log bridge sent __onLogin\n"
+                     "open-url VortaAliPayScheme2001://VOR_QUICK&demo01&x\nadvance 1\n"
+                     "wait ZelJHLimitBuyPopView > *\n"
+                     "tap ZelJHLimitBuyPopView > [ZelFUNSDK.bundle/gifts/pop_limitbuy_closebtn]\n"
+                     "skip 125\nwait VTGameOverView > *\nadvance 0.5\nshot locked | 防沉迷提示\n"));
+    ASSERT_EQ(minor.status, 0) << minor.output;
+    ASSERT_TRUE(contains(minor.output, "scenario passed")) << minor.output;
+    EXPECT_EQ(namesOf("login/dologin", "z", 0), std::vector<std::string>{"minor01"});
+    const auto minorReports = namesOf("login/setTime", "n", 0);
+    ASSERT_FALSE(minorReports.empty());
+    for (const auto& name : minorReports) EXPECT_EQ(name, "minor01");
+
+    const std::string home = secondHome();
+    const std::size_t reportsBefore = channel->requests("login/setTime").size();
+    const std::string inGame = roadThrough("shot game | HOBHelperBtn\n");
+    ASSERT_FALSE(inGame.empty());
+    RunResult demo = play(scenario("demo", inGame +
+                                               "open-url VortaAliPayScheme2001://VOR_QUICK&minor01&minor123\n"
+                                               "advance 1\ntap-at 37.5%,62%\nwait 充值中心\nadvance 1\n"
+                                               "tap 平台币||平台币（*\nadvance 0.5\ntap 立即支付\n"
+                                               "wait-log sample pay result: paid Pay 6\nwait-gone 充值中心\n"
+                                               "skip 125\nadvance 1\nshot unlocked | HOBHelperBtn\n"),
+                          home);
+    ASSERT_EQ(demo.status, 0) << demo.output;
+    ASSERT_TRUE(contains(demo.output, "scenario passed")) << demo.output;
+    EXPECT_EQ(namesOf("login/dologin", "z", 1), std::vector<std::string>{"demo01"});
+    EXPECT_EQ(namesOf("TtbpayBillion/ttbnew", "f", 0), std::vector<std::string>{"demo01"});
+    const auto demoReports = namesOf("login/setTime", "n", reportsBefore);
+    ASSERT_FALSE(demoReports.empty());
+    for (const auto& name : demoReports) EXPECT_EQ(name, "demo01");
+    EXPECT_FALSE(contains(readFile(work + "/shots/unlocked.txt"), "VTGameOverView"));
+
+    RunResult next = play(scenario("next", notice + "wait 稍后认证\ntap 稍后认证\nwait 我知道了\ntap 我知道了\n"
+                                                     "wait 小号1\ntap 小号1\nwait-log bridge reply __login\n"),
+                          home);
+    EXPECT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(namesOf("login/dologin", "z", 2), std::vector<std::string>{"demo01"});
+}
+
 // A promotion's pay ways (a plain discount of 0.333, the subsidy at 0.05), through the
 // app as a player meets them: the super discount window's large bill (648) opens the pay
 // centre, whose back arrow the player takes; the bill's buy opens it again, and Alipay,
@@ -345,6 +415,36 @@ TEST_F(SdkScenarioTest, AfterAPromotionsPayCentreIsLeftAlipayReachesThePaymentAp
     ASSERT_TRUE(order);
     EXPECT_EQ(order->field("b"), "215.78");
     EXPECT_EQ(order->field("sb"), "0");
+}
+
+// Pay ways whose terms change between two pay centres: the first pay centre is offered a
+// promotion (the subsidy at 0.05), the next the data set's own terms (the subsidy at 0.95).
+// Each pays the game's Pay 6 through Alipay with the subsidy on, at what its own screen
+// shows (0.30, then 5.70), and the server charges each order by the terms it gave that
+// pay centre: both are paid.
+TEST_F(SdkScenarioTest, EachPayCentreIsChargedByThePayWaysTheServerGaveIt) {
+    channel->queueReply(
+        "PayBillion/getPayWayios",
+        {R"({"code":1,"msg":"ok","data":[{"z":6,"b":"微信支付","c":1},{"z":5,"b":"支付宝","c":1},)"
+         R"({"z":1,"b":"平台币","c":1}],"djq":"20","ttb":"500","starcoin":"30",)"
+         R"("discount":"0.333","billion":true,"b_discount":"0.05","coupon":true})"});
+    const std::string inGame = roadThrough("shot game | HOBHelperBtn\n");
+    ASSERT_FALSE(inGame.empty());
+    const auto payBy = [](const std::string& shot, const std::string& shown) {
+        return "tap-at 37.5%,62%\nwait 充值中心\nadvance 1\ntap 支付宝||支付宝（*\nadvance 0.5\n"
+               "shot " + shot + " | " + shown + "\n"
+               "tap 立即支付\npayment-app 9000\nwait 支付结果\nadvance 0.5\ntap 返回游戏\n"
+               "wait-log sample pay result: paid Pay 6\nwait-gone 充值中心\nadvance 1\n";
+    };
+    RunResult run = play(scenario("terms", inGame + payBy("promotion", "0.3元") + payBy("own-terms", "5.7元")));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(contains(run.output, "scenario passed")) << run.output;
+    EXPECT_EQ(occurrences(run.output, "JS:INFO:sample pay result: paid Pay 6"), 2u) << run.output;
+    const auto orders = channel->requests("AlipayappBillion/apppay");
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[0].field("b"), "0.3");
+    EXPECT_EQ(orders[1].field("b"), "5.7");
+    for (const auto& order : orders) EXPECT_EQ(order.field("sb"), "1");
 }
 
 // Held in landscape (the cutout at the sides, the home indicator below), refusals of 400

@@ -228,8 +228,16 @@ struct ChannelMemory::Impl {
 
     Sources sources;
     mutable std::mutex mutex;
-    // The pay ways' terms, read from the server's pay-way list when first needed.
+    // The pay ways' terms, read from the server's pay-way list when first needed: the
+    // balances every account starts with, and the discounts of an account that has not
+    // been given a pay-way list yet.
     mutable std::optional<PayTerms> terms;
+    // The discounts of the pay-way list last answered to an account's device, by user name:
+    // the terms its pay centre shows, which its payments are charged by.
+    struct Discounts {
+        double discount = 1, billionDiscount = 1;
+    };
+    std::map<std::string, Discounts> givenDiscounts;
     OrderLookup orderLookup;
     PaymentListener paymentListener;
     bool checkingLogins = false;
@@ -296,6 +304,18 @@ struct ChannelMemory::Impl {
         std::lock_guard<std::mutex> lock(mutex);
         if (!terms) terms = read;
         return *terms;
+    }
+
+    // The terms a payment of the account is charged by: the discounts its last pay-way list
+    // gave (read without the lock held, as payTerms()).
+    PayTerms payTermsFor(const std::string& user) const {
+        PayTerms t = payTerms();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto it = givenDiscounts.find(user); it != givenDiscounts.end()) {
+            t.discount = it->second.discount;
+            t.billionDiscount = it->second.billionDiscount;
+        }
+        return t;
     }
 
     Purse& purse(const std::string& user) { return purses[user]; }
@@ -697,7 +717,7 @@ std::optional<ChannelServer::Reply> ChannelMemory::refusal(const Recorded& reque
     const Impl& d = *impl_;
     const std::string& path = request.path;
     const bool payment = balanceOf(path) >= 0 || isOrderPayment(path);
-    const PayTerms terms = payment ? d.payTerms() : PayTerms();
+    const PayTerms terms = payment ? d.payTermsFor(payerOf(request)) : PayTerms();
     const std::vector<std::string> listed = payment ? d.listedSubAccounts(payerOf(request)) : std::vector<std::string>();
     std::lock_guard<std::mutex> lock(d.mutex);
     if (path == e::loginDologin && d.checkingLogins) {
@@ -744,8 +764,9 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text) {
     auto& a = doc.GetAllocator();
     const std::string& path = request.path;
     const bool ok = doc.IsObject() && succeeded(doc);
-    const PayTerms terms = d.payTerms();
     const bool payment = balanceOf(path) >= 0 || isOrderPayment(path);
+    const PayTerms terms = payment ? d.payTermsFor(payerOf(request)) : d.payTerms();
+    const PayTerms given = path == e::payBillionGetPayWayios && doc.IsObject() ? payTermsOf(text) : PayTerms();
     const std::vector<std::string> listed =
         payment && ok ? d.listedSubAccounts(payerOf(request)) : std::vector<std::string>();
     std::lock_guard<std::mutex> lock(d.mutex);
@@ -823,6 +844,7 @@ std::string ChannelMemory::answer(const Recorded& request, std::string text) {
     // Balances as the account spent them.
     if (path == e::payBillionGetPayWayios && doc.IsObject()) {
         const std::string user = d.userOfDevice(request.field("h"));
+        if (!user.empty()) d.givenDiscounts[user] = {given.discount, given.billionDiscount};
         for (int b = 0; b < kBalances; ++b)
             if (Value* v = json::member(doc, kBalanceKeys[b])) json::setMoney(*v, d.balanceNow(terms, user, b), a);
     }
@@ -920,6 +942,7 @@ void ChannelMemory::reset() {
     Impl& d = *impl_;
     std::lock_guard<std::mutex> lock(d.mutex);
     d.terms.reset();
+    d.givenDiscounts.clear();
     d.checkingLogins = false;
     d.passwords.clear();
     d.realNames.clear();

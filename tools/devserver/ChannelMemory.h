@@ -22,8 +22,9 @@
 //
 // The server charges its own price of an order: the game's order's money (the game's
 // server tells it, OrderLookup), less the voucher used (the account's, whose threshold the
-// order reaches), times the discount in force; a payment whose amount is not positive or
-// not that price is refused. A balance payment is paid when it is accepted. An Alipay or
+// order reaches), times the discount of the pay-way list it last answered the account's
+// device (the terms the order's pay centre shows; the list's first terms before any); a
+// payment whose amount is not positive or not that price is refused. A balance payment is paid when it is accepted. An Alipay or
 // WeChat order is only placed then, and holds its voucher: no other order of the account
 // can use it while the placed order is open. It is paid when the payment company says so
 // (its notice of the Alipay order, naming the order's amount; the WeChat pay page's

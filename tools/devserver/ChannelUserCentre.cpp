@@ -133,11 +133,13 @@ std::vector<std::string> messages() {
 
 std::vector<std::string> bookings(const std::string& path) {
     const bool mine = path == e::sdkhomeMybookinglist;
+    // Discount tags as the box writes them, short and of nine characters and more.
+    static const char* const discounts[] = {"0.1折", "", "首充0.1折送VIP", ""};
     return rows((mine ? 1 : kBookingPages) * kPageSize, [](int i) {
         return R"({"id":)" + std::to_string(700 + i) + R"(,"gamename":"新游)" + std::to_string(i + 1) +
                R"(","pic1":"{pictures}/game)" + std::to_string(1 + i % 2) +
                R"(.png","welfare":"送VIP","gamesize":"512M","downloadnum":)" + std::to_string(1000 + i) +
-               R"(,"fuli":["首充","返利","礼包","福利"],"box_discount":")" + (i % 2 == 0 ? "0.1折" : "") +
+               R"(,"fuli":["首充","返利","礼包","福利"],"box_discount":")" + discounts[i % 4] +
                R"(","booking":"已预约"})";
     });
 }

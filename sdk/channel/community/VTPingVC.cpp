@@ -227,8 +227,13 @@ std::string PingFace::goldImageName(const Value& level) {
     return named(value);
 }
 
+// Liked or not is the boolean value of "isgood" ("true", 2 or -1 as well as 1): the heart
+// and the like button read it the same way, so a liked comment shows the full heart
+// beside a disabled button.
+bool PingFace::liked(const Value& isgood) { return isgood.boolValue(); }
+
 std::string PingFace::goodImageName(const Value& isgood) {
-    return "vt_tab_ping_good" + std::to_string(isgood.intValue()) + ".png";
+    return liked(isgood) ? "vt_tab_ping_good1.png" : "vt_tab_ping_good0.png";
 }
 
 void PingFace::fill(const VTPingModel& m) {
@@ -268,7 +273,7 @@ void PingFace::fill(const VTPingModel& m) {
 void PingFace::showGood(const VTPingModel& m) {
     if (auto l = numberL.lock()) l->setText(m.good().stringValue());
     if (auto icon = goodIcon.lock()) icon->setImage(VTColor::sdkImageNamed(goodImageName(m.isgood())));
-    if (auto b = goodBtn.lock()) b->setEnabled(!m.isgood().boolValue());
+    if (auto b = goodBtn.lock()) b->setEnabled(!liked(m.isgood()));
 }
 
 template <class Base>

@@ -98,7 +98,9 @@ struct PingFace {
     // for from there).
     static std::string goldImageName(const foundation::Value& level);
     static constexpr int kHighestGoldLevel = 16;
-    // The like image's name.
+    // Whether the player liked the comment: the boolean value of its "isgood".
+    static bool liked(const foundation::Value& isgood);
+    // The like image's name: "vt_tab_ping_good1.png" when liked, else the one of 0.
     static std::string goodImageName(const foundation::Value& isgood);
 
     std::weak_ptr<ui::View> goldView;

@@ -54,18 +54,22 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
     }
 }
 
-// The box app hands a quick login over as "VOR_QUICK&<name>&<password>": the second part is
-// the name, the last the password. Without "&" there is nothing to store.
-void takeQuickLogin(const std::string& host) {
+// The box app hands a quick login back as "VOR_QUICK&<name>&<password>": the second part
+// is the name, the last the password. Only the login window that asked the box app takes
+// it, through a login the server must accept; anything else is dropped unstored, so that
+// no address from outside names the account of a session, or of the next start.
+bool takeQuickLogin(const std::string& host) {
     if (host.find('&') == std::string::npos) {
         logInfo("quick login without an account; ignored");
-        return;
+        return false;
     }
     const std::vector<std::string> parts = splitAt(host, '&');
-    auto share = ShareVale::sharedInstance();
-    share->setUserName(Value(parts[1]));
-    share->setPassWord(Value(parts.back()));
+    if (!VTLoginVC::takeQuickLogin(parts[1], parts.back())) {
+        logInfo("quick login that no login window asked for; ignored");
+        return false;
+    }
     foundation::NotificationCenter::defaultCenter().post(RAveVOR::kSendQuickLoginNotification);
+    return true;
 }
 
 // The user centre with its community pages, for the login window, the pay centre and the
@@ -120,7 +124,7 @@ bool RAveVOR::isPayCentreBusy() { return VTPayVC::isShowingAnOrder(); }
 
 void RAveVOR::LoginOut() {
     // The login ends first: the logout request itself belongs to the next one, so its
-    // reply still clears the user name.
+    // reply still clears the user name, unless a later login was accepted before it came.
     logins().end();
     HelperButton::hide();
     auto button = HelperButton::shared();
@@ -185,8 +189,7 @@ bool RAveVOR::openURL(const std::string& url, const std::string* sourceApplicati
             return false;
         }
     }
-    takeQuickLogin(host);
-    return true;
+    return takeQuickLogin(host);
 }
 
 unsigned long RAveVOR::applicationSupportedInterfaceOrientationsForWindow(ui::Application&, const ui::Window*) {

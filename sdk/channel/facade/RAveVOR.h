@@ -41,7 +41,8 @@ public:
     static constexpr long kRoleReported = 1;
     static constexpr long kRoleReportFailed = 0;
     static constexpr long kRoleFieldEmpty = 2;
-    // Posted (no object, no user info) after a quick login handed over by the box app was stored.
+    // Posted (no object, no user info) after a quick login handed back by the box app went to
+    // the login window that asked for it.
     static constexpr const char* kSendQuickLoginNotification = "SendQuickLogin";
     // The host of the payment app's return URL, and the marker of a quick-login host.
     static constexpr const char* kPayResultHost = "safepay";
@@ -79,10 +80,12 @@ public:
                                           VTRoleReportBlock block);
 
     // A URL through which the app was opened: the payment app's result ("safepay") or a
-    // quick login handed over by the box app ("VOR_QUICK&<name>&<password>"), both on the
+    // quick login handed back by the box app ("VOR_QUICK&<name>&<password>"), both on the
     // scheme "VortaAliPayScheme<game id>". Returns whether the URL was taken. A quick login
     // from a reported source application is taken only from the box app
-    // ("channel.boxAppIdentifier").
+    // ("channel.boxAppIdentifier"), and only by the login window that asked the box app for
+    // it (VTLoginVC::takeQuickLogin): it stores nothing itself and never changes the account
+    // of a session under way.
     static bool applicationHandleOpenURL(ui::Application& application, const std::string& url);
     static bool applicationOpenURLSourceApplication(ui::Application& application, const std::string& url,
                                                     const std::string& sourceApplication,

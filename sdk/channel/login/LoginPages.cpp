@@ -316,10 +316,12 @@ void VTQuickLoginView::doBtnClick() {
     auto share = ShareVale::sharedInstance();
     std::string box = std::string(endpoint::kBoxScheme) + "quickLogin&" + share->gameID().description();
     auto& opener = device::UrlOpener::shared();
-    if (opener.canOpenURL(box))
-        opener.openURL(box);
-    else
+    if (!opener.canOpenURL(box)) {
         opener.openURL(endpoint::boxPage() + "?ag=" + share->chanelid().description());
+        return;
+    }
+    opener.openURL(box);
+    if (askedBlock_) askedBlock_();
 }
 
 // ---- forgotten-password form

@@ -121,13 +121,19 @@ public:
     void awakeFromNib() override;
 };
 
-// The entry to the box app: opens it for a quick login, or its download page.
+// The entry to the box app: opens it for a quick login, or its download page. The box app
+// hands the account back through the app's opened URL; `askedBlock` (set by the login
+// window) runs when the box app was asked, so that only the window that asked takes it.
 class VTQuickLoginView : public ui::View {
 public:
     UI_VIEW_CLASS(VTQuickLoginView, ui::View)
     using ui::View::View;
     static ui::ViewPtr makeNib();
     void doBtnClick();
+    void setAskedBlock(std::function<void()> block) { askedBlock_ = std::move(block); }
+
+private:
+    std::function<void()> askedBlock_;
 };
 
 // The forgotten-password form: SMS code, new password, reset. In cover mode (the user

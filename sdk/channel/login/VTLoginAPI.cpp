@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/device/DeviceFacts.h"
+#include "platform/foundation/Log.h"
 #include "sdk/channel/core/Endpoints.h"
 #include "sdk/channel/core/HOBSdpNetTool.h"
 #include "sdk/channel/core/HTTPParameters.h"
@@ -67,6 +68,10 @@ Params& addClientKeys(Params& p) {
         .put("x", s->appID());
 }
 
+// Counts the logins the server accepted in this run: a reply that belongs to the session
+// before one (the logout's) finds the count moved on and leaves the new session alone.
+unsigned long acceptedLogins = 0;
+
 // The three logins share their reply handling: z 1 accepts (after `accepted` stored what
 // the reply carries), anything else refuses with the reply's "x" and "z".
 void login(const char* path, const Params& params, std::function<void(const Value& reply)> accepted,
@@ -75,6 +80,7 @@ void login(const char* path, const Params& params, std::function<void(const Valu
         path, params,
         [accepted = std::move(accepted), success, failed](const Value& reply) {
             if (codeOf(reply, "z") == 1) {
+                ++acceptedLogins;
                 accepted(reply);
                 if (success) success(LoginResult::responseWithDic(reply));
             } else if (failed) {
@@ -211,8 +217,19 @@ void LonginOutSendToService() {
         .put("f", s->appID())
         .put("h", s->version())
         .put("d", advertisingId());
+    // The reply empties the name of the session that logged out, never of a login the
+    // server accepted after it.
     post(
-        endpoint::loginLogout, p, [](const Value&) { share()->setUserName(Value("")); }, nullptr);
+        endpoint::loginLogout, p,
+        [asked = acceptedLogins](const Value&) {
+            if (acceptedLogins != asked) {
+                foundation::log(foundation::LogLevel::Info, "channel",
+                                "logout answered after a later login; that login's account stays");
+                return;
+            }
+            share()->setUserName(Value(""));
+        },
+        nullptr);
 }
 
 void SetRoleInfoWithInfoDic(const Value& info, std::function<void()> success, Failed failed) {

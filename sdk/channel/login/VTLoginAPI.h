@@ -54,8 +54,9 @@ void postRealNameToServerWithRealName(const std::string& realName, const std::st
                                       Failed failed);
 void GetNoticeWithSuccess(std::function<void(const std::shared_ptr<GetNotice>& notice)> success,
                           FailedWithCode failed);
-// Tells the server the player left. Any reply empties the stored user name; a failed
-// request changes nothing. Reports nothing.
+// Tells the server the player left. Any reply empties the stored user name, unless the
+// server accepted another login meanwhile (that login's name stays); a failed request
+// changes nothing. Reports nothing.
 void LonginOutSendToService();
 // Role report from a dictionary with "roleId", "roleName", "roleLevel", "zoneId",
 // "zoneName" and "ext".

@@ -49,6 +49,12 @@ void later(double seconds, std::function<void()> task) {
     foundation::dispatch::after(seconds, foundation::dispatch::mainQueue(), std::move(task));
 }
 
+// The login window opened last, while it lives.
+std::weak_ptr<VTLoginVC>& openLoginWindow() {
+    static std::weak_ptr<VTLoginVC> window;
+    return window;
+}
+
 }  // namespace
 
 // ---- opening
@@ -65,6 +71,7 @@ std::shared_ptr<VTLoginVC> VTLoginVC::loadAlterLoginVCResultSuccess(SuccessBlock
     }
     vc->SuccessBlock_ = std::move(success);
     vc->FailedBlock_ = std::move(failed);
+    openLoginWindow() = vc;
 
     auto window = ui::make<ui::Window>(ui::Screen::main().bounds());
     window->setRootViewController(ui::make<VTNavigationController>(vc));
@@ -194,7 +201,11 @@ std::shared_ptr<VTRandomLoginView> VTLoginVC::randomView() {
 std::shared_ptr<VTQuickLoginView> VTLoginVC::quickView() {
     if (!quickView_) {
         quickView_ = Extension::ViewFromXib<VTQuickLoginView>("VTQuickLoginView");
-        if (quickView_) quickView_->setFrame({0, 0, kPageWidth, kPageHeight});
+        if (!quickView_) return nullptr;
+        quickView_->setFrame({0, 0, kPageWidth, kPageHeight});
+        quickView_->setAskedBlock([weak = weakSelf<VTLoginVC>()] {
+            if (auto self = weak.lock()) self->boxAsked_ = true;
+        });
     }
     return quickView_;
 }
@@ -283,12 +294,25 @@ void VTLoginVC::goToProtocalVcWithName(const std::string& title, const std::stri
 
 // ---- logging in
 
+bool VTLoginVC::waitsForQuickLogin() const {
+    return boxAsked_ && !loggingIn_ && !loginData_ && keyWindow_ && !keyWindow_->isHidden();
+}
+
+bool VTLoginVC::takeQuickLogin(const std::string& name, const std::string& password) {
+    auto window = openLoginWindow().lock();
+    if (!window || !window->waitsForQuickLogin()) return false;
+    window->boxAsked_ = false;
+    window->pwdLoginWithName(name, password);
+    return true;
+}
+
 void VTLoginVC::quickLogin() {
     auto share = ShareVale::sharedInstance();
     pwdLoginWithName(share->userName().stringValue(), share->passWord().stringValue());
 }
 
 void VTLoginVC::phoneLoginWithNumber(const std::string& phone, const std::string& code) {
+    loggingIn_ = true;
     ui::HUD::showLoadingAddedTo(loginView());
     auto weak = weakSelf<VTLoginVC>();
     VTLoginAPI::doPhoneYzmLoginWithNumber(
@@ -302,6 +326,7 @@ void VTLoginVC::phoneLoginWithNumber(const std::string& phone, const std::string
 }
 
 void VTLoginVC::pwdLoginWithName(const std::string& name, const std::string& pwd) {
+    loggingIn_ = true;
     ui::HUD::showLoadingAddedTo(loginView());
     auto weak = weakSelf<VTLoginVC>();
     VTLoginAPI::LonginWithUsername(
@@ -328,6 +353,7 @@ void VTLoginVC::loginSucceeded(const std::shared_ptr<LoginResult>& r) {
 }
 
 void VTLoginVC::loginFailed(const Value& message, const Value& code) {
+    loggingIn_ = false;
     hideHud();
     toastOnPanel(message);
     loginFailedMessage(message, code);
@@ -338,6 +364,7 @@ void VTLoginVC::loginFailedMessage(const Value& message, const Value& code) {
 }
 
 void VTLoginVC::doRegisterWithName(const std::string& name, const std::string& pwd) {
+    loggingIn_ = true;
     ui::HUD::showLoadingAddedTo(loginView());
     auto weak = weakSelf<VTLoginVC>();
     VTLoginAPI::registerNewWithUsername(
@@ -353,6 +380,7 @@ void VTLoginVC::doRegisterWithName(const std::string& name, const std::string& p
         [weak](const Value& message) {
             auto self = weak.lock();
             if (!self) return;
+            self->loggingIn_ = false;
             self->hideHud();
             self->toastOnPanel(message);
             self->loginFailedMessage(message, Value("-8"));

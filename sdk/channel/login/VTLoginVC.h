@@ -39,6 +39,15 @@ public:
     // Opens the window and returns its controller (null, logged, when the scene is missing).
     static std::shared_ptr<VTLoginVC> loadAlterLoginVCResultSuccess(SuccessBlock success, FailedBlock failed);
 
+    // An account the box app handed back for a quick login. The login window that asked the
+    // box app for it (its quick-login view) takes it while it still waits on its pages (no
+    // login of its own sent or accepted since): a password login with it, which the server
+    // accepts or refuses like any other. Returns whether a window took it; otherwise nothing
+    // is stored or sent, and a session under way stays as it is.
+    static bool takeQuickLogin(const std::string& name, const std::string& password);
+    // Whether this window asked the box app for a quick login and still waits for it.
+    bool waitsForQuickLogin() const;
+
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -113,6 +122,10 @@ private:
     std::weak_ptr<ui::Window> previousKeyWindow_;
     // A fresh one-click account, held only until its picture is saved.
     std::string name_, pwd_;
+    // The box app was asked for a quick login and has not answered; a login of the window
+    // is on its way to the server.
+    bool boxAsked_ = false;
+    bool loggingIn_ = false;
 };
 
 }  // namespace channel

@@ -1,5 +1,7 @@
 #include "sdk/channel/usercentre/VTSuOrderVC.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "platform/ui/NavigationController.h"
@@ -19,6 +21,10 @@ namespace {
 using foundation::Value;
 
 constexpr double kOrderCellWidth = 375;
+// The game's name and the discount tag share the row's top line: the name from the icon's
+// right, the tag at the row's right edge.
+constexpr double kNameLeft = 85, kNameTop = 14, kNameWidth = 200, kNameHeight = 20;
+constexpr double kTagRight = 15, kTagTop = 14, kTagWidth = 60, kTagHeight = 16, kNameToTag = 8;
 
 // The games and their page numbers lie at the reply's top level.
 const VTRefreshViewController::PageReplyKeys kBookingReply{nullptr, "b", "lists", "now_page", "total_page", true};
@@ -53,16 +59,17 @@ ui::ViewPtr VTSuOrderCell::makeNib() {
     content->setFrame(cell->bounds());
     auto icon = ui::make<ui::ImageView>(ui::Rect{15, 15, 60, 60});
     Extension::setLayerCornerRadius(*icon, 10);
-    auto name = nibkit::label(ui::Rect{85, 14, 200, 20}, "", 15);
+    auto name = nibkit::label(ui::Rect{kNameLeft, kNameTop, kNameWidth, kNameHeight}, "", 15);
     auto show = nibkit::label(ui::Rect{85, 38, kOrderCellWidth - 100, 16}, "", 12, ui::Color::white(0.43));
-    auto discount =
-        nibkit::label(ui::Rect{kOrderCellWidth - 75, 14, 60, 16}, "", 11, ui::Color::whiteColor());
+    auto discount = nibkit::label(ui::Rect{kOrderCellWidth - kTagRight - kTagWidth, kTagTop, kTagWidth, kTagHeight},
+                                  "", 11, ui::Color::whiteColor());
     discount->setBackgroundColor(ui::Color::rgb255(184, 82, 0));
+    // The server's tag: one line, cut with "…" where the row has no room for it.
+    discount->setNumberOfLines(1);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{icon, name, show, discount}) content->addSubview(v);
-    // Laid out at 375 points; the description follows the row's real width, the discount its
-    // right edge.
+    // Laid out at 375 points; the description follows the row's real width (the name and the
+    // discount are placed by layoutSubviews).
     show->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
-    discount->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
     for (int i = 0; i < kTagLabels; ++i) {
         auto tag = nibkit::label(ui::Rect{85 + 70.0 * i, 60, 64, 18}, "", 11, KQExtention::colorWithHexString("#6137E7"));
         tag->setTag(kFirstTagLabel + i);
@@ -103,10 +110,28 @@ void VTSuOrderCell::setModel(std::shared_ptr<VTSuOrderModel> model) {
     }
     tag->setHidden(false);
     tag->setText("  " + discount + "  ");
-    // The corners are cut from the label's bounds: lay it out first.
-    tag->sizeToFit();
-    tag->layoutIfNeeded();
-    Extension::setCornerRadius(*tag, 7, ui::CornerTopRight | ui::CornerBottomLeft);
+    setNeedsLayout();
+}
+
+void VTSuOrderCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    // The tag is as wide as its text: from the design's place when that holds it, else
+    // reaching left from the row's right edge, in at most half the row; the name ends short
+    // of it.
+    const double width = contentView()->bounds().size.width;
+    double nameEnd = kNameLeft + kNameWidth;
+    auto tag = tagL();
+    if (tag && !tag->isHidden()) {
+        const ui::Size fitted = tag->sizeThatFits({0, 0});
+        const double room = std::max(kTagWidth, width / 2 - kTagRight);
+        const double w = std::min(std::ceil(fitted.width), room);
+        const double x = std::min(width - kTagRight - kTagWidth, width - kTagRight - w);
+        tag->setFrame({x, kTagTop, w, fitted.height > 0 ? fitted.height : kTagHeight});
+        // The corners are cut from the label's bounds as laid out now.
+        Extension::setCornerRadius(*tag, 7, ui::CornerTopRight | ui::CornerBottomLeft);
+        nameEnd = std::min(nameEnd, x - kNameToTag);
+    }
+    if (auto name = nameL()) name->setFrame({kNameLeft, kNameTop, std::max(0.0, nameEnd - kNameLeft), kNameHeight});
 }
 
 // ---- the lists

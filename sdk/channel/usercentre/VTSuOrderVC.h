@@ -43,6 +43,9 @@ public:
 
     const std::shared_ptr<VTSuOrderModel>& model() const { return model_; }
     void setModel(std::shared_ptr<VTSuOrderModel> model);
+    // The discount tag at the row's right edge, whole within the row (at most half of it,
+    // else cut with "…"), and the name short of it.
+    void layoutSubviews() override;
 
     // ---- outlets
     std::shared_ptr<ui::ImageView> iconView() const { return iconView_.lock(); }

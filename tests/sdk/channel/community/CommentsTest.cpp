@@ -384,6 +384,37 @@ TEST_F(CommentListTest, CellsShowRibbonsBadgesAndLikeState) {
     EXPECT_EQ(cell(*page, 5)->payPicLeft(), VTPingCell::kPayLeftAfterVip);
 }
 
+// The heart and the like button read "isgood" one way, whatever its JSON type: liked
+// (true, "true", 2, -1, "1") shows the full heart beside a disabled button; not liked
+// (false, "false", 0, "0", null, absent) the empty heart beside an enabled one. The heart
+// is a picture the bundle has.
+TEST_F(CommentListTest, TheHeartAndTheLikeButtonReadIsgoodAlike) {
+    const struct {
+        const char* isgood;  // the member's JSON, or nullptr for none
+        bool liked;
+    } cases[] = {{"1", true},      {"true", true},   {"\"true\"", true}, {"2", true},   {"-1", true},
+                 {"\"1\"", true}, {"0", false},     {"false", false},   {"\"0\"", false}, {"\"false\"", false},
+                 {"null", false},  {nullptr, false}};
+    std::vector<std::string> rows;
+    int id = 1;
+    for (const auto& c : cases)
+        rows.push_back(R"({"id":)" + std::to_string(id++) + R"(,"content":"c","good":3)" +
+                       (c.isgood ? std::string(R"(,"isgood":)") + c.isgood : std::string()) + "}");
+    channelServer->setReply(e::sdkcommentsGet, commentPage(rows));
+    auto page = openComments();
+    ASSERT_TRUE(page);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].isgood ? cases[i].isgood : "absent");
+        auto c = cell(*page, static_cast<long>(i));
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->goodBtn()->isEnabled(), !cases[i].liked);
+        ASSERT_TRUE(c->goodIcon()->image());
+        EXPECT_EQ(c->goodIcon()->missingPicture(), "");
+        EXPECT_EQ(c->goodIcon()->image()->name(),
+                  cases[i].liked ? "RIVID.bundle/vt_tab_ping_good1.png" : "RIVID.bundle/vt_tab_ping_good0.png");
+    }
+}
+
 TEST_F(CommentListTest, RowsAndTheDetailHeaderAreAsTallAsTheWholeComment) {
     const std::string longText(240, 'x');
     channelServer->setReply(e::sdkcommentsGet,

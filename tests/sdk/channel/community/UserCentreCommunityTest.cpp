@@ -215,6 +215,39 @@ TEST_F(UserCentreCommunityTest, UnreadMessageOpensItsPageAndLowersTheBadgeOnce) 
 
 // ---- bookings
 
+// A booking's discount tag shows within its row, in portrait and in landscape: as wide as
+// its text where the row has room (a tag of 9 characters and more reaches left from the
+// row's right edge), at most half the row and cut with "…" beyond; the name ends short of it.
+TEST_F(UserCentreCommunityTest, BookingDiscountTagsStayWithinTheRowAndClearOfTheName) {
+    const std::string endless = "首充0.1折送VIP再送648元大礼包限时三天每日登录再领豪华元宝礼盒一份";
+    for (const double width : {375.0, 812.0}) {
+        for (const std::string& discount : {std::string("0.1折"), std::string("首充0.1折送VIP"), endless}) {
+            SCOPED_TRACE(std::to_string(width) + " " + discount);
+            auto cell = std::dynamic_pointer_cast<VTSuOrderCell>(VTSuOrderCell::makeNib());
+            ASSERT_TRUE(cell);
+            cell->setFrame({0, 0, width, VTSuBookingListVC::kRowHeight});
+            cell->contentView()->setFrame(cell->bounds());
+            auto model = std::make_shared<VTSuOrderModel>();
+            model->setGamename(Value("新游1"));
+            model->setBox_discount(Value(discount));
+            cell->setModel(model);
+            cell->layoutIfNeeded();
+            auto tag = cell->tagL();
+            const ui::Rect f = tag->frame();
+            EXPECT_FALSE(tag->isHidden());
+            EXPECT_GE(f.minX(), 0);
+            EXPECT_LE(f.maxX(), width - 15);
+            EXPECT_LE(f.size.width, std::max(60.0, width / 2 - 15));
+            EXPECT_EQ(tag->numberOfLines(), 1);
+            const double text = tag->sizeThatFits({0, 0}).width;
+            if (discount != endless || width > 800) EXPECT_GE(f.size.width, text) << "the tag shows whole";
+            else EXPECT_LT(f.size.width, text) << "the tag is cut at half the row";
+            EXPECT_LE(cell->nameL()->frame().maxX(), f.minX()) << "the name ends short of the tag";
+            if (discount == "0.1折") EXPECT_EQ(f.minX(), width - 75) << "a short tag keeps its place";
+        }
+    }
+}
+
 TEST_F(UserCentreCommunityTest, BookingRowsShowTheirTagsAndOpenTheBox) {
     channelServer->setReply(
         e::sdkhomeBookinglist,

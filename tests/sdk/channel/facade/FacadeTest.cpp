@@ -24,6 +24,7 @@
 #include "sdk/channel/usercentre/VTSuTabBarVC.h"
 #include "sdk/channel/usercentre/VTSuWebVC.h"
 #include "FacadeFixture.h"
+#include "support/ReplyGate.h"
 #include "support/TempDir.h"
 
 using namespace channel;
@@ -308,35 +309,72 @@ TEST_F(FacadeTest, LogoutHidesTheButtonStopsItsTimerAndEndsAutomaticLogin) {
     }
 }
 
-TEST_F(FacadeTest, OpenedUrlsTakeOnlyTheOwnSchemesPaymentResultsAndQuickLogins) {
+// A logout whose reply comes only after the next login was accepted: the reply belongs to
+// the session that logged out, and leaves the next one's account, which its requests name.
+TEST_F(FacadeTest, ALogoutAnsweredAfterTheNextLoginLeavesThatLoginsAccount) {
+    showRoot();
+    startWith(R"({"code":1,"data":{}})");
+    testsupport::ReplyGate gate;
+    channelServer->setHandler("login/logout", [&gate](const devserver::ChannelServer::RecordedRequest&) {
+        gate.wait();
+        return devserver::ChannelServer::Reply{R"({"z":1})"};
+    });
+    channelServer->setReply("login/dologin", R"({"z":1,"b":"demo01","c":"demo123"})");
+    channelServer->setReply("User/setRole", R"({"code":1})");
+    ShareVale::sharedInstance()->setUserName(Value("minor01"));
+    RAveVOR::LoginOut();
+    ASSERT_TRUE(waitFor([&] { return channelServer->count("login/logout") == 1; }));
+    EXPECT_EQ(channelServer->lastRequest("login/logout")->field("z"), "minor01");
+
+    RAveVOR::loadLoginViewResultSuccess(nullptr, nullptr);
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(ui::Application::shared().keyWindow()->rootViewController());
+    ASSERT_TRUE(nav);
+    auto login = std::dynamic_pointer_cast<VTLoginVC>(nav->topViewController());
+    ASSERT_TRUE(login);
+    login->pwdLoginWithName("demo01", "demo123");
+    ASSERT_TRUE(waitFor([] { return ShareVale::sharedInstance()->userName().description() == "demo01"; }));
+
+    testsupport::SdkLogCapture log;
+    gate.open();
+    settle();
+    EXPECT_TRUE(log.contains("logout answered after a later login; that login's account stays"));
+    EXPECT_EQ(ShareVale::sharedInstance()->userName().description(), "demo01");
+    long reported = -1;
+    RAveVOR::SetUserInfoDataWithRoleId("r1", "hero", "3", "s1", "一区", "", [&](long result) { reported = result; });
+    ASSERT_TRUE(waitFor([&] { return reported == RAveVOR::kRoleReported; }));
+    EXPECT_EQ(channelServer->lastRequest("User/setRole")->field("z"), "demo01");
+}
+
+// Opened URLs: the own scheme's payment results reach the payment; a quick-login address
+// with no login window waiting for it (a session under way, or none asked the box app)
+// stores nothing, sends nothing and posts nothing, whoever opened it.
+TEST_F(FacadeTest, OpenedUrlsTakeOnlyTheOwnSchemesPaymentResultsAndNoQuickLoginUnasked) {
     auto& app = ui::Application::shared();
     auto share = ShareVale::sharedInstance();
     auto plug = VTPayPlug::sharedInstance();
     std::string lastPay;
     plug->doPay([&](unsigned long, const std::string& message, const std::optional<PayError>&) { lastPay = message; });
     device::UrlOpener::shared().reset();
+    channelServer->setReply("login/dologin", R"({"z":1,"b":"u1","c":"p1"})");
 
     enum Via { Handle, Source, Options };
     const struct {
         const char* url;
         Via via;
         const char* source;
-        const char* user;      // stored user name after the call ("" unchanged)
-        const char* password;  // stored password after the call
-        int posts;
         const char* payResult;
     } cases[] = {
-        {"VortaAliPayScheme99://safepay/?resultStatus=9000", Handle, "", "", "", 0, ""},
-        {"vortaalipayscheme88://safepay/?resultStatus=9000", Handle, "", "", "", 0, ""},
-        {"VortaAliPayScheme88://safepay/?resultStatus=6001&memo=x", Options, "", "", "", 0, "取消充值"},
-        {"VortaAliPayScheme88://VOR_QUICK&u1&p1", Handle, "", "u1", "p1", 1, ""},
-        {"VortaAliPayScheme88://VOR_QUICK&u2&p2", Source, "com.fennbox.app", "u2", "p2", 1, ""},
-        {"VortaAliPayScheme88://VOR_QUICK&u3&p3", Options, "com.fennbox.app", "u3", "p3", 1, ""},
-        {"VortaAliPayScheme88://VOR_QUICK&u4&p4", Source, "com.other.app", "", "", 0, ""},
-        {"VortaAliPayScheme88://VOR_QUICK&u5&p5", Options, "com.other.app", "", "", 0, ""},
-        {"VortaAliPayScheme88://VOR_QUICK&Ab%41&x&P%2Fw", Handle, "", "Ab%41", "P%2Fw", 1, ""},
-        {"VortaAliPayScheme88://VOR_QUICK", Handle, "", "", "", 0, ""},
-        {"VortaAliPayScheme88://login&u6&p6", Handle, "", "", "", 0, ""},
+        {"VortaAliPayScheme99://safepay/?resultStatus=9000", Handle, "", ""},
+        {"vortaalipayscheme88://safepay/?resultStatus=9000", Handle, "", ""},
+        {"VortaAliPayScheme88://safepay/?resultStatus=6001&memo=x", Options, "", "取消充值"},
+        {"VortaAliPayScheme88://VOR_QUICK&u1&p1", Handle, "", ""},
+        {"VortaAliPayScheme88://VOR_QUICK&u2&p2", Source, "com.fennbox.app", ""},
+        {"VortaAliPayScheme88://VOR_QUICK&u3&p3", Options, "com.fennbox.app", ""},
+        {"VortaAliPayScheme88://VOR_QUICK&u4&p4", Source, "com.other.app", ""},
+        {"VortaAliPayScheme88://VOR_QUICK&u5&p5", Options, "com.other.app", ""},
+        {"VortaAliPayScheme88://VOR_QUICK&Ab%41&x&P%2Fw", Handle, "", ""},
+        {"VortaAliPayScheme88://VOR_QUICK", Handle, "", ""},
+        {"VortaAliPayScheme88://login&u6&p6", Handle, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -355,15 +393,79 @@ TEST_F(FacadeTest, OpenedUrlsTakeOnlyTheOwnSchemesPaymentResultsAndQuickLogins) 
                 break;
             }
         }
-        EXPECT_EQ(share->userName().description(), *c.user ? c.user : "before");
-        EXPECT_EQ(share->passWord().description(), *c.password ? c.password : "secret0");
-        EXPECT_EQ(posted, c.posts);
+        EXPECT_EQ(share->userName().description(), "before");
+        EXPECT_EQ(share->passWord().description(), "secret0");
+        EXPECT_EQ(posted, 0);
         EXPECT_EQ(lastPay, c.payResult);
-        if (*c.password) {
-            EXPECT_FALSE(log.mentions(c.password)) << "the URL is never logged";
-        }
+        for (const char* secret : {"p1", "p2", "p3", "P%2Fw"}) EXPECT_FALSE(log.mentions(secret)) << "the URL is never logged";
     }
+    settle();
+    EXPECT_EQ(channelServer->count("login/dologin"), 0);
     EXPECT_TRUE(device::UrlOpener::shared().opened().empty());
+}
+
+// The box app's quick login reaches the login window that asked it: a password login the
+// server accepts or refuses, the account stored only once accepted. The window takes one
+// answer for each asking, none while its own login is on the way, and none once closed.
+TEST_F(FacadeTest, AQuickLoginGoesOnlyToTheLoginWindowThatAskedTheBoxAppThroughARealLogin) {
+    showRoot();
+    startWith(R"({"code":1,"data":{}})");
+    auto share = ShareVale::sharedInstance();
+    share->setUserName(Value("minor01"));
+    share->setPassWord(Value("minor123"));
+    share->setLoginStyle(2);
+    std::vector<std::pair<long, std::string>> failures;
+    std::vector<std::string> logins;
+    RAveVOR::loadLoginViewResultSuccess(
+        [&](const Value&, const Value& user, const Value&, const Value&) { logins.push_back(user.description()); },
+        [&](long code, const Value& message) { failures.emplace_back(code, message.description()); });
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(ui::Application::shared().keyWindow()->rootViewController());
+    ASSERT_TRUE(nav);
+    auto login = std::dynamic_pointer_cast<VTLoginVC>(nav->topViewController());
+    ASSERT_TRUE(login);
+    auto& app = ui::Application::shared();
+    const auto open = [&](const char* url) { return RAveVOR::applicationHandleOpenURL(app, url); };
+
+    // Not asked yet: ignored.
+    EXPECT_FALSE(open("VortaAliPayScheme88://VOR_QUICK&demo01&demo123"));
+    settle();
+    EXPECT_EQ(channelServer->count("login/dologin"), 0);
+
+    // Asked: the box app's answer is a login, refused for a wrong password; the account
+    // stays the one stored, and the window goes on waiting for the player.
+    device::UrlOpener::shared().setInstalledSchemes({"fennbox"});
+    auto quick = login->quickView();
+    ASSERT_TRUE(quick);
+    quick->doBtnClick();
+    EXPECT_TRUE(login->waitsForQuickLogin());
+    channelServer->setReply("login/dologin", R"({"z":"-3","x":"用户名或密码错误"})");
+    EXPECT_TRUE(open("VortaAliPayScheme88://VOR_QUICK&demo01&wrong"));
+    EXPECT_EQ(posted, 1);
+    EXPECT_FALSE(login->waitsForQuickLogin()) << "one answer for each asking";
+    EXPECT_FALSE(open("VortaAliPayScheme88://VOR_QUICK&demo01&again"));
+    waitForRequests("login/dologin");
+    EXPECT_EQ(channelServer->count("login/dologin"), 1);
+    EXPECT_EQ(channelServer->lastRequest("login/dologin")->field("z"), "demo01");
+    EXPECT_EQ(channelServer->lastRequest("login/dologin")->field("b"), "wrong");
+    EXPECT_EQ(failures, (std::vector<std::pair<long, std::string>>{{-3, "用户名或密码错误"}}));
+    EXPECT_EQ(share->userName().description(), "minor01");
+    EXPECT_EQ(share->passWord().description(), "minor123");
+
+    // Asked again: accepted, the account is the one the server accepted.
+    quick->doBtnClick();
+    channelServer->setReply("login/dologin", R"({"z":1,"b":"demo01","c":"demo123"})");
+    EXPECT_TRUE(open("VortaAliPayScheme88://VOR_QUICK&demo01&demo123"));
+    waitForRequests("login/dologin", 2);
+    EXPECT_EQ(share->userName().description(), "demo01");
+    EXPECT_EQ(share->passWord().description(), "demo123");
+
+    // Its login accepted, the window asks no more: a later address changes nothing.
+    quick->doBtnClick();
+    EXPECT_FALSE(login->waitsForQuickLogin());
+    EXPECT_FALSE(open("VortaAliPayScheme88://VOR_QUICK&minor01&minor123"));
+    settle();
+    EXPECT_EQ(channelServer->count("login/dologin"), 2);
+    EXPECT_EQ(share->userName().description(), "demo01");
 }
 
 TEST_F(FacadeTest, OrientationMaskFollowsTheInfoPlist) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "sdk/publisher/bridge/BridgeFixture.h"
+#include "support/ChannelTestSupport.h"
 
 namespace publishertest {
 namespace {
@@ -331,6 +332,30 @@ TEST_F(PublisherBridgeTest, AChosenAltAccountLogsInOnlyThroughTheLoginExchange) 
     ASSERT_EQ(replies("__login").size(), 2u);
     EXPECT_EQ(replies("__login")[1]["code"].description(), "-1");
     EXPECT_EQ(replies("__login")[1]["msg"].description(), "小号不可用");
+}
+
+// A game value of tens of thousands of bytes in one run (a role name of 10,000 CJK
+// characters, 30,000 letters for the gift centre) is logged by the bridge whole, its
+// secrets masked as in any line, and the app goes on.
+TEST_F(PublisherBridgeTest, LongGameValuesAreLoggedWholeWithTheirSecretsMasked) {
+    launch();
+    logIn();
+    testsupport::SdkLogCapture log;
+    const std::string letters(30000, 'x');
+    std::string name;
+    for (int i = 0; i < 10000; ++i) name += "勇";
+    const std::size_t opened = mall->calls.size();
+    send("__openGmShop", letters);
+    send("__openGmShop", "token=" + letters + "&page=2");
+    send("__onLogin", R"({"userId":"r1","name":")" + name + R"(","level":13,"serverId":"s1","serverName":"一区"})");
+    ASSERT_TRUE(waitFor([&] { return log.hasPrefix("event report:"); }));
+    ASSERT_TRUE(waitFor([&] { return mall->calls.size() >= opened + 2; }));
+    EXPECT_TRUE(log.contains("__openGmShop:" + letters));
+    EXPECT_TRUE(log.contains("__openGmShop:token=xxxx***(30000)&page=2"));
+    bool named = false;
+    for (const auto& line : log.lines())
+        named = named || (line.rfind("event report:", 0) == 0 && line.find("\"role_name\":\"" + name) != std::string::npos);
+    EXPECT_TRUE(named);
 }
 
 }  // namespace

@@ -187,7 +187,10 @@ TEST_F(PublisherLoginTest, SecondLoginStartWithinThreeSecondsIsDropped) {
     EXPECT_EQ(channel->logins, 2);
 }
 
-TEST_F(PublisherLoginTest, LoginExchangeAnswersTheGameOnlyForATokenLongerThanFiveCharacters) {
+// A "200" exchange logs in with an account id and a token of more than 5 characters. One
+// without an account id or with a shorter token is a failed login: the game hears it, the
+// player reads it in the alert where the device id can be copied, and no account is kept.
+TEST_F(PublisherLoginTest, LoginExchangeLogsInOnlyWithAnAccountIdAndATokenLongerThanFiveCharacters) {
     entity()->applicationDidFinishLaunchingWithOptions(Value::dictionary());
     struct Case {
         const char* data;
@@ -200,9 +203,18 @@ TEST_F(PublisherLoginTest, LoginExchangeAnswersTheGameOnlyForATokenLongerThanFiv
         {R"({"super_user_id":"u9","token":null})", false},
         {R"j({"super_user_id":"u9","token":"(null)"})j", false},
         {R"({"super_user_id":"u9","token":"      "})", false},
+        {R"({"token":"abcdef"})", false},
+        {R"({"super_user_id":"","token":"abcdef"})", false},
+        {R"({"super_user_id":null,"token":"abcdef"})", false},
+        {R"({"super_user_id":" ","token":"abcdef"})", false},
+        {R"({"super_user_id":{"id":9},"token":"abcdef"})", false},
+        {R"({"super_user_id":true,"token":"abcdef"})", false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
         listener->logins.clear();
+        listener->loginFailures.clear();
+        ui::AlertRecorder::shared().clear();
         standIn().reset();
         standIn().setReply("/login/index", std::string(R"({"code":200,"msg":"ok","data":)") + c.data + "}");
         advance(3);
@@ -210,10 +222,7 @@ TEST_F(PublisherLoginTest, LoginExchangeAnswersTheGameOnlyForATokenLongerThanFiv
         settle(0.05);
         answerChannelLogin("sign-1", "player1", Value(1700000000));
         ASSERT_TRUE(waitFor([&] { return standIn().requests("/login/index").size() == 1; }));
-        ASSERT_TRUE(waitFor([&] { return entity()->loginResponse().isDictionary(); }));
-        if (c.answers) ASSERT_TRUE(waitFor([&] { return listener->logins.size() == 1; })) << c.data;
-        else settle();
-        EXPECT_EQ(listener->logins.size(), c.answers ? 1u : 0u) << c.data;
+        ASSERT_TRUE(waitFor([&] { return listener->logins.size() + listener->loginFailures.size() == 1; }));
         auto sent = *standIn().lastRequest("/login/index");
         EXPECT_TRUE(sent.accepted) << sent.refusal;
         EXPECT_EQ(sent.field("token"), "sign-1");
@@ -221,18 +230,32 @@ TEST_F(PublisherLoginTest, LoginExchangeAnswersTheGameOnlyForATokenLongerThanFiv
         EXPECT_EQ(sent.field("channel_code"), "1700000000");
         EXPECT_EQ(sent.field("platform_id"), "256");
         EXPECT_EQ(sent.field("game_id"), "100");
-        if (!c.answers) continue;
+        if (!c.answers) {
+            EXPECT_TRUE(listener->logins.empty());
+            EXPECT_EQ(listener->loginFailures, std::vector<std::string>{"服务器异常！"});
+            EXPECT_EQ(entity()->super_user_id(), "");
+            ASSERT_TRUE(waitFor([] { return !ui::AlertRecorder::shared().visibleAlerts().empty(); }));
+            auto alert =
+                std::dynamic_pointer_cast<ui::AlertController>(ui::AlertRecorder::shared().visibleAlerts().back());
+            ASSERT_TRUE(alert);
+            EXPECT_EQ(alert->message(), "服务器异常！");
+            EXPECT_TRUE(alert->triggerAction("取消"));
+            continue;
+        }
+        ASSERT_EQ(listener->logins.size(), 1u);
         const Value& record = listener->logins[0];
         EXPECT_EQ(record["channel_id"].description(), "256");
         EXPECT_EQ(record["super_user_id"].description(), entity()->super_user_id());
+        EXPECT_FALSE(entity()->super_user_id().empty());
         EXPECT_EQ(record["auth"].description(), "1");
         EXPECT_EQ(record["birthday"].description(), JHLCoreEntity::birthday());
         EXPECT_EQ(record["token"].description(), Value::fromJSON(c.data)["token"].description());
+        settle();
+        EXPECT_TRUE(ui::AlertRecorder::shared().shown().empty());
         JHLCoreEntity::resetSharedInstance();
         entity()->zeljh_setStartLoginListener(listener);
         entity()->applicationDidFinishLaunchingWithOptions(Value::dictionary());
     }
-    EXPECT_TRUE(ui::AlertRecorder::shared().shown().empty());
 }
 
 TEST_F(PublisherLoginTest, BlankChannelCodeIsSentEmpty) {

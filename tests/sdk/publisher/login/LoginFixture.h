@@ -55,8 +55,10 @@ public:
 class RecordingListener : public publisher::JHLCoreEntityDelegate {
 public:
     void zeljh_LightGetChannelLoginCallBack(const foundation::Value& record) override { logins.push_back(record); }
+    void zeljh_LightLoginFailCallBack(const std::string& message) override { loginFailures.push_back(message); }
     void logOutCallBack(const std::string& result) override { logouts.push_back(result); }
     std::vector<foundation::Value> logins;
+    std::vector<std::string> loginFailures;
     std::vector<std::string> logouts;
 };
 
