@@ -83,13 +83,15 @@ void Platform::gameInfoArrived(const net::URLError& error, const std::optional<s
         showAlert("游戏地址错误", "地址异常");
         return;
     }
+    // Without a game (no data, or no game URL in it) there is no page to start: the player
+    // is told, as for any other unreadable configuration, instead of waiting on the launch
+    // screen for good.
     const foundation::Value& gameData = reply["data"];
     if (!gameData.isDictionary()) {
         appLog("GetGameMainUrl data error");
+        showAlert("数据错误", "数据异常");
         return;
     }
-    // Without a game URL there is no page to start: the player is told, as for any other
-    // unreadable configuration, instead of waiting on the launch screen for good.
     const foundation::Value& gameUrl = gameData["game_url"];
     if (!gameUrl.isString() || gameUrl.asString().empty()) {
         appLog("GetGameMainUrl game_url error");

@@ -59,6 +59,10 @@ struct URLSessionTask::Transfer {
     // before any byte of the answer (idempotent methods only), and how often it went out.
     bool mayResend = true;
     int sends = 0;
+    // A kept connection answered with bytes that are no reply (what a bodiless reply before
+    // left on it): the request goes out once more, on a new connection (idempotent only).
+    bool retriedFresh = false;
+    bool freshConnection = false;
     std::optional<CachedURLResponse> cached;
     std::shared_ptr<URLCache> cache;
     std::function<void(std::optional<DownloadResumeData>)> resumeDataCallback;
@@ -78,8 +82,9 @@ bool networkAvailable() {
 }
 
 // Methods whose request, sent twice, does what it does once. The HTTP library sends a
-// request again on a new connection when a reused one dies before any byte of the answer;
-// any other request (a payment's POST) may have been acted on by the server already.
+// request again on a new connection when a reused one dies before any byte of the answer,
+// and so does the loader when a reused one answers with bytes that are no reply; any other
+// request (a payment's POST) may have been acted on by the server already.
 bool isIdempotentMethod(const std::string& method) {
     return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "TRACE" ||
            method == "PUT" || method == "DELETE";
@@ -91,7 +96,6 @@ bool isRedirectStatus(int status) {
 
 URLError errorForCurl(CURLcode code, long osErrno) {
     switch (code) {
-    case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT: return URLError::make(URLErrorUnsupportedURL);
     case CURLE_COULDNT_RESOLVE_HOST: return URLError::make(URLErrorCannotFindHost);
     case CURLE_COULDNT_CONNECT:
@@ -109,6 +113,9 @@ URLError errorForCurl(CURLcode code, long osErrno) {
     case CURLE_GOT_NOTHING:
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM: return URLError::make(URLErrorNetworkConnectionLost);
+    // Only loadable http and https URLs reach the library: an unsupported protocol is a
+    // reply that does not begin as HTTP does.
+    case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_BAD_CONTENT_ENCODING: return URLError::make(URLErrorBadServerResponse);
     case CURLE_TOO_MANY_REDIRECTS: return URLError::make(URLErrorHTTPTooManyRedirects);
@@ -345,6 +352,10 @@ private:
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, task.get());
         curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onBeforeSend);
         curl_easy_setopt(easy, CURLOPT_PREREQDATA, task.get());
+        if (t.freshConnection) {
+            curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+            t.freshConnection = false;
+        }
 
         const std::string& method = request.httpMethod;
         if (method == "GET") {
@@ -563,8 +574,25 @@ private:
         return n;
     }
 
+    // Whether a failed transfer got bytes that are no HTTP reply, before any reply, on a
+    // connection an earlier request left open, and may go out once more on a new one.
+    static bool mayRetryOnFreshConnection(const URLSessionTask::Transfer& t, CURLcode result) {
+        if (result != CURLE_UNSUPPORTED_PROTOCOL && result != CURLE_WEIRD_SERVER_REPLY) return false;
+        if (!t.mayResend || t.retriedFresh || t.abortCode || t.pendingStatus != 0) return false;
+        long newConnections = -1;
+        curl_easy_getinfo(t.easy, CURLINFO_NUM_CONNECTS, &newConnections);
+        return newConnections == 0;
+    }
+
     void transferDone(const std::shared_ptr<URLSessionTask>& task, CURLcode result) {
         auto& t = *task->transfer_;
+        if (mayRetryOnFreshConnection(t, result)) {
+            t.retriedFresh = true;
+            t.freshConnection = true;
+            releaseEasy(t);
+            begin(task);
+            return;
+        }
         if (result != CURLE_OK) {
             long osErrno = 0;
             curl_easy_getinfo(t.easy, CURLINFO_OS_ERRNO, &osErrno);

@@ -29,9 +29,9 @@ TEST_F(AppShellTest, ConfigurationRepliesEndInTheirAlertLogOrStart) {
         {"unreadable", 200, "<html>busy</html>", "数据错误", "数据异常", nullptr, false},
         {"not an object", 200, R"(["{url}"])", "数据错误", "数据异常", nullptr, false},
         {"no code", 200, R"({"data":{"game_url":"{url}"}})", "游戏地址错误", "地址异常", nullptr, false},
-        {"no data", 200, R"({"code":0})", nullptr, nullptr, "GetGameMainUrl data error", false},
-        {"data not an object", 200, R"({"code":0,"data":"{url}"})", nullptr, nullptr, "GetGameMainUrl data error", false},
-        // Without a game URL nothing can start: the player sees the data alert.
+        // Without a game nothing can start: the player sees the data alert.
+        {"no data", 200, R"({"code":0})", "数据错误", "数据异常", "GetGameMainUrl data error", false},
+        {"data not an object", 200, R"({"code":0,"data":"{url}"})", "数据错误", "数据异常", "GetGameMainUrl data error", false},
         {"no game_url", 200, R"({"code":0,"data":{}})", "数据错误", "数据异常", nullptr, false},
         {"empty game_url", 200, R"({"code":0,"data":{"game_url":""}})", "数据错误", "数据异常", nullptr, false},
         {"good", 200, R"({"code":0,"data":{"game_url":"{url}"}})", nullptr, nullptr, nullptr, true},
@@ -66,6 +66,7 @@ TEST_F(AppShellTest, ConfigurationRepliesEndInTheirAlertLogOrStart) {
                    gameStartedOn(url);
         })) << logDump();
         drain();
+        if (c.logLine) EXPECT_TRUE(loggedHere(c.logLine)) << logDump();
 
         const auto& alerts = ui::AlertRecorder::shared().shown();
         if (c.alertTitle) {

@@ -81,10 +81,16 @@ void loadPlugin(ScriptEngine* engine) {
     ByteBuffer package = FileUtils::shared().getFileData(path, true);
     bool trusted = !package.isNull() && (expected.empty() || expected.matches(package.view()));
     ByteBuffer source;
-    if (trusted && plugin.openMemory(std::move(package))) source = plugin.readEntry("plugin.js");
-    else Log::print(Log::Error, "load plugin package(%s) failed", path.c_str());
-    if (source.size() > 0) {
-        if (engine)
+    // An empty plugin.js is there all the same: a loaded script that does nothing.
+    bool present = false;
+    if (trusted && plugin.openMemory(std::move(package))) {
+        source = plugin.readEntry("plugin.js");
+        present = source.size() > 0 || (plugin.contains("plugin.js") && plugin.entryInfo("plugin.js").size == 0);
+    } else {
+        Log::print(Log::Error, "load plugin package(%s) failed", path.c_str());
+    }
+    if (present) {
+        if (engine && source.size() > 0)
             engine->runScript(std::string(reinterpret_cast<const char*>(source.data()), source.size()), kPluginUrl, 0);
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         Log::print(Log::Warning, "load plugin cost %ums", static_cast<unsigned>(elapsed.count()));

@@ -10,6 +10,7 @@
 #include "runtime/context/page/DomParser.h"
 #include "runtime/context/page/Node.h"
 #include "runtime/context/page/PageHost.h"
+#include "runtime/context/page/TreeDepthCap.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/script/ScriptLoadCallback.h"
 
@@ -202,7 +203,11 @@ std::vector<DomNode*> DomDocument::parseFragment(const std::string& text, int co
     GumboOptions options = kGumboDefaultOptions;
     options.fragment_context = static_cast<GumboTag>(contextTag);
     options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-    GumboOutput* output = gumbo_parse_with_options(&options, text.data(), text.size());
+    // Written text is kept within the depth as the page is, so that a script cannot stall the
+    // parse with it either.
+    std::string capped;
+    const std::string& parsed = capTreeDepth(text, capped) ? capped : text;
+    GumboOutput* output = gumbo_parse_with_options(&options, parsed.data(), parsed.size());
     std::vector<DomNode*> nodes;
     if (!output) return nodes;
     // A fragment's nodes are the children of the parser's root element.
@@ -219,7 +224,9 @@ std::vector<DomNode*> DomDocument::parseFragment(const std::string& text, int co
 void DomDocument::start(const std::string& url, const std::string& text) {
     if (started_) return;
     pageUrl_ = url;
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, text.data(), text.size());
+    std::string capped;
+    const std::string& parsed = capTreeDepth(text, capped) ? capped : text;
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, parsed.data(), parsed.size());
     if (!output) {
         Log::print(Log::Error, "DomDocument: the page %s could not be parsed", url.c_str());
         return;

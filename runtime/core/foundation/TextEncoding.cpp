@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
+
+#include "runtime/core/foundation/WebEncodingIndex.h"
 
 namespace nimbo {
 namespace {
@@ -339,47 +342,217 @@ const LabelGroup kLabelGroups[] = {
 
 // A bad sequence reads as one U+FFFD, as browsers read it, and decoding goes on after it: a
 // lead byte followed by an ASCII byte that completes no character is the U+FFFD and that
-// character. Two single bytes read as the web's decoders read them: 0x80 is the euro sign in
-// GB text and U+0080 in Shift_JIS text.
-struct BadSequence {
-    uint32_t readingOf80 = kReplacement;
-};
-
-void replaceBadSequence(const void* context, UConverterToUnicodeArgs* args, const char* codeUnits, int32_t length,
+// character.
+void replaceBadSequence(const void*, UConverterToUnicodeArgs* args, const char* codeUnits, int32_t length,
                         UConverterCallbackReason reason, UErrorCode* error) {
     if (reason > UCNV_IRREGULAR) return;  // reset, close, clone: nothing to write
-    const auto* bad = static_cast<const BadSequence*>(context);
     const auto* bytes = reinterpret_cast<const uint8_t*>(codeUnits);
     UChar reading[2] = {0xFFFD, 0};
     int32_t count = 1;
-    if (length == 1 && bytes[0] == 0x80) reading[0] = static_cast<UChar>(bad->readingOf80);
     if (length == 2 && bytes[0] >= 0x80 && bytes[1] < 0x80) reading[count++] = bytes[1];
     *error = U_ZERO_ERROR;
     ucnv_cbToUWriteUChars(args, reading, count, 0, error);
 }
 
-// The converters' readings of single bytes that the web's decoders read otherwise. The
-// Shift_JIS converter swaps three control bytes (0x1A, 0x1C and 0x7F read as U+001C, U+007F
-// and U+001A), where every ASCII byte is itself; the EUC-JP converter reads the C1 bytes that
-// begin no character as C1 controls, and the windows-949 converter reads 0x80 as U+0080 and
-// its user-defined rows (lead 0xC9, 0xFE, and the byte 0xFF) as private-use characters, where
-// each of those is a bad sequence: one U+FFFD. No character of those decoders' tables is
-// among these readings, so each is fixed where it stands.
-void readAsTheWebReads(const std::string& decoder, std::u16string& units, size_t written) {
-    if (decoder == "windows-31j") {
-        for (size_t i = 0; i < written; ++i) {
-            char16_t& u = units[i];
-            if (u == 0x1A) u = 0x7F;
-            else if (u == 0x1C) u = 0x1A;
-            else if (u == 0x7F) u = 0x1C;
+/* The web's decoders of the East Asian multi-byte encodings, step for step as the Encoding
+ * Standard gives them, over its indexes (WebEncodingIndex.h). What a bad sequence takes is
+ * theirs: a lead byte and the byte after it are one U+FFFD, unless that byte is ASCII, which
+ * then reads as itself; a lead byte at the end of the text is one U+FFFD. */
+class WebDecoder {
+public:
+    WebDecoder(const uint8_t* bytes, size_t count) : p_(bytes), n_(count) { out_.reserve(count + count / 2); }
+
+    std::string gb18030() {
+        const std::vector<char32_t>& twoByte = webIndexTable(WebIndex::Gb18030);
+        const std::vector<char32_t>& fourByte = webIndexTable(WebIndex::Gb18030Ranges);
+        while (i_ < n_) {
+            uint8_t b = p_[i_];
+            if (b < 0x80) {
+                single(b);
+            } else if (b == 0x80) {
+                single(0x20AC);
+            } else if (b == 0xFF) {
+                single(kReplacement);
+            } else if (i_ + 1 >= n_) {
+                end();
+            } else if (uint8_t second = p_[i_ + 1]; second >= 0x30 && second <= 0x39) {
+                // A four-byte code; a third or fourth byte out of place gives back all but
+                // the first.
+                if (i_ + 2 >= n_) {
+                    end();
+                } else if (uint8_t third = p_[i_ + 2]; third < 0x81 || third > 0xFE) {
+                    bad(1);
+                } else if (i_ + 3 >= n_) {
+                    end();
+                } else if (uint8_t fourth = p_[i_ + 3]; fourth < 0x30 || fourth > 0x39) {
+                    bad(1);
+                } else {
+                    uint32_t pointer = (b - 0x81) * 12600u + (second - 0x30) * 1260u + (third - 0x81) * 10u + (fourth - 0x30);
+                    char32_t c = 0;
+                    if (pointer == 7457) c = 0xE7C7;
+                    else if (pointer < fourByte.size()) c = fourByte[pointer];
+                    else if (pointer >= 189000 && pointer <= 1237575) c = 0x10000 + (pointer - 189000);
+                    take(c, 4);
+                }
+            } else {
+                uint32_t pointer = ~0u;
+                if ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFE))
+                    pointer = (b - 0x81) * 190u + (second - (second < 0x7F ? 0x40 : 0x41));
+                pair(pointer < twoByte.size() ? twoByte[pointer] : 0, second);
+            }
         }
-    } else if (decoder == "EUC-JP") {
-        for (size_t i = 0; i < written; ++i)
-            if (units[i] >= 0x80 && units[i] <= 0x9F) units[i] = 0xFFFD;
-    } else if (decoder == "windows-949") {
-        for (size_t i = 0; i < written; ++i)
-            if (units[i] == 0x80 || (units[i] >= 0xE000 && units[i] <= 0xF8FF)) units[i] = 0xFFFD;
+        return std::move(out_);
     }
+
+    std::string big5() {
+        return leadAndTrail(webIndexTable(WebIndex::Big5), true, [](uint8_t lead, uint8_t second) {
+            if ((second >= 0x40 && second <= 0x7E) || (second >= 0xA1 && second <= 0xFE))
+                return (lead - 0x81) * 157u + (second - (second < 0x7F ? 0x40 : 0x62));
+            return ~0u;
+        });
+    }
+
+    std::string eucJp() {
+        const std::vector<char32_t>& jis0208 = webIndexTable(WebIndex::Jis0208);
+        const std::vector<char32_t>& jis0212 = webIndexTable(WebIndex::Jis0212);
+        auto inRow = [](uint8_t c) { return c >= 0xA1 && c <= 0xFE; };
+        while (i_ < n_) {
+            uint8_t b = p_[i_];
+            if (b < 0x80) {
+                single(b);
+            } else if (b != 0x8E && b != 0x8F && !inRow(b)) {
+                single(kReplacement);
+            } else if (i_ + 1 >= n_) {
+                end();
+            } else if (uint8_t second = p_[i_ + 1]; b == 0x8E && second >= 0xA1 && second <= 0xDF) {
+                take(0xFF61 - 0xA1 + second, 2);  // half-width katakana
+            } else if (b == 0x8F && inRow(second)) {
+                // JIS X 0212: the third byte decides as a second byte does elsewhere.
+                if (i_ + 2 >= n_) {
+                    end();
+                } else {
+                    uint8_t third = p_[i_ + 2];
+                    char32_t c = inRow(third) ? jis0212[(second - 0xA1) * 94u + (third - 0xA1)] : 0;
+                    ++i_;
+                    pair(c, third);
+                }
+            } else {
+                pair(inRow(b) && inRow(second) ? jis0208[(b - 0xA1) * 94u + (second - 0xA1)] : 0, second);
+            }
+        }
+        return std::move(out_);
+    }
+
+    std::string shiftJis() {
+        const std::vector<char32_t>& jis0208 = webIndexTable(WebIndex::Jis0208);
+        while (i_ < n_) {
+            uint8_t b = p_[i_];
+            if (b <= 0x80) {
+                single(b);
+            } else if (b >= 0xA1 && b <= 0xDF) {
+                single(0xFF61 - 0xA1 + b);  // half-width katakana
+            } else if (b == 0xA0 || b > 0xFC) {
+                single(kReplacement);
+            } else if (i_ + 1 >= n_) {
+                end();
+            } else {
+                uint8_t second = p_[i_ + 1];
+                uint32_t pointer = ~0u;
+                if ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFC))
+                    pointer = (b - (b < 0xA0 ? 0x81 : 0xC1)) * 188u + (second - (second < 0x7F ? 0x40 : 0x41));
+                char32_t c = 0;
+                // The user-defined area, as Windows reads it: private-use characters.
+                if (pointer >= 8836 && pointer <= 10715) c = 0xE000 - 8836 + pointer;
+                else if (pointer < jis0208.size()) c = jis0208[pointer];
+                pair(c, second);
+            }
+        }
+        return std::move(out_);
+    }
+
+    std::string eucKr() {
+        return leadAndTrail(webIndexTable(WebIndex::EucKr), false, [](uint8_t lead, uint8_t second) {
+            return second >= 0x41 && second <= 0xFE ? (lead - 0x81) * 190u + (second - 0x41) : ~0u;
+        });
+    }
+
+private:
+    // Big5 and EUC-KR: every character past ASCII is a lead byte from 0x81 to 0xFE and the byte
+    // after it, whose pointer `pointerOf` gives (~0 for none). Four Big5 codes are a letter
+    // with two marks, which no single code point is.
+    template <typename PointerOf>
+    std::string leadAndTrail(const std::vector<char32_t>& index, bool withMarks, PointerOf pointerOf) {
+        while (i_ < n_) {
+            uint8_t b = p_[i_];
+            if (b < 0x80) {
+                single(b);
+            } else if (b == 0x80 || b == 0xFF) {
+                single(kReplacement);
+            } else if (i_ + 1 >= n_) {
+                end();
+            } else {
+                uint8_t second = p_[i_ + 1];
+                uint32_t pointer = pointerOf(b, second);
+                if (withMarks && (pointer == 1133 || pointer == 1135 || pointer == 1164 || pointer == 1166)) {
+                    append(pointer < 1164 ? 0x00CA : 0x00EA);
+                    append(pointer == 1133 || pointer == 1164 ? 0x0304 : 0x030C);
+                    i_ += 2;
+                    continue;
+                }
+                pair(pointer < index.size() ? index[pointer] : 0, second);
+            }
+        }
+        return std::move(out_);
+    }
+
+    void append(char32_t c) {
+        char buffer[6];
+        out_.append(buffer, static_cast<size_t>(utf8EncodeChar(c, buffer)));
+    }
+    void single(char32_t c) {
+        append(c);
+        ++i_;
+    }
+    // The character of a whole sequence of `length` bytes, or one U+FFFD for it.
+    void take(char32_t c, size_t length) {
+        append(c ? c : kReplacement);
+        i_ += length;
+    }
+    // A lead byte and the byte after it: their character, or one U+FFFD for the lead and a
+    // byte that is no ASCII (an ASCII byte is read again on its own).
+    void pair(char32_t c, uint8_t second) {
+        if (c) {
+            take(c, 2);
+            return;
+        }
+        bad(second < 0x80 ? 1 : 2);
+    }
+    void bad(size_t taken) {
+        append(kReplacement);
+        i_ += taken;
+    }
+    // The text ends inside a sequence: one U+FFFD for what is left of it.
+    void end() {
+        append(kReplacement);
+        i_ = n_;
+    }
+
+    const uint8_t* p_;
+    size_t n_;
+    size_t i_ = 0;
+    std::string out_;
+};
+
+// The text in the web's decoder of that name, for the encodings decoded here.
+bool decodeAsTheWeb(const std::string& decoder, const uint8_t* bytes, size_t count, std::string& text) {
+    WebDecoder web(bytes, count);
+    if (decoder == "gb18030") text = web.gb18030();
+    else if (decoder == "Big5-HKSCS") text = web.big5();
+    else if (decoder == "EUC-JP") text = web.eucJp();
+    else if (decoder == "windows-31j") text = web.shiftJis();
+    else if (decoder == "windows-949") text = web.eucKr();
+    else return false;
+    return true;
 }
 
 }  // namespace
@@ -410,33 +583,32 @@ char* convertToUtf8(const void* bytes, size_t count, size_t* outLength, const ch
     std::string decoder = decoderForLabel(charsetName);
     if (decoder.empty()) return nullptr;
 
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(decoder.c_str(), &status);
-    if (U_FAILURE(status) || !converter) return nullptr;
-    BadSequence bad;
-    if (decoder == "gb18030") bad.readingOf80 = 0x20AC;
-    if (decoder == "windows-31j") bad.readingOf80 = 0x80;
-    ucnv_setToUCallBack(converter, replaceBadSequence, &bad, nullptr, nullptr, &status);
+    std::string text;
+    if (!decodeAsTheWeb(decoder, static_cast<const uint8_t*>(bytes), count, text)) {
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter* converter = ucnv_open(decoder.c_str(), &status);
+        if (U_FAILURE(status) || !converter) return nullptr;
+        ucnv_setToUCallBack(converter, replaceBadSequence, nullptr, nullptr, nullptr, &status);
 
-    // Every byte gives at most one unit but for a four-byte sequence, which gives two: the
-    // first pass fits nearly always, and a fuller output grows the buffer.
-    std::u16string units(count + 16, u'\0');
-    const char* in = static_cast<const char*>(bytes);
-    const char* inEnd = in + count;
-    size_t written = 0;
-    for (;;) {
-        UChar* target = reinterpret_cast<UChar*>(units.data()) + written;
-        UChar* targetEnd = reinterpret_cast<UChar*>(units.data()) + units.size();
-        status = U_ZERO_ERROR;
-        ucnv_toUnicode(converter, &target, targetEnd, &in, inEnd, nullptr, true, &status);
-        written = static_cast<size_t>(target - reinterpret_cast<UChar*>(units.data()));
-        if (status != U_BUFFER_OVERFLOW_ERROR) break;
-        units.resize(units.size() * 2);
+        // Every byte gives at most one unit but for a four-byte sequence, which gives two: the
+        // first pass fits nearly always, and a fuller output grows the buffer.
+        std::u16string units(count + 16, u'\0');
+        const char* in = static_cast<const char*>(bytes);
+        const char* inEnd = in + count;
+        size_t written = 0;
+        for (;;) {
+            UChar* target = reinterpret_cast<UChar*>(units.data()) + written;
+            UChar* targetEnd = reinterpret_cast<UChar*>(units.data()) + units.size();
+            status = U_ZERO_ERROR;
+            ucnv_toUnicode(converter, &target, targetEnd, &in, inEnd, nullptr, true, &status);
+            written = static_cast<size_t>(target - reinterpret_cast<UChar*>(units.data()));
+            if (status != U_BUFFER_OVERFLOW_ERROR) break;
+            units.resize(units.size() * 2);
+        }
+        ucnv_close(converter);
+        if (U_FAILURE(status)) return nullptr;
+        text = utf16ToWellFormedUtf8(units.data(), written);
     }
-    ucnv_close(converter);
-    if (U_FAILURE(status)) return nullptr;
-    readAsTheWebReads(decoder, units, written);
-    std::string text = utf16ToWellFormedUtf8(units.data(), written);
     char* block = static_cast<char*>(std::malloc(text.size() + 1));
     if (!block) return nullptr;
     std::memcpy(block, text.data(), text.size());

@@ -62,7 +62,10 @@ std::string decoderForLabel(const char* label);
 // Text in the character set of the label (UTF-8, GBK, Big5, Shift_JIS, ISO-8859-1, ...,
 // read as decoderForLabel says) as a malloc'ed UTF-8 block with a NUL after it; outLength
 // receives the bytes before the NUL. A bad sequence reads as one U+FFFD and the rest of the
-// text reads on. Null when the bytes or the label are null or no decoder knows the label.
+// text reads on. The GB, Big5, Shift_JIS, EUC-JP and EUC-KR decoders are the web's, over the
+// web's indexes (WebEncodingIndex.h): each code reads as the character browsers give it, and
+// a bad sequence takes the bytes theirs takes. Null when the bytes or the label are null or
+// no decoder knows the label.
 char* convertToUtf8(const void* bytes, size_t count, size_t* outLength, const char* charsetName);
 
 }  // namespace nimbo

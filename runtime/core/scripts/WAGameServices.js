@@ -568,7 +568,9 @@
             };
             var name = String(options.name);
             function failed(detail) { a.failLater('loadSubpackage', options, detail); }
-            var config = parse(a.readText('game.json'), null);
+            // game.json as the launch reads it: a byte-order mark before the text (as some
+            // editors save it) is no part of the JSON.
+            var config = parse(String(a.readText('game.json') || '').replace(/^\uFEFF/, ''), null);
             if (!isObject(config)) {
                 failed('game.json not found');
                 return task;

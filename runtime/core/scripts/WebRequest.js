@@ -83,7 +83,7 @@
     function clearResponse(xhr) {
         xhr.status = 0;
         xhr.statusText = '';
-        xhr.response = wantsBytes(xhr) || xhr.responseType === 'json' ? null : '';
+        xhr.response = asksForBytes(xhr) ? null : '';
         xhr.responseText = '';
         privateOf(xhr).responseHeaders = {};
     }
@@ -235,6 +235,13 @@
         return names.map(function (name) { return name + ': ' + joined[name] + '\r\n'; }).join('');
     };
     function wantsBytes(xhr) { return xhr.responseType === 'arraybuffer' || xhr.responseType === 'blob'; }
+    // What a request asks the runtime for: bytes for a binary response, and for JSON, which
+    // is read as UTF-8 whatever charset its reply names; text (in that charset) otherwise.
+    function asksForBytes(xhr) { return wantsBytes(xhr) || xhr.responseType === 'json'; }
+    // A JSON body's text: its bytes as UTF-8, a byte-order mark before them dropped.
+    function jsonText(bytes) {
+        return utf8Text(byteString(new Uint8Array(bytes))).replace(/^\uFEFF/, '');
+    }
     function requestBody(state, body) {
         if (body === undefined || body === null) return '';
         if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) return body;
@@ -263,7 +270,9 @@
     function deliverResponse(xhr, data) {
         var text = typeof data === 'string' ? data : '';
         if (xhr.responseType === 'json') {
+            if (data instanceof ArrayBuffer) text = jsonText(data);
             try { xhr.response = JSON.parse(text); } catch (e) { xhr.response = null; }
+            xhr.responseText = text;
         } else if (xhr.responseType === 'blob') {
             var type = mimeEssence(headerValue(privateOf(xhr).responseHeaders || {}, 'content-type'), 'text/xml');
             xhr.response = new Blob(data instanceof ArrayBuffer ? [data] : [text], { type: type });
@@ -333,7 +342,7 @@
         return {
             // Whether an answer in memory comes as bytes: asked when it arrives, so a type
             // set after send() counts.
-            wantsBytes: function () { return link.requests.length > 0 && wantsBytes(link.requests[0]); },
+            wantsBytes: function () { return link.requests.length > 0 && asksForBytes(link.requests[0]); },
             onHeader: function (headers, status) {
                 // A request sent from now on missed these headers: it asks for its own answer.
                 if (sharedRequests[link.key] === link) delete sharedRequests[link.key];
@@ -392,7 +401,7 @@
                             if (privateOf(xhr).link !== link) return;
                             leave(xhr);
                             // Bytes read from a file of their own can be decoded from it.
-                            if (content instanceof ArrayBuffer && !errorPage && /^\//.test(String(data)))
+                            if (content instanceof ArrayBuffer && wantsBytes(xhr) && !errorPage && /^\//.test(String(data)))
                                 audioFiles.set(content, String(data));
                             deliverResponse(xhr, content);
                         },
@@ -401,7 +410,7 @@
                             leave(xhr);
                             deliverResponse(xhr, wantsBytes(xhr) ? new ArrayBuffer(0) : '');
                         }
-                    }, wantsBytes(xhr) ? 1 : 0, !sync, errorPage);
+                    }, asksForBytes(xhr) ? 1 : 0, !sync, errorPage);
                 });
             },
             onError: function () {
@@ -469,7 +478,7 @@
         var listener = requestListener(link, method, url, !state.async, ownAnswer);
         if (!state.async) {
             state.failure = null;
-            nimbo.loadResourceSync(url, method, headers, data, wantsBytes(this), listener, this.timeout | 0,
+            nimbo.loadResourceSync(url, method, headers, data, asksForBytes(this), listener, this.timeout | 0,
                                    ownAnswer);
             if (state.failure) {
                 throw new DOMException("Failed to execute 'send' on 'XMLHttpRequest': Failed to load '" + url + "'.",
@@ -482,7 +491,7 @@
         // A loadstart listener may have aborted or reopened the request.
         if (state.link !== link) return;
         var start = ownAnswer ? nimbo.httpRequest : nimbo.loadResource;
-        var id = start.call(nimbo, url, method, headers, data, wantsBytes(this), listener, this.timeout | 0);
+        var id = start.call(nimbo, url, method, headers, data, asksForBytes(this), listener, this.timeout | 0);
         if (typeof id === 'number') link.id = id;
     };
     /* A request to a blob: address is answered here, on a later turn, from the Blob the

@@ -214,6 +214,67 @@ TEST_F(URLSessionTest, ConnectionLostMidBody) {
     EXPECT_EQ(reply.error.localizedDescription, "The network connection was lost.");
 }
 
+// A reply that has no body (204, 304) but comes with bytes after its head: those bytes are
+// no answer to the next request. The next request gets its own answer, and a POST goes out
+// once.
+TEST_F(URLSessionTest, BytesAfterABodilessReplyDoNotSpoilTheNextRequest) {
+    struct Case {
+        const char* name;
+        const char* reply;  // the first answer
+        const char* later;  // bytes sent after it, a moment later
+        const char* method;  // of the next request
+    } cases[] = {
+        {"204 with a length", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\nhello", "", "GET"},
+        {"204 with a length, then a POST", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\nhello", "", "POST"},
+        {"204 chunked, then a POST", "HTTP/1.1 204 No Content\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+         "", "POST"},
+        {"204 whose bytes come later", "HTTP/1.1 204 No Content\r\n\r\n", "hello", "GET"},
+        {"304 with a length, its bytes later", "HTTP/1.1 304 Not Modified\r\nContent-Length: 5\r\n\r\n", "hello", "GET"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> posts{0};
+        // Reads one request (head and body) from a kept connection; false at its end.
+        auto readRequest = [&posts](int fd, std::string head) {
+            char ch;
+            timeval tv{5, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            while (head.find("\r\n\r\n") == std::string::npos && ::read(fd, &ch, 1) == 1) head += ch;
+            if (head.find("\r\n\r\n") == std::string::npos) return false;
+            if (head.rfind("POST ", 0) == 0) ++posts;
+            size_t at = head.find("Content-Length: ");
+            for (size_t left = at == std::string::npos ? 0 : std::stoul(head.substr(at + 16)); left > 0; --left)
+                if (::read(fd, &ch, 1) != 1) return false;
+            return true;
+        };
+        testsupport::ScriptedServer server([&](int index, const std::string& head, int fd, testsupport::ScriptedServer& self) {
+            if (!readRequest(fd, head)) return;
+            if (index > 0) {
+                testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+                return;
+            }
+            testsupport::ScriptedServer::send(fd, c.reply);
+            if (*c.later) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                testsupport::ScriptedServer::send(fd, c.later);
+            }
+            // The next request, when it comes on this connection, is answered after those bytes.
+            if (readRequest(fd, "")) testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+            self.waitForPeerClose(fd);
+        });
+        HttpReply first = fetch(URLRequest(server.url("/first")));
+        ASSERT_EQ(first.statusCode, std::string(c.reply).substr(9, 3) == "204" ? 204 : 304)
+            << first.error.localizedDescription;
+        URLRequest next(server.url("/next"));
+        next.httpMethod = c.method;
+        if (next.httpMethod == "POST") next.httpBody = "x";
+        HttpReply second = fetch(next);
+        EXPECT_EQ(second.statusCode, 200) << second.error.localizedDescription;
+        EXPECT_EQ(second.body, "ok");
+        EXPECT_EQ(posts.load(), next.httpMethod == "POST" ? 1 : 0);
+    }
+}
+
 TEST_F(URLSessionTest, OfflineCheckFailsWithNotConnected) {
     URLSession::setNetworkAvailableCheck([] { return false; });
     HttpReply reply = fetch(URLRequest(url("/hello")));

@@ -1,7 +1,8 @@
 // The entry-page loader on a page of 200 inline scripts between paragraphs: the parse,
 // the tree built node by node and the script steps, with scripts that do nothing, with
 // each script evaluated by JavaScriptCore, and with each script writing a paragraph that
-// is parsed at its place.
+// is parsed at its place; and on a page of 200,000 nested elements, whose tree is capped in
+// depth.
 #include <JavaScriptCore/JavaScript.h>
 #include <benchmark/benchmark.h>
 
@@ -66,6 +67,21 @@ void loadPage(benchmark::State& state, Mode mode) {
     state.SetItemsProcessed(state.iterations() * 200);
 }
 
+void BM_PageNested200000Deep(benchmark::State& state) {
+    std::string page = "<!DOCTYPE html><html><body>";
+    for (int i = 0; i < 200000; ++i) page += "<div>";
+    page += "x";
+    for (int i = 0; i < 200000; ++i) page += "</div>";
+    page += "</body></html>";
+    for (auto _ : state) {
+        nimbo::DomDocument document(nullptr);
+        document.start("http://bench.test/deep.html", page);
+        if (!document.finished()) state.SkipWithError("the page did not load");
+        benchmark::DoNotOptimize(document.nodeCount());
+    }
+    state.SetItemsProcessed(state.iterations() * 200000);
+}
+
 void BM_PageOf200InlineScripts(benchmark::State& state) { loadPage(state, Mode::Nothing); }
 void BM_PageOf200InlineScriptsEvaluated(benchmark::State& state) { loadPage(state, Mode::Evaluate); }
 void BM_PageOf200WritingScripts(benchmark::State& state) { loadPage(state, Mode::Write); }
@@ -75,3 +91,4 @@ void BM_PageOf200WritingScripts(benchmark::State& state) { loadPage(state, Mode:
 BENCHMARK(BM_PageOf200InlineScripts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageOf200InlineScriptsEvaluated)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageOf200WritingScripts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageNested200000Deep)->Unit(benchmark::kMillisecond);

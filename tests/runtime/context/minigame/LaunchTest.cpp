@@ -122,6 +122,16 @@ TEST_F(MiniGameTest, PluginRunsFromItsOwnPackage) {
     (void)runtime;
 }
 
+TEST_F(MiniGameTest, EmptyPluginIsLoadedAndRunsNothing) {
+    RuntimeOptions::set("wx.pluginPath", writePackage("empty.zip", {{"plugin.js", ""}}));
+    testsupport::LogCapture log;
+    startGame({{"game.json", "{}"}, {"game.js", "record('game');"}});
+    EXPECT_TRUE(logged(log, "WARNING", "load plugin cost "));
+    EXPECT_FALSE(logged(log, "ERROR", "plugin"));
+    ASSERT_FALSE(runtimetest::calls().empty());
+    EXPECT_EQ(runtimetest::calls().front(), "game");
+}
+
 // When game.json gives the plugin package's size or digest, a package that does not match
 // is never opened and its code never runs.
 TEST_F(MiniGameTest, PluginRunsOnlyWhenItMatchesTheSizeAndDigestOfGameJson) {

@@ -114,7 +114,9 @@ protected:
         std::string subpackages = "[{\"name\":\"stage\",\"root\":\"stage/\",\"size\":" + std::to_string(stagePack.size()) +
                                   ",\"sha256\":\"" + nimbo::sha256Hex(stagePack) + "\"},{\"name\":\"gone\",\"root\":\"gone/\"},"
                                   "{\"name\":\"forged\",\"root\":\"forged/\",\"sha256\":\"" + nimbo::sha256Hex(stagePack) + "\"}]";
-        runtime = startGame({{"game.json", "{\"subpackages\":" + subpackages + "}"},
+        // game.json as some editors save it, behind a byte-order mark: the launch and the
+        // sub-package loader both read it.
+        runtime = startGame({{"game.json", "\xEF\xBB\xBF{\"subpackages\":" + subpackages + "}"},
                              {"game.js", ""},
                              {"audio/beep.wav", silentWav(400)},
                              {"img/dot.png", std::string(kDotPng, sizeof kDotPng - 1)},

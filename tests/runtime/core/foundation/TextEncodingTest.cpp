@@ -270,6 +270,31 @@ TEST(ConvertToUtf8Test, LegacyLabelsReadAsBrowsersReadThem) {
         {"shift_jis", "\x82\x1A\x82\x7F", "\uFFFD\x1A\uFFFD\x7F"},
         // Rows the Korean tables leave empty are bad sequences.
         {"euc-kr", "\xC9\xA1\xFE\xFEz\xFF", "\uFFFD\uFFFDz\uFFFD"},
+        // Codes where the web's indexes differ from ICU's tables, and bad sequences that take
+        // the bytes the web's decoders take. Big5: Hong Kong and ETEN characters, a letter with
+        // two marks, a supplementary ideograph; codes no Big5 table holds; a lead byte before a
+        // byte that is no trail.
+        {"big5", "\xFB\xF9\xC6\xDE\x87\xA4\x88\x40", "\u5ED0\u3003\u9F97\u31C0"},
+        {"big5", "\x88\x62\x88\xA5\x8D\xFE", "\u00CA\u0304\u00EA\u030C\U00020ED8"},
+        {"big5", "\x81\x40\x81\x81|\xA1", "\uFFFD@\uFFFD|\uFFFD"},
+        // GB18030: the vertical forms and ideographs of its 2022 edition, the ideographic space,
+        // user-defined codes in private use, and four-byte codes at the edges of their ranges.
+        {"gbk", "\xA6\xD9\xA6\xF3\xFE\x59\xFE\xA0\xA3\xA0\xAA\xA1", "\uFE10\uFE19\u9FB4\u9FBB\u3000\uE000"},
+        {"gb18030", "\x81\x30\x81\x30\x81\x35\xF4\x37\x84\x31\xA4\x39\x90\x30\x81\x30\xE3\x32\x9A\x35",
+         "\u0080\uE7C7\uFFFF\U00010000\U0010FFFF"},
+        // A four-byte code past the last one, one cut by a space (all but its first byte read
+        // again), one cut by the end.
+        {"gb18030", "\xE3\x32\x9A\x36|\x81\x30\x81\x20|\x81\x30\x81", "\uFFFD|\uFFFD0\uFFFD |\uFFFD"},
+        // Shift_JIS: a lead byte before a byte that is no trail is one U+FFFD; the user-defined
+        // rows are private use, the IBM rows Windows reads.
+        {"shift_jis", "\x81\xFF\x81\xFD|\xF0\x40\xF9\xFC\xED\x40\xFA\x40|\xEF\x40", "\uFFFD\uFFFD|\uE000\uE757\u7E8A\u2170|\uFFFD@"},
+        // EUC-JP: likewise for its two- and three-byte codes; JIS X 0212 codes the web's table
+        // lacks (IBM's extension) read as none.
+        {"euc-jp", "\x8E\xE0\x8E\x80\xA1\xFF|\x8F\xA1\xFF\x8F\xA1\x80\x8F\x80|\x8F\xA1" "A",
+         "\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFDA"},
+        {"euc-jp", "\x8F\xB0\xA1\x8F\xF3\xA1\x8F\xA1", "\u4E02\uFFFD\uFFFD"},
+        // EUC-KR likewise.
+        {"euc-kr", "\x81\xFF\x81\x41", "\uFFFD\uAC02"},
         {"iso-8859-1", "caf\xE9 \x80", "café €"},
         {"us-ascii", "\x93ok\x94", "“ok”"},
     };

@@ -705,6 +705,38 @@ TEST_F(WebGameNetTest, XhrTextInALegacyCharsetReadsAsTheWebReadsIt) {
     EXPECT_EQ(sorted(), expected);
 }
 
+// JSON reads as UTF-8 whatever charset its reply names (a GB label here), with a byte-order
+// mark before it dropped, whichever way the request went.
+TEST_F(WebGameNetTest, XhrJsonReadsAsUtf8WhateverItsCharset) {
+    testsupport::ScriptedServer server([](int, const std::string& request, int fd, testsupport::ScriptedServer&) {
+        // "GET /<plain|bom>/<how> HTTP/1.1"
+        std::string path = request.substr(request.find(' ') + 2);
+        std::string body = std::string(path.rfind("bom/", 0) == 0 ? "\xEF\xBB\xBF" : "") +
+                           "{\"k\":\"\xE4\xB8\xAD\xE6\x96\x87\xC3\xA9\"}";  // {"k":"中文é"}
+        testsupport::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=gbk"
+                                              "\r\nContent-Length: " + std::to_string(body.size()) +
+                                                  "\r\nConnection: close\r\n\r\n" + body);
+    });
+    startBlank();
+    run(runtime, "function read(mark, how) {"
+                 "  var x = new XMLHttpRequest();"
+                 "  x.open(how === 'post' ? 'POST' : 'GET', '" + server.url("/") + "' + mark + '/' + how);"
+                 "  if (how === 'own') x.setRequestHeader('X-Own', '1');"
+                 "  x.responseType = 'json';"
+                 "  x.onloadend = function () { record(mark + ' ' + how + ': ' + JSON.stringify(x.response)); };"
+                 "  x.send(how === 'post' ? 'body' : null);"
+                 "}"
+                 "['plain', 'bom'].forEach(function (mark) {"
+                 "  ['get', 'own', 'post'].forEach(function (how) { read(mark, how); });"
+                 "});");
+    ASSERT_TRUE(recorded(6)) << ::testing::PrintToString(records());
+    std::vector<std::string> expected;
+    for (const char* mark : {"bom", "plain"})
+        for (const char* how : {"get", "own", "post"})
+            expected.push_back(std::string(mark) + " " + how + ": {\"k\":\"\xE4\xB8\xAD\xE6\x96\x87\xC3\xA9\"}");
+    EXPECT_EQ(sorted(), expected);
+}
+
 // A body cut short (1000 bytes promised, 10 sent, then the connection closed) is a network
 // error, as on the web: whatever status and headers came first, the request ends in state 4
 // with status 0, no headers and no body, then "error" and "loadend" (never "load"); a
