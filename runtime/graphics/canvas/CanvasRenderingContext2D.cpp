@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gl/EAGLContext.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/DrawingBuffer.h"
@@ -78,6 +79,22 @@ CanvasTextureHolder::~CanvasTextureHolder() {
 
 // ---- creation and attachment ----
 
+namespace {
+std::size_t g_liveCanvases = 0;
+// What a canvas's path renderer holds, its buffers in the GL (which does not say) and the
+// arrays of its recording: about this much on Mesa's GL, measured over thousands of canvases
+// (the compiled programs, which the canvases share, not counted).
+constexpr std::size_t kRendererCost = 32 * 1024;
+// The canvases' memory freed since it last went back to the system, and how much of it makes
+// that worth the while.
+std::size_t g_freedBytes = 0;
+constexpr std::size_t kReturnFreedBytes = 64 << 20;
+}  // namespace
+
+CanvasRenderingContext2D::CanvasRenderingContext2D() { ++g_liveCanvases; }
+
+std::size_t CanvasRenderingContext2D::liveCount() { return g_liveCanvases; }
+
 CanvasRenderingContext2D* CanvasRenderingContext2D::create(bool onScreen) {
     auto* canvas = new CanvasRenderingContext2D();
     if (onScreen) {
@@ -88,7 +105,10 @@ CanvasRenderingContext2D* CanvasRenderingContext2D::create(bool onScreen) {
 }
 
 CanvasRenderingContext2D::~CanvasRenderingContext2D() {
+    --g_liveCanvases;
     if (glContext_) glContext_->makeCurrent();
+    const std::size_t freed = (pathRenderer_ ? kRendererCost : 0) + static_cast<std::size_t>(snapshotWidth_) *
+                                                                        static_cast<std::size_t>(snapshotHeight_) * 4;
     pathRenderer_.reset();
     snapshot_.reset();
     if (glContext_ && glContext_->owner == this) glContext_->owner = nullptr;
@@ -106,6 +126,13 @@ CanvasRenderingContext2D::~CanvasRenderingContext2D() {
         delete glContext_;
     }
     dropBatchTargets();
+    // The GL keeps pictures in the process heap, where freed blocks between live ones stay
+    // with the process: once enough canvases went, their memory goes back to the system.
+    g_freedBytes += freed;
+    if (g_freedBytes >= kReturnFreedBytes) {
+        g_freedBytes = 0;
+        gl::EAGLContext::returnFreedMemory();
+    }
 }
 
 void CanvasRenderingContext2D::attach(GLContext* context) {
@@ -150,6 +177,7 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
     changeState().textStyle = CanvasTextStyle();
     pathRenderer_ = PathRenderer::create(context->isMain(), context->defaultFramebuffer(), context->stencilRenderbuffer());
     if (!pathRenderer_) Log::print(Log::Error, "CanvasRenderingContext2D: the path renderer could not be made");
+    else reportMemoryCost(kRendererCost);
     resize();
 }
 
@@ -315,16 +343,24 @@ void CanvasRenderingContext2D::renderSnapshot() {
         if (!blank) GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old, 0);
         allocateTexture(snapshotTexture_);
         if (!blank) GLCalls::glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
+        reportPictureCost();
     } else if (resized) {
         // A new picture of the size the old one had is its storage cleared (below): new
         // storage would cost the GL an allocation and a fill of every byte, every frame.
         allocateTexture(snapshotTexture_);
+        reportPictureCost();
     }
     // The picture so far stays: the recording draws over it.
     bindTarget(snapshotTexture_, blank);
     snapshotWidth_ = width_;
     snapshotHeight_ = height_;
     closeFrame(false);
+}
+
+void CanvasRenderingContext2D::reportPictureCost() const {
+    // The script's collector sees only the small JS object: without this, a page that makes
+    // and drops canvases that drew would keep their pictures until the script heap grows.
+    reportMemoryCost(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
 }
 
 void CanvasRenderingContext2D::allocateTexture(GLuint texture) {

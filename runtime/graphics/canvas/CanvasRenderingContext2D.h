@@ -21,6 +21,7 @@
 // at the canvas size, into which the canvas carries its own state (transform, clips, styles
 // and alpha), so that nothing set earlier is lost across frames. Main thread only, inside the
 // engine's GL scope.
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -85,6 +86,8 @@ public:
     // on-screen one is attached at once to the runtime's on-screen GL context.
     static CanvasRenderingContext2D* create(bool onScreen);
     ~CanvasRenderingContext2D() override;
+    // The number of contexts alive in the process (made and not yet destroyed).
+    static std::size_t liveCount();
 
     // GLContextOwner
     Rect ownerViewport() const override { return viewport_; }
@@ -266,7 +269,7 @@ private:
         bool bottomFirst = false;
     };
 
-    CanvasRenderingContext2D() = default;
+    CanvasRenderingContext2D();
     void resize();
     void sizeContext();
     // The game's canvas shown scaled (a 640 × 1136 canvas on a 750 × 1334 screen, a canvas
@@ -309,6 +312,8 @@ private:
     Picture takePicture();
     // Gives the texture fresh storage of the canvas size, linear filtering, clamped edges.
     void allocateTexture(GLuint texture);
+    // Tells the script's collector of the new storage of a picture of the canvas size.
+    void reportPictureCost() const;
     // Makes the texture the target of the context's framebuffer with the stencil, the
     // canvas's viewport and source-over blending; clears the stencil, and the colour too
     // when asked.
