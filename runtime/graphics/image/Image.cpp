@@ -242,6 +242,12 @@ bool Image::apply(const LoadResult& result) {
         hasPath_ = true;
         kind_ = FromPath;
     }
+    // An image disposed and given a new picture (a page reuses its Image elements) is found
+    // by its id again, as the command batch finds the images it draws.
+    if (!registered_) {
+        ImageSystem::addImage(imageId_, this);
+        registered_ = true;
+    }
     return true;
 }
 
