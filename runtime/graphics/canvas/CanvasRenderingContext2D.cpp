@@ -36,30 +36,20 @@ void multiply(float t[6], const float s[6]) {
     for (int i = 0; i < 6; ++i) t[i] = r[i];
 }
 
-// An image draw queued in the path renderer; holds a reference to its image.
+// An image draw queued in the path renderer. It draws the picture it was given when it was
+// recorded: it holds that picture's texture, whatever the image or canvas it came from shows
+// by the time the recording is drawn.
 class CanvasImageCommand : public ImageCommand {
 public:
-    explicit CanvasImageCommand(Image* image) : image_(image) {
-        if (image_) image_->addRef();
-    }
     ~CanvasImageCommand() override {
         if (ownsTexture && textureName) GLCalls::glDeleteTextures(textureName);
-        if (image_) image_->releaseRef();
     }
-    unsigned texture() override {
-        if (picture) return picture->texture();
-        if (!image_) return textureName;
-        return CanvasRenderingContext2D::imageTexture(image_);
-    }
-    // A canvas's picture, kept alive until drawn.
+    unsigned texture() override { return picture ? picture->texture() : textureName; }
+    // An image's or a canvas's picture, kept alive until drawn.
     ObjectRef<CanvasTextureHolder> picture;
-    // Set for a command that brings a texture of its own (pixels put into the canvas, a
-    // canvas's picture), deleted with it; a command without image or own texture draws
-    // the texture it names.
+    // Set for a command that brings a texture of its own (pixels put into the canvas),
+    // deleted with it; a command without picture or own texture draws the texture it names.
     bool ownsTexture = false;
-
-private:
-    Image* image_;
 };
 
 // The destination rectangle's corners through the transform, in the quad's order.
@@ -391,7 +381,7 @@ void CanvasRenderingContext2D::blitSnapshot(GLuint texture, bool flipY) {
     // A renderer frame of its own that draws the picture 1:1 with source-over into the
     // cleared texture; the canvas's state goes into a fresh frame afterwards.
     pathRenderer_->beginFrame(width_, height_);
-    auto* command = new CanvasImageCommand(nullptr);
+    auto* command = new CanvasImageCommand();
     command->textureName = snapshotTexture_;
     const float identity[6] = {1, 0, 0, 1, 0, 0};
     placeImage(command, identity, 0, 0, static_cast<float>(width_), static_cast<float>(height_));
@@ -827,7 +817,13 @@ void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy,
     const float w = static_cast<float>(image->width()), h = static_cast<float>(image->height());
     float r[8] = {sx, sy, sw, sh, dx, dy, dw, dh};
     if (!clipImageRects(w, h, r) || !pathRenderer_) return;
-    auto* command = new CanvasImageCommand(image);
+    // The picture the image shows now: a new source or a dispose later does not change what
+    // this draw shows. A picture that does not decode draws nothing. Its texture is made on
+    // the canvas's context the first time it is drawn.
+    if (image->textureId() == -1 && !ensureContext()) return;
+    if (!imageTexture(image)) return;
+    auto* command = new CanvasImageCommand();
+    command->picture = ObjectRef<CanvasTextureHolder>(image->texture());
     command->s0 = r[0] / w;
     command->t0 = r[1] / h;
     command->ds = r[2] / w;
@@ -868,7 +864,7 @@ void CanvasRenderingContext2D::nativePutImageData(const std::uint8_t* data, int 
     if (!ensureContext()) return;
     touch();
     if (!pathRenderer_) return;
-    auto* command = new CanvasImageCommand(nullptr);
+    auto* command = new CanvasImageCommand();
     command->ownsTexture = true;
     command->replace = true;
     command->textureName = uploadTexture(block.data(), static_cast<int>(w), static_cast<int>(h), true);
@@ -935,7 +931,7 @@ void CanvasRenderingContext2D::nativeDrawWebGL(WebGLRenderingContextBase* source
 
 void CanvasRenderingContext2D::drawPicture(const Picture& picture, const float* numbers, int count) {
     // The command keeps the picture until it is drawn.
-    auto* command = new CanvasImageCommand(nullptr);
+    auto* command = new CanvasImageCommand();
     command->picture = picture.texture;
     std::unique_ptr<CanvasImageCommand> owned(command);
     const float w = static_cast<float>(picture.width), h = static_cast<float>(picture.height);
@@ -978,7 +974,7 @@ GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
     // A picture that does not decode makes no texture and draws nothing (0 stands for none,
     // so the decode is not tried again on every draw).
     if (!pixels) {
-        image->setTextureId(0);
+        image->setTexture({});
         return 0;
     }
     // A picture larger than the GL's textures (the image limits are the same on every
@@ -989,7 +985,7 @@ GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
         std::uint8_t* fitted = scaledToSide(pixels, width, height, side, &width, &height);
         freeImageData(pixels);
         if (!fitted) {
-            image->setTextureId(0);
+            image->setTexture({});
             return 0;
         }
         pixels = fitted;
@@ -1003,15 +999,12 @@ GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
     GLCalls::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     freeImageData(pixels);
-    image->setTextureId(static_cast<int>(texture));
+    image->setTexture(ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(texture)));
     return texture;
 }
 
 void CanvasRenderingContext2D::releaseImageTexture(Image* image) {
-    if (!image || image->textureId() == -1) return;
-    GLuint texture = static_cast<GLuint>(image->textureId());
-    if (texture && GLContext::current) GLCalls::glDeleteTextures(texture);
-    image->setTextureId(-1);
+    if (image) image->releaseTexture();
 }
 
 }  // namespace nimbo

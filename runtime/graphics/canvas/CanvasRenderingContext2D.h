@@ -30,6 +30,7 @@
 
 #include "runtime/core/script/ScriptObject.h"
 #include "runtime/graphics/canvas/CanvasFonts.h"
+#include "runtime/graphics/canvas/CanvasTextureHolder.h"
 #include "runtime/graphics/gl/GLContext.h"
 
 namespace nimbo {
@@ -39,17 +40,6 @@ class Image;
 class PathRenderer;
 class SharedGLContext;
 class WebGLRenderingContextBase;
-
-// A reference-counted GL texture that a canvas draws into for the native renderer.
-class CanvasTextureHolder : public ScriptObject {
-public:
-    explicit CanvasTextureHolder(GLuint texture) : texture_(texture) {}
-    ~CanvasTextureHolder() override;
-    GLuint texture() const { return texture_; }
-
-private:
-    GLuint texture_;
-};
 
 // The record the WebGL command batch attaches to a canvas; deleted with the canvas.
 class CanvasBatchTarget {
@@ -234,7 +224,7 @@ public:
 
     // The image's own texture, made from its kept data on first use (0 when it has none).
     static GLuint imageTexture(Image* image);
-    // Deletes the image's own texture (when it has one) and marks it as none.
+    // The image lets go of its own texture (draws recorded with it keep it until drawn).
     static void releaseImageTexture(Image* image);
 
     // Read-only views for the binding, pixel access and tests.
