@@ -12,6 +12,10 @@
 #include "runtime/core/script/ScriptValue.h"
 #include "runtime/core/script/ScriptValueEncoding.h"
 
+// The engine's call for memory held outside its heap; exported by the engine, not declared in
+// its public headers.
+extern "C" JS_EXPORT void JSReportExtraMemoryCost(JSContextRef ctx, size_t size);
+
 namespace nimbo {
 
 namespace {
@@ -66,6 +70,10 @@ JSStringRef internedName(unsigned index) {
 const char* internedNameText(unsigned index) { return index < kInternedNameCount ? kInternedTexts[index] : nullptr; }
 
 // ---- counts and binding ----
+
+void ScriptObject::reportMemoryCost(std::size_t bytes) const {
+    if (scriptObject_ && scriptContext_ && bytes > 0) JSReportExtraMemoryCost(scriptContext_, bytes);
+}
 
 void ScriptObject::retain(ScriptObject* object) {
     if (!object) return;

@@ -87,6 +87,13 @@ public:
     void callMethodIntString(const char* name, int i, const char* s);
     void callMethodRaw(const char* name, JSValueRef value);
 
+    // Tells the collector of the object's JS object that the native took `bytes` more outside
+    // the script heap (a picture's storage): the collector counts them as if the script had
+    // allocated them, so that objects holding much outside memory that the page dropped are
+    // collected as soon as their memory mounts up, not only when the script heap grows.
+    // Nothing for an object without a JS object.
+    void reportMemoryCost(std::size_t bytes) const;
+
     // Engine destruction: detach every bound object from its JS object.
     static void unbindAll();
     // Number of natives that currently have a JS object.

@@ -30,7 +30,10 @@
         return state;
     }
     // Starts the native image's load of the current source: a file path or a data URL.
+    // Draws and uploads of the image waiting in the command batch go out first, with the
+    // picture the image showed when the script made them.
     function loadNative(state, source, isPath) {
+        if (glBatch) glBatch.flush();
         state.nativeRound = state.sourceRound;
         if (isPath) state.native.loadByPath(source);
         else state.native.loadByBase64(source);
@@ -209,6 +212,7 @@
     });
     Image.prototype.dispose = function () {
         var n = privateOf(this).native;
+        if (glBatch) glBatch.flush();
         if (n) n.dispose();
     };
     Image.prototype.decode = function () {

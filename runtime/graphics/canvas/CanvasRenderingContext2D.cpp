@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gl/EAGLContext.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/DrawingBuffer.h"
@@ -35,30 +36,20 @@ void multiply(float t[6], const float s[6]) {
     for (int i = 0; i < 6; ++i) t[i] = r[i];
 }
 
-// An image draw queued in the path renderer; holds a reference to its image.
+// An image draw queued in the path renderer. It draws the picture it was given when it was
+// recorded: it holds that picture's texture, whatever the image or canvas it came from shows
+// by the time the recording is drawn.
 class CanvasImageCommand : public ImageCommand {
 public:
-    explicit CanvasImageCommand(Image* image) : image_(image) {
-        if (image_) image_->addRef();
-    }
     ~CanvasImageCommand() override {
         if (ownsTexture && textureName) GLCalls::glDeleteTextures(textureName);
-        if (image_) image_->releaseRef();
     }
-    unsigned texture() override {
-        if (picture) return picture->texture();
-        if (!image_) return textureName;
-        return CanvasRenderingContext2D::imageTexture(image_);
-    }
-    // A canvas's picture, kept alive until drawn.
+    unsigned texture() override { return picture ? picture->texture() : textureName; }
+    // An image's or a canvas's picture, kept alive until drawn.
     ObjectRef<CanvasTextureHolder> picture;
-    // Set for a command that brings a texture of its own (pixels put into the canvas, a
-    // canvas's picture), deleted with it; a command without image or own texture draws
-    // the texture it names.
+    // Set for a command that brings a texture of its own (pixels put into the canvas),
+    // deleted with it; a command without picture or own texture draws the texture it names.
     bool ownsTexture = false;
-
-private:
-    Image* image_;
 };
 
 // The destination rectangle's corners through the transform, in the quad's order.
@@ -78,6 +69,22 @@ CanvasTextureHolder::~CanvasTextureHolder() {
 
 // ---- creation and attachment ----
 
+namespace {
+std::size_t g_liveCanvases = 0;
+// What a canvas's path renderer holds, its buffers in the GL (which does not say) and the
+// arrays of its recording: about this much on Mesa's GL, measured over thousands of canvases
+// (the compiled programs, which the canvases share, not counted).
+constexpr std::size_t kRendererCost = 32 * 1024;
+// The canvases' memory freed since it last went back to the system, and how much of it makes
+// that worth the while.
+std::size_t g_freedBytes = 0;
+constexpr std::size_t kReturnFreedBytes = 64 << 20;
+}  // namespace
+
+CanvasRenderingContext2D::CanvasRenderingContext2D() { ++g_liveCanvases; }
+
+std::size_t CanvasRenderingContext2D::liveCount() { return g_liveCanvases; }
+
 CanvasRenderingContext2D* CanvasRenderingContext2D::create(bool onScreen) {
     auto* canvas = new CanvasRenderingContext2D();
     if (onScreen) {
@@ -88,7 +95,10 @@ CanvasRenderingContext2D* CanvasRenderingContext2D::create(bool onScreen) {
 }
 
 CanvasRenderingContext2D::~CanvasRenderingContext2D() {
+    --g_liveCanvases;
     if (glContext_) glContext_->makeCurrent();
+    const std::size_t freed = (pathRenderer_ ? kRendererCost : 0) + static_cast<std::size_t>(snapshotWidth_) *
+                                                                        static_cast<std::size_t>(snapshotHeight_) * 4;
     pathRenderer_.reset();
     snapshot_.reset();
     if (glContext_ && glContext_->owner == this) glContext_->owner = nullptr;
@@ -106,6 +116,13 @@ CanvasRenderingContext2D::~CanvasRenderingContext2D() {
         delete glContext_;
     }
     dropBatchTargets();
+    // The GL keeps pictures in the process heap, where freed blocks between live ones stay
+    // with the process: once enough canvases went, their memory goes back to the system.
+    g_freedBytes += freed;
+    if (g_freedBytes >= kReturnFreedBytes) {
+        g_freedBytes = 0;
+        gl::EAGLContext::returnFreedMemory();
+    }
 }
 
 void CanvasRenderingContext2D::attach(GLContext* context) {
@@ -150,6 +167,7 @@ void CanvasRenderingContext2D::attach(GLContext* context) {
     changeState().textStyle = CanvasTextStyle();
     pathRenderer_ = PathRenderer::create(context->isMain(), context->defaultFramebuffer(), context->stencilRenderbuffer());
     if (!pathRenderer_) Log::print(Log::Error, "CanvasRenderingContext2D: the path renderer could not be made");
+    else reportMemoryCost(kRendererCost);
     resize();
 }
 
@@ -315,16 +333,24 @@ void CanvasRenderingContext2D::renderSnapshot() {
         if (!blank) GLCalls::glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old, 0);
         allocateTexture(snapshotTexture_);
         if (!blank) GLCalls::glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
+        reportPictureCost();
     } else if (resized) {
         // A new picture of the size the old one had is its storage cleared (below): new
         // storage would cost the GL an allocation and a fill of every byte, every frame.
         allocateTexture(snapshotTexture_);
+        reportPictureCost();
     }
     // The picture so far stays: the recording draws over it.
     bindTarget(snapshotTexture_, blank);
     snapshotWidth_ = width_;
     snapshotHeight_ = height_;
     closeFrame(false);
+}
+
+void CanvasRenderingContext2D::reportPictureCost() const {
+    // The script's collector sees only the small JS object: without this, a page that makes
+    // and drops canvases that drew would keep their pictures until the script heap grows.
+    reportMemoryCost(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
 }
 
 void CanvasRenderingContext2D::allocateTexture(GLuint texture) {
@@ -355,7 +381,7 @@ void CanvasRenderingContext2D::blitSnapshot(GLuint texture, bool flipY) {
     // A renderer frame of its own that draws the picture 1:1 with source-over into the
     // cleared texture; the canvas's state goes into a fresh frame afterwards.
     pathRenderer_->beginFrame(width_, height_);
-    auto* command = new CanvasImageCommand(nullptr);
+    auto* command = new CanvasImageCommand();
     command->textureName = snapshotTexture_;
     const float identity[6] = {1, 0, 0, 1, 0, 0};
     placeImage(command, identity, 0, 0, static_cast<float>(width_), static_cast<float>(height_));
@@ -791,7 +817,13 @@ void CanvasRenderingContext2D::nativeDrawImage(Image* image, float sx, float sy,
     const float w = static_cast<float>(image->width()), h = static_cast<float>(image->height());
     float r[8] = {sx, sy, sw, sh, dx, dy, dw, dh};
     if (!clipImageRects(w, h, r) || !pathRenderer_) return;
-    auto* command = new CanvasImageCommand(image);
+    // The picture the image shows now: a new source or a dispose later does not change what
+    // this draw shows. A picture that does not decode draws nothing. Its texture is made on
+    // the canvas's context the first time it is drawn.
+    if (image->textureId() == -1 && !ensureContext()) return;
+    if (!imageTexture(image)) return;
+    auto* command = new CanvasImageCommand();
+    command->picture = ObjectRef<CanvasTextureHolder>(image->texture());
     command->s0 = r[0] / w;
     command->t0 = r[1] / h;
     command->ds = r[2] / w;
@@ -832,7 +864,7 @@ void CanvasRenderingContext2D::nativePutImageData(const std::uint8_t* data, int 
     if (!ensureContext()) return;
     touch();
     if (!pathRenderer_) return;
-    auto* command = new CanvasImageCommand(nullptr);
+    auto* command = new CanvasImageCommand();
     command->ownsTexture = true;
     command->replace = true;
     command->textureName = uploadTexture(block.data(), static_cast<int>(w), static_cast<int>(h), true);
@@ -899,7 +931,7 @@ void CanvasRenderingContext2D::nativeDrawWebGL(WebGLRenderingContextBase* source
 
 void CanvasRenderingContext2D::drawPicture(const Picture& picture, const float* numbers, int count) {
     // The command keeps the picture until it is drawn.
-    auto* command = new CanvasImageCommand(nullptr);
+    auto* command = new CanvasImageCommand();
     command->picture = picture.texture;
     std::unique_ptr<CanvasImageCommand> owned(command);
     const float w = static_cast<float>(picture.width), h = static_cast<float>(picture.height);
@@ -942,7 +974,7 @@ GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
     // A picture that does not decode makes no texture and draws nothing (0 stands for none,
     // so the decode is not tried again on every draw).
     if (!pixels) {
-        image->setTextureId(0);
+        image->setTexture({});
         return 0;
     }
     // A picture larger than the GL's textures (the image limits are the same on every
@@ -953,7 +985,7 @@ GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
         std::uint8_t* fitted = scaledToSide(pixels, width, height, side, &width, &height);
         freeImageData(pixels);
         if (!fitted) {
-            image->setTextureId(0);
+            image->setTexture({});
             return 0;
         }
         pixels = fitted;
@@ -967,15 +999,12 @@ GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
     GLCalls::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     freeImageData(pixels);
-    image->setTextureId(static_cast<int>(texture));
+    image->setTexture(ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(texture)));
     return texture;
 }
 
 void CanvasRenderingContext2D::releaseImageTexture(Image* image) {
-    if (!image || image->textureId() == -1) return;
-    GLuint texture = static_cast<GLuint>(image->textureId());
-    if (texture && GLContext::current) GLCalls::glDeleteTextures(texture);
-    image->setTextureId(-1);
+    if (image) image->releaseTexture();
 }
 
 }  // namespace nimbo

@@ -21,6 +21,7 @@
 // at the canvas size, into which the canvas carries its own state (transform, clips, styles
 // and alpha), so that nothing set earlier is lost across frames. Main thread only, inside the
 // engine's GL scope.
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -29,6 +30,7 @@
 
 #include "runtime/core/script/ScriptObject.h"
 #include "runtime/graphics/canvas/CanvasFonts.h"
+#include "runtime/graphics/canvas/CanvasTextureHolder.h"
 #include "runtime/graphics/gl/GLContext.h"
 
 namespace nimbo {
@@ -38,17 +40,6 @@ class Image;
 class PathRenderer;
 class SharedGLContext;
 class WebGLRenderingContextBase;
-
-// A reference-counted GL texture that a canvas draws into for the native renderer.
-class CanvasTextureHolder : public ScriptObject {
-public:
-    explicit CanvasTextureHolder(GLuint texture) : texture_(texture) {}
-    ~CanvasTextureHolder() override;
-    GLuint texture() const { return texture_; }
-
-private:
-    GLuint texture_;
-};
 
 // The record the WebGL command batch attaches to a canvas; deleted with the canvas.
 class CanvasBatchTarget {
@@ -85,6 +76,8 @@ public:
     // on-screen one is attached at once to the runtime's on-screen GL context.
     static CanvasRenderingContext2D* create(bool onScreen);
     ~CanvasRenderingContext2D() override;
+    // The number of contexts alive in the process (made and not yet destroyed).
+    static std::size_t liveCount();
 
     // GLContextOwner
     Rect ownerViewport() const override { return viewport_; }
@@ -231,7 +224,7 @@ public:
 
     // The image's own texture, made from its kept data on first use (0 when it has none).
     static GLuint imageTexture(Image* image);
-    // Deletes the image's own texture (when it has one) and marks it as none.
+    // The image lets go of its own texture (draws recorded with it keep it until drawn).
     static void releaseImageTexture(Image* image);
 
     // Read-only views for the binding, pixel access and tests.
@@ -266,7 +259,7 @@ private:
         bool bottomFirst = false;
     };
 
-    CanvasRenderingContext2D() = default;
+    CanvasRenderingContext2D();
     void resize();
     void sizeContext();
     // The game's canvas shown scaled (a 640 × 1136 canvas on a 750 × 1334 screen, a canvas
@@ -309,6 +302,8 @@ private:
     Picture takePicture();
     // Gives the texture fresh storage of the canvas size, linear filtering, clamped edges.
     void allocateTexture(GLuint texture);
+    // Tells the script's collector of the new storage of a picture of the canvas size.
+    void reportPictureCost() const;
     // Makes the texture the target of the context's framebuffer with the stencil, the
     // canvas's viewport and source-over blending; clears the stencil, and the colour too
     // when asked.

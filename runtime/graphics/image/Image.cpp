@@ -14,7 +14,6 @@
 #include "runtime/core/foundation/PlatformFiles.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/core/tasks/ImageSystem.h"
-#include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/services/files/FileUtils.h"
 
@@ -71,11 +70,23 @@ Image::Image() : imageId_(++g_imageCounter) {
 }
 
 Image::~Image() {
-    if (textureId_ != -1) {
-        GLCalls::glDeleteTextures(static_cast<GLuint>(textureId_));
-        textureId_ = -1;
-    }
+    releaseTexture();
     dispose();
+}
+
+int Image::textureId() const {
+    if (texture_) return static_cast<int>(texture_->texture());
+    return textureFailed_ ? 0 : -1;
+}
+
+void Image::setTexture(ObjectRef<CanvasTextureHolder> texture) {
+    texture_ = std::move(texture);
+    textureFailed_ = !texture_;
+}
+
+void Image::releaseTexture() {
+    texture_.reset();
+    textureFailed_ = false;
 }
 
 unsigned Image::lastImageId() { return g_imageCounter.load(); }
@@ -223,9 +234,9 @@ bool Image::apply(const LoadResult& result) {
     encodedData_.clear();
     path_.clear();
     hasPath_ = false;
-    // The texture a canvas made of the old picture goes with it.
-    if (textureId_ > 0) GLCalls::glDeleteTextures(static_cast<GLuint>(textureId_));
-    textureId_ = -1;
+    // The texture a canvas made of the old picture goes with it (draws recorded with it
+    // keep it until they are drawn).
+    releaseTexture();
     // A load that fails leaves no picture, nor the size and format of the old one.
     width_ = height_ = channels_ = pixelFormat_ = 0;
     kind_ = Empty;
@@ -241,6 +252,12 @@ bool Image::apply(const LoadResult& result) {
         path_ = result.source;
         hasPath_ = true;
         kind_ = FromPath;
+    }
+    // An image disposed and given a new picture (a page reuses its Image elements) is found
+    // by its id again, as the command batch finds the images it draws.
+    if (!registered_) {
+        ImageSystem::addImage(imageId_, this);
+        registered_ = true;
     }
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include "runtime/core/foundation/ByteBuffer.h"
 #include "runtime/core/script/ScriptObject.h"
+#include "runtime/graphics/canvas/CanvasTextureHolder.h"
 
 namespace nimbo {
 
@@ -43,8 +44,17 @@ public:
     int pixelFormat() const { return pixelFormat_; }
     unsigned imageId() const { return imageId_; }
     bool loaded() const { return loaded_; }
-    int textureId() const { return textureId_; }
-    void setTextureId(int id) { textureId_ = id; }
+    // The texture the canvas made of the picture: its GL name, -1 while there is none, 0
+    // when the picture did not decode (none is made for it again).
+    int textureId() const;
+    // The texture itself (none while there is none): a draw recorded with it holds it, and
+    // shows this picture even after the image took another one or went away.
+    CanvasTextureHolder* texture() const { return texture_.get(); }
+    // The canvas's texture of the picture, or none with the picture marked as one that did
+    // not decode.
+    void setTexture(ObjectRef<CanvasTextureHolder> texture);
+    // Lets go of the texture (a draw still to be made keeps it until drawn).
+    void releaseTexture();
 
     // GL format, internal format and type of the pixel format; GL_INVALID_VALUE when none.
     unsigned glFormat() const;
@@ -76,7 +86,8 @@ private:
     bool apply(const LoadResult& result);
     void dispatchLoadEvent(bool success);
 
-    int textureId_ = -1;
+    ObjectRef<CanvasTextureHolder> texture_;
+    bool textureFailed_ = false;
     int width_ = 0;
     int height_ = 0;
     int channels_ = 0;

@@ -14,11 +14,6 @@ Backend::~Backend() {
         if (m_clip->texture) G::glDeleteTextures(m_clip->texture);
         delete m_clip;
     }
-    for (Program& p : m_programs) {
-        if (p.program) G::glDeleteProgram(p.program);
-        if (p.fragShader) G::glDeleteShader(p.fragShader);
-    }
-    if (m_vertShader) G::glDeleteShader(m_vertShader);
     if (m_vertexBuffer) G::glDeleteBuffers(m_vertexBuffer);
     if (m_indexBuffer) G::glDeleteBuffers(m_indexBuffer);
     for (const auto& [id, t] : m_textures)
@@ -27,9 +22,12 @@ Backend::~Backend() {
 
 bool Backend::create() {
     checkError("init");
-    // The vertex colour program is built at once, so that a GL that cannot build the
-    // programs gives no renderer; the others when first drawn with.
-    if (!buildVertexShader() || !buildProgram(kShaderVertexColour)) return false;
+    // The vertex colour program is built at once (unless another canvas built it), so that
+    // a GL that cannot build the programs gives no renderer; the others when first drawn with.
+    m_shared = sharedPrograms((m_flags & kPathAntialias) != 0, m_onScreen);
+    if (!m_shared->vertShader && !buildVertexShader()) return false;
+    ProgramSet::Program& first = m_shared->programs[kShaderVertexColour];
+    if (!first.program && (first.failed || !buildProgram(kShaderVertexColour))) return false;
     checkError("uniform locations");
     m_vertexBuffer = G::glGenBuffers();
     m_indexBuffer = G::glGenBuffers();

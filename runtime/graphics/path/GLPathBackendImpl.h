@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -149,6 +150,31 @@ void blendFactors(GLenum* out, const CompositeState& c);
 // The backend flushes begun in this process (pathFlushSerial()).
 extern unsigned g_flushSerial;
 
+// The compiled programs of the backends of one sharegroup that draw alike (with the same
+// antialiasing, on or off the screen). The GL shares programs between the contexts of a
+// sharegroup, so the canvases build them once between them, not each canvas its own: a
+// program's compiled code is most of what a canvas costs the GL. The last backend that uses
+// them deletes them, on the GL context current then.
+struct ProgramSet {
+    struct Program {
+        GLuint program = 0, fragShader = 0;
+        GLint locViewSize = -1, locTex = -1, locFrag = -1, locFlipY = -1;
+        unsigned setUpInFlush = 0;  // the flush whose view and flip it has
+        bool failed = false;
+    };
+    ProgramSet() = default;
+    ~ProgramSet();
+    ProgramSet(const ProgramSet&) = delete;
+    ProgramSet& operator=(const ProgramSet&) = delete;
+
+    GLuint vertShader = 0;
+    Program programs[kShaderTypeCount];
+};
+
+// The programs of the backends of the current context's sharegroup that draw alike; a set of
+// their own for a backend without a platform context current (nothing to share with).
+std::shared_ptr<ProgramSet> sharedPrograms(bool antialias, bool onScreen);
+
 class Backend {
 public:
     Backend(int flags, bool onScreen, GLuint framebuffer, GLuint stencil)
@@ -273,14 +299,7 @@ private:
     GLenum m_frontFace;
     GLuint m_framebuffer, m_stencilRenderbuffer;
 
-    struct Program {
-        GLuint program = 0, fragShader = 0;
-        GLint locViewSize = -1, locTex = -1, locFrag = -1, locFlipY = -1;
-        unsigned setUpInFlush = 0;  // the flush whose view and flip it has
-        bool failed = false;
-    };
-    GLuint m_vertShader = 0;
-    Program m_programs[kShaderTypeCount];
+    std::shared_ptr<ProgramSet> m_shared;
     int m_currentProgram = -1;
     float m_view[2] = {0, 0};
     // By id (ids are never used again): a look-up costs the same however many there are.

@@ -1,11 +1,15 @@
-// The GL path backend's programs, built per shader type when first used, and a paint turned
-// into the uniform block of its program.
+// The GL path backend's programs, built per shader type when first used and shared by the
+// backends of a sharegroup that draw alike, and a paint turned into the uniform block of its
+// program.
 #include "runtime/graphics/path/GLPathBackendImpl.h"
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/gl/EAGLContext.h"
 #include "runtime/core/foundation/Log.h"
 #include "runtime/graphics/path/GLPathShaders.h"
 #include "runtime/graphics/path/PathContext.h"
@@ -26,6 +30,35 @@ void xformToMat3x4(float* m3, const float* t) {
 
 }  // namespace
 
+ProgramSet::~ProgramSet() {
+    for (Program& p : programs) {
+        if (p.program) G::glDeleteProgram(p.program);
+        if (p.fragShader) G::glDeleteShader(p.fragShader);
+    }
+    if (vertShader) G::glDeleteShader(vertShader);
+}
+
+std::shared_ptr<ProgramSet> sharedPrograms(bool antialias, bool onScreen) {
+    struct Entry {
+        std::weak_ptr<gl::EAGLSharegroup> group;
+        bool antialias, onScreen;
+        std::weak_ptr<ProgramSet> set;
+    };
+    static std::vector<Entry> entries;
+    std::shared_ptr<gl::EAGLContext> current = gl::EAGLContext::currentContext();
+    std::shared_ptr<gl::EAGLSharegroup> group = current ? current->sharegroup() : nullptr;
+    if (!group) return std::make_shared<ProgramSet>();
+    // A set whose sharegroup or last backend went away is forgotten: its programs went with
+    // them (a new sharegroup may even come at the old one's address).
+    std::erase_if(entries, [](const Entry& e) { return e.group.expired() || e.set.expired(); });
+    for (const Entry& e : entries)
+        if (e.antialias == antialias && e.onScreen == onScreen && e.group.lock() == group)
+            if (std::shared_ptr<ProgramSet> set = e.set.lock()) return set;
+    auto set = std::make_shared<ProgramSet>();
+    entries.push_back({group, antialias, onScreen, set});
+    return set;
+}
+
 bool Backend::buildVertexShader() {
     const char* aa = (m_flags & kPathAntialias) ? "#define EDGE_AA 1\n" : "";
     const char* screen = m_onScreen ? "#define ON_SCREEN 1\n" : "";
@@ -40,7 +73,7 @@ bool Backend::buildVertexShader() {
         G::glDeleteShader(vert);
         return false;
     }
-    m_vertShader = vert;
+    m_shared->vertShader = vert;
     return true;
 }
 
@@ -64,7 +97,7 @@ bool Backend::buildProgram(int type) {
         Log::print(Log::Error, "Shader %s/%s error:\n%s\n", "shader", "frag", getShaderInfoLog(frag).c_str());
         return fail();
     }
-    G::glAttachShader(program, m_vertShader);
+    G::glAttachShader(program, m_shared->vertShader);
     G::glAttachShader(program, frag);
     G::glBindAttribLocation(program, kAttribVertex, "vertex");
     G::glBindAttribLocation(program, kAttribTexCoord, "tcoord");
@@ -75,7 +108,7 @@ bool Backend::buildProgram(int type) {
         Log::print(Log::Error, "Program %s error:\n%s\n", "shader", getProgramInfoLog(program).c_str());
         return fail();
     }
-    Program& p = m_programs[type];
+    ProgramSet::Program& p = m_shared->programs[type];
     p.program = program;
     p.fragShader = frag;
     p.locViewSize = G::glGetUniformLocation(program, "viewSize");
@@ -87,7 +120,7 @@ bool Backend::buildProgram(int type) {
 
 bool Backend::useProgram(int type) {
     if (type < 0 || type >= kShaderTypeCount) type = kShaderGradient;
-    Program& p = m_programs[type];
+    ProgramSet::Program& p = m_shared->programs[type];
     if (!p.program && !p.failed) p.failed = !buildProgram(type);
     if (p.failed) {
         G::glUseProgram(0);
@@ -178,8 +211,8 @@ void Backend::convertPaint(FragUniforms& frag, const Paint& paint, const Scissor
 
 void Backend::setUniforms(int uniformOffset, int image, bool withTexture) {
     const FragUniforms& frag = m_uniforms[uniformOffset];
-    if (useProgram(static_cast<int>(frag.type)) && m_programs[m_currentProgram].locFrag >= 0)
-        G::glUniform4fv(m_programs[m_currentProgram].locFrag, 11, reinterpret_cast<const GLfloat*>(&frag));
+    if (useProgram(static_cast<int>(frag.type)) && m_shared->programs[m_currentProgram].locFrag >= 0)
+        G::glUniform4fv(m_shared->programs[m_currentProgram].locFrag, 11, reinterpret_cast<const GLfloat*>(&frag));
     if (withTexture && image != 0) {
         Texture* tex = findTexture(image);
         bindTexture(tex ? tex->tex : 0);

@@ -12,6 +12,7 @@
 #include "runtime/core/page/CanvasLayout.h"
 #include "runtime/graphics/gl/DrawingBuffer.h"
 #include "runtime/graphics/gl/GLStateCache.h"
+#include "runtime/graphics/image/ImageCache.h"
 #include "runtime/graphics/webgl/GLBatch.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
 #include "runtime/graphics/webgl/WebGLValidation.h"
@@ -140,6 +141,24 @@ void WebGLRenderingContextBase::markDrawn() {
     // buffer or through the on-screen context's drawing buffer.
     GLContext* screen = isOnScreen() ? glContext_ : WebGLHost::mainContext();
     if (screen && screen->owner == this) screen->drawn = true;
+}
+
+void WebGLRenderingContextBase::framebufferTexturesWritten(GLbitfield mask) {
+    ImageCache* cache = WebGLHost::imageCache();
+    if (!framebuffer_ || !cache) return;
+    constexpr GLenum kDepthStencilPoint = 0x821A;  // DEPTH_STENCIL_ATTACHMENT
+    const struct {
+        GLenum point;
+        GLbitfield buffers;
+    } points[] = {{GL_COLOR_ATTACHMENT0, GL_COLOR_BUFFER_BIT},
+                  {GL_DEPTH_ATTACHMENT, GL_DEPTH_BUFFER_BIT},
+                  {GL_STENCIL_ATTACHMENT, GL_STENCIL_BUFFER_BIT},
+                  {kDepthStencilPoint, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT}};
+    for (const auto& [point, buffers] : points) {
+        const WebGLFramebuffer::Attachment* attached = framebuffer_->attachment(point);
+        if (!(mask & buffers) || !attached || attached->objectType != GL_TEXTURE) continue;
+        if (auto* texture = dynamic_cast<WebGLTexture*>(attached->object.get())) cache->contentWritten(texture);
+    }
 }
 
 // --- The drawing buffer on the on-screen GL context ---

@@ -621,6 +621,10 @@ protected:
     GLenum noTextureError(GLenum target) const;
     // Sets the drawn mark of the on-screen GL context when no WebGL framebuffer is bound.
     void markDrawn();
+    // Before a clear (of the buffers in `mask`) or a draw into the bound WebGL framebuffer:
+    // the textures attached there are written by rendering, whole first, and no longer
+    // rebuilt from an image file under low memory (ImageCache::contentWritten).
+    void framebufferTexturesWritten(GLbitfield mask);
     // The first error a refused call records; getError returns it before the GL's.
     void recordError(GLenum error, const char* call = __builtin_FUNCTION());
     // The next recorded error (GL_NO_ERROR when none), cleared.

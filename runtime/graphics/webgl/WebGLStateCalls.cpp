@@ -24,6 +24,8 @@ constexpr GLenum kUnpackFlipY = 0x9240;
 constexpr GLenum kUnpackPremultiplyAlpha = 0x9241;
 constexpr GLenum kUnpackColorspaceConversion = 0x9243;
 constexpr GLenum kDerivativeHint = 0x8B8B;
+// What a draw may write: colour, and depth and stencil when their tests are on.
+constexpr GLbitfield kDrawnBuffers = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
 // The most vertices a draw that reads no vertex array may run (2^24).
 constexpr std::int64_t kMaxVerticesWithoutArrays = std::int64_t{1} << 24;
 
@@ -218,6 +220,7 @@ void WebGLRenderingContextBase::clear(GLbitfield mask) {
     // The canvas may have moved past the screen's edges, or back within them.
     chooseDrawingBuffer();
     markDrawn();
+    framebufferTexturesWritten(mask);
     glContext_->followLayout();
     if (mapsToScreen())
         clearScreenCanvas(mask);
@@ -326,6 +329,7 @@ void WebGLRenderingContextBase::drawArrays(GLenum mode, GLint first, GLsizei cou
     // The canvas may have moved past the screen's edges, or back within them.
     chooseDrawingBuffer();
     glContext_->followLayout();
+    framebufferTexturesWritten(kDrawnBuffers);
     // Through the image cache, which marks the textures drawn in use.
     if (ImageCache* cache = WebGLHost::imageCache()) {
         cache->drawArrays(mode, first, count);
@@ -361,6 +365,7 @@ void WebGLRenderingContextBase::drawElements(GLenum mode, GLsizei count, GLenum 
     // The canvas may have moved past the screen's edges, or back within them.
     chooseDrawingBuffer();
     glContext_->followLayout();
+    framebufferTexturesWritten(kDrawnBuffers);
     if (ImageCache* cache = WebGLHost::imageCache()) {
         cache->drawElements(mode, count, type, offset);
     } else {

@@ -56,22 +56,25 @@ inline devserver::DevServer& server(ScreenProfile screen) {
 class CanvasPage {
 public:
     explicit CanvasPage(ScreenProfile screen) : screen_(screen) {}
-    // Starts busy-canvas.html with the query; true once it drew its first frame.
-    bool open(const std::string& query) {
+    // Starts the page of tests/fixtures/engines (busy-canvas.html unless another is given)
+    // with the query; true once it told the host `readyMessage` (busy-canvas.html does after
+    // its first frame) within `seconds`.
+    bool open(const std::string& query, const std::string& page = "busy-canvas.html",
+              const std::string& readyMessage = "busyCanvasReady", double seconds = 20.0) {
         ready() = false;
         // Set for every page: the runtime forgets its options when a player is destroyed.
         nimbo::RuntimeOptions::set("nativeGLBatch", "YES");
-        nimbo::RuntimeOptions::set("Entry", server(screen_).baseUrl() + "/engines/busy-canvas.html?" + query);
+        nimbo::RuntimeOptions::set("Entry", server(screen_).baseUrl() + "/engines/" + page + "?" + query);
         player_ = nimbo::NimboNativePlayer_ios::getInstance();
         player_->start();
         // The player's start clears the host handlers: register after it.
-        nimbo::ExternalInterface::registerHandler("busyCanvasReady", [](const std::string&) { ready() = true; });
+        nimbo::ExternalInterface::registerHandler(readyMessage, [](const std::string&) { ready() = true; });
         return foundation::RunLoop::main().runUntil(
             [this] {
                 player_->update();
                 return ready();
             },
-            20.0);
+            seconds);
     }
     // One whole frame, until the GL has finished drawing it.
     void frame() {

@@ -532,13 +532,13 @@ protected:
 TEST_F(CanvasImageTest, DrawImageFormsPlaceThePicture) {
     Image* image = loadImage();
     CanvasRenderingContext2D* canvas = make(true);
+    EXPECT_EQ(image->textureId(), -1);  // made on the first draw
     canvas->nativeDrawImage(image, 2, 2);                           // 2..6
+    EXPECT_GT(image->textureId(), 0);
     canvas->nativeDrawImage(image, 10, 2, 16, 8);                   // 10..26 × 2..10
     canvas->nativeDrawImage(image, 2, 0, 2, 4, 40, 2, 8, 8);        // the blue half, 40..48
     canvas->nativeDrawImage(image, 0, 0, 0, 4, 50, 50, 8, 8);       // sw 0: nothing
-    EXPECT_EQ(image->textureId(), -1);  // made on the first draw
     main->endFrame();
-    EXPECT_GT(image->textureId(), 0);
 
     expectScreen(3, 4, kRed);
     expectScreen(5, 4, kBlue);
@@ -624,6 +624,33 @@ TEST_F(CanvasImageTest, AnImageThatDoesNotDecodeDrawsNothing) {
     canvas->nativeGetImageData(1, 1, 1, 1, out);
     EXPECT_EQ((std::vector<int>(out, out + 4)), (std::vector<int>{0, 255, 0, 255}));
     EXPECT_EQ(CanvasRenderingContext2D::imageTexture(image), 0u);
+}
+
+// A draw keeps the picture the image had when it was drawn: a new picture loaded into the
+// image, or a dispose, before the off-screen canvas is read changes nothing of it; the image
+// then draws its new picture.
+TEST_F(CanvasImageTest, ADrawKeepsThePictureItWasGiven) {
+    Image* image = loadImage();  // red left half, blue right half
+    CanvasRenderingContext2D* before = make(false, 4, 4);
+    before->nativeDrawImage(image, 0, 0);
+    const std::vector<std::uint8_t> green = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    image->loadByBase64(encodePngDataUrl(green.data(), 2, 2, false, 0, 0));
+    for (int i = 0; i < 400 && image->width() != 2; ++i) {
+        AsyncTaskManager::runMainThreadCallbacks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(image->width(), 2);
+    CanvasRenderingContext2D* after = make(false, 4, 4);
+    after->nativeDrawImage(image, 0, 0, 4, 4);
+    image->dispose();
+    const auto pixel = [](CanvasRenderingContext2D* canvas, int x) {
+        std::uint8_t out[4] = {};
+        canvas->nativeGetImageData(x, 1, 1, 1, out);
+        return std::vector<int>(out, out + 4);
+    };
+    EXPECT_EQ(pixel(before, 0), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(before, 3), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(after, 0), (std::vector<int>{0, 255, 0, 255}));
 }
 
 // A picture one past the GL's texture size (the image limits raised above it, as a device

@@ -1,6 +1,7 @@
 // Whole game pages in nimbo-run with the command batch on: the sample game, the page of
-// the 2D engine library and a page drawn with the 2D canvas alone draw the same pictures
-// through the batch as through direct calls, without script errors or batch errors.
+// the 2D engine library, a page drawn with the 2D canvas alone and a page that reuses its
+// images draw the same pictures through the batch as through direct calls, without script
+// errors or batch errors.
 #include "tests/runtime/core/webgame-net/GamePageRunner.h"
 
 namespace {
@@ -54,6 +55,28 @@ TEST_F(GLBatchGamePagesTest, CanvasPageDrawsTheSameWithAndWithoutTheBatch) {
         int blue = countPixels(30, [](int r, int g, int b) { return r < 20 && g < 20 && b > 230; });
         EXPECT_NEAR(red, 64 * 64 * 9, 2000) << option;
         EXPECT_NEAR(blue, (100 * 100 - 50 * 50) * 9, 3000) << option;
+    }
+}
+
+// An Image given a new picture after it was drawn and uploaded, and one disposed after it was
+// drawn and then loaded again (tests/fixtures/webgame/images/reuse.html): each draw into an
+// off-screen canvas and each texture upload keeps the picture the image had when it was made,
+// as a browser's do, and the image then draws and uploads its new picture; with the batch as
+// with direct calls.
+TEST_F(GLBatchGamePagesTest, ReusedAndDisposedImagesDrawThePictureTheyHadWhenDrawn) {
+    ASSERT_TRUE(server.addStaticRoot("/page", NIMBO_SOURCE_DIR "/tests/fixtures/webgame/images"));
+    ASSERT_TRUE(server.start());
+    keepFrames = false;
+    for (const char* option : {"", kBatchOn}) {
+        gamepages::RunResult run = runPageUntil(server.baseUrl() + "/page/reuse.html", "images done", option);
+        expectClean(run);
+        for (const char* line :
+             {"JS:INFO:images reused, drawn before: 0,255,0,255, uploaded before: 0,255,0,255, "
+              "drawn after: 255,255,0,255, uploaded after: 255,255,0,255",
+              "JS:INFO:images disposed, drawn before: 0,255,0,255, size after: 0",
+              "JS:INFO:images loaded again, drawn: 0,0,255,255, uploaded: 0,0,255,255, error: 0"})
+            EXPECT_NE(run.output.find(line), std::string::npos) << option << "\n" << run.output;
+        EXPECT_EQ(run.output.find("image is null"), std::string::npos) << option;
     }
 }
 

@@ -3,22 +3,29 @@
 // time refused at its link; pixel uploads with flip and premultiply read back
 // through a framebuffer; what WebGL 1 samples of a texture; copies from framebuffers; the
 // drawing buffer across resizes and frames; what shaders see of the on-screen canvas at the
-// screen's scales; exports the right way up.
+// screen's scales; exports the right way up; render targets through a memory warning.
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "WebGLFixture.h"
+#include "platform/foundation/AppHome.h"
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/HeadlessFrameSink.h"
 #include "platform/gl/ShaderCompileWatch.h"
 #include "runtime/graphics/gl/GLFrame.h"
 #include "runtime/graphics/gl/GLContextFixture.h"
+#include "runtime/core/tasks/AsyncTaskManager.h"
+#include "runtime/graphics/image/Image.h"
+#include "runtime/graphics/image/ImageCache.h"
 #include "runtime/graphics/image/ImageCodec.h"
 #include "runtime/services/files/FileSystem.h"
 #include "runtime/services/files/FileUtils.h"
@@ -110,6 +117,21 @@ protected:
         const double seconds = processSeconds() - before;
         EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR));
         return seconds;
+    }
+
+    // Position and colour of the program's attributes from one buffer of the vertices (x, y,
+    // r, g, b each); the buffer is returned for the caller to keep.
+    ObjectRef<WebGLBuffer> feedVertices(WebGLProgram* program, const GLfloat* vertices, std::size_t bytes) {
+        auto buffer = adopt(context->createBuffer());
+        context->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+        context->bufferData(GL_ARRAY_BUFFER, WebGLArray{vertices, bytes, TypedArrayView::Float32}, GL_STATIC_DRAW);
+        const GLint position = context->getAttribLocation(program, "a_position");
+        const GLint colour = context->getAttribLocation(program, "a_colour");
+        context->vertexAttribPointer(position, 2, GL_FLOAT, false, 20, 0);
+        context->vertexAttribPointer(colour, 3, GL_FLOAT, false, 20, 8);
+        context->enableVertexAttribArray(position);
+        context->enableVertexAttribArray(colour);
+        return buffer;
     }
 
     // RGBA rows of the drawing buffer, bottom row first.
@@ -313,17 +335,8 @@ TEST_F(WebGLPixelTest, AFirstDrawAsTheHelperDrewItFindsItsCodeMade) {
                                {GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE}, {GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE}})
         context->texParameteri(GL_TEXTURE_2D, name, value);
     context->useProgram(program.get());
-    // Position and colour from one buffer.
     const GLfloat vertices[] = {-1, -1, 0, 0, 0, 3, -1, 1, 0, 0, -1, 3, 0, 1, 0};
-    auto buffer = adopt(context->createBuffer());
-    context->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
-    context->bufferData(GL_ARRAY_BUFFER, WebGLArray{vertices, sizeof vertices, TypedArrayView::Float32}, GL_STATIC_DRAW);
-    const GLint position = context->getAttribLocation(program.get(), "a_position");
-    const GLint colour = context->getAttribLocation(program.get(), "a_colour");
-    context->vertexAttribPointer(position, 2, GL_FLOAT, false, 20, 0);
-    context->vertexAttribPointer(colour, 3, GL_FLOAT, false, 20, 8);
-    context->enableVertexAttribArray(position);
-    context->enableVertexAttribArray(colour);
+    auto buffer = feedVertices(program.get(), vertices, sizeof vertices);
     // Made anew here, the code takes over half a second.
     EXPECT_LT(drawSeconds(), 0.2);
 }
@@ -966,6 +979,75 @@ TEST_F(WebGLPixelTest, ExportsAreTheRightWayUpWhereverTheCanvasDraws) {
             EXPECT_EQ(pixelAt(picture, 3, kSize / 4 - 2), colour) << "the part from row " << top << ": its bottom";
         }
     }
+}
+
+// A render target given a picture from a file while attached to a framebuffer, then drawn
+// into (by a clear, by a draw), keeps the drawing through a memory warning: what rendering
+// wrote is not the file's, so the cache neither shrinks it nor rebuilds it from the file.
+TEST_F(WebGLPixelTest, ARenderTargetKeepsItsDrawingThroughAMemoryWarning) {
+    testsupport::TempDir home;
+    ASSERT_TRUE(foundation::AppHome::setRoot(home.path()));
+    std::vector<std::uint8_t> green(4 * 4 * 4);
+    for (std::size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
+    const std::string file = home / "green.png";
+    std::ofstream(file, std::ios::binary) << dataUrlBytes(encodePngDataUrl(green.data(), 4, 4, false, 0, 0));
+    AsyncTaskManager::create();
+    static int runtimeToken;  // the workers only need a runtime to belong to
+    ASSERT_TRUE(AsyncTaskManager::addWorker(reinterpret_cast<NativeContext*>(&runtimeToken)));
+    auto picture = adopt(new Image());
+    picture->loadByPath(file);
+    for (int i = 0; i < 400 && !picture->loaded(); ++i) {
+        AsyncTaskManager::runMainThreadCallbacks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(picture->loaded());
+    ImageCache cache(main.get());
+    WebGLHost::setImageCache(&cache);
+
+    auto program = buildProgram();
+    const GLfloat vertices[] = {-1, -1, 1, 0, 0, 3, -1, 1, 0, 0, -1, 3, 1, 0, 0};  // red over the whole target
+    auto buffer = feedVertices(program.get(), vertices, sizeof vertices);
+    context->useProgram(program.get());
+    context->uniform1f(context->getUniformLocation(program.get(), "u_alpha"), 1.0f);
+
+    const struct {
+        const char* drawing;
+        void (*draw)(WebGLRenderingContext&);
+    } drawings[] = {
+        {"clear", [](WebGLRenderingContext& gl) {
+             gl.clearColor(1, 0, 0, 1);
+             gl.clear(GL_COLOR_BUFFER_BIT);
+         }},
+        {"draw", [](WebGLRenderingContext& gl) { gl.drawArrays(GL_TRIANGLES, 0, 3); }},
+    };
+    std::vector<ObjectRef<WebGLTexture>> targets;
+    std::vector<ObjectRef<WebGLFramebuffer>> framebuffers;
+    for (const auto& d : drawings) {
+        targets.push_back(adopt(context->createTexture()));
+        framebuffers.push_back(adopt(context->createFramebuffer()));
+        context->bindTexture(GL_TEXTURE_2D, targets.back().get());
+        context->bindFramebuffer(GL_FRAMEBUFFER, framebuffers.back().get());
+        context->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets.back().get(), 0);
+        context->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, picture.get());
+        context->viewport(0, 0, 4, 4);
+        d.draw(*context);
+        EXPECT_EQ(context->getError(), static_cast<GLenum>(GL_NO_ERROR)) << d.drawing;
+    }
+    cache.setLowMemory(true);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        EXPECT_FALSE(targets[i]->cacheEntry.shrunk) << drawings[i].drawing;
+        context->bindFramebuffer(GL_FRAMEBUFFER, framebuffers[i].get());
+        std::uint8_t out[4] = {};
+        context->readPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, WebGLArray{out, 4, TypedArrayView::Uint8});
+        EXPECT_EQ((std::vector<int>(out, out + 4)), (std::vector<int>{255, 0, 0, 255})) << drawings[i].drawing;
+    }
+    context->bindFramebuffer(GL_FRAMEBUFFER, nullptr);
+    targets.clear();
+    framebuffers.clear();
+    picture = {};
+    WebGLHost::setImageCache(nullptr);
+    AsyncTaskManager::destroy();
+    foundation::AppHome::setRoot("");
 }
 
 }  // namespace
