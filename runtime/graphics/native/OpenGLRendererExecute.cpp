@@ -83,7 +83,11 @@ void OpenGLRenderer::bindTarget(std::int32_t id, float width, float height) {
     }
 }
 
+// A mask writes only the stencil, with whatever program was last used: no texture stays bound
+// for it, so that the target's own texture, bound when the target was sized, is not sampled
+// while the target is drawn into (a feedback loop, which the context refuses to draw).
 void OpenGLRenderer::pushStencilMask(std::int32_t level, std::int32_t indexOffset) {
+    gl->bindTexture(GL_TEXTURE_2D, nullptr);
     gl->colorMask(false, false, false, false);
     gl->stencilFunc(GL_EQUAL, level, 0xFF);
     gl->stencilOp(GL_KEEP, GL_KEEP, GL_INCR);
@@ -94,6 +98,7 @@ void OpenGLRenderer::pushStencilMask(std::int32_t level, std::int32_t indexOffse
 }
 
 void OpenGLRenderer::popStencilMask(std::int32_t level, std::int32_t indexOffset) {
+    gl->bindTexture(GL_TEXTURE_2D, nullptr);
     gl->colorMask(false, false, false, false);
     gl->stencilFunc(GL_EQUAL, level + 1, 0xFF);
     gl->stencilOp(GL_KEEP, GL_KEEP, GL_DECR);
