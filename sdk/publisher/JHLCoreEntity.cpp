@@ -224,9 +224,21 @@ void JHLCoreEntity::handleInitReply(const Value& reply) {
 
 void JHLCoreEntity::zeljh_lightLoginStart() {
     if (isLoggingIn_) return;
+    // The login under way is still the one asked for: another would put a second consent
+    // dialog or login window over the first, each to be answered in turn.
+    if (loginWaitsForPlayer()) {
+        foundation::log(foundation::LogLevel::Info, kTag, "a login waits for the player already; not started again");
+        return;
+    }
     holdGuard(&JHLCoreEntity::isLoggingIn_, kLoginGuardSeconds);
     setAgeButton();
     platformLogin();
+}
+
+bool JHLCoreEntity::loginWaitsForPlayer() const {
+    auto dialog = consentDialog_.lock();
+    if (dialog && dialog->superview()) return true;
+    return libZelJHLightChannel::sharedInstance()->zeljhChannel_isLoginWindowOpen();
 }
 
 void JHLCoreEntity::startChannelLogin() {
@@ -257,6 +269,7 @@ void JHLCoreEntity::platformLogin() {
         [weak] {
             if (auto self = weak.lock()) device::UrlOpener::shared().openURL(agreementPage(self->platform_id_, "user"));
         });
+    consentDialog_ = dialog;
 }
 
 void JHLCoreEntity::zeljhChannel_LightGetChannelLoginCallBack(const Value& info) {

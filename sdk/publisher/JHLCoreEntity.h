@@ -66,8 +66,9 @@ public:
     void zeljh_setStartLoginListener(std::weak_ptr<JHLCoreEntityDelegate> listener);
     std::shared_ptr<JHLCoreEntityDelegate> delegate() const { return delegate_.lock(); }
 
-    // A login: dropped while the previous one is less than 3 s old; shows the age badge,
-    // then the consent gate, then the channel login.
+    // A login: dropped while the previous one is less than 3 s old, or while the player
+    // has not finished it (its consent dialog or the channel's login window still up);
+    // shows the age badge, then the consent gate, then the channel login.
     void zeljh_lightLoginStart();
     void zeljh_lightLoginWithGameId(const std::string&) { zeljh_lightLoginStart(); }
     void zeljh_logout();
@@ -205,6 +206,9 @@ private:
     void showLoginRefusal(const std::string& message);
     void startChannelLogin();
     void clearAccount();
+    // Whether the login asked for waits for the player: the consent dialog or the channel's
+    // login window is up.
+    bool loginWaitsForPlayer() const;
     // Calls the delegate on the main queue.
     void toDelegate(std::function<void(JHLCoreEntityDelegate&)> call, bool throughGlobalQueue = false);
 
@@ -216,6 +220,8 @@ private:
     // Counts the logins: each logout ends one. Every account request carries the number
     // of the login that sent it; a reply of an ended login changes nothing.
     foundation::LoginNumber logins_{"ZelJH"};
+    // The consent dialog last shown, while it lives.
+    std::weak_ptr<ui::View> consentDialog_;
     std::weak_ptr<JHLCoreEntityDelegate> delegate_;
     std::unique_ptr<SZelDetectParam> detect_;
     std::string platform_id_;
