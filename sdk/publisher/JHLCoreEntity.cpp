@@ -462,19 +462,27 @@ void JHLCoreEntity::zeljh_superRoleUpdate(const std::string& roleJson) {
     account::addSignature(params, account::kRoleSignedFields);
     params.set("os_type", osType());
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+    const unsigned long report = ++roleReportsSent_;
     // A refused report or a transport failure ends it silently: the previous role stays.
     postForThisLogin(
         account::accountServerRoot() + account::kRoleIndex, params,
-        [weak, role, params](const Value& reply) {
-            if (auto self = weak.lock()) self->handleRoleReply(role, params, reply);
+        [weak, role, params, report](const Value& reply) {
+            if (auto self = weak.lock()) self->handleRoleReply(report, role, params, reply);
         },
         nullptr);
 }
 
-void JHLCoreEntity::handleRoleReply(const std::shared_ptr<ZelJSuperRoleModel>& role, const Value& params,
-                                    const Value& reply) {
+void JHLCoreEntity::handleRoleReply(unsigned long report, const std::shared_ptr<ZelJSuperRoleModel>& role,
+                                    const Value& params, const Value& reply) {
     rolesurperdic_ = reply;
+    // Replies may come in another order than their reports: the role the game reported
+    // last and the server accepted stays, whatever an earlier report's reply says after it.
+    if (report < roleReportApplied_) {
+        foundation::log(foundation::LogLevel::Info, kTag, "the reply of an earlier role report; the later role stays");
+        return;
+    }
     if (!SZelJHNetworkManager::isSuccess(reply)) return;
+    roleReportApplied_ = report;
     // A role id that is no id (an object, a boolean) is none: the next order stops at its
     // check rather than send the value's description to the servers.
     role->setSuperrole_id(foundation::replyId(reply["data"]["role_id"]).value_or(std::string()));

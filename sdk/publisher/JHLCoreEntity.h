@@ -80,7 +80,7 @@ public:
     // A role report from the game's role JSON: takes the age badge off the screen, then
     // (dropped within 1 s of the last one) checks the role, posts /role/index and, when
     // the server accepts it, makes it the current role of the facade, the mall and the
-    // channel.
+    // channel, unless a report sent after it was accepted first (its role stays).
     void zeljh_superRoleUpdate(const std::string& roleJson);
     // Whether the game server may be entered: "1" or "0" to the delegate; a blank field
     // shows its message and answers nothing.
@@ -192,8 +192,8 @@ private:
     void sendInitRequest(int attempt);
     void handleInitReply(const foundation::Value& reply);
     void handleLoginReply(const foundation::Value& reply);
-    void handleRoleReply(const std::shared_ptr<ZelJSuperRoleModel>& role, const foundation::Value& params,
-                         const foundation::Value& reply);
+    void handleRoleReply(unsigned long report, const std::shared_ptr<ZelJSuperRoleModel>& role,
+                         const foundation::Value& params, const foundation::Value& reply);
     void handleOrderReply(const std::shared_ptr<ZelJFunPayModel>& order, const foundation::Value& params,
                           const foundation::Value& reply);
     // {"order_id", "cpOrder"} of the order (empty texts without one), marked when the
@@ -220,6 +220,8 @@ private:
     // Counts the logins: each logout ends one. Every account request carries the number
     // of the login that sent it; a reply of an ended login changes nothing.
     foundation::LoginNumber logins_{"ZelJH"};
+    // Role reports sent, and the latest of them the server accepted (its role is current).
+    unsigned long roleReportsSent_ = 0, roleReportApplied_ = 0;
     // The consent dialog last shown, while it lives.
     std::weak_ptr<ui::View> consentDialog_;
     std::weak_ptr<JHLCoreEntityDelegate> delegate_;

@@ -141,5 +141,35 @@ TEST_F(PublisherRepliesTest, RefusalsWithoutATextOfTheirOwnSayServerFailure) {
     }
 }
 
+// Two role reports whose replies cross: the role the game reported last stays the role
+// of the facade, the mall and the channel, and the next order names it.
+TEST_F(PublisherRepliesTest, AnEarlierRoleReportsLateReplyLeavesTheLaterRole) {
+    launch();
+    logIn();
+    auto facade = JHLCoreEntity::sharedInstance();
+    accounts->queueReply("/role/index", scripted(R"({"code":200,"data":{"role_id":"90001"}})", 2000));
+    accounts->queueReply("/role/index", scripted(R"({"code":200,"data":{"role_id":"90002"}})"));
+    send("__onLogin", R"({"userId":"rA","name":"甲","level":1,"serverId":"s1","serverName":"一区","rank":1})");
+    ASSERT_TRUE(waitFor([&] { return accounts->count("/role/index") == 1; }));
+    advance(1.1);
+    send("__onLogin", R"({"userId":"rB","name":"乙","level":2,"serverId":"s2","serverName":"二区","rank":2})");
+    ASSERT_TRUE(waitFor([&] { return facade->roleModel() && facade->roleModel()->role_id() == "rB"; }));
+    // The first report's reply lands after the second's.
+    ASSERT_TRUE(waitFor([&] { return facade->rolesurperdic()["data"]["role_id"].description() == "90001"; }, 10));
+    settle();
+    EXPECT_EQ(facade->roleModel()->role_id(), "rB");
+    EXPECT_EQ(facade->roleModel()->service_id(), "s2");
+    EXPECT_EQ(mall->calls.back(), "role rB");
+    ASSERT_FALSE(channel->roleReports.empty());
+    EXPECT_EQ(channel->roleReports.back()[1], "乙");
+
+    advance(1.1);
+    send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-role","pay":6})");
+    ASSERT_TRUE(waitFor([&] { return accounts->count("/order/index") == 1; }));
+    const auto order = accounts->requests("/order/index").back();
+    EXPECT_EQ(order.field("role_id"), "rB");
+    EXPECT_EQ(order.field("service_id"), "s2");
+}
+
 }  // namespace
 }  // namespace publishertest
