@@ -509,6 +509,8 @@ void JHLCoreEntity::zeljhChannel_getUpdateRoleCallBack(const Value&) {
 // ---- the server-entry check
 
 void JHLCoreEntity::zeljh_canEnterGameWithServiceID(const std::string& serviceId, const std::string& serviceName) {
+    // The game asks about this server now: an earlier check's answer is no answer to it.
+    const unsigned long check = ++entryChecksAsked_;
     const std::pair<const std::string*, const char*> required[] = {
         {&serviceId, "区服ID为空"}, {&serviceName, "区服名为空"}, {&super_user_id_, "未检测到您的登录信息"}};
     for (const auto& [value, message] : required) {
@@ -518,9 +520,14 @@ void JHLCoreEntity::zeljh_canEnterGameWithServiceID(const std::string& serviceId
         }
     }
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
-    auto answer = logins_.forThisLogin([weak](const std::string& result) {
-        if (auto self = weak.lock())
-            self->toDelegate([result](JHLCoreEntityDelegate& d) { d.canEnterListenCallBack(result); });
+    auto answer = logins_.forThisLogin([weak, check](const std::string& result) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (check != self->entryChecksAsked_) {
+            foundation::log(foundation::LogLevel::Info, kTag, "the answer of an earlier entry check; dropped");
+            return;
+        }
+        self->toDelegate([result](JHLCoreEntityDelegate& d) { d.canEnterListenCallBack(result); });
     });
     // A refusal (its message already shown) and a transport failure both answer "0".
     tool().zeljh_canEnterGameWithServiceID(serviceId, serviceName, super_user_id_, answer,

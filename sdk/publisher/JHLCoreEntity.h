@@ -83,7 +83,8 @@ public:
     // channel, unless a report sent after it was accepted first (its role stays).
     void zeljh_superRoleUpdate(const std::string& roleJson);
     // Whether the game server may be entered: "1" or "0" to the delegate; a blank field
-    // shows its message and answers nothing.
+    // shows its message and answers nothing. Only the latest check is answered: the answer
+    // of one asked before it names no server and is dropped.
     void zeljh_canEnterGameWithServiceID(const std::string& serviceId, const std::string& serviceName);
     // An order of the game or the mall (dropped within 1 s of the last one, the game's
     // answered busy): checked, posted to /order/index, then paid on the H5 pay sheet (the
@@ -222,6 +223,8 @@ private:
     foundation::LoginNumber logins_{"ZelJH"};
     // Role reports sent, and the latest of them the server accepted (its role is current).
     unsigned long roleReportsSent_ = 0, roleReportApplied_ = 0;
+    // Entry checks asked.
+    unsigned long entryChecksAsked_ = 0;
     // The consent dialog last shown, while it lives.
     std::weak_ptr<ui::View> consentDialog_;
     std::weak_ptr<JHLCoreEntityDelegate> delegate_;

@@ -171,5 +171,24 @@ TEST_F(PublisherRepliesTest, AnEarlierRoleReportsLateReplyLeavesTheLaterRole) {
     EXPECT_EQ(order.field("service_id"), "s2");
 }
 
+// The game asks about a server, then about another before the first answer came: it hears
+// the answer about the second, and the first's answer is not heard as the second's.
+TEST_F(PublisherRepliesTest, AnEarlierEntryChecksLateAnswerIsNotHeardAsTheLaterOnes) {
+    launch();
+    logIn();
+    accounts->queueReply("/login/enter", scripted(R"({"code":201,"msg":"服务器维护中","data":[]})", 2000));
+    accounts->queueReply("/login/enter", scripted(R"({"code":200,"msg":"success","data":[]})"));
+    send("__checkServer", R"({"serverId":"s9","serverName":"九区"})");
+    ASSERT_TRUE(waitFor([&] { return accounts->count("/login/enter") == 1; }));
+    send("__checkServer", R"({"serverId":"s1","serverName":"一区"})");
+    ASSERT_TRUE(waitFor([&] { return replies("__checkServer").size() == 1; })) << logDump();
+    EXPECT_EQ(replies("__checkServer")[0]["code"].description(), "1");
+    // The first check's refusal comes later: its message shows, but it is no answer to the
+    // game's question about s1.
+    ASSERT_TRUE(waitFor([] { return ui::HUDRecorder::shared().lastText("error") == "服务器维护中"; }, 10));
+    settle();
+    EXPECT_EQ(replies("__checkServer").size(), 1u) << logDump();
+}
+
 }  // namespace
 }  // namespace publishertest
