@@ -342,6 +342,11 @@ void JHLCoreEntity::handleLoginReply(const Value& reply) {
         // would have replaced) stays.
         return failed(SZelJHNetworkManager::kServerFailureText);
     }
+    if (!super_user_id_.empty() && super_user_id_ != account) {
+        // Another account logged in: what the one before kept (its role, its order under
+        // way) is not this account's, and the replies of its requests change nothing now.
+        clearAccount();
+    }
     super_user_id_ = account;
     Value record = Value::dictionary({{"channel_id", platform_id_},
                                       {"super_user_id", super_user_id_},

@@ -143,7 +143,8 @@ public:
     // The age notice: /notice/index on the mall server, shown when it answers "200".
     void ageBtnClick();
     void initBaseDatas();
-    // The login exchange /login/index.
+    // The login exchange /login/index. A login of another account than the one logged in
+    // ends that one's login first: its role and its order under way are not the new one's.
     void zeljh_superLoginCallBackWithGame_id(const std::string& gameId, const std::string& token,
                                              const std::string& platformId, const std::string& uid,
                                              const std::string& channelCode, const std::string& url);

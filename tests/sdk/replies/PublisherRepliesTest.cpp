@@ -190,5 +190,33 @@ TEST_F(PublisherRepliesTest, AnEarlierEntryChecksLateAnswerIsNotHeardAsTheLaterO
     EXPECT_EQ(replies("__checkServer").size(), 1u) << logDump();
 }
 
+// Logged in again as another account (no logout between): the role of the account before
+// is not this one's, so no order goes out naming it until this account reports a role.
+TEST_F(PublisherRepliesTest, ALoginOfAnotherAccountKeepsNoRoleOfTheAccountBefore) {
+    launch();
+    logIn("player1");
+    enterServer();
+    auto facade = JHLCoreEntity::sharedInstance();
+    const std::string first = facade->super_user_id();
+    advance(3.1);
+    logIn("player2");
+    ASSERT_NE(facade->super_user_id(), first);
+    EXPECT_FALSE(facade->roleModel());
+
+    ui::HUDRecorder::shared().clear();
+    const std::size_t answers = replies("__pay").size();
+    advance(1.1);
+    send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-switch","pay":6})");
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == answers + 1; })) << logDump();
+    EXPECT_EQ(replies("__pay").back()["code"].description(), "-1");
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "role_id为空");
+    EXPECT_EQ(accounts->count("/order/index"), 0);
+
+    // The new account's own role makes orders possible again.
+    advance(1.1);
+    enterServer();
+    EXPECT_EQ(facade->roleModel()->super_user_id(), facade->super_user_id());
+}
+
 }  // namespace
 }  // namespace publishertest
