@@ -224,9 +224,21 @@ void JHLCoreEntity::handleInitReply(const Value& reply) {
 
 void JHLCoreEntity::zeljh_lightLoginStart() {
     if (isLoggingIn_) return;
+    // The login under way is still the one asked for: another would put a second consent
+    // dialog or login window over the first, each to be answered in turn.
+    if (loginWaitsForPlayer()) {
+        foundation::log(foundation::LogLevel::Info, kTag, "a login waits for the player already; not started again");
+        return;
+    }
     holdGuard(&JHLCoreEntity::isLoggingIn_, kLoginGuardSeconds);
     setAgeButton();
     platformLogin();
+}
+
+bool JHLCoreEntity::loginWaitsForPlayer() const {
+    auto dialog = consentDialog_.lock();
+    if (dialog && dialog->superview()) return true;
+    return libZelJHLightChannel::sharedInstance()->zeljhChannel_isLoginWindowOpen();
 }
 
 void JHLCoreEntity::startChannelLogin() {
@@ -257,6 +269,7 @@ void JHLCoreEntity::platformLogin() {
         [weak] {
             if (auto self = weak.lock()) device::UrlOpener::shared().openURL(agreementPage(self->platform_id_, "user"));
         });
+    consentDialog_ = dialog;
 }
 
 void JHLCoreEntity::zeljhChannel_LightGetChannelLoginCallBack(const Value& info) {
@@ -328,6 +341,11 @@ void JHLCoreEntity::handleLoginReply(const Value& reply) {
         // No login: the account the player had (none, or the one an alt-account exchange
         // would have replaced) stays.
         return failed(SZelJHNetworkManager::kServerFailureText);
+    }
+    if (!super_user_id_.empty() && super_user_id_ != account) {
+        // Another account logged in: what the one before kept (its role, its order under
+        // way) is not this account's, and the replies of its requests change nothing now.
+        clearAccount();
     }
     super_user_id_ = account;
     Value record = Value::dictionary({{"channel_id", platform_id_},
@@ -449,19 +467,27 @@ void JHLCoreEntity::zeljh_superRoleUpdate(const std::string& roleJson) {
     account::addSignature(params, account::kRoleSignedFields);
     params.set("os_type", osType());
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
+    const unsigned long report = ++roleReportsSent_;
     // A refused report or a transport failure ends it silently: the previous role stays.
     postForThisLogin(
         account::accountServerRoot() + account::kRoleIndex, params,
-        [weak, role, params](const Value& reply) {
-            if (auto self = weak.lock()) self->handleRoleReply(role, params, reply);
+        [weak, role, params, report](const Value& reply) {
+            if (auto self = weak.lock()) self->handleRoleReply(report, role, params, reply);
         },
         nullptr);
 }
 
-void JHLCoreEntity::handleRoleReply(const std::shared_ptr<ZelJSuperRoleModel>& role, const Value& params,
-                                    const Value& reply) {
+void JHLCoreEntity::handleRoleReply(unsigned long report, const std::shared_ptr<ZelJSuperRoleModel>& role,
+                                    const Value& params, const Value& reply) {
     rolesurperdic_ = reply;
+    // Replies may come in another order than their reports: the role the game reported
+    // last and the server accepted stays, whatever an earlier report's reply says after it.
+    if (report < roleReportApplied_) {
+        foundation::log(foundation::LogLevel::Info, kTag, "the reply of an earlier role report; the later role stays");
+        return;
+    }
     if (!SZelJHNetworkManager::isSuccess(reply)) return;
+    roleReportApplied_ = report;
     // A role id that is no id (an object, a boolean) is none: the next order stops at its
     // check rather than send the value's description to the servers.
     role->setSuperrole_id(foundation::replyId(reply["data"]["role_id"]).value_or(std::string()));
@@ -488,6 +514,8 @@ void JHLCoreEntity::zeljhChannel_getUpdateRoleCallBack(const Value&) {
 // ---- the server-entry check
 
 void JHLCoreEntity::zeljh_canEnterGameWithServiceID(const std::string& serviceId, const std::string& serviceName) {
+    // The game asks about this server now: an earlier check's answer is no answer to it.
+    const unsigned long check = ++entryChecksAsked_;
     const std::pair<const std::string*, const char*> required[] = {
         {&serviceId, "区服ID为空"}, {&serviceName, "区服名为空"}, {&super_user_id_, "未检测到您的登录信息"}};
     for (const auto& [value, message] : required) {
@@ -497,9 +525,14 @@ void JHLCoreEntity::zeljh_canEnterGameWithServiceID(const std::string& serviceId
         }
     }
     std::weak_ptr<JHLCoreEntity> weak = weak_from_this();
-    auto answer = logins_.forThisLogin([weak](const std::string& result) {
-        if (auto self = weak.lock())
-            self->toDelegate([result](JHLCoreEntityDelegate& d) { d.canEnterListenCallBack(result); });
+    auto answer = logins_.forThisLogin([weak, check](const std::string& result) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (check != self->entryChecksAsked_) {
+            foundation::log(foundation::LogLevel::Info, kTag, "the answer of an earlier entry check; dropped");
+            return;
+        }
+        self->toDelegate([result](JHLCoreEntityDelegate& d) { d.canEnterListenCallBack(result); });
     });
     // A refusal (its message already shown) and a transport failure both answer "0".
     tool().zeljh_canEnterGameWithServiceID(serviceId, serviceName, super_user_id_, answer,

@@ -66,8 +66,9 @@ public:
     void zeljh_setStartLoginListener(std::weak_ptr<JHLCoreEntityDelegate> listener);
     std::shared_ptr<JHLCoreEntityDelegate> delegate() const { return delegate_.lock(); }
 
-    // A login: dropped while the previous one is less than 3 s old; shows the age badge,
-    // then the consent gate, then the channel login.
+    // A login: dropped while the previous one is less than 3 s old, or while the player
+    // has not finished it (its consent dialog or the channel's login window still up);
+    // shows the age badge, then the consent gate, then the channel login.
     void zeljh_lightLoginStart();
     void zeljh_lightLoginWithGameId(const std::string&) { zeljh_lightLoginStart(); }
     void zeljh_logout();
@@ -79,10 +80,11 @@ public:
     // A role report from the game's role JSON: takes the age badge off the screen, then
     // (dropped within 1 s of the last one) checks the role, posts /role/index and, when
     // the server accepts it, makes it the current role of the facade, the mall and the
-    // channel.
+    // channel, unless a report sent after it was accepted first (its role stays).
     void zeljh_superRoleUpdate(const std::string& roleJson);
     // Whether the game server may be entered: "1" or "0" to the delegate; a blank field
-    // shows its message and answers nothing.
+    // shows its message and answers nothing. Only the latest check is answered: the answer
+    // of one asked before it names no server and is dropped.
     void zeljh_canEnterGameWithServiceID(const std::string& serviceId, const std::string& serviceName);
     // An order of the game or the mall (dropped within 1 s of the last one, the game's
     // answered busy): checked, posted to /order/index, then paid on the H5 pay sheet (the
@@ -141,7 +143,8 @@ public:
     // The age notice: /notice/index on the mall server, shown when it answers "200".
     void ageBtnClick();
     void initBaseDatas();
-    // The login exchange /login/index.
+    // The login exchange /login/index. A login of another account than the one logged in
+    // ends that one's login first: its role and its order under way are not the new one's.
     void zeljh_superLoginCallBackWithGame_id(const std::string& gameId, const std::string& token,
                                              const std::string& platformId, const std::string& uid,
                                              const std::string& channelCode, const std::string& url);
@@ -191,8 +194,8 @@ private:
     void sendInitRequest(int attempt);
     void handleInitReply(const foundation::Value& reply);
     void handleLoginReply(const foundation::Value& reply);
-    void handleRoleReply(const std::shared_ptr<ZelJSuperRoleModel>& role, const foundation::Value& params,
-                         const foundation::Value& reply);
+    void handleRoleReply(unsigned long report, const std::shared_ptr<ZelJSuperRoleModel>& role,
+                         const foundation::Value& params, const foundation::Value& reply);
     void handleOrderReply(const std::shared_ptr<ZelJFunPayModel>& order, const foundation::Value& params,
                           const foundation::Value& reply);
     // {"order_id", "cpOrder"} of the order (empty texts without one), marked when the
@@ -205,6 +208,9 @@ private:
     void showLoginRefusal(const std::string& message);
     void startChannelLogin();
     void clearAccount();
+    // Whether the login asked for waits for the player: the consent dialog or the channel's
+    // login window is up.
+    bool loginWaitsForPlayer() const;
     // Calls the delegate on the main queue.
     void toDelegate(std::function<void(JHLCoreEntityDelegate&)> call, bool throughGlobalQueue = false);
 
@@ -216,6 +222,12 @@ private:
     // Counts the logins: each logout ends one. Every account request carries the number
     // of the login that sent it; a reply of an ended login changes nothing.
     foundation::LoginNumber logins_{"ZelJH"};
+    // Role reports sent, and the latest of them the server accepted (its role is current).
+    unsigned long roleReportsSent_ = 0, roleReportApplied_ = 0;
+    // Entry checks asked.
+    unsigned long entryChecksAsked_ = 0;
+    // The consent dialog last shown, while it lives.
+    std::weak_ptr<ui::View> consentDialog_;
     std::weak_ptr<JHLCoreEntityDelegate> delegate_;
     std::unique_ptr<SZelDetectParam> detect_;
     std::string platform_id_;

@@ -46,6 +46,8 @@ void ZelJHChannelSDK::loadToPayVCWithroleid(const std::string& roleId, const std
 
 bool ZelJHChannelSDK::isPayCentreBusy() { return RAveVOR::isPayCentreBusy(); }
 
+bool ZelJHChannelSDK::isLoginWindowOpen() { return RAveVOR::isLoginWindowOpen(); }
+
 void ZelJHChannelSDK::LoginOut() { RAveVOR::LoginOut(); }
 
 void ZelJHChannelSDK::didFinishLaunching() { RAveVOR::didFinishLaunching(); }

@@ -17,6 +17,7 @@ public:
                                const std::string& attach, std::function<void(const foundation::Value& result)> success,
                                std::function<void(const foundation::Value& result)> faild) override;
     bool isPayCentreBusy() override;
+    bool isLoginWindowOpen() override;
     void LoginOut() override;
     void didFinishLaunching() override;
     unsigned long supportedInterfaceOrientationsForWindow() override;

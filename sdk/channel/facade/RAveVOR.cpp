@@ -122,6 +122,8 @@ void RAveVOR::loadToPayVCWithroleid(const std::string& roleid, const std::string
 
 bool RAveVOR::isPayCentreBusy() { return VTPayVC::isShowingAnOrder(); }
 
+bool RAveVOR::isLoginWindowOpen() { return VTLoginVC::isOpen(); }
+
 void RAveVOR::LoginOut() {
     // The login ends first: the logout request itself belongs to the next one, so its
     // reply still clears the user name, unless a later login was accepted before it came.

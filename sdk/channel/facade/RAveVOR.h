@@ -67,6 +67,8 @@ public:
                                       VTPaySuccessBlock success, VTPayFailedBlock faild);
     // Whether the pay centre is up with an order: another would be refused.
     static bool isPayCentreBusy();
+    // Whether the login window is up: only a finished login closes it.
+    static bool isLoginWindowOpen();
 
     // Hides the floating button, stops its online-time report, tells the server and makes
     // the next login window start no automatic login. Calls no block.

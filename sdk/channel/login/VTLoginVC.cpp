@@ -292,6 +292,11 @@ void VTLoginVC::goToProtocalVcWithName(const std::string& title, const std::stri
     nav->pushViewController(vc, true);
 }
 
+bool VTLoginVC::isOpen() {
+    auto vc = openLoginWindow().lock();
+    return vc && vc->keyWindow_ && !vc->keyWindow_->isHidden();
+}
+
 // ---- logging in
 
 bool VTLoginVC::waitsForQuickLogin() const {

@@ -38,6 +38,8 @@ public:
 
     // Opens the window and returns its controller (null, logged, when the scene is missing).
     static std::shared_ptr<VTLoginVC> loadAlterLoginVCResultSuccess(SuccessBlock success, FailedBlock failed);
+    // Whether the window opened last is still up (only a finished login closes it).
+    static bool isOpen();
 
     // An account the box app handed back for a quick login. The login window that asked the
     // box app for it (its quick-login view) takes it while it still waits on its pages (no

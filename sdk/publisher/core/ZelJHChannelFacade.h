@@ -38,6 +38,9 @@ public:
     // Whether the pay centre is up with an order, so that another would be refused: the
     // publisher then places no server order for it. A stand-in without one says no.
     virtual bool isPayCentreBusy() { return false; }
+    // Whether the login window is up, waiting for the player: another login would open a
+    // second window over it. A stand-in without one says no.
+    virtual bool isLoginWindowOpen() { return false; }
 
     virtual void LoginOut() = 0;
     virtual void didFinishLaunching() = 0;

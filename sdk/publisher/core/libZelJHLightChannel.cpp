@@ -140,6 +140,11 @@ bool libZelJHLightChannel::zeljhChannel_isPayCentreBusy() const {
     return facade && facade->isPayCentreBusy();
 }
 
+bool libZelJHLightChannel::zeljhChannel_isLoginWindowOpen() const {
+    auto facade = channelFacade();
+    return facade && facade->isLoginWindowOpen();
+}
+
 void libZelJHLightChannel::zeljhChannel_logout() {
     if (auto facade = channelFacade()) facade->LoginOut();
     if (auto d = delegate()) d->zeljhChannel_logOutCallBack("success");

@@ -126,6 +126,8 @@ public:
     void zeljhChannel_superOrder(const std::shared_ptr<ZelJHChannelOrderInfo>& order);
     // Whether the channel's pay centre is up with an order (and would refuse another).
     bool zeljhChannel_isPayCentreBusy() const;
+    // Whether the channel's login window is up, waiting for the player.
+    bool zeljhChannel_isLoginWindowOpen() const;
     // Logs out of the channel and tells the delegate at once, in this call.
     void zeljhChannel_logout();
 

@@ -141,5 +141,82 @@ TEST_F(PublisherRepliesTest, RefusalsWithoutATextOfTheirOwnSayServerFailure) {
     }
 }
 
+// Two role reports whose replies cross: the role the game reported last stays the role
+// of the facade, the mall and the channel, and the next order names it.
+TEST_F(PublisherRepliesTest, AnEarlierRoleReportsLateReplyLeavesTheLaterRole) {
+    launch();
+    logIn();
+    auto facade = JHLCoreEntity::sharedInstance();
+    accounts->queueReply("/role/index", scripted(R"({"code":200,"data":{"role_id":"90001"}})", 2000));
+    accounts->queueReply("/role/index", scripted(R"({"code":200,"data":{"role_id":"90002"}})"));
+    send("__onLogin", R"({"userId":"rA","name":"甲","level":1,"serverId":"s1","serverName":"一区","rank":1})");
+    ASSERT_TRUE(waitFor([&] { return accounts->count("/role/index") == 1; }));
+    advance(1.1);
+    send("__onLogin", R"({"userId":"rB","name":"乙","level":2,"serverId":"s2","serverName":"二区","rank":2})");
+    ASSERT_TRUE(waitFor([&] { return facade->roleModel() && facade->roleModel()->role_id() == "rB"; }));
+    // The first report's reply lands after the second's.
+    ASSERT_TRUE(waitFor([&] { return facade->rolesurperdic()["data"]["role_id"].description() == "90001"; }, 10));
+    settle();
+    EXPECT_EQ(facade->roleModel()->role_id(), "rB");
+    EXPECT_EQ(facade->roleModel()->service_id(), "s2");
+    EXPECT_EQ(mall->calls.back(), "role rB");
+    ASSERT_FALSE(channel->roleReports.empty());
+    EXPECT_EQ(channel->roleReports.back()[1], "乙");
+
+    advance(1.1);
+    send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-role","pay":6})");
+    ASSERT_TRUE(waitFor([&] { return accounts->count("/order/index") == 1; }));
+    const auto order = accounts->requests("/order/index").back();
+    EXPECT_EQ(order.field("role_id"), "rB");
+    EXPECT_EQ(order.field("service_id"), "s2");
+}
+
+// The game asks about a server, then about another before the first answer came: it hears
+// the answer about the second, and the first's answer is not heard as the second's.
+TEST_F(PublisherRepliesTest, AnEarlierEntryChecksLateAnswerIsNotHeardAsTheLaterOnes) {
+    launch();
+    logIn();
+    accounts->queueReply("/login/enter", scripted(R"({"code":201,"msg":"服务器维护中","data":[]})", 2000));
+    accounts->queueReply("/login/enter", scripted(R"({"code":200,"msg":"success","data":[]})"));
+    send("__checkServer", R"({"serverId":"s9","serverName":"九区"})");
+    ASSERT_TRUE(waitFor([&] { return accounts->count("/login/enter") == 1; }));
+    send("__checkServer", R"({"serverId":"s1","serverName":"一区"})");
+    ASSERT_TRUE(waitFor([&] { return replies("__checkServer").size() == 1; })) << logDump();
+    EXPECT_EQ(replies("__checkServer")[0]["code"].description(), "1");
+    // The first check's refusal comes later: its message shows, but it is no answer to the
+    // game's question about s1.
+    ASSERT_TRUE(waitFor([] { return ui::HUDRecorder::shared().lastText("error") == "服务器维护中"; }, 10));
+    settle();
+    EXPECT_EQ(replies("__checkServer").size(), 1u) << logDump();
+}
+
+// Logged in again as another account (no logout between): the role of the account before
+// is not this one's, so no order goes out naming it until this account reports a role.
+TEST_F(PublisherRepliesTest, ALoginOfAnotherAccountKeepsNoRoleOfTheAccountBefore) {
+    launch();
+    logIn("player1");
+    enterServer();
+    auto facade = JHLCoreEntity::sharedInstance();
+    const std::string first = facade->super_user_id();
+    advance(3.1);
+    logIn("player2");
+    ASSERT_NE(facade->super_user_id(), first);
+    EXPECT_FALSE(facade->roleModel());
+
+    ui::HUDRecorder::shared().clear();
+    const std::size_t answers = replies("__pay").size();
+    advance(1.1);
+    send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-switch","pay":6})");
+    ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == answers + 1; })) << logDump();
+    EXPECT_EQ(replies("__pay").back()["code"].description(), "-1");
+    EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), "role_id为空");
+    EXPECT_EQ(accounts->count("/order/index"), 0);
+
+    // The new account's own role makes orders possible again.
+    advance(1.1);
+    enterServer();
+    EXPECT_EQ(facade->roleModel()->super_user_id(), facade->super_user_id());
+}
+
 }  // namespace
 }  // namespace publishertest

@@ -82,8 +82,8 @@ protected:
     }
 
     // __login to its answer: the launch screen fades (1.6 s), 0.75 s later the channel
-    // login, which the stand-in answers, then the exchange.
-    void logIn() {
+    // login, which the stand-in answers with the channel user, then the exchange.
+    void logIn(const char* channelUser = "player1") {
         std::size_t before = replies("__login").size();
         const int logins = channel->logins;
         const bool fades = app::NimboController::shareInstance().launchScreen() != nullptr;
@@ -97,7 +97,7 @@ protected:
         EXPECT_EQ(channel->logins, logins) << "the channel login waits 0.75 s";
         advance(0.05);
         ASSERT_TRUE(waitFor([&] { return channel->logins == logins + 1; }));
-        channel->loginSuccess(Value("1700000000"), Value("player1"), Value("channel-sign"), Value("1"));
+        channel->loginSuccess(Value("1700000000"), Value(channelUser), Value("channel-sign"), Value("1"));
         ASSERT_TRUE(waitFor([&] { return replies("__login").size() == before + 1; })) << logDump();
     }
     // A role report the server accepts.

@@ -35,6 +35,8 @@ public:
     }
     // The pay centre is up with an order while the test says so.
     bool isPayCentreBusy() override { return payCentreBusy; }
+    // The login window is up while the test says so.
+    bool isLoginWindowOpen() override { return loginWindowOpen; }
     void LoginOut() override { ++logouts; }
     void didFinishLaunching() override { ++launches; }
     unsigned long supportedInterfaceOrientationsForWindow() override { return 24; }
@@ -52,7 +54,7 @@ public:
     }
 
     int logins = 0, logouts = 0, launches = 0;
-    bool payCentreBusy = false;
+    bool payCentreBusy = false, loginWindowOpen = false;
     LoginSuccess loginSuccess;
     LoginFailure loginFailure;
     std::vector<std::vector<std::string>> roleReports, payCalls;

@@ -187,6 +187,37 @@ TEST_F(PublisherLoginTest, SecondLoginStartWithinThreeSecondsIsDropped) {
     EXPECT_EQ(channel->logins, 2);
 }
 
+// A login the player has not finished (its consent dialog or the channel's login window
+// still up) is the one asked for: a later login start puts no second dialog or window over
+// it, and once it is finished the next login start opens the channel again.
+TEST_F(PublisherLoginTest, ALoginStartWhileThePlayerHasNotFinishedTheLastOpensNothingMore) {
+    writePlist({{"game_id", "100"}, {"privacy", "1"}});
+    entity()->applicationDidFinishLaunchingWithOptions(Value::dictionary());
+    entity()->zeljh_lightLoginStart();
+    ASSERT_EQ(driver.findAllByClass("ZelUserProtocolAlerView").size(), 1u);
+    advance(3.1);
+    entity()->zeljh_lightLoginStart();
+    settle(0.05);
+    EXPECT_EQ(driver.findAllByClass("ZelUserProtocolAlerView").size(), 1u);
+    auto dialog = driver.find<publisher::ZelUserProtocolAlerView>("ZelUserProtocolAlerView");
+    ASSERT_TRUE(dialog);
+    driver.tap(dialog->agreeBtn());
+    advance(0.6);
+    settle(0.05);
+    EXPECT_EQ(channel->logins, 1);
+    EXPECT_TRUE(driver.findAllByClass("ZelUserProtocolAlerView").empty());
+
+    channel->loginWindowOpen = true;
+    advance(3.1);
+    entity()->zeljh_lightLoginStart();
+    settle(0.05);
+    EXPECT_EQ(channel->logins, 1) << "the channel's login window is still up";
+    channel->loginWindowOpen = false;
+    entity()->zeljh_lightLoginStart();
+    settle(0.05);
+    EXPECT_EQ(channel->logins, 2);
+}
+
 // A "200" exchange logs in with an account id and a token of more than 5 characters. One
 // without an account id or with a shorter token is a failed login: the game hears it, the
 // player reads it in the alert where the device id can be copied, and no account is kept.
