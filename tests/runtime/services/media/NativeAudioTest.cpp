@@ -8,6 +8,8 @@
 
 using namespace nimbo;
 
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+
 namespace mediatest {
 namespace {
 
@@ -213,6 +215,33 @@ TEST_F(NativeAudioTest, TwentyFifthSoundGetsNoSource) {
     eval("all[0].autoplay = false; all[0].stop(); all[24].stop();");
     EXPECT_EQ(native("all[0]")->player()->source, 0u);
     EXPECT_NE(last->player()->source, 0u);
+}
+
+// Callbacks that reach back to their object (a page's Audio element's do) do not keep it:
+// objects the script dropped are freed with their players, but one whose sound plays is
+// kept until the sound ends, as the web keeps a playing element.
+TEST_F(NativeAudioTest, DroppedObjectsAreFreedOnceTheirSoundEnds) {
+    std::string brief = toneFile("brief.wav", 1, 8000, 2400);  // 0.3 s
+    auto players = [&] { return (audio()->memoryUsage() - sizeof(OpenALAudioEngine)) / sizeof(AudioPlayer); };
+    auto collect = [&] { JSSynchronousGarbageCollectForDebugging(ctx); };
+    std::string bad = scratchDir() + "/not-a-sound.wav";
+    ASSERT_TRUE(writeBytes(bad, "RIFF....not a sound"));
+    eval("function cyclic(path) { var a = new NativeAudio(), cb = recorder('c');"
+         "  cb.owner = a; a.setCallbackObject(cb); a.load(path); return a; }"
+         "(function () { for (var i = 0; i < 40; i++) cyclic('" + shortTone + "'); })();"
+         // Asked to play before their load failed: they never play, and go too.
+         "(function () { for (var i = 0; i < 10; i++) cyclic('" + bad + "').play(); })();"
+         "(function () { var p = cyclic('" + brief + "'); p.autoplay = true; })();");
+    decodeFrames();
+    ASSERT_EQ(audio()->sourcesInUse(), 1);
+    collect();
+    // The collector may spare a few it sees on the stack; the playing one plays on.
+    EXPECT_LT(players(), 10u);
+    EXPECT_EQ(audio()->sourcesInUse(), 1);
+    ASSERT_TRUE(runFramesUntil([&] { return evalString("log.join()").find("c:onEnd") != std::string::npos; }));
+    collect();
+    EXPECT_LT(players(), 10u);
+    EXPECT_EQ(audio()->sourcesInUse(), 0);
 }
 
 TEST_F(NativeAudioTest, DestroyedObjectGetsNoEvents) {
