@@ -201,7 +201,9 @@ TEST_F(NativeAudioTest, NewLoadDropsTheEventsOfTheOldPlayer) {
     EXPECT_NEAR(evalNumber("a.duration"), 0.05, 1e-3);
 }
 
-TEST_F(NativeAudioTest, TwentyFifthSoundGetsNoSource) {
+// A start that finds every source in use is silent, and ends at the next frame: the
+// object is not left playing for good, and plays once a source is free.
+TEST_F(NativeAudioTest, TwentyFifthSoundGetsNoSourceAndEnds) {
     eval("var all = []; for (var i = 0; i < 25; i++) { var x = makeAudio('s' + i); x.autoplay = true;"
          " x.load('" + longTone + "'); all.push(x); }");
     decodeFrames();
@@ -210,11 +212,15 @@ TEST_F(NativeAudioTest, TwentyFifthSoundGetsNoSource) {
     EXPECT_EQ(native("all[23]")->player()->source != 0, true);
     NativeAudio* last = native("all[24]");
     EXPECT_EQ(last->player()->source, 0u);
-    EXPECT_TRUE(last->playing);  // silent, without an event saying so
-    // A freed source serves the next start (stop with autoplay starts again).
-    eval("all[0].autoplay = false; all[0].stop(); all[24].stop();");
+    takeLog();
+    frame();
+    EXPECT_EQ(takeLog(), "s24:onEnd");
+    EXPECT_EQ(evalString("String(all[24].paused)"), "true");
+    // A freed source serves the next start.
+    eval("all[0].pause(); all[24].play();");
     EXPECT_EQ(native("all[0]")->player()->source, 0u);
     EXPECT_NE(last->player()->source, 0u);
+    EXPECT_EQ(sourceState(last), AL_PLAYING);
 }
 
 // Callbacks that reach back to their object (a page's Audio element's do) do not keep it:
