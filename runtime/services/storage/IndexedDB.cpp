@@ -609,6 +609,17 @@ int IndexedDB::compare(const std::string& first, const std::string& second) {
 }
 
 void IndexedDB::closeAll() {
+    // A script's transaction whose every result has reached the page is kept: the page
+    // would have heard its "complete" on a later turn, and the web commits such a
+    // transaction when its page goes (a reload asked for in a request's success). One with
+    // results still on their way goes with them, as the web aborts it.
+    for (const auto& file : files()) {
+        IndexedDBDatabase* writer = file->writer;
+        if (writer && writer->inTransaction_ && !IndexedDBRequest::pendingFor(writer)) {
+            std::string error = writer->commitTransaction();
+            (void)error;  // nobody is left to tell
+        }
+    }
     // Results on their way hold connections; they are dropped first, like the rest of the
     // main queue at a stop.
     IndexedDBRequest::dropPending();

@@ -103,8 +103,9 @@ public:
     static uint64_t deleteDatabase(const std::string& name);
     // Bytewise order of the common prefix, then the shorter first: -1, 0 or 1.
     static int compare(const std::string& first, const std::string& second);
-    // Closes every connection (at runtime stop): a transaction still open is rolled back,
-    // their database objects then fail every call, and results not yet delivered are dropped.
+    // Closes every connection (at runtime stop): a script's transaction still open is
+    // committed when every result of it was delivered, else rolled back; their database
+    // objects then fail every call, and results not yet delivered are dropped.
     static void closeAll();
 
     // A database name names a file directly inside the databases folder: not empty, and

@@ -478,6 +478,23 @@ TEST_F(IndexedDBTest, WritesOfOneTurnShareOneTransaction) {
     }
 }
 
+// At a stop (a reload, the app's end) a script's transaction whose every result reached the
+// page is kept, as the web commits it when its page goes; one with a result still on its
+// way rolls back.
+TEST_F(IndexedDBTest, StopKeepsATransactionWhoseResultsWereHeard) {
+    openShop();
+    eval("db.trans_begin(); db.store_put('items', cb('heard'), 'id', {id: 1});");
+    EXPECT_EQ(deliver(), "heard:success:");
+    IndexedDB::closeAll();
+    EXPECT_EQ(query("shop", "SELECT COUNT(*) FROM items WHERE id = 1"), "1");
+
+    eval("IDB.open('shop', 1, cb('again'));");
+    ASSERT_EQ(deliver(), "again:success:db1");
+    eval("db = seen[1]; db.trans_begin(); db.store_put('items', cb('unheard'), 'id', {id: 2});");
+    IndexedDB::closeAll();
+    EXPECT_EQ(query("shop", "SELECT COUNT(*) FROM items"), "1");
+}
+
 TEST_F(IndexedDBTest, CallbacksThatAreMissingOrThrowDoNotStopOthers) {
     openShop();
     eval("db.store_add('missing', {onSuccess: function () { log.push('wrong'); }}, {id: 1});"
