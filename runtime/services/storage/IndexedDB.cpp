@@ -944,12 +944,15 @@ double IndexedDBDatabase::generateKey(const std::string& store, const double* gi
     read.bindText(1, store);
     if (read.step() != SQLITE_ROW) return -1;
     double current = read.columnType(0) == SQLITE_NULL ? 1 : sqlite3_column_double(read.handle(), 0);
+    // The number after a key; past 2^53 (where a double's + 1 is lost) the generator is
+    // spent for good.
+    auto after = [](double key) { return key >= kLargestGeneratedKey ? 2 * kLargestGeneratedKey : key + 1; };
     double next = current;
     if (!given) {
         if (current > kLargestGeneratedKey) return -1;
-        next = current + 1;
+        next = after(current);
     } else if (*given >= current) {
-        next = std::floor(std::min(*given, kLargestGeneratedKey)) + 1;
+        next = after(std::floor(std::min(*given, kLargestGeneratedKey)));
     }
     if (next != current) {
         SqlStatement write(handle_, "UPDATE " + info + " SET \"current\" = ?1 WHERE \"name\" = ?2");

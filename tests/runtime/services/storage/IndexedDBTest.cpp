@@ -495,6 +495,17 @@ TEST_F(IndexedDBTest, StopKeepsATransactionWhoseResultsWereHeard) {
     EXPECT_EQ(query("shop", "SELECT COUNT(*) FROM items"), "1");
 }
 
+// A key generator gives keys up to 2^53 and none after, also when the page gave a key at or
+// past 2^53 itself (the web's ConstraintError).
+TEST_F(IndexedDBTest, KeyGeneratorIsSpentPastTwoToThe53) {
+    openShop();
+    EXPECT_EQ(evalString("[db.store_generateKey('users'), db.store_generateKey('users', 9007199254740991),"
+                         " db.store_generateKey('users'), db.store_generateKey('users')].join()"),
+              "1,9007199254740992,9007199254740992,-1");
+    eval("db.db_createObjectStore('more', {autoIncrement: true});");
+    EXPECT_EQ(evalString("db.store_generateKey('more', 1e16), String(db.store_generateKey('more'))"), "-1");
+}
+
 TEST_F(IndexedDBTest, CallbacksThatAreMissingOrThrowDoNotStopOthers) {
     openShop();
     eval("db.store_add('missing', {onSuccess: function () { log.push('wrong'); }}, {id: 1});"
