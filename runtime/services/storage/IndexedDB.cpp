@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "rapidjson/stringbuffer.h"
+#include "platform/foundation/Md5.h"
 #include "rapidjson/writer.h"
 #include "runtime/core/foundation/PlatformFiles.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
@@ -514,9 +515,12 @@ std::string encodeClone(std::string_view text, const std::vector<std::string_vie
 
 // ---- IndexedDB ----
 
-bool IndexedDB::isValidName(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
+std::string IndexedDB::fileNameOf(const std::string& name) {
+    constexpr size_t kLongestFileName = 255;
+    bool plain = !name.empty() && name != "." && name.size() <= kLongestFileName &&
+                 name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+                 name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
+    return plain ? name : "\\" + foundation::md5Hex(name);
 }
 
 std::string IndexedDB::databaseDirectory() {
@@ -527,7 +531,7 @@ std::string IndexedDB::databaseDirectory() {
 void IndexedDB::open(const std::string& name, uint64_t version, ScriptObject* callbacks) {
     if (!callbacks) return;
     std::string folder = databaseDirectory();
-    if (folder.empty() || !isValidName(name) || version > kMaxVersion) {
+    if (folder.empty() || version > kMaxVersion) {
         IndexedDBRequest::postOpen(callbacks, nullptr, false);
         return;
     }
@@ -537,7 +541,7 @@ void IndexedDB::open(const std::string& name, uint64_t version, ScriptObject* ca
 
     // A file already open is shared; a new one is opened (a failed open closes its handle
     // again at once).
-    std::string path = folder + name;
+    std::string path = folder + fileNameOf(name);
     IndexedDBFile* file = fileAt(path);
     if (!file) {
         sqlite3* handle = nullptr;
@@ -581,9 +585,9 @@ void IndexedDB::open(const std::string& name, uint64_t version, ScriptObject* ca
 
 uint64_t IndexedDB::deleteDatabase(const std::string& name) {
     std::string folder = databaseDirectory();
-    if (folder.empty() || !isValidName(name)) return 0;
+    if (folder.empty()) return 0;
     settleBatch(nullptr);
-    std::string path = folder + name;
+    std::string path = folder + fileNameOf(name);
     uint64_t version = 0;
     // Its connections keep the unlinked file; the next open makes a new one.
     if (IndexedDBFile* file = fileAt(path)) {

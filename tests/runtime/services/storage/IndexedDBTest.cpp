@@ -151,15 +151,33 @@ TEST_F(IndexedDBTest, VersionsOutsideTheScriptRangeAreRefused) {
     EXPECT_EQ(query("v", "PRAGMA user_version") + "," + query("v", "PRAGMA application_id"), "-1,2097151");
 }
 
-TEST_F(IndexedDBTest, RefusedNamesTouchNothingOutsideTheDatabasesFolder) {
+// Any name is a database's, as on the web, each its own file inside the databases folder:
+// names that are no plain file name (with "/" or "..", empty, ".", a NUL, too long for a
+// file) are kept under their digest, and nothing outside the folder is touched.
+TEST_F(IndexedDBTest, AnyNameIsADatabaseInsideTheDatabasesFolder) {
     fs::create_directories(root.path() + "/games");
     std::ofstream(root.path() + "/games/victim") << "keep";
-    ASSERT_TRUE(fs::exists(root.path() + "/games/victim"));
-    for (const char* name : {"../x", "..", "a/b", "a\\\\b", "", "x/../../y"}) {
-        SCOPED_TRACE(name);
-        eval(std::string("IDB.open('") + name + "', 1, cb('open'));");
-        EXPECT_EQ(deliver(), "open:error:false:boolean");
+    const std::vector<std::string> names = {"../x", "..", ".", "a/b", "a\\\\b", "", "x/../../y", "nul\\0x",
+                                            std::string(300, 'n'), "plain"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        std::string name = "'" + names[i] + "'", tag = "n" + std::to_string(i);
+        eval("IDB.open(" + name + ", 1, cb('open', function (d) { d.db_createObjectStore('s'); }));");
+        ASSERT_EQ(deliver(), "open:upgrade:db" + std::to_string(i) + "|open:success:db" + std::to_string(i));
+        eval("seen[" + std::to_string(i) + "].store_put('s', cb('put'), 'id', {id: 1, v: '" + tag + "'});");
+        EXPECT_EQ(deliver(), "put:success:");
     }
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        eval("IDB.open('" + names[i] + "', 1, cb('again'));");
+        deliver();
+        EXPECT_EQ(evalString("var got; seen[seen.length - 1].store_get('s', {onSuccess: function (r) { got = r; }},"
+                             " 'id', 1); ''"),
+                  "");
+        deliver();
+        EXPECT_NE(evalString("got").find("\"n" + std::to_string(i) + "\""), std::string::npos) << evalString("got");
+    }
+    EXPECT_TRUE(fs::exists(databasePath("plain")));  // a plain name names its file itself
     eval("IDB.deleteDatabase('../victim');");
     EXPECT_TRUE(fs::exists(root.path() + "/games/victim"));
     for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
@@ -168,8 +186,6 @@ TEST_F(IndexedDBTest, RefusedNamesTouchNothingOutsideTheDatabasesFolder) {
                     path.rfind(root.path() + "/games/databases", 0) == 0)
             << path;
     }
-    EXPECT_FALSE(fs::exists(root.path() + "/games/x"));
-    EXPECT_FALSE(fs::exists(root.path() + "/x"));
 }
 
 TEST_F(IndexedDBTest, StoreTablesTakeColumnsAndRowsComeBackAsJson) {
