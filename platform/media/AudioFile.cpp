@@ -21,11 +21,17 @@ std::unique_ptr<AudioFile> AudioFile::open(const std::string& path, std::string*
     if (st.st_size == 0) return fail("not an audio file (empty)");
 
     std::string sndfileReason;
-    if (auto file = detail::openSndfileReader(path, &sndfileReason)) return file;
+    std::unique_ptr<AudioFile> file = detail::openSndfileReader(path, &sndfileReason);
     std::string avReason;
-    if (auto file = detail::openAvReader(path, &avReason)) return file;
+    if (!file) file = detail::openAvReader(path, &avReason);
     // Neither reader took it: report both views of the file.
-    return fail("not an audio file (" + sndfileReason + "; " + avReason + ")");
+    if (!file) return fail("not an audio file (" + sndfileReason + "; " + avReason + ")");
+    // The readers hand out blocks of a tenth of a second, sized by the rate the file
+    // declares: a rate past any real sound's (the web's largest, 768 kHz) is a damaged or
+    // hostile header, which would ask for gigabytes.
+    if (file->sampleRate() > kMaxSampleRate)
+        return fail("sample rate " + std::to_string(file->sampleRate()) + " Hz past " + std::to_string(kMaxSampleRate));
+    return file;
 }
 
 std::vector<std::int16_t> AudioFile::readAll() {

@@ -12,10 +12,14 @@ namespace media {
 
 class AudioFile {
 public:
+    // The largest sample rate a file may declare (the web's largest); open refuses more.
+    static constexpr int kMaxSampleRate = 768000;
+
     virtual ~AudioFile() = default;
 
     // Opens a file for reading. On failure returns null and, when `error` is given,
-    // a message naming the file and the reason ("not an audio file", "no such file").
+    // a message naming the file and the reason ("not an audio file", "no such file", a
+    // sample rate past kMaxSampleRate).
     static std::unique_ptr<AudioFile> open(const std::string& path, std::string* error = nullptr);
 
     virtual int channels() const = 0;

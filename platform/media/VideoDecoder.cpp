@@ -29,6 +29,7 @@ struct VideoDecoder::Impl {
     double skipUntil = -1;  // after a seek: frames that end before this are dropped
     bool flushSent = false;
     bool done = false;
+    VideoDecoder::FrameSizeCheck allowed;
     bool failed = false;
     std::string error;
 
@@ -66,6 +67,7 @@ struct VideoDecoder::Impl {
         rc = avcodec_open2(decoder, codec, nullptr);
         if (rc < 0) return fail("cannot open the video decoder (" + detail::avErrorText(rc) + ")");
         if (decoder->width <= 0 || decoder->height <= 0) return fail("video stream without a frame size");
+        if (!sizeAllowed(decoder->width, decoder->height)) return false;
         timeBase = st->time_base;
         startPts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
         AVRational rate = av_guess_frame_rate(format, st, nullptr);
@@ -115,7 +117,14 @@ struct VideoDecoder::Impl {
 
     bool convert(VideoFrame& out, double time) { return convert(frame, out, time); }
 
+    bool sizeAllowed(int width, int height) {
+        if (!allowed || allowed(width, height)) return true;
+        return fail("video frames of " + std::to_string(width) + "x" + std::to_string(height) +
+                    " past the picture limits");
+    }
+
     bool convert(AVFrame* frame, VideoFrame& out, double time) {
+        if (!sizeAllowed(frame->width, frame->height)) return false;
         scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                       frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
                                       nullptr);
@@ -135,8 +144,9 @@ struct VideoDecoder::Impl {
 VideoDecoder::VideoDecoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 VideoDecoder::~VideoDecoder() = default;
 
-std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, std::string* error) {
+std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, std::string* error, FrameSizeCheck allowed) {
     auto impl = std::make_unique<Impl>();
+    impl->allowed = std::move(allowed);
     if (!impl->open(path)) {
         if (error) *error = path + ": " + impl->error;
         return nullptr;

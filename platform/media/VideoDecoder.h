@@ -3,6 +3,7 @@
 // to RGBA, ready to upload as a GL texture. The file's sound is read separately with
 // AudioFile, which takes the audio stream of the same container.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +20,15 @@ struct VideoFrame {
 
 class VideoDecoder {
 public:
+    // Whether frames of a size may be decoded (each takes width x height x 4 bytes, more
+    // than once over).
+    using FrameSizeCheck = std::function<bool(int width, int height)>;
+
     // Opens the file's video stream. Null with the reason in `error` when the file
-    // cannot be read or holds no video.
-    static std::unique_ptr<VideoDecoder> open(const std::string& path, std::string* error = nullptr);
+    // cannot be read or holds no video, or when its stream declares frames that `allowed`
+    // refuses; a frame of a refused size met later fails the decoding there.
+    static std::unique_ptr<VideoDecoder> open(const std::string& path, std::string* error = nullptr,
+                                              FrameSizeCheck allowed = {});
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;

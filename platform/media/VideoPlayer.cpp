@@ -119,6 +119,7 @@ struct VideoPlayer::Impl : std::enable_shared_from_this<VideoPlayer::Impl> {
     std::function<void()> onReady, onEnd;
     std::function<void(const std::string&)> onError;
     std::function<void(const VideoFrame&)> onFrame;
+    VideoDecoder::FrameSizeCheck frameSizeCheck;
 
     std::string path;
     std::unique_ptr<VideoDecoder> decoder;
@@ -238,13 +239,14 @@ void VideoPlayer::setErrorCallback(std::function<void(const std::string&)> callb
 void VideoPlayer::setFrameCallback(std::function<void(const VideoFrame&)> callback) {
     impl_->onFrame = std::move(callback);
 }
+void VideoPlayer::setFrameSizeCheck(VideoDecoder::FrameSizeCheck check) { impl_->frameSizeCheck = std::move(check); }
 
 void VideoPlayer::load(const std::string& path) {
     Impl& d = *impl_;
     d.reset();
     d.path = path;
     std::string error;
-    d.decoder = VideoDecoder::open(path, &error);
+    d.decoder = VideoDecoder::open(path, &error, d.frameSizeCheck);
     if (d.decoder) {
         d.fetchNext();
         if (!d.hasNext) {

@@ -29,6 +29,9 @@ public:
     void setErrorCallback(std::function<void(const std::string& message)> callback);
     // A new frame is on show (after loading, while playing, after a seek).
     void setFrameCallback(std::function<void(const VideoFrame& frame)> callback);
+    // The frame sizes the next loads may decode (none: any): a video of larger frames
+    // fails to load, or fails where such a frame comes.
+    void setFrameSizeCheck(VideoDecoder::FrameSizeCheck check);
 
     // Replaces the current video with the file. The status changes, and the ready or
     // error callback runs, on a later turn of the main run loop.

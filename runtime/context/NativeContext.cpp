@@ -63,6 +63,9 @@ NativeContext::~NativeContext() {
     // What a stop has not already removed, while the GL context still exists: script
     // objects may hold GL resources.
     splash.reset();
+    // IndexedDB settles before the script objects go: a connection released with its
+    // transaction open would roll back writes whose results the page already heard.
+    IndexedDB::closeAll();
     if (scriptEngine) scriptEngine->destroy();
     scriptEngine.reset();
     timers.reset();
@@ -243,6 +246,9 @@ void NativeContext::stop(bool clearOptions) {
     running = false;
 
     splash.reset();
+    // IndexedDB settles before the script objects go: a connection released with its
+    // transaction open would roll back writes whose results the page already heard.
+    IndexedDB::closeAll();
     if (scriptEngine) scriptEngine->destroy();
     scriptEngine.reset();
     timers.reset();
@@ -263,7 +269,6 @@ void NativeContext::stop(bool clearOptions) {
     releaseSharedGLContext();
     Log::closeFileLog();
     dismissAlerts();
-    IndexedDB::closeAll();
     WebStorage::close();
     imageSystem.reset();
     if (clearOptions) RuntimeOptions::clear();

@@ -8,6 +8,9 @@
         if (!state.native) {
             var player = createNativeAudio(function (event) {
                 if (state.native !== player) return;
+                // A looping sound starts again by itself at its end: the web tells no
+                // "ended".
+                if (event === 'ended' && player.loop) return;
                 if (event === 'canplay') state.ready = true;
                 if (event === 'error') state.failed = true;
                 if (event === 'canplay' || event === 'error') state.playPending = false;

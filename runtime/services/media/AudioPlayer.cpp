@@ -48,7 +48,12 @@ void AudioPlayer::play(bool resume) {
     if (!engine->paused) {
         if (!source) {
             source = engine->acquireSource();
-            if (!source) return;  // every source is in use: no sound
+            if (!source) {
+                // Every source is in use: no sound. The start still ends, at the engine's
+                // next update ("onEnd"), so that its owner can play again later.
+                engine->addActivePlayer(this);
+                return;
+            }
         }
         if (!cache) {
             cache = engine->findCache(path);

@@ -24,6 +24,12 @@ const char* const kEventNames[NativeAudio::kEventCount] = {
 
 float numberOrZero(double v) { return std::isnan(v) ? 0.0f : static_cast<float>(v); }
 
+// The hidden property of the script object that keeps its callback object.
+JSStringRef callbacksName() {
+    static JSStringRef name = JSStringCreateWithUTF8CString("\x01" "callbacks");
+    return name;
+}
+
 }  // namespace
 
 const char* NativeAudio::eventName(int index) {
@@ -58,6 +64,7 @@ void NativeAudio::load(const std::string& source) {
     player_->stopped = false;
     // A volume set before there was a player is the new player's from the start.
     if (pendingVolume >= 0) player_->volume = pendingVolume;
+    keepWhileBusy();
 }
 
 void NativeAudio::play() {
@@ -65,6 +72,7 @@ void NativeAudio::play() {
     if (loadState != kCanPlay || !player_) {
         dispatchEvent(kOnWaiting);
         playRequested = true;
+        keepWhileBusy();
         return;
     }
     AudioPlayer* player = player_;
@@ -78,6 +86,7 @@ void NativeAudio::play() {
         player->applyVolume();
     }
     player->play(false);
+    keepWhileBusy();
 }
 
 void NativeAudio::startNow() {
@@ -87,12 +96,16 @@ void NativeAudio::startNow() {
     // A volume set before the first load also holds when the start follows "onCanplay".
     if (pendingVolume >= 0) player_->volume = pendingVolume;
     player_->play(false);
+    keepWhileBusy();
 }
 
 void NativeAudio::pause() {
     // A start asked for while the sound still loads is called off too.
     playRequested = false;
-    if (!playing) return;
+    if (!playing) {
+        keepWhileBusy();
+        return;
+    }
     playing = false;
     pendingTime = player_ ? player_->getCurrentTime() : 0.0f;
     if (player_) player_->pause(false);
@@ -113,8 +126,9 @@ void NativeAudio::stop() {
 }
 
 void NativeAudio::destroy() {
-    callback_.set(nullptr);
+    setCallbackObject(nullptr);
     freePlayer();
+    keepWhileBusy();
 }
 
 void NativeAudio::onLoadError() {
@@ -122,7 +136,25 @@ void NativeAudio::onLoadError() {
     dispatchEvent(kOnError);
 }
 
-void NativeAudio::setCallbackObject(CoreObject* callback) { callback_.set(callback); }
+void NativeAudio::setCallbackObject(CoreObject* callback) {
+    if (!scriptObject_) return;
+    JSValueRef value = callback && callback->scriptObject() ? callback->scriptObject()
+                                                             : JSValueMakeUndefined(scriptContext_);
+    JSObjectSetProperty(scriptContext_, scriptObject_, callbacksName(), value, kJSPropertyAttributeDontEnum, nullptr);
+}
+
+void NativeAudio::keepWhileBusy() {
+    // A sound that failed to load never plays, whatever was asked of it.
+    bool busy = player_ && loadState != kLoadFailed && (playing || playRequested || loadState == kNotLoaded);
+    if (busy == keptAlive_) return;
+    keptAlive_ = busy;
+    // Gone with its script engine: there is nothing left to keep.
+    if (!scriptObject_) return;
+    if (busy)
+        JSValueProtect(scriptContext_, scriptObject_);
+    else
+        JSValueUnprotect(scriptContext_, scriptObject_);
+}
 
 void NativeAudio::onSetTimeCallback(bool add) { timeListeners += add ? 1 : -1; }
 
@@ -197,10 +229,13 @@ void NativeAudio::dispatchEvent(int index) {
             callEvent(index);
             break;
     }
+    keepWhileBusy();
 }
 
 void NativeAudio::callEvent(int index) {
-    ObjectRef<CoreObject> callback(callback_.get());
+    if (!scriptObject_) return;
+    JSValueRef value = JSObjectGetProperty(scriptContext_, scriptObject_, callbacksName(), nullptr);
+    ObjectRef<CoreObject> callback = ObjectRef<CoreObject>::adopt(CoreObject::fromScript(scriptContext_, value));
     if (!callback) return;
     NativeValue result = callback->callMethod(NativeValue::Undefined, eventName(index), 0, nullptr);
     NativeValue::release(result);

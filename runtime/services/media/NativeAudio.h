@@ -4,6 +4,13 @@
 // element-like state (playing, autoplay, loop, a pending position and volume) and reports
 // what happens by calling methods of the callback object by name ("onCanplay", "onPlay",
 // ...). Main thread only.
+//
+// The callback object is kept by the object's own script object (a hidden property), not
+// protected by the native: callbacks that reach back to their player (a page's Audio
+// element does) make one cycle, which the collector frees once the page drops it. While a
+// sound loads, waits to start or plays, the object keeps its script object (and so its
+// callbacks) alive, as the web keeps a playing element: `new Audio(src).play()` plays to
+// its end.
 #include <string>
 
 #include "runtime/core/script/ScriptObject.h"
@@ -45,10 +52,12 @@ public:
     void play();
     void pause();
     void stop();
-    // Releases the callback object and frees the player.
+    // Lets go of the callback object and frees the player.
     void destroy();
     // Fetching the file failed (scripts call this).
     void onLoadError();
+    // The callback object (none: undefined) becomes the object's; without a script object
+    // there is nowhere to keep it and nothing is called.
     void setCallbackObject(CoreObject* callback);
     void onSetTimeCallback(bool add);
 
@@ -63,7 +72,8 @@ public:
     void fireEvent(int index, AudioPlayer* player);
 
     AudioPlayer* player() const { return player_; }
-    CoreObject* callbackObject() const { return callback_.get(); }
+    // Whether the object keeps its script object alive (a sound loads, waits or plays).
+    bool keptAlive() const { return keptAlive_; }
 
     bool playRequested = false;
     bool autoplay = false;
@@ -82,9 +92,12 @@ private:
     // Starts the player from the pending position (after "onCanplay" or a loop's "onEnd").
     void startNow();
     void freePlayer();
+    // Protects the script object while the sound loads, waits to start or plays, and lets
+    // it go otherwise.
+    void keepWhileBusy();
 
-    ScriptRef<CoreObject> callback_;
     AudioPlayer* player_ = nullptr;
+    bool keptAlive_ = false;
 };
 
 // Installs the classes NativeAudio and NativeVideo on target, in this order.

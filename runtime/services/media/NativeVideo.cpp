@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "runtime/core/script/ScriptClass.h"
+#include "runtime/core/script/ScriptEngineHost.h"
+#include "runtime/services/media/MediaSystem.h"
 #include "runtime/services/media/VideoView.h"
 
 namespace nimbo {
@@ -23,7 +25,14 @@ NativeVideo::~NativeVideo() {
     videoView_.reset();
 }
 
-void NativeVideo::load() { videoView_->holder()->load(src); }
+void NativeVideo::load() {
+    // In runtime mode 2 a source is an entry of the game's package: the player reads the
+    // file it is extracted to, as a sound's player does.
+    std::string path = src;
+    MediaSystem* media = MediaSystem::current();
+    if (media && media->runtime() && media->runtime()->runtimeMode() == 2) path = media->resolveSource(src);
+    videoView_->holder()->load(path);
+}
 
 void NativeVideo::play() {
     if (!canPlay) return;

@@ -54,7 +54,7 @@ OpenALAudioEngine::OpenALAudioEngine(ScriptEngineHost* runtime) : runtime_(runti
 }
 
 OpenALAudioEngine::~OpenALAudioEngine() {
-    for (AudioPlayer* player : players_) {
+    for (const auto& [id, player] : players_) {
         player->destroy();
         if (player->streaming) {
             alDeleteBuffers(AudioPlayer::kRotatingBuffers, player->rotatingBuffers);
@@ -94,7 +94,7 @@ void OpenALAudioEngine::activateSession() {
 
 AudioPlayer* OpenALAudioEngine::createPlayer(NativeAudio* owner) {
     auto* player = new AudioPlayer(this, owner, g_nextPlayerId++);
-    players_.insert(player);
+    players_.emplace(player->id, player);
     return player;
 }
 
@@ -222,13 +222,13 @@ bool OpenALAudioEngine::isActive(const AudioPlayer* player) const {
 
 void OpenALAudioEngine::forgetPlayer(AudioPlayer* player) {
     activePlayers_.erase(player);
-    players_.erase(player);
+    auto it = players_.find(player->id);
+    if (it != players_.end() && it->second == player) players_.erase(it);
 }
 
 AudioPlayer* OpenALAudioEngine::findPlayer(int id) const {
-    for (AudioPlayer* player : players_)
-        if (player->id == id) return player;
-    return nullptr;
+    auto it = players_.find(id);
+    return it == players_.end() ? nullptr : it->second;
 }
 
 }  // namespace nimbo

@@ -65,7 +65,8 @@ private:
     void activateSession();
 
     ScriptEngineHost* runtime_;
-    std::unordered_set<AudioPlayer*> players_;
+    // Every player made, by its id (events on their way find their player by it).
+    std::unordered_map<int, AudioPlayer*> players_;
     std::unordered_set<AudioPlayer*> activePlayers_;
     std::mutex callbackMutex_;
     std::vector<Callback> callbacks_;

@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageLimits.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
 #include "runtime/services/media/NativeVideo.h"
@@ -109,6 +110,9 @@ void VideoViewHolder::setFilePath(const std::string& path) {
     itemPath_ = path;
     if (!player_) {
         player_ = std::make_unique<media::VideoPlayer>();
+        // Frames are shown as pictures: a video of frames larger than a picture may be
+        // (a few bytes of a hostile file can declare gigabytes) fails with "error".
+        player_->setFrameSizeCheck([](int width, int height) { return ui::imageSizeAllowed(width, height); });
         player_->setFrameCallback([this](const media::VideoFrame& frame) { controller_->showFrame(frame); });
         // The controller's view waits behind the game until the player is presented.
         if (std::shared_ptr<ui::Window> window = rootWindow()) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "rapidjson/stringbuffer.h"
+#include "platform/foundation/Md5.h"
 #include "rapidjson/writer.h"
 #include "runtime/core/foundation/PlatformFiles.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
@@ -514,9 +515,12 @@ std::string encodeClone(std::string_view text, const std::vector<std::string_vie
 
 // ---- IndexedDB ----
 
-bool IndexedDB::isValidName(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-           name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
+std::string IndexedDB::fileNameOf(const std::string& name) {
+    constexpr size_t kLongestFileName = 255;
+    bool plain = !name.empty() && name != "." && name.size() <= kLongestFileName &&
+                 name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+                 name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
+    return plain ? name : "\\" + foundation::md5Hex(name);
 }
 
 std::string IndexedDB::databaseDirectory() {
@@ -527,7 +531,7 @@ std::string IndexedDB::databaseDirectory() {
 void IndexedDB::open(const std::string& name, uint64_t version, ScriptObject* callbacks) {
     if (!callbacks) return;
     std::string folder = databaseDirectory();
-    if (folder.empty() || !isValidName(name) || version > kMaxVersion) {
+    if (folder.empty() || version > kMaxVersion) {
         IndexedDBRequest::postOpen(callbacks, nullptr, false);
         return;
     }
@@ -537,7 +541,7 @@ void IndexedDB::open(const std::string& name, uint64_t version, ScriptObject* ca
 
     // A file already open is shared; a new one is opened (a failed open closes its handle
     // again at once).
-    std::string path = folder + name;
+    std::string path = folder + fileNameOf(name);
     IndexedDBFile* file = fileAt(path);
     if (!file) {
         sqlite3* handle = nullptr;
@@ -581,9 +585,9 @@ void IndexedDB::open(const std::string& name, uint64_t version, ScriptObject* ca
 
 uint64_t IndexedDB::deleteDatabase(const std::string& name) {
     std::string folder = databaseDirectory();
-    if (folder.empty() || !isValidName(name)) return 0;
+    if (folder.empty()) return 0;
     settleBatch(nullptr);
-    std::string path = folder + name;
+    std::string path = folder + fileNameOf(name);
     uint64_t version = 0;
     // Its connections keep the unlinked file; the next open makes a new one.
     if (IndexedDBFile* file = fileAt(path)) {
@@ -609,6 +613,17 @@ int IndexedDB::compare(const std::string& first, const std::string& second) {
 }
 
 void IndexedDB::closeAll() {
+    // A script's transaction whose every result has reached the page is kept: the page
+    // would have heard its "complete" on a later turn, and the web commits such a
+    // transaction when its page goes (a reload asked for in a request's success). One with
+    // results still on their way goes with them, as the web aborts it.
+    for (const auto& file : files()) {
+        IndexedDBDatabase* writer = file->writer;
+        if (writer && writer->inTransaction_ && !IndexedDBRequest::pendingFor(writer)) {
+            std::string error = writer->commitTransaction();
+            (void)error;  // nobody is left to tell
+        }
+    }
     // Results on their way hold connections; they are dropped first, like the rest of the
     // main queue at a stop.
     IndexedDBRequest::dropPending();
@@ -933,12 +948,15 @@ double IndexedDBDatabase::generateKey(const std::string& store, const double* gi
     read.bindText(1, store);
     if (read.step() != SQLITE_ROW) return -1;
     double current = read.columnType(0) == SQLITE_NULL ? 1 : sqlite3_column_double(read.handle(), 0);
+    // The number after a key; past 2^53 (where a double's + 1 is lost) the generator is
+    // spent for good.
+    auto after = [](double key) { return key >= kLargestGeneratedKey ? 2 * kLargestGeneratedKey : key + 1; };
     double next = current;
     if (!given) {
         if (current > kLargestGeneratedKey) return -1;
-        next = current + 1;
+        next = after(current);
     } else if (*given >= current) {
-        next = std::floor(std::min(*given, kLargestGeneratedKey)) + 1;
+        next = after(std::floor(std::min(*given, kLargestGeneratedKey)));
     }
     if (next != current) {
         SqlStatement write(handle_, "UPDATE " + info + " SET \"current\" = ?1 WHERE \"name\" = ?2");

@@ -95,21 +95,25 @@ public:
     // Opens (or makes) the database and moves it to the requested version (0: the stored
     // one, or 1 for a new database). Without callbacks nothing happens. Delivers
     // onUpgradeNeeded(database, stored version) when the stored version was lower, then
-    // onSuccess(database); onError(false) when the name or a version above 2^53 - 1 is
-    // refused or the file cannot be opened.
+    // onSuccess(database); onError(false) when a version above 2^53 - 1 is refused or the
+    // file cannot be opened.
     static void open(const std::string& name, uint64_t version, ScriptObject* callbacks);
     // Removes the database file; open connections keep working on the unlinked file.
     // Answers the version the database had (0 when there was none).
     static uint64_t deleteDatabase(const std::string& name);
     // Bytewise order of the common prefix, then the shorter first: -1, 0 or 1.
     static int compare(const std::string& first, const std::string& second);
-    // Closes every connection (at runtime stop): a transaction still open is rolled back,
-    // their database objects then fail every call, and results not yet delivered are dropped.
+    // Closes every connection (at runtime stop): a script's transaction still open is
+    // committed when every result of it was delivered, else rolled back; their database
+    // objects then fail every call, and results not yet delivered are dropped.
     static void closeAll();
 
-    // A database name names a file directly inside the databases folder: not empty, and
-    // without '/', '\' or "..".
-    static bool isValidName(const std::string& name);
+    // The file of a database directly inside the databases folder: any name is a
+    // database's, as on the web. A name that is a plain file name (not empty, nor ".", at
+    // most 255 bytes, without '/', '\', ".." or a NUL) names its file itself, as in
+    // earlier versions; any other is the file "\" and the MD5 digest of the name, which no
+    // plain name can be.
+    static std::string fileNameOf(const std::string& name);
     // The work directory's "databases/" folder ("" while there is no work directory).
     static std::string databaseDirectory();
     // SQLite connections currently open: one for each database file in use.

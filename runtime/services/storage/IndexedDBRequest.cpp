@@ -224,6 +224,14 @@ bool postCall(CoreFunction* function) {
     return true;
 }
 
+bool pendingFor(const IndexedDBDatabase* database) {
+    for (const std::function<void()>& task : pending().tasks) {
+        const Delivery* delivery = task.target<Delivery>();
+        if (delivery && delivery->database.get() == database) return true;
+    }
+    return false;
+}
+
 void dropPending() {
     std::deque<std::function<void()>> dropped;
     dropped.swap(pending().tasks);

@@ -46,6 +46,8 @@ void postOpen(ScriptObject* callbacks, IndexedDBDatabase* database, bool upgrade
 bool postCall(CoreFunction* function);
 // Drops the tasks waiting, unrun (the runtime stops).
 void dropPending();
+// Whether a result for the connection waits to be delivered.
+bool pendingFor(const IndexedDBDatabase* database);
 
 }  // namespace IndexedDBRequest
 

@@ -382,6 +382,23 @@ TEST_F(WebGameTest, LoadingAReadySoundAgainFiresCanPlayThrough) {
     EXPECT_EQ(evalString("String(heard)"), "2");
 }
 
+// A looping sound starts again by itself at each end: the page hears "ended" only from a
+// sound that does not loop, as on the web.
+TEST_F(WebGameTest, ALoopingSoundTellsNoEnded) {
+    startPage();
+    eval("var players = [];"
+         "nimbo_native.NativeAudio = function () { players.push(this); };"
+         "nimbo_native.NativeAudio.prototype.setCallbackObject = function (callbacks) { this.callbacks = callbacks; };"
+         "var ended = [];"
+         "var music = new Audio(), shot = new Audio();"
+         "music.loop = true;"
+         "music.onended = function () { ended.push('music'); };"
+         "shot.onended = function () { ended.push('shot'); };"
+         "players[0].callbacks.onEnd(); players[1].callbacks.onEnd();");
+    advance(16);
+    EXPECT_EQ(evalString("ended.join()"), "shot");
+}
+
 TEST_F(WebGameTest, InvokeCallbackReachesTheWindowFunction) {
     startPage(0);
     eval("var got = [];"

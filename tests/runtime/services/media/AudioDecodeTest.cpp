@@ -91,5 +91,28 @@ TEST_F(AudioCacheTest, OneCachePerPathDecodedOnce) {
     delete b;
 }
 
+// A header that declares a sample rate no sound has (a damaged or hostile file) is refused
+// before anything is sized by it: each streamed block is a tenth of a second, which at
+// 100 MHz would be 40 MB (at 2^31 - 1 Hz, gigabytes).
+TEST_F(AudioCacheTest, ImpossibleSampleRateIsRefused) {
+    start();
+    auto le = [](std::uint32_t v, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+        return out;
+    };
+    const std::uint32_t rate = 100000000, pcm = 1200000;
+    std::string wav = "RIFF" + le(36 + pcm, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(2, 2) + le(rate, 4) +
+                      le(rate * 4, 4) + le(4, 2) + le(16, 2) + "data" + le(pcm, 4) + std::string(pcm, '\0');
+    std::string path = scratchDir() + "/impossible_rate.wav";
+    ASSERT_TRUE(writeBytes(path, wav));
+    AudioPlayer* player = audio()->createPlayer(nullptr);
+    AudioCache* cache = audio()->getCache(path, player);
+    frame();
+    EXPECT_EQ(cache->state, AudioCache::Failed);
+    EXPECT_TRUE(cache->blocks[0].empty());
+    delete player;
+}
+
 }  // namespace
 }  // namespace mediatest

@@ -8,6 +8,8 @@
 
 using namespace nimbo;
 
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+
 namespace mediatest {
 namespace {
 
@@ -199,7 +201,9 @@ TEST_F(NativeAudioTest, NewLoadDropsTheEventsOfTheOldPlayer) {
     EXPECT_NEAR(evalNumber("a.duration"), 0.05, 1e-3);
 }
 
-TEST_F(NativeAudioTest, TwentyFifthSoundGetsNoSource) {
+// A start that finds every source in use is silent, and ends at the next frame: the
+// object is not left playing for good, and plays once a source is free.
+TEST_F(NativeAudioTest, TwentyFifthSoundGetsNoSourceAndEnds) {
     eval("var all = []; for (var i = 0; i < 25; i++) { var x = makeAudio('s' + i); x.autoplay = true;"
          " x.load('" + longTone + "'); all.push(x); }");
     decodeFrames();
@@ -208,11 +212,42 @@ TEST_F(NativeAudioTest, TwentyFifthSoundGetsNoSource) {
     EXPECT_EQ(native("all[23]")->player()->source != 0, true);
     NativeAudio* last = native("all[24]");
     EXPECT_EQ(last->player()->source, 0u);
-    EXPECT_TRUE(last->playing);  // silent, without an event saying so
-    // A freed source serves the next start (stop with autoplay starts again).
-    eval("all[0].autoplay = false; all[0].stop(); all[24].stop();");
+    takeLog();
+    frame();
+    EXPECT_EQ(takeLog(), "s24:onEnd");
+    EXPECT_EQ(evalString("String(all[24].paused)"), "true");
+    // A freed source serves the next start.
+    eval("all[0].pause(); all[24].play();");
     EXPECT_EQ(native("all[0]")->player()->source, 0u);
     EXPECT_NE(last->player()->source, 0u);
+    EXPECT_EQ(sourceState(last), AL_PLAYING);
+}
+
+// Callbacks that reach back to their object (a page's Audio element's do) do not keep it:
+// objects the script dropped are freed with their players, but one whose sound plays is
+// kept until the sound ends, as the web keeps a playing element.
+TEST_F(NativeAudioTest, DroppedObjectsAreFreedOnceTheirSoundEnds) {
+    std::string brief = toneFile("brief.wav", 1, 8000, 2400);  // 0.3 s
+    auto players = [&] { return (audio()->memoryUsage() - sizeof(OpenALAudioEngine)) / sizeof(AudioPlayer); };
+    auto collect = [&] { JSSynchronousGarbageCollectForDebugging(ctx); };
+    std::string bad = scratchDir() + "/not-a-sound.wav";
+    ASSERT_TRUE(writeBytes(bad, "RIFF....not a sound"));
+    eval("function cyclic(path) { var a = new NativeAudio(), cb = recorder('c');"
+         "  cb.owner = a; a.setCallbackObject(cb); a.load(path); return a; }"
+         "(function () { for (var i = 0; i < 40; i++) cyclic('" + shortTone + "'); })();"
+         // Asked to play before their load failed: they never play, and go too.
+         "(function () { for (var i = 0; i < 10; i++) cyclic('" + bad + "').play(); })();"
+         "(function () { var p = cyclic('" + brief + "'); p.autoplay = true; })();");
+    decodeFrames();
+    ASSERT_EQ(audio()->sourcesInUse(), 1);
+    collect();
+    // The collector may spare a few it sees on the stack; the playing one plays on.
+    EXPECT_LT(players(), 10u);
+    EXPECT_EQ(audio()->sourcesInUse(), 1);
+    ASSERT_TRUE(runFramesUntil([&] { return evalString("log.join()").find("c:onEnd") != std::string::npos; }));
+    collect();
+    EXPECT_LT(players(), 10u);
+    EXPECT_EQ(audio()->sourcesInUse(), 0);
 }
 
 TEST_F(NativeAudioTest, DestroyedObjectGetsNoEvents) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "MediaTestSupport.h"
+#include "platform/foundation/Settings.h"
 #include "platform/media/MusicPlayer.h"
 #include "platform/media/VideoPlayer.h"
 #include "platform/ui/Font.h"
@@ -179,6 +180,20 @@ TEST_F(NativeVideoTest, ListenerRulesAndProperties) {
 
 TEST_F(NativeVideoTest, MissingFileReportsError) {
     eval("v.src = '" + scratchDir() + "/none.mp4'; v.load();");
+    advance(0);
+    EXPECT_EQ(events(), "error");
+    eval("v.play()");
+    EXPECT_FALSE(holder()->controller()->isPresented());
+}
+
+// A video's frames are pictures: frames larger than a picture may be (the settings' picture
+// limits) are refused before they are decoded, and the video ends in "error".
+TEST_F(NativeVideoTest, FramesPastThePictureLimitsFail) {
+    struct Limit {
+        Limit() { foundation::Settings::shared().set("images.maxDimension", 32.0); }
+        ~Limit() { foundation::Settings::shared().set("images.maxDimension", 16384.0); }
+    } limit;
+    loadClip();  // 64 x 48
     advance(0);
     EXPECT_EQ(events(), "error");
     eval("v.play()");

@@ -151,15 +151,33 @@ TEST_F(IndexedDBTest, VersionsOutsideTheScriptRangeAreRefused) {
     EXPECT_EQ(query("v", "PRAGMA user_version") + "," + query("v", "PRAGMA application_id"), "-1,2097151");
 }
 
-TEST_F(IndexedDBTest, RefusedNamesTouchNothingOutsideTheDatabasesFolder) {
+// Any name is a database's, as on the web, each its own file inside the databases folder:
+// names that are no plain file name (with "/" or "..", empty, ".", a NUL, too long for a
+// file) are kept under their digest, and nothing outside the folder is touched.
+TEST_F(IndexedDBTest, AnyNameIsADatabaseInsideTheDatabasesFolder) {
     fs::create_directories(root.path() + "/games");
     std::ofstream(root.path() + "/games/victim") << "keep";
-    ASSERT_TRUE(fs::exists(root.path() + "/games/victim"));
-    for (const char* name : {"../x", "..", "a/b", "a\\\\b", "", "x/../../y"}) {
-        SCOPED_TRACE(name);
-        eval(std::string("IDB.open('") + name + "', 1, cb('open'));");
-        EXPECT_EQ(deliver(), "open:error:false:boolean");
+    const std::vector<std::string> names = {"../x", "..", ".", "a/b", "a\\\\b", "", "x/../../y", "nul\\0x",
+                                            std::string(300, 'n'), "plain"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        std::string name = "'" + names[i] + "'", tag = "n" + std::to_string(i);
+        eval("IDB.open(" + name + ", 1, cb('open', function (d) { d.db_createObjectStore('s'); }));");
+        ASSERT_EQ(deliver(), "open:upgrade:db" + std::to_string(i) + "|open:success:db" + std::to_string(i));
+        eval("seen[" + std::to_string(i) + "].store_put('s', cb('put'), 'id', {id: 1, v: '" + tag + "'});");
+        EXPECT_EQ(deliver(), "put:success:");
     }
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        eval("IDB.open('" + names[i] + "', 1, cb('again'));");
+        deliver();
+        EXPECT_EQ(evalString("var got; seen[seen.length - 1].store_get('s', {onSuccess: function (r) { got = r; }},"
+                             " 'id', 1); ''"),
+                  "");
+        deliver();
+        EXPECT_NE(evalString("got").find("\"n" + std::to_string(i) + "\""), std::string::npos) << evalString("got");
+    }
+    EXPECT_TRUE(fs::exists(databasePath("plain")));  // a plain name names its file itself
     eval("IDB.deleteDatabase('../victim');");
     EXPECT_TRUE(fs::exists(root.path() + "/games/victim"));
     for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
@@ -168,8 +186,6 @@ TEST_F(IndexedDBTest, RefusedNamesTouchNothingOutsideTheDatabasesFolder) {
                     path.rfind(root.path() + "/games/databases", 0) == 0)
             << path;
     }
-    EXPECT_FALSE(fs::exists(root.path() + "/games/x"));
-    EXPECT_FALSE(fs::exists(root.path() + "/x"));
 }
 
 TEST_F(IndexedDBTest, StoreTablesTakeColumnsAndRowsComeBackAsJson) {
@@ -476,6 +492,34 @@ TEST_F(IndexedDBTest, WritesOfOneTurnShareOneTransaction) {
         EXPECT_EQ(heard.find(tag + ":success") != std::string::npos, stored) << heard;
         EXPECT_NE(heard.find(tag + ":"), std::string::npos) << heard;
     }
+}
+
+// At a stop (a reload, the app's end) a script's transaction whose every result reached the
+// page is kept, as the web commits it when its page goes; one with a result still on its
+// way rolls back.
+TEST_F(IndexedDBTest, StopKeepsATransactionWhoseResultsWereHeard) {
+    openShop();
+    eval("db.trans_begin(); db.store_put('items', cb('heard'), 'id', {id: 1});");
+    EXPECT_EQ(deliver(), "heard:success:");
+    IndexedDB::closeAll();
+    EXPECT_EQ(query("shop", "SELECT COUNT(*) FROM items WHERE id = 1"), "1");
+
+    eval("IDB.open('shop', 1, cb('again'));");
+    ASSERT_EQ(deliver(), "again:success:db1");
+    eval("db = seen[1]; db.trans_begin(); db.store_put('items', cb('unheard'), 'id', {id: 2});");
+    IndexedDB::closeAll();
+    EXPECT_EQ(query("shop", "SELECT COUNT(*) FROM items"), "1");
+}
+
+// A key generator gives keys up to 2^53 and none after, also when the page gave a key at or
+// past 2^53 itself (the web's ConstraintError).
+TEST_F(IndexedDBTest, KeyGeneratorIsSpentPastTwoToThe53) {
+    openShop();
+    EXPECT_EQ(evalString("[db.store_generateKey('users'), db.store_generateKey('users', 9007199254740991),"
+                         " db.store_generateKey('users'), db.store_generateKey('users')].join()"),
+              "1,9007199254740992,9007199254740992,-1");
+    eval("db.db_createObjectStore('more', {autoIncrement: true});");
+    EXPECT_EQ(evalString("db.store_generateKey('more', 1e16), String(db.store_generateKey('more'))"), "-1");
 }
 
 TEST_F(IndexedDBTest, CallbacksThatAreMissingOrThrowDoNotStopOthers) {
