@@ -275,7 +275,7 @@ void OpenGLRenderer::execute() {
             p += n;
         }
     }
-    NativeRenderer::flushReleases();
+    if (!restartingFrame) NativeRenderer::flushReleases();
 }
 
 }  // namespace nimbo
