@@ -115,8 +115,8 @@ public:
     // Script colour 0xRRGGBB, stored as 0xBBGGRR.
     void setTint(std::int32_t rgb);
 
-    // Sets dirty on the node (when self), then up its parents and up its mask owner's
-    // chain, stopping at the first node already dirty.
+    // Sets dirty on the node (when self), then on every parent up to the root and on its
+    // mask owner and that node's parents.
     void markDirty(bool self);
 
     // The local matrix (recomputing the 2x2 part when needed), the world matrix through

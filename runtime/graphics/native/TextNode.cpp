@@ -228,6 +228,7 @@ void TextNode::applyCommand(std::int32_t commandId, const CommandArgs& a) {
         isTyping = a.b(0);
         needsRedraw = 1;
         needsLayout = 1;
+        markDirty(true);
         break;
     case 149:
         if (texture_) texture_->clearName();
