@@ -12,6 +12,7 @@
 // - graphics(), when graphics commands (152 to 165) should reach a graphics part;
 // - armatureBox(), when the node counts in an ArmatureNode parent's bounds.
 // The factory that maps script types to classes is NodeFactory.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
     virtual ~NodeOwner() = default;
     virtual void nodeDestroyed(DisplayNode* node) = 0;
     virtual void notifyComplete() {}
+    // The node took `bytes` outside the script's heap (a picture, vertex data, particles).
+    virtual void memoryTaken(std::size_t bytes) {}
 };
 
 class ContainerNode;
@@ -114,6 +117,13 @@ public:
     void setCacheAsBitmap(bool on);
     // Script colour 0xRRGGBB, stored as 0xBBGGRR.
     void setTint(std::int32_t rgb);
+
+    // Tells the owner that the node took `bytes` of memory, so that the script's collector
+    // counts them: a node the script dropped is then collected as such memory mounts up, not
+    // only when the script's own heap grows.
+    void tookMemory(std::size_t bytes) {
+        if (owner && bytes > 0) owner->memoryTaken(bytes);
+    }
 
     // Sets dirty on the node (when self), then on every parent up to the root and on its
     // mask owner and that node's parents.

@@ -427,6 +427,8 @@ bool GraphicsNode::redraw(CanvasRenderingContext2D* canvas, const RectF& area) {
     int tw = !(fw < static_cast<float>(limit)) ? limit : std::max(static_cast<int>(fw), 1);
     int th = !(fh < static_cast<float>(limit)) ? limit : std::max(static_cast<int>(fh), 1);
     CanvasTextureHolder* holder = canvas->prepareTexture(holder_.get(), tw, th);
+    const bool newPicture = holder != holder_.get() || tw != pictureWidth_ || th != pictureHeight_;
+    pictureWidth_ = tw, pictureHeight_ = th;
     if (holder != holder_.get()) {
         dispose();
         holder_ = ObjectRef<CanvasTextureHolder>::adopt(holder);
@@ -439,6 +441,10 @@ bool GraphicsNode::redraw(CanvasRenderingContext2D* canvas, const RectF& area) {
     canvas->drawIntoTexture(holder_.get());
     drawnArea_ = area;
     needsRedraw = false;
+    if (newPicture) {
+        DisplayNode* counted = ownerNode_ ? ownerNode_ : this;  // a sprite's graphics count as the sprite's
+        counted->tookMemory(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th) * 4);
+    }
     return true;
 }
 

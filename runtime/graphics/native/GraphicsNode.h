@@ -132,6 +132,8 @@ private:
     DisplayNode* ownerNode_;
     ObjectRef<CanvasTextureHolder> holder_;
     ObjectRef<WebGLTexture> texture_;
+    // The size of the texture's picture as last prepared.
+    int pictureWidth_ = 0, pictureHeight_ = 0;
 };
 
 class SpriteNode : public ContainerNode {

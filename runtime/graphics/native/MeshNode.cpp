@@ -67,6 +67,7 @@ void MeshNode::applyCommand(std::int32_t commandId, const CommandArgs& a) {
     needsRebuild = true;
     markDirty(true);
     markArmatureParent();
+    tookMemory(array->size() * sizeof(float));
 }
 
 void MeshNode::rebuild() {

@@ -88,6 +88,13 @@ void ParticleNode::configure(const float* pairs, std::int32_t count) {
         std::int32_t target = std::min(truncClamped(config[35]), maxParticles);
         while (numParticles < target) makeParticle();
     }
+    reportNewParticles();
+}
+
+void ParticleNode::reportNewParticles() {
+    const std::size_t bytes = unreportedBytes_;
+    unreportedBytes_ = 0;
+    tookMemory(bytes);
 }
 
 void ParticleNode::start() {
@@ -117,6 +124,7 @@ void ParticleNode::makeParticle() {
         *p = Particle{};
     } else {
         p = std::make_unique<Particle>();
+        unreportedBytes_ += sizeof(Particle) + sizeof(p);
     }
     initParticle(*p);
     particles.push_back(std::move(p));
@@ -206,6 +214,7 @@ void ParticleNode::update(float dt) {
         }
     }
     markDirty(true);
+    reportNewParticles();
     if (particles.empty() && std::fabs(timeLeft) <= 1e-7f) {
         NativeRenderer::removeUpdateCallback(this);
         running = false;

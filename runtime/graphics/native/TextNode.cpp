@@ -589,8 +589,11 @@ bool TextNode::drawTexture(CanvasRenderingContext2D* canvas) {
     if (!(tw * sx <= limit)) sx = limit / tw;
     if (!(th * sy <= limit)) sy = limit / th;
     // The texture's size first: the canvas's next frame starts at it.
-    CanvasTextureHolder* holder = canvas->prepareTexture(holder_.get(), static_cast<int>(tw * sx),
-                                                         static_cast<int>(th * sy));
+    const int pictureWidth = static_cast<int>(tw * sx), pictureHeight = static_cast<int>(th * sy);
+    CanvasTextureHolder* holder = canvas->prepareTexture(holder_.get(), pictureWidth, pictureHeight);
+    const bool newPicture =
+        holder != holder_.get() || pictureWidth != pictureWidth_ || pictureHeight != pictureHeight_;
+    pictureWidth_ = pictureWidth, pictureHeight_ = pictureHeight;
     if (holder != holder_.get()) {
         if (texture_) texture_->clearName();
         holder_ = ObjectRef<CanvasTextureHolder>::adopt(holder);
@@ -619,6 +622,8 @@ bool TextNode::drawTexture(CanvasRenderingContext2D* canvas) {
     canvas->setTransform(sx, 0, 0, sy, 0, 0);
     needsRedraw = 0;
     textureReady = true;
+    if (newPicture)
+        tookMemory(static_cast<std::size_t>(pictureWidth) * static_cast<std::size_t>(pictureHeight) * 4);
     return true;
 }
 
