@@ -44,6 +44,12 @@ void GraphicsPath::arc(float cx, float cy, float rx, float ry, float start, floa
     }
 }
 
+void GraphicsPath::ellipse(float cx, float cy, float rx, float ry) {
+    moveTo(cx + rx, cy);
+    arcX = cx + rx, arcY = cy;
+    arc(cx, cy, rx, ry, 0, kTwoPiF, false);
+}
+
 void GraphicsPath::roundRect(float x, float y, float w, float h, float ellipseWidth, float ellipseHeight) {
     float rx = ellipseWidth * 0.5f;
     float ry = ellipseHeight == -1 ? rx : ellipseHeight * 0.5f;
@@ -58,7 +64,7 @@ void GraphicsPath::roundRect(float x, float y, float w, float h, float ellipseWi
     rx = std::min(rx, w / 2);
     ry = std::min(ry, h / 2);
     if (rx == w / 2 && ry == h / 2) {
-        arc(x + rx, y + ry, rx, ry, 0, kTwoPiF, false);
+        ellipse(x + rx, y + ry, rx, ry);
         return;
     }
     float r = x + w, b = y + h;
@@ -244,7 +250,7 @@ void GraphicsNode::drawRoundRect(float x, float y, float w, float h, float ellip
 }
 
 void GraphicsNode::drawCircle(float x, float y, float r) {
-    inBoth([&](GraphicsPath& p) { p.arc(x, y, r, r, 0, kTwoPiF, false); });
+    inBoth([&](GraphicsPath& p) { p.ellipse(x, y, r, r); });
     extend(x - r - 1, y - r - 1);
     extend(x + r + 2, y + r + 2);
     moveCurrent(x + r, y);
@@ -252,7 +258,7 @@ void GraphicsNode::drawCircle(float x, float y, float r) {
 }
 
 void GraphicsNode::drawEllipse(float x, float y, float w, float h) {
-    inBoth([&](GraphicsPath& p) { p.arc(x + w / 2, y + h / 2, w / 2, h / 2, 0, kTwoPiF, false); });
+    inBoth([&](GraphicsPath& p) { p.ellipse(x + w / 2, y + h / 2, w / 2, h / 2); });
     extend(x - 1, y - 1);
     extend(x + w + 2, y + h + 2);
     moveCurrent(x + w, y + h / 2);

@@ -49,6 +49,9 @@ struct GraphicsPath {
     // An elliptic arc as at most four cubic curves, preceded by a move to its start unless
     // the path already stands at (arcX, arcY) there.
     void arc(float cx, float cy, float rx, float ry, float start, float end, bool anticlockwise);
+    // A whole ellipse, clockwise from angle 0: a shape of its own, which always starts with a
+    // move (never joined to the path's last point, wherever it starts).
+    void ellipse(float cx, float cy, float rx, float ry);
     void roundRect(float x, float y, float w, float h, float ellipseWidth, float ellipseHeight);
 };
 
