@@ -407,9 +407,21 @@ bool ContainerNode::addChildAt(DisplayNode* child, std::int32_t index) {
 }
 
 void ContainerNode::removeChild(DisplayNode* child) {
-    auto it = std::find(children.begin(), children.end(), child);
-    if (it == children.end()) return;
-    children.erase(it);
+    // A child is in the list once; looked for from both ends at once, where engines remove
+    // children from (emptying a container of 100,000 from its end searched for seconds).
+    size_t at = children.size();
+    for (size_t lo = 0, hi = children.size(); lo < hi; ++lo) {
+        if (children[lo] == child) {
+            at = lo;
+            break;
+        }
+        if (children[--hi] == child) {
+            at = hi;
+            break;
+        }
+    }
+    if (at == children.size()) return;
+    children.erase(children.begin() + static_cast<std::ptrdiff_t>(at));
     child->parent = nullptr;
     child->depth = 0;
     markDirty(true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
@@ -156,8 +157,15 @@ void GraphicsNode::beginFill(std::uint32_t colour) {
     path->type = GraphicsPath::kFill;
     path->colour = colour;
     GraphicsPath* fill = path.get();
-    auto at = std::find_if(paths.begin(), paths.end(), [&](const auto& p) { return p.get() == currentStroke; });
-    paths.insert(currentStroke ? at : paths.end(), std::move(path));
+    auto at = paths.end();
+    if (currentStroke) {
+        // The stroke is nearly always the last path: looked for from the end, so that a drawing
+        // of many shapes costs no more per shape as it grows.
+        auto stroke = std::find_if(paths.rbegin(), paths.rend(),
+                                   [&](const auto& p) { return p.get() == currentStroke; });
+        if (stroke != paths.rend()) at = std::prev(stroke.base());
+    }
+    paths.insert(at, std::move(path));
     currentFill = fill;
     if (paths.size() >= 2) fill->moveTo(lastX, lastY);
 }
