@@ -402,6 +402,7 @@ bool ContainerNode::addChildAt(DisplayNode* child, std::int32_t index) {
     child->parent = this;
     child->depth = depth + 1;
     if (childrenSortMode == 1 || childrenSortMode == 2) replaceByY(child);
+    if (kind == kArmatureNode) static_cast<ArmatureNode*>(this)->markBoundsDirty();
     markDirty(true);
     return true;
 }
@@ -424,6 +425,7 @@ void ContainerNode::removeChild(DisplayNode* child) {
     children.erase(children.begin() + static_cast<std::ptrdiff_t>(at));
     child->parent = nullptr;
     child->depth = 0;
+    if (kind == kArmatureNode) static_cast<ArmatureNode*>(this)->markBoundsDirty();
     markDirty(true);
 }
 
