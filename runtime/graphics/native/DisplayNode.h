@@ -94,6 +94,10 @@ public:
     // Setters of the display-list commands.
     void setX(float v);
     void setY(float v);
+    // The cache-as-bitmap target goes back to the renderer (the node makes a new one when it
+    // is drawn cached again).
+    void releaseCache();
+
     // Degrees; an angle that is no finite number is ignored (the node keeps its rotation).
     void setRotation(float degrees);
     void setScaleX(float v);
@@ -181,7 +185,6 @@ protected:
     // of steps, which drifts and keeps a NaN for good).
     float skewXOwn = 0, skewYOwn = 0;
     bool maskLinked = false;  // has been a mask or had one
-    void releaseCache();
 };
 
 // The deepest a display tree may be: its walks recurse once per level.

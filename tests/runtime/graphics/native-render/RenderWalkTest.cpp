@@ -192,6 +192,22 @@ TEST_F(RenderWalkTest, EveryChangeInsideACachedSubtreeRedrawsItsCache) {
     }
 }
 
+// A cache target belongs to the renderer that made it: a second nrInit's renderer draws the
+// cached subtree again into a target of its own (the old one's buffer went with its renderer).
+TEST_F(RenderWalkTest, ASecondInitDrawsCachedSubtreesIntoTargetsOfItsOwn) {
+    ContainerNode* panel = add<ContainerNode>(root, 0);
+    bitmap(panel);
+    panel->setCacheAsBitmap(true);
+    frame();
+    NativeRenderer::init();
+    r = static_cast<nrrender::WalkRenderer*>(NativeRenderer::renderer());
+    r->initGL();
+    r->resize(200, 200);
+    Texts t = frame();
+    EXPECT_EQ(r->buffersMade, 1);
+    EXPECT_EQ(t.back(), "15 " + bufferOf(t, 2) + " 2");
+}
+
 TEST_F(RenderWalkTest, BlendModeOfAContainerDrawsOffscreen) {
     ContainerNode* c = add<ContainerNode>(root, 0);
     c->setBlendMode(2);
