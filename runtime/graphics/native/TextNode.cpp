@@ -290,7 +290,7 @@ float TextNode::textHeight() {
     if (singleLineInput()) return propertyFloat(kFontSize);
     layoutText();
     // No lines: no spacing either (the count stays at 0 or keeps its last value).
-    std::int32_t gaps = std::max(propertyInt(kNumLines) - 1, 0);
+    std::int32_t gaps = std::max(propertyInt(kNumLines), 1) - 1;  // max first: the least int less 1 overflows
     return propertyFloat(kTextHeight) + static_cast<float>(gaps) * static_cast<float>(propertyInt(kLineSpacing));
 }
 
@@ -462,7 +462,7 @@ void TextNode::layoutText() {
 std::int32_t TextNode::firstVisibleLine() {
     float height = propertyFloat(kHeight);
     if (height == -1) return 0;
-    std::int32_t s = std::max(propertyInt(kScrollV) - 1, 0);
+    std::int32_t s = std::max(propertyInt(kScrollV), 1) - 1;  // max first: the least int less 1 overflows
     std::int32_t count = static_cast<std::int32_t>(lines.size());
     if (propertyInt(kMultiline) != 0) return textHeight() > height ? std::min(s, count - 1) : 0;
     return count == 0 ? s : std::min(s, count - 1);
