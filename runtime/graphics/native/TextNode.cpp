@@ -252,6 +252,8 @@ void TextNode::setWidth(float v) {
     if (changed) {
         setPropertyFloat(kWidth, v);
         needsRedraw = 1;
+        // Lines wrap and cut at the width: they are laid out again at the new one.
+        needsLayout = 1;
     }
 }
 
