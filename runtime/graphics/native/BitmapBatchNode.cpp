@@ -28,6 +28,7 @@ void BitmapBatchNode::applyCommand(std::int32_t commandId, const CommandArgs& a)
         quads.push_back(Quad{data->id, DrawItem{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9]}});
     }
     markDirty(true);
+    tookMemory(quads.size() * sizeof(Quad));
 }
 
 std::int32_t BitmapBatchNode::drawContent(Renderer& r, float, float) {

@@ -32,6 +32,12 @@ float BitmapNode::getHeight() {
 
 void BitmapNode::measureContent(RectF& bounds) { bounds = RectF{0, 0, getWidth(), getHeight()}; }
 
+bool BitmapNode::armatureBox(RectF& out) {
+    if (!bitmapData.get()) return false;
+    out = RectF{0, 0, values.textureWidth, values.textureHeight};
+    return true;
+}
+
 void BitmapNode::applyCommand(std::int32_t commandId, const CommandArgs& a) {
     switch (commandId) {
     case 124:

@@ -28,6 +28,8 @@ public:
     float getWidth() override;
     float getHeight() override;
     void measureContent(RectF& bounds) override;
+    // In an armature: the untrimmed picture, (0, 0, textureWidth, textureHeight).
+    bool armatureBox(RectF& out) override;
     void applyCommand(std::int32_t commandId, const CommandArgs& args) override;
     std::int32_t drawContent(Renderer& renderer, float dx, float dy) override;
 

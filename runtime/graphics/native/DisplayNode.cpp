@@ -69,8 +69,11 @@ void DisplayNode::releaseCache() {
 
 void DisplayNode::markDirty(bool self) {
     if (self) dirty = true;
-    for (DisplayNode* n = parent; n && !n->dirty; n = n->parent) n->dirty = true;
-    for (DisplayNode* n = maskOwner; n && !n->dirty; n = n->parent) n->dirty = true;
+    // Every node up to the root is marked. Only a cache's redraw clears a node's flag, so a
+    // node that is not cached keeps it: stopping at the first node already marked would leave
+    // a cached ancestor above it showing its old picture after the first change.
+    for (DisplayNode* n = parent; n; n = n->parent) n->dirty = true;
+    for (DisplayNode* n = maskOwner; n; n = n->parent) n->dirty = true;
 }
 
 void DisplayNode::setX(float v) {
@@ -219,6 +222,8 @@ void DisplayNode::setCacheAsBitmap(bool on) {
 void DisplayNode::setTint(std::int32_t rgb) {
     std::uint32_t v = static_cast<std::uint32_t>(rgb);
     tint = static_cast<std::int32_t>((v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu));
+    // A cached ancestor's picture shows the old colour until it is drawn again.
+    markDirty(false);
 }
 
 void DisplayNode::setMatrix(float a, float b, float c, float d, float tx, float ty) {
@@ -397,15 +402,31 @@ bool ContainerNode::addChildAt(DisplayNode* child, std::int32_t index) {
     child->parent = this;
     child->depth = depth + 1;
     if (childrenSortMode == 1 || childrenSortMode == 2) replaceByY(child);
+    if (kind == kArmatureNode) static_cast<ArmatureNode*>(this)->markBoundsDirty();
+    markDirty(true);
     return true;
 }
 
 void ContainerNode::removeChild(DisplayNode* child) {
-    auto it = std::find(children.begin(), children.end(), child);
-    if (it == children.end()) return;
-    children.erase(it);
+    // A child is in the list once; looked for from both ends at once, where engines remove
+    // children from (emptying a container of 100,000 from its end searched for seconds).
+    size_t at = children.size();
+    for (size_t lo = 0, hi = children.size(); lo < hi; ++lo) {
+        if (children[lo] == child) {
+            at = lo;
+            break;
+        }
+        if (children[--hi] == child) {
+            at = hi;
+            break;
+        }
+    }
+    if (at == children.size()) return;
+    children.erase(children.begin() + static_cast<std::ptrdiff_t>(at));
     child->parent = nullptr;
     child->depth = 0;
+    if (kind == kArmatureNode) static_cast<ArmatureNode*>(this)->markBoundsDirty();
+    markDirty(true);
 }
 
 void ContainerNode::swapChildren(std::int32_t i, std::int32_t j) {
@@ -413,6 +434,7 @@ void ContainerNode::swapChildren(std::int32_t i, std::int32_t j) {
     std::int32_t count = static_cast<std::int32_t>(children.size());
     if (i < 0 || j < 0 || i >= count || j >= count) return;
     std::swap(children[i], children[j]);
+    markDirty(true);
 }
 
 void ContainerNode::setChildrenSortMode(std::int32_t mode) {
@@ -439,8 +461,9 @@ void ContainerNode::sortBy(std::int32_t mode) {
                          });
         break;
     default:
-        break;
+        return;
     }
+    markDirty(true);
 }
 
 void ContainerNode::replaceByY(DisplayNode* child) {

@@ -12,6 +12,7 @@
 // - graphics(), when graphics commands (152 to 165) should reach a graphics part;
 // - armatureBox(), when the node counts in an ArmatureNode parent's bounds.
 // The factory that maps script types to classes is NodeFactory.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
     virtual ~NodeOwner() = default;
     virtual void nodeDestroyed(DisplayNode* node) = 0;
     virtual void notifyComplete() {}
+    // The node took `bytes` outside the script's heap (a picture, vertex data, particles).
+    virtual void memoryTaken(std::size_t bytes) {}
 };
 
 class ContainerNode;
@@ -91,6 +94,10 @@ public:
     // Setters of the display-list commands.
     void setX(float v);
     void setY(float v);
+    // The cache-as-bitmap target goes back to the renderer (the node makes a new one when it
+    // is drawn cached again).
+    void releaseCache();
+
     // Degrees; an angle that is no finite number is ignored (the node keeps its rotation).
     void setRotation(float degrees);
     void setScaleX(float v);
@@ -115,8 +122,15 @@ public:
     // Script colour 0xRRGGBB, stored as 0xBBGGRR.
     void setTint(std::int32_t rgb);
 
-    // Sets dirty on the node (when self), then up its parents and up its mask owner's
-    // chain, stopping at the first node already dirty.
+    // Tells the owner that the node took `bytes` of memory, so that the script's collector
+    // counts them: a node the script dropped is then collected as such memory mounts up, not
+    // only when the script's own heap grows.
+    void tookMemory(std::size_t bytes) {
+        if (owner && bytes > 0) owner->memoryTaken(bytes);
+    }
+
+    // Sets dirty on the node (when self), then on every parent up to the root and on its
+    // mask owner and that node's parents.
     void markDirty(bool self);
 
     // The local matrix (recomputing the 2x2 part when needed), the world matrix through
@@ -171,7 +185,6 @@ protected:
     // of steps, which drifts and keeps a NaN for good).
     float skewXOwn = 0, skewYOwn = 0;
     bool maskLinked = false;  // has been a mask or had one
-    void releaseCache();
 };
 
 // The deepest a display tree may be: its walks recurse once per level.

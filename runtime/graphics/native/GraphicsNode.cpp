@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/page/CanvasLayout.h"
@@ -44,6 +45,12 @@ void GraphicsPath::arc(float cx, float cy, float rx, float ry, float start, floa
     }
 }
 
+void GraphicsPath::ellipse(float cx, float cy, float rx, float ry) {
+    moveTo(cx + rx, cy);
+    arcX = cx + rx, arcY = cy;
+    arc(cx, cy, rx, ry, 0, kTwoPiF, false);
+}
+
 void GraphicsPath::roundRect(float x, float y, float w, float h, float ellipseWidth, float ellipseHeight) {
     float rx = ellipseWidth * 0.5f;
     float ry = ellipseHeight == -1 ? rx : ellipseHeight * 0.5f;
@@ -58,7 +65,7 @@ void GraphicsPath::roundRect(float x, float y, float w, float h, float ellipseWi
     rx = std::min(rx, w / 2);
     ry = std::min(ry, h / 2);
     if (rx == w / 2 && ry == h / 2) {
-        arc(x + rx, y + ry, rx, ry, 0, kTwoPiF, false);
+        ellipse(x + rx, y + ry, rx, ry);
         return;
     }
     float r = x + w, b = y + h;
@@ -150,8 +157,15 @@ void GraphicsNode::beginFill(std::uint32_t colour) {
     path->type = GraphicsPath::kFill;
     path->colour = colour;
     GraphicsPath* fill = path.get();
-    auto at = std::find_if(paths.begin(), paths.end(), [&](const auto& p) { return p.get() == currentStroke; });
-    paths.insert(currentStroke ? at : paths.end(), std::move(path));
+    auto at = paths.end();
+    if (currentStroke) {
+        // The stroke is nearly always the last path: looked for from the end, so that a drawing
+        // of many shapes costs no more per shape as it grows.
+        auto stroke = std::find_if(paths.rbegin(), paths.rend(),
+                                   [&](const auto& p) { return p.get() == currentStroke; });
+        if (stroke != paths.rend()) at = std::prev(stroke.base());
+    }
+    paths.insert(at, std::move(path));
     currentFill = fill;
     if (paths.size() >= 2) fill->moveTo(lastX, lastY);
 }
@@ -244,7 +258,7 @@ void GraphicsNode::drawRoundRect(float x, float y, float w, float h, float ellip
 }
 
 void GraphicsNode::drawCircle(float x, float y, float r) {
-    inBoth([&](GraphicsPath& p) { p.arc(x, y, r, r, 0, kTwoPiF, false); });
+    inBoth([&](GraphicsPath& p) { p.ellipse(x, y, r, r); });
     extend(x - r - 1, y - r - 1);
     extend(x + r + 2, y + r + 2);
     moveCurrent(x + r, y);
@@ -252,7 +266,7 @@ void GraphicsNode::drawCircle(float x, float y, float r) {
 }
 
 void GraphicsNode::drawEllipse(float x, float y, float w, float h) {
-    inBoth([&](GraphicsPath& p) { p.arc(x + w / 2, y + h / 2, w / 2, h / 2, 0, kTwoPiF, false); });
+    inBoth([&](GraphicsPath& p) { p.ellipse(x + w / 2, y + h / 2, w / 2, h / 2); });
     extend(x - 1, y - 1);
     extend(x + w + 2, y + h + 2);
     moveCurrent(x + w, y + h / 2);
@@ -427,6 +441,8 @@ bool GraphicsNode::redraw(CanvasRenderingContext2D* canvas, const RectF& area) {
     int tw = !(fw < static_cast<float>(limit)) ? limit : std::max(static_cast<int>(fw), 1);
     int th = !(fh < static_cast<float>(limit)) ? limit : std::max(static_cast<int>(fh), 1);
     CanvasTextureHolder* holder = canvas->prepareTexture(holder_.get(), tw, th);
+    const bool newPicture = holder != holder_.get() || tw != pictureWidth_ || th != pictureHeight_;
+    pictureWidth_ = tw, pictureHeight_ = th;
     if (holder != holder_.get()) {
         dispose();
         holder_ = ObjectRef<CanvasTextureHolder>::adopt(holder);
@@ -439,6 +455,10 @@ bool GraphicsNode::redraw(CanvasRenderingContext2D* canvas, const RectF& area) {
     canvas->drawIntoTexture(holder_.get());
     drawnArea_ = area;
     needsRedraw = false;
+    if (newPicture) {
+        DisplayNode* counted = ownerNode_ ? ownerNode_ : this;  // a sprite's graphics count as the sprite's
+        counted->tookMemory(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th) * 4);
+    }
     return true;
 }
 

@@ -49,6 +49,9 @@ struct GraphicsPath {
     // An elliptic arc as at most four cubic curves, preceded by a move to its start unless
     // the path already stands at (arcX, arcY) there.
     void arc(float cx, float cy, float rx, float ry, float start, float end, bool anticlockwise);
+    // A whole ellipse, clockwise from angle 0: a shape of its own, which always starts with a
+    // move (never joined to the path's last point, wherever it starts).
+    void ellipse(float cx, float cy, float rx, float ry);
     void roundRect(float x, float y, float w, float h, float ellipseWidth, float ellipseHeight);
 };
 
@@ -132,6 +135,8 @@ private:
     DisplayNode* ownerNode_;
     ObjectRef<CanvasTextureHolder> holder_;
     ObjectRef<WebGLTexture> texture_;
+    // The size of the texture's picture as last prepared.
+    int pictureWidth_ = 0, pictureHeight_ = 0;
 };
 
 class SpriteNode : public ContainerNode {

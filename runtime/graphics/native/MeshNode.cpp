@@ -42,6 +42,17 @@ void MeshNode::markArmatureParent() {
 
 void MeshNode::measureContent(RectF& bounds) { bounds = RectF{0, 0, getWidth(), getHeight()}; }
 
+bool MeshNode::armatureBox(RectF& out) {
+    if (!bitmapData.get() || positions.size() < 2) return false;
+    float left = positions[0], top = positions[1], right = left, bottom = top;
+    for (size_t k = 2; k + 1 < positions.size(); k += 2) {
+        left = std::min(left, positions[k]), right = std::max(right, positions[k]);
+        top = std::min(top, positions[k + 1]), bottom = std::max(bottom, positions[k + 1]);
+    }
+    out = RectF{left, top, right - left, bottom - top};
+    return true;
+}
+
 void MeshNode::applyCommand(std::int32_t commandId, const CommandArgs& a) {
     std::vector<float>* array = nullptr;
     switch (commandId) {
@@ -67,6 +78,7 @@ void MeshNode::applyCommand(std::int32_t commandId, const CommandArgs& a) {
     needsRebuild = true;
     markDirty(true);
     markArmatureParent();
+    tookMemory(array->size() * sizeof(float));
 }
 
 void MeshNode::rebuild() {

@@ -24,6 +24,8 @@ public:
     float getHeight() override;
     void setMatrix(float a, float b, float c, float d, float tx, float ty) override;
     void measureContent(RectF& bounds) override;
+    // In an armature: the box of the vertex positions, wherever they lie.
+    bool armatureBox(RectF& out) override;
     void applyCommand(std::int32_t commandId, const CommandArgs& args) override;
     std::int32_t drawContent(Renderer& renderer, float dx, float dy) override;
 

@@ -51,6 +51,17 @@ int truncateToInt(float v) {
     return static_cast<int>(v);
 }
 
+// Cache targets belong to the renderer that made them: before it goes, they go back to it and
+// each cached node draws its picture again into a target of the next renderer.
+void releaseNodeCaches() {
+    state().nodes.forEach([](std::uint32_t, void* object) {
+        auto* node = static_cast<DisplayNode*>(object);
+        if (!node->cache) return;
+        node->releaseCache();
+        node->dirty = true;
+    });
+}
+
 std::string formatPoint(float x, float y) {
     char text[128];
     std::snprintf(text, sizeof text, "%f,%f", static_cast<double>(x), static_cast<double>(y));
@@ -82,6 +93,7 @@ RenderBufferBase* NativeRenderer::renderBuffer(std::int64_t id) {
 void NativeRenderer::init() {
     State& s = state();
     // A second init replaces both objects; what the old list still holds is released first.
+    if (s.renderer) releaseNodeCaches();
     if (s.displayList) s.displayList->flushReleases();
     s.displayList = std::make_unique<DisplayList>();
     s.renderer.reset();
@@ -239,6 +251,7 @@ float NativeRenderer::getTextHeight(std::int32_t id) {
 void NativeRenderer::shutdown() {
     State& s = state();
     s.fontMapping.clear();
+    if (s.renderer) releaseNodeCaches();
     if (s.displayList) {
         s.displayList->flushReleases();
         s.displayList.reset();

@@ -1,12 +1,23 @@
 #include "runtime/graphics/native/NativeRendererClasses.h"
 
+#include <JavaScriptCore/JavaScript.h>
+
 #include "runtime/core/script/ScriptClass.h"
 #include "runtime/graphics/native/BitmapData.h"
 #include "runtime/graphics/native/FilterData.h"
 #include "runtime/graphics/native/NativeRenderer.h"
 #include "runtime/graphics/native/RendererBackend.h"
 
+// The engine's call for memory held outside its heap; exported by the engine, not declared in
+// its public headers.
+extern "C" JS_EXPORT void JSReportExtraMemoryCost(JSContextRef ctx, size_t size);
+
 namespace nimbo {
+
+void reportCollectorCost(const ScriptObject* object, std::size_t bytes) {
+    if (object && object->scriptObject() && object->scriptContext() && bytes > 0)
+        JSReportExtraMemoryCost(object->scriptContext(), bytes);
+}
 
 // --- NrNode ---
 
@@ -24,6 +35,10 @@ void NrNode::nodeDestroyed(DisplayNode* node) {
 void NrNode::notifyComplete() {
     NativeValue result = callMethod(NativeValue::Undefined, "oncomplete", 0, nullptr);
     NativeValue::release(result);
+}
+
+void NrNode::memoryTaken(std::size_t bytes) {
+    reportCollectorCost(this, bytes);
 }
 
 std::int32_t NrNode::nativeId() const { return node_ ? node_->id : -1; }

@@ -5,6 +5,7 @@
 // object owns its native part, exposes its id as `nativeId` for the renderer's command
 // buffers and, when collected, hands the part back to the renderer (queued for removal while
 // a display list exists, freed at once otherwise). Main thread only.
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/core/script/ScriptObject.h"
@@ -25,6 +26,7 @@ public:
     void createScriptObject(JSContextRef ctx) override;
     void nodeDestroyed(DisplayNode* node) override;
     void notifyComplete() override;
+    void memoryTaken(std::size_t bytes) override;
     // The node's id in the node table; -1 when the type has no node or the node was destroyed.
     std::int32_t nativeId() const;
     DisplayNode* node() const { return node_; }
@@ -71,6 +73,12 @@ public:
 private:
     std::int32_t id_ = -1;
 };
+
+// Tells the collector of the object's JS object that its native part took `bytes` outside the
+// script's heap: the collector counts them as if the script had allocated them, so that
+// handles the page dropped are collected as their memory mounts up. Nothing for no object or
+// one without a JS object.
+void reportCollectorCost(const ScriptObject* object, std::size_t bytes);
 
 // Installs NrNode, NativeBitmapData, NativeFilter and NativeRenderBuffer on target, in this
 // order (none: only makes the classes).

@@ -280,7 +280,7 @@ void OpenGLRenderer::execute() {
             p += n;
         }
     }
-    NativeRenderer::flushReleases();
+    if (!restartingFrame) NativeRenderer::flushReleases();
 }
 
 }  // namespace nimbo

@@ -71,6 +71,10 @@ private:
     void move(Particle& p, float dt);
     // The particle's drawing matrix (rotation, scale, position, then the half-size shift).
     Matrix2D particleMatrix(const Particle& p) const;
+    // Tells the owner of the particles made since the last time (not those taken from the pool).
+    void reportNewParticles();
+
+    std::size_t unreportedBytes_ = 0;
 };
 
 }  // namespace nimbo

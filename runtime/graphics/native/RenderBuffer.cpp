@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/graphics/native/NativeRenderer.h"
+#include "runtime/graphics/native/NativeRendererClasses.h"
 #include "runtime/graphics/native/OpenGLRenderer.h"
 #include "runtime/graphics/native/RendererLimits.h"
 #include "runtime/graphics/webgl/WebGLRenderingContextBase.h"
@@ -60,12 +61,15 @@ void RenderBuffer::resize(std::int32_t w, std::int32_t h) {
             gl->deleteRenderbuffer(depthStencil.get());
             depthStencil = {};
         }
-        return;
+    } else {
+        texture = createRenderTexture(gl.get(), width, height);
+        framebuffer = ObjectRef<WebGLFramebuffer>::adopt(gl->createFramebuffer());
+        gl->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+        gl->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
     }
-    texture = createRenderTexture(gl.get(), width, height);
-    framebuffer = ObjectRef<WebGLFramebuffer>::adopt(gl->createFramebuffer());
-    gl->bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
-    gl->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
+    // A new picture of a target the script made: its collector hears of it (last, as it may
+    // collect).
+    reportCollectorCost(owner, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
 }
 
 void RenderBuffer::ensureStencil() {

@@ -88,8 +88,10 @@ bool Renderer::reserve(std::int32_t floats, std::int32_t count, std::int32_t seg
         RenderTarget* target = currentRenderTarget;
         std::int32_t mode = blendMode;
         float ox = offsetX, oy = offsetY;
+        restartingFrame = true;
         end();
         begin();
+        restartingFrame = false;
         // The new frame starts where the old one left the GL state; the target is bound
         // again so its binding, stencil and scissor hold.
         blendMode = mode;

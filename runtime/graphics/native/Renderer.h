@@ -111,6 +111,11 @@ protected:
     // A new root target with the initial values; replaces an earlier one.
     void makeRootTarget();
 
+    // Set while a full frame is ended and a new one begun in the middle of a walk: what the
+    // script dropped during the frame may still be drawn by the rest of the walk, so the
+    // release lists are flushed only after the walk's last part.
+    bool restartingFrame = false;
+
 private:
     // drawNode calls open now: a tree is bounded by its depth, but masks can chain trees.
     std::int32_t drawNesting_ = 0;

@@ -228,6 +228,7 @@ void TextNode::applyCommand(std::int32_t commandId, const CommandArgs& a) {
         isTyping = a.b(0);
         needsRedraw = 1;
         needsLayout = 1;
+        markDirty(true);
         break;
     case 149:
         if (texture_) texture_->clearName();
@@ -251,6 +252,8 @@ void TextNode::setWidth(float v) {
     if (changed) {
         setPropertyFloat(kWidth, v);
         needsRedraw = 1;
+        // Lines wrap and cut at the width: they are laid out again at the new one.
+        needsLayout = 1;
     }
 }
 
@@ -289,7 +292,7 @@ float TextNode::textHeight() {
     if (singleLineInput()) return propertyFloat(kFontSize);
     layoutText();
     // No lines: no spacing either (the count stays at 0 or keeps its last value).
-    std::int32_t gaps = std::max(propertyInt(kNumLines) - 1, 0);
+    std::int32_t gaps = std::max(propertyInt(kNumLines), 1) - 1;  // max first: the least int less 1 overflows
     return propertyFloat(kTextHeight) + static_cast<float>(gaps) * static_cast<float>(propertyInt(kLineSpacing));
 }
 
@@ -461,7 +464,7 @@ void TextNode::layoutText() {
 std::int32_t TextNode::firstVisibleLine() {
     float height = propertyFloat(kHeight);
     if (height == -1) return 0;
-    std::int32_t s = std::max(propertyInt(kScrollV) - 1, 0);
+    std::int32_t s = std::max(propertyInt(kScrollV), 1) - 1;  // max first: the least int less 1 overflows
     std::int32_t count = static_cast<std::int32_t>(lines.size());
     if (propertyInt(kMultiline) != 0) return textHeight() > height ? std::min(s, count - 1) : 0;
     return count == 0 ? s : std::min(s, count - 1);
@@ -588,8 +591,11 @@ bool TextNode::drawTexture(CanvasRenderingContext2D* canvas) {
     if (!(tw * sx <= limit)) sx = limit / tw;
     if (!(th * sy <= limit)) sy = limit / th;
     // The texture's size first: the canvas's next frame starts at it.
-    CanvasTextureHolder* holder = canvas->prepareTexture(holder_.get(), static_cast<int>(tw * sx),
-                                                         static_cast<int>(th * sy));
+    const int pictureWidth = static_cast<int>(tw * sx), pictureHeight = static_cast<int>(th * sy);
+    CanvasTextureHolder* holder = canvas->prepareTexture(holder_.get(), pictureWidth, pictureHeight);
+    const bool newPicture =
+        holder != holder_.get() || pictureWidth != pictureWidth_ || pictureHeight != pictureHeight_;
+    pictureWidth_ = pictureWidth, pictureHeight_ = pictureHeight;
     if (holder != holder_.get()) {
         if (texture_) texture_->clearName();
         holder_ = ObjectRef<CanvasTextureHolder>::adopt(holder);
@@ -618,6 +624,8 @@ bool TextNode::drawTexture(CanvasRenderingContext2D* canvas) {
     canvas->setTransform(sx, 0, 0, sy, 0, 0);
     needsRedraw = 0;
     textureReady = true;
+    if (newPicture)
+        tookMemory(static_cast<std::size_t>(pictureWidth) * static_cast<std::size_t>(pictureHeight) * 4);
     return true;
 }
 

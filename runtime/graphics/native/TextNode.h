@@ -151,6 +151,8 @@ private:
     std::array<std::uint32_t, kPropertyCount> properties_{};
     ObjectRef<CanvasTextureHolder> holder_;
     ObjectRef<WebGLTexture> texture_;
+    // The size of the texture's picture as last prepared.
+    int pictureWidth_ = 0, pictureHeight_ = 0;
 };
 
 }  // namespace nimbo

@@ -23,6 +23,16 @@ protected:
         renderer->end();
         return gl->texts(names);
     }
+    // A bitmap data over a new 8 × 8 render buffer; `bind` is the call that binds its texture.
+    BitmapDataRef* renderBufferBitmap(std::string& bind) {
+        RenderBuffer* buffer = makeRenderBuffer();
+        buffer->resize(8, 8);
+        BitmapDataRef* ref = NativeRenderer::createBitmapData(nullptr);
+        ref->get()->sourceKind = BitmapData::kRenderBuffer;
+        ref->get()->sourceId = buffer->id;
+        bind = "glBindTexture(3553, " + std::to_string(buffer->texture->name()) + ")";
+        return ref;
+    }
 };
 
 TEST_F(RendererExecuteTest, CommandsIssueTheirGLCalls) {
@@ -176,14 +186,9 @@ TEST_F(RendererExecuteTest, TextAndGraphicsNodesDrawTheirReadyTextureOrReportAWr
 }
 
 TEST_F(RendererExecuteTest, ObjectsReleasedDuringAFrameAreDrawnThenDestroyed) {
-    RenderBuffer* buffer = makeRenderBuffer();
-    buffer->resize(8, 8);
-    BitmapDataRef* ref = NativeRenderer::createBitmapData(nullptr);
-    BitmapData* data = ref->get();
-    data->sourceKind = BitmapData::kRenderBuffer;
-    data->sourceId = buffer->id;
-    std::int32_t dataId = data->id;
-    std::string name = std::to_string(buffer->texture->name());
+    std::string bind;
+    BitmapDataRef* ref = renderBufferBitmap(bind);
+    std::int32_t dataId = ref->get()->id;
 
     Texts calls = frame(
         [&](RenderCommandBuffer& b) {
@@ -192,8 +197,60 @@ TEST_F(RendererExecuteTest, ObjectsReleasedDuringAFrameAreDrawnThenDestroyed) {
             NativeRenderer::releaseBitmapData(ref);
         },
         {"glBindTexture", "glDrawElements"});
-    EXPECT_EQ(calls, (Texts{"glBindTexture(3553, " + name + ")", "glDrawElements(4, 6, 5123, 0)"}));
+    EXPECT_EQ(calls, (Texts{bind, "glDrawElements(4, 6, 5123, 0)"}));
     EXPECT_EQ(NativeRenderer::bitmapData(dataId), nullptr);
+}
+
+// A walk with more quads than one frame holds runs the first part of its commands and goes
+// on in a new frame: what the script dropped meanwhile still draws in the second part and
+// goes only when the whole walk has run.
+TEST_F(RendererExecuteTest, ObjectsReleasedDuringAFrameOutlastAFrameRestartedMidWalk) {
+    std::string bind;
+    BitmapDataRef* ref = renderBufferBitmap(bind);
+    const std::int32_t dataId = ref->get()->id;
+
+    DisplayNode* root = NativeRenderer::createNode(13, nullptr);
+    // A 200 × 100 tiling of one-unit tiles: 20,000 quads, more than the 16,382 a frame holds.
+    std::vector<std::int32_t> words{0, 0, 3, root->id, 0, 0};
+    DisplayNode* tiles = NativeRenderer::createNode(1, nullptr);
+    words[4] = tiles->id;
+    auto put = [&](std::initializer_list<float> values) {
+        for (float v : values) {
+            std::int32_t w;
+            std::memcpy(&w, &v, 4);
+            words.push_back(w);
+        }
+    };
+    words.insert(words.end(), {167, tiles->id});
+    put({0, 0, 1, 1, 0, 0, 1, 1, 8, 8});
+    words.insert(words.end(), {0, 168, tiles->id, dataId, 150, tiles->id, 1, 114, tiles->id});
+    put({200});
+    words.insert(words.end(), {115, tiles->id});
+    put({100});
+    words[1] = static_cast<std::int32_t>(words.size());
+    NativeRenderer::update(words.data(), words.size() * 4);
+
+    // The script drops both the node (still on the stage) and its bitmap data.
+    NativeRenderer::releaseNode(tiles);
+    NativeRenderer::releaseBitmapData(ref);
+    gl->clear();
+    NativeRenderer::render();
+    // Every tile is drawn, each draw with the bitmap data's texture.
+    int indices = 0, draws = 0;
+    std::string texture;
+    for (const std::string& call : gl->texts({"glBindTexture", "glDrawElements"})) {
+        if (call.rfind("glBindTexture", 0) == 0) {
+            texture = call;
+        } else {
+            EXPECT_EQ(texture, bind);
+            indices += std::stoi(call.substr(call.find(", ") + 2));
+            ++draws;
+        }
+    }
+    EXPECT_EQ(indices, 20000 * 6);
+    EXPECT_GE(draws, 2);
+    EXPECT_EQ(NativeRenderer::bitmapData(dataId), nullptr);
+    EXPECT_EQ(NativeRenderer::node(words[4]), nullptr);
 }
 
 TEST_F(RendererExecuteTest, BindingTargetsFollowsTheActiveBufferAndRenderBuffers) {

@@ -178,6 +178,25 @@ TEST_F(BitmapNodesTest, MeshesThatCannotFitAreSkippedAndLargeOnesStartNewFrames)
     EXPECT_EQ(vertex(0)[0], 8);
 }
 
+// An armature's bounds hold what its parts show: a bitmap's untrimmed picture and a mesh's
+// vertices wherever they lie, beyond the mesh's region too, so that a filter or cache of the
+// armature takes all of it.
+TEST_F(BitmapNodesTest, AnArmatureMeasuresItsBitmapsAndMeshesByWhatTheyShow) {
+    auto* armature = static_cast<ArmatureNode*>(add<ContainerNode>(root, 14));
+    ASSERT_EQ(armature->kind, kArmatureNode);
+    BitmapNode* b = bitmap(30, 20, 30, 20, BitmapNode::kScale);
+    b->setX(50);
+    armature->addChildAt(b, 0);
+    RectF r = armature->measure(false);
+    EXPECT_EQ((std::vector<float>{r.x, r.y, r.width, r.height}), (std::vector<float>{50, 0, 30, 20}));
+    // A part added later counts too.
+    MeshNode* m = mesh(3, {0, 1, 2});
+    m->positions = {-20, -20, 20, -20, 0, 20};
+    armature->addChildAt(m, 0);
+    r = armature->measure(false);
+    EXPECT_EQ((std::vector<float>{r.x, r.y, r.width, r.height}), (std::vector<float>{-20, -20, 100, 40}));
+}
+
 TEST_F(BitmapNodesTest, ManyQuadsStartNewUploadSegments) {
     r->quadsPerSegment = 4;
     bitmap(1, 1, 3, 2, BitmapNode::kRepeat);

@@ -2,6 +2,8 @@
 // stencil, blend modes, masks, cached subtrees and the filter passes.
 #include "tests/runtime/graphics/native-render/WalkFixture.h"
 
+#include <functional>
+
 #include "runtime/graphics/native/BitmapNode.h"
 #include "support/LogCapture.h"
 
@@ -150,6 +152,60 @@ TEST_F(RenderWalkTest, CachedSubtreesRedrawOnlyWhenDirty) {
     EXPECT_EQ(again.front(), "4 " + buf + " 9 5");
     EXPECT_EQ(again[1], "5 " + buf + " 17 5");
     EXPECT_EQ(r->buffersMade, 1);
+}
+
+// A cached panel holding a group of two bitmaps: every change that alters what the panel
+// shows draws its cache again, the second change to a node as the first.
+TEST_F(RenderWalkTest, EveryChangeInsideACachedSubtreeRedrawsItsCache) {
+    struct Change {
+        const char* name;
+        std::function<void(ContainerNode* group, BitmapNode* first, BitmapNode* second)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"moving a node in the group", [](ContainerNode*, BitmapNode* a, BitmapNode*) { a->setX(3); }},
+        {"moving it again", [](ContainerNode*, BitmapNode* a, BitmapNode*) { a->setX(5); }},
+        {"fading it", [](ContainerNode*, BitmapNode* a, BitmapNode*) { a->setAlpha(0.5f); }},
+        {"tinting it", [](ContainerNode*, BitmapNode* a, BitmapNode*) { a->setTint(0xFF0000); }},
+        {"swapping the two", [](ContainerNode* g, BitmapNode*, BitmapNode*) { g->swapChildren(0, 1); }},
+        {"sorting them by zIndex",
+         [](ContainerNode* g, BitmapNode* a, BitmapNode*) {
+             a->zIndex = -1;
+             g->sortChildren();
+         }},
+        {"removing one", [](ContainerNode* g, BitmapNode*, BitmapNode* b) { g->removeChild(b); }},
+        {"adding it back", [](ContainerNode* g, BitmapNode*, BitmapNode* b) { g->addChildAt(b, 0); }},
+        {"destroying one",
+         [](ContainerNode*, BitmapNode*, BitmapNode* b) { NativeRenderer::destroyNode(b); }},
+    };
+    ContainerNode* panel = add<ContainerNode>(root, 0);
+    ContainerNode* group = add<ContainerNode>(panel, 0);
+    BitmapNode* first = bitmap(group);
+    BitmapNode* second = bitmap(group, 10);
+    panel->setCacheAsBitmap(true);
+    std::string buf = bufferOf(frame(), 2);
+    for (const Change& change : changes) {
+        change.apply(group, first, second);
+        Texts t = frame();
+        EXPECT_EQ(t.front().substr(0, 2 + buf.size()), "4 " + buf) << change.name;
+        // Nothing changed: the cached picture is drawn as it is.
+        EXPECT_EQ(frame(), Texts{"15 " + buf + " 2"}) << change.name;
+    }
+}
+
+// A cache target belongs to the renderer that made it: a second nrInit's renderer draws the
+// cached subtree again into a target of its own (the old one's buffer went with its renderer).
+TEST_F(RenderWalkTest, ASecondInitDrawsCachedSubtreesIntoTargetsOfItsOwn) {
+    ContainerNode* panel = add<ContainerNode>(root, 0);
+    bitmap(panel);
+    panel->setCacheAsBitmap(true);
+    frame();
+    NativeRenderer::init();
+    r = static_cast<nrrender::WalkRenderer*>(NativeRenderer::renderer());
+    r->initGL();
+    r->resize(200, 200);
+    Texts t = frame();
+    EXPECT_EQ(r->buffersMade, 1);
+    EXPECT_EQ(t.back(), "15 " + bufferOf(t, 2) + " 2");
 }
 
 TEST_F(RenderWalkTest, BlendModeOfAContainerDrawsOffscreen) {

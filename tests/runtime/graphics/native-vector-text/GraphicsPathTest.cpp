@@ -113,6 +113,17 @@ TEST(GraphicsPathTest, ArcsBecomeQuarterCurves) {
     EXPECT_NEAR(c[c.size() - 2], 10, 1e-3);
     EXPECT_NEAR(c[c.size() - 1], 0, 1e-3);
 
+    // Circles, ellipses and round rectangles drawn whole start a shape of their own, also
+    // where one starts at the point an arc would continue from (the origin at first).
+    GraphicsNode closed;
+    closed.beginFill(0xFF);
+    closed.drawCircle(10, 0, 10);
+    closed.drawCircle(-10, 0, 10);
+    closed.drawEllipse(-20, -5, 20, 10);
+    closed.drawRoundRect(-20, -5, 20, 10, 20, 10);
+    EXPECT_EQ(codes(*closed.paths[0]),
+              (std::vector<int>{1, 4, 4, 4, 4, 1, 4, 4, 4, 4, 1, 4, 4, 4, 4, 1, 4, 4, 4, 4}));
+
     // Angles of any size give at most four curves.
     GraphicsNode huge;
     huge.beginFill(0xFF);

@@ -129,6 +129,11 @@ TEST_F(TextLayoutTest, WrapsAtBreakOpportunitiesOrCutsCharacters) {
     setText("ab cd");
     EXPECT_EQ(lines(), "ab |cd");
     EXPECT_EQ(node.lines[0].charCount, 3);
+    // The field's width set as a display object's lays it out again at that width.
+    node.setWidth(100);
+    EXPECT_EQ(lines(), "ab cd");
+    node.setWidth(35);
+    EXPECT_EQ(lines(), "ab |cd");
 
     // No opportunities inside: cut to the width by characters.
     setText("\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97\xE5\x9C\xB0");

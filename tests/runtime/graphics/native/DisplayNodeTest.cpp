@@ -300,7 +300,7 @@ TEST_F(DisplayNodeTest, SortableChildrenFollowZIndex) {
     EXPECT_EQ(order(c).front(), a);
 }
 
-TEST_F(DisplayNodeTest, DirtyMarkingWalksUpToTheFirstDirtyNode) {
+TEST_F(DisplayNodeTest, DirtyMarkingWalksUpToTheRoot) {
     ContainerNode* top = container();
     ContainerNode* middle = container();
     DisplayNode* leaf = make(1);
@@ -312,9 +312,9 @@ TEST_F(DisplayNodeTest, DirtyMarkingWalksUpToTheFirstDirtyNode) {
     EXPECT_TRUE(middle->dirty);
     EXPECT_TRUE(top->dirty);
 
-    top->dirty = false;  // middle still dirty: the walk stops there
+    top->dirty = false;  // as a cache's redraw leaves it; middle, not cached, stays dirty
     leaf->setAlpha(0.5f);
-    EXPECT_FALSE(top->dirty);
+    EXPECT_TRUE(top->dirty);
 
     middle->dirty = false;
     leaf->setWidth(10);  // size: the node itself too

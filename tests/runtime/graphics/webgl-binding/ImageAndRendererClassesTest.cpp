@@ -15,6 +15,7 @@
 #include "runtime/graphics/native/NativeRenderer.h"
 #include "runtime/graphics/native/NativeRendererClasses.h"
 #include "runtime/graphics/native/ParticleNode.h"
+#include "runtime/services/files/HandleTable.h"
 
 extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
@@ -145,6 +146,31 @@ TEST_F(RendererClassesTest, ParticleCompletionReachesTheScriptNode) {
     for (int step = 0; step < 40; ++step) NativeRenderer::updateCallbackList(16);
     EXPECT_FALSE(particles->running);
     EXPECT_EQ(evalString("String(done)"), "1");
+}
+
+// Render targets the script made, sized and dropped hold little script memory and much
+// GL memory: the collector hears of their pictures and collects them as they mount up, with
+// no script garbage to set it off.
+TEST_F(RendererClassesTest, DroppedRenderTargetsGoAsTheirPicturesMountUp) {
+    NativeRenderer::init();
+    // The nr function that sizes a render target, as the page's nimbo_native has it.
+    JSStringRef name = JSStringCreateWithUTF8CString("activeBuffer");
+    setGlobal("activeBuffer", JSObjectMakeFunctionWithCallback(
+                                  ctx, name,
+                                  [](JSContextRef c, JSObjectRef, JSObjectRef, size_t argc,
+                                     const JSValueRef argv[], JSValueRef*) -> JSValueRef {
+                                      NativeRenderer::activeBuffer(
+                                          argc > 0 ? ScriptValue::toInt(c, argv[0]) : 0, 512, 512);
+                                      return JSValueMakeUndefined(c);
+                                  }));
+    JSStringRelease(name);
+    const std::int64_t before = NativeRenderer::renderBufferTable().liveCount();
+    constexpr int kMade = 100;  // 512 × 512 each: 100 MB of pictures
+    eval("for (var i = 0; i < " + std::to_string(kMade) +
+         "; ++i) activeBuffer(new N.NativeRenderBuffer().nativeId);"
+         "activeBuffer(0);");
+    NativeRenderer::flushReleases();
+    EXPECT_LT(NativeRenderer::renderBufferTable().liveCount() - before, kMade / 2);
 }
 
 TEST_F(RendererClassesTest, CollectedHandlesReleaseTheirNativeParts) {
