@@ -1,23 +1,12 @@
 #include "runtime/graphics/native/NativeRendererClasses.h"
 
-#include <JavaScriptCore/JavaScript.h>
-
 #include "runtime/core/script/ScriptClass.h"
 #include "runtime/graphics/native/BitmapData.h"
 #include "runtime/graphics/native/FilterData.h"
 #include "runtime/graphics/native/NativeRenderer.h"
 #include "runtime/graphics/native/RendererBackend.h"
 
-// The engine's call for memory held outside its heap; exported by the engine, not declared in
-// its public headers.
-extern "C" JS_EXPORT void JSReportExtraMemoryCost(JSContextRef ctx, size_t size);
-
 namespace nimbo {
-
-void reportCollectorCost(const ScriptObject* object, std::size_t bytes) {
-    if (object && object->scriptObject() && object->scriptContext() && bytes > 0)
-        JSReportExtraMemoryCost(object->scriptContext(), bytes);
-}
 
 // --- NrNode ---
 
@@ -38,7 +27,7 @@ void NrNode::notifyComplete() {
 }
 
 void NrNode::memoryTaken(std::size_t bytes) {
-    reportCollectorCost(this, bytes);
+    reportMemoryCost(bytes);
 }
 
 std::int32_t NrNode::nativeId() const { return node_ ? node_->id : -1; }

@@ -74,12 +74,6 @@ private:
     std::int32_t id_ = -1;
 };
 
-// Tells the collector of the object's JS object that its native part took `bytes` outside the
-// script's heap: the collector counts them as if the script had allocated them, so that
-// handles the page dropped are collected as their memory mounts up. Nothing for no object or
-// one without a JS object.
-void reportCollectorCost(const ScriptObject* object, std::size_t bytes);
-
 // Installs NrNode, NativeBitmapData, NativeFilter and NativeRenderBuffer on target, in this
 // order (none: only makes the classes).
 void registerNativeRendererClasses(JSContextRef ctx, JSObjectRef target);

@@ -69,7 +69,7 @@ void RenderBuffer::resize(std::int32_t w, std::int32_t h) {
     }
     // A new picture of a target the script made: its collector hears of it (last, as it may
     // collect).
-    reportCollectorCost(owner, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    if (owner) owner->reportMemoryCost(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
 }
 
 void RenderBuffer::ensureStencil() {
