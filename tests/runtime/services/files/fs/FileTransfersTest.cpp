@@ -202,11 +202,11 @@ TEST_F(FileTransfersTest, UploadsArriveAsMultipartWithTheFileAndFields) {
     std::string id = str("fs.uploadFile(base + '/upload', 'user://user/up.bin', 'avatar', '{\"X-Token\":\"t1\"}',"
                          " '{\"a\":\"1\",\"b\":\"two words\",\"n\":3}', cb('u'))");
     EXPECT_NE(id, "-1");
-    EXPECT_EQ(deliver(2), "u:header:json|u:success:uploaded 4");
+    EXPECT_EQ(deliver(2), "u:header:json|u:success:uploaded 4:200");
     EXPECT_NE(str("headers").find("\"Content-Type\""), std::string::npos);
 
     eval("fs.uploadFile(base + '/upload', '/img/a.png', 'pic', '', '', cb('p'));");
-    EXPECT_EQ(deliver(2), "p:header:json|p:success:uploaded 1");
+    EXPECT_EQ(deliver(2), "p:header:json|p:success:uploaded 1:200");
 
     std::vector<Request> got = received();
     ASSERT_EQ(got.size(), 2u);
@@ -231,7 +231,7 @@ TEST_F(FileTransfersTest, JsonTextsNestedAMillionDeepReadAsNoneGiven) {
          "fs.downloadFile(base + '/files/pic.png', '', '{\"X-A\":' + deep, cb('d'));");
     EXPECT_EQ(deliver(2).rfind("d:header:200|d:success:", 0), 0u);
     eval("fs.uploadFile(base + '/upload', 'user://user/up.bin', 'f', deep, deep, cb('u'));");
-    EXPECT_EQ(deliver(2), "u:header:json|u:success:uploaded 1");
+    EXPECT_EQ(deliver(2), "u:header:json|u:success:uploaded 1:200");
     eval("fs.downloadSubpack(base + '/sub/pack1.zip', cb('s'), deep);");
     EXPECT_EQ(deliver(), "s:success:" + work + "subpacks/pack1.zip");
 }
