@@ -1,7 +1,9 @@
 #pragma once
 // Resolution of resource URLs to local copies: the preload folder, the loaded zip
-// packages, the app bundle's game folder and the HTTP disk cache, in that order. The
-// answer for a URL is remembered for the life of the runtime. Main thread only.
+// packages, the app bundle's game folder and the HTTP disk cache, in that order. A file of
+// the folder, a package or the bundle is found by the path as written and, as a server reads
+// it, with its %XX escapes decoded. The answer for a URL is remembered for the life of the
+// runtime. Main thread only.
 #include <string>
 #include <unordered_map>
 

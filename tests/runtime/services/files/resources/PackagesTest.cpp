@@ -256,6 +256,48 @@ TEST_F(PackagesTest, AnEntrysQueryAndFragmentLeaveItsFolderTheBase) {
     foundation::Bundle::setMainBundlePath("");
 }
 
+// An address names its file as a server reads it: "a%20b.png" is the file "a b.png" (the
+// form a page's encodeURI gives, and what a browser sends for "a b.png"), in a package, the
+// preload folder and the bundle's game folder alike. A decoded name never leaves its folder.
+TEST_F(PackagesTest, EscapedAddressesFindTheirLocalFiles) {
+    testsupport::TempDir bundle;
+    foundation::Bundle::setMainBundlePath(bundle.path());
+    std::string preload = dir / "preload/";
+    std::filesystem::create_directories(preload + "snd");
+    writeBytes(preload + "snd/c d.mp3", "preload");
+    std::filesystem::create_directories(bundle / "game/data");
+    writeBytes(bundle / "game/data/e f.json", "bundle");
+    writeBytes(bundle / "secret.txt", "outside the game folder");
+    ASSERT_TRUE(writeZip(dir / "p.zip", {{"img/a b.png", "pkg"}, {"img/\xE5\x9B\xBE.png", "pkg"}}));
+    ASSERT_TRUE(FileUtils::shared().addPackage(dir / "p.zip"));
+    ResourceCache cache(0);
+    cache.setPreloadPath(preload.c_str());
+    cache.setBaseUrl("http://h/g/index.html");
+    const struct {
+        const char* url;
+        int kind;
+        std::string path;
+    } cases[] = {
+        {"img/a%20b.png", ResolvedResource::Package, "img/a b.png"},
+        {"img/a b.png", ResolvedResource::Package, "img/a b.png"},
+        {"img/%E5%9B%BE.png?v=1", ResolvedResource::Package, "img/\xE5\x9B\xBE.png"},
+        {"snd/c%20d.mp3", ResolvedResource::Preload, preload + "snd/c d.mp3"},
+        {"data/e%20f.json", ResolvedResource::Bundle, "game/data/e f.json"},
+        {"data/%2E%2E/%2E%2E/secret.txt", ResolvedResource::None, ""},
+        {"img/a%00b.png", ResolvedResource::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        ResolvedResource r;
+        ASSERT_TRUE(cache.resolveUrl(c.url, &r));
+        EXPECT_EQ(r.kind, c.kind);
+        if (c.kind != ResolvedResource::None) {
+            EXPECT_EQ(r.path, c.path);
+        }
+    }
+    foundation::Bundle::setMainBundlePath("");
+}
+
 TEST_F(PackagesTest, AnswersAreRememberedUntilMarkedCached) {
     ResourceCache cache(0);
     ResolvedResource r;
