@@ -44,8 +44,25 @@ void ResourceCache::reset() {
     FileUtils::shared().removeAllPackages();
 }
 
+namespace {
+
+// The address as the web reads it: without the spaces and controls around it, and without
+// the tabs and line breaks inside it (a name read from a list with CRLF line ends).
+std::string webAddress(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
+    std::string out;
+    out.reserve(end - begin);
+    for (size_t i = begin; i < end; ++i)
+        if (text[i] != '\t' && text[i] != '\n' && text[i] != '\r') out += text[i];
+    return out;
+}
+
+}  // namespace
+
 std::string ResourceCache::join(const std::string& url) const {
-    Url joined(baseUrl_.c_str(), url.c_str());
+    Url joined(baseUrl_.c_str(), webAddress(url).c_str());
     if (!joined.isValid()) return "";
     return joined.toString();
 }

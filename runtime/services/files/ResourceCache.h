@@ -31,7 +31,8 @@ public:
     // given stay remembered.
     void reset();
 
-    // The URL resolved against the base; empty when the result has no scheme.
+    // The URL resolved against the base, read as the web reads an address (no blanks or
+    // controls around it, no tabs or line breaks in it); empty when the result has no scheme.
     std::string join(const std::string& url) const;
     bool resolve(const std::string& url, ResolvedResource* out, std::string* redirect = nullptr);
     bool resolveUrl(const std::string& url, ResolvedResource* out);

@@ -298,6 +298,17 @@ TEST_F(PackagesTest, EscapedAddressesFindTheirLocalFiles) {
     foundation::Bundle::setMainBundlePath("");
 }
 
+// An address is read as the web reads it: the spaces and controls around it and the tabs
+// and line breaks inside it are no part of it (a name from a list with CRLF line ends).
+TEST_F(PackagesTest, JoinDropsTheBlanksAroundAnAddressAndTheBreaksInIt) {
+    ResourceCache cache(0);
+    cache.setBaseUrl("http://h/g/index.html");
+    for (const char* url : {"img/a.png", "img/a.png\r", " img/a.png \n", "\timg/a.\r\npng", "\x01img/a.png\x1f"})
+        EXPECT_EQ(cache.join(url), "http://h/g/img/a.png") << url;
+    EXPECT_EQ(cache.join(" http://other/x.png\r"), "http://other/x.png");
+    EXPECT_EQ(cache.join("img/a b.png"), "http://h/g/img/a b.png");
+}
+
 TEST_F(PackagesTest, AnswersAreRememberedUntilMarkedCached) {
     ResourceCache cache(0);
     ResolvedResource r;
