@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/foundation/Bundle.h"
@@ -60,6 +61,37 @@ TEST_F(PackagesTest, FirstLoadedPackageAnswersAndADamagedCopyFallsThrough) {
     ASSERT_TRUE(files.addPackage(dir / "a-bad.zip"));
     ASSERT_TRUE(files.addPackage(dir / "b.zip"));
     EXPECT_EQ(text(files.readPackageFile("img/a.png")), "from-b");
+}
+
+// A game that loads its package again at every scene keeps one copy of it open: 300 loads
+// held 300 open files (past the process's limit, every file the game opened failed). A
+// package whose file changed at the same path is loaded as a new one.
+TEST_F(PackagesTest, APackageLoadedAgainIsTheOneAlreadyOpen) {
+    auto& files = FileUtils::shared();
+    ASSERT_TRUE(writeZip(dir / "scene.zip", {{"a.txt", "one"}}));
+    auto openCopies = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (std::filesystem::read_symlink(entry.path(), ec).string() == dir / "scene.zip") ++count;
+        }
+        return count;
+    };
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(files.addPackage(dir / "scene.zip"));
+    EXPECT_EQ(files.packages().size(), 1u);
+    EXPECT_EQ(openCopies(), 1);
+    ASSERT_TRUE(writeZip(dir / "inner.zip", {{"b.txt", "two"}}));
+    ASSERT_TRUE(writeZip(dir / "outer.zip", {{"inner.zip", readBytes(dir / "inner.zip")}}));
+    ASSERT_TRUE(files.addPackage(dir / "outer.zip"));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(files.addPackage("inner.zip"));
+    EXPECT_EQ(files.packages().size(), 3u);
+    EXPECT_EQ(text(files.readPackageFile("b.txt")), "two");
+
+    // A new version written over the file is a package of its own.
+    ASSERT_TRUE(writeZip(dir / "scene.zip", {{"a.txt", "one"}, {"c.txt", "three"}}));
+    ASSERT_TRUE(files.addPackage(dir / "scene.zip"));
+    EXPECT_EQ(files.packages().size(), 4u);
+    EXPECT_EQ(text(files.readPackageFile("c.txt")), "three");
 }
 
 // The process's peak address-space size in KiB.
