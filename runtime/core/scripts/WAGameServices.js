@@ -219,7 +219,9 @@
             task.id = fs ? fs.uploadFile(String(options.url), String(options.filePath), String(options.name || 'file'),
                                          headers, formData.text, {
                 onProgress: function (loaded, total) { progress(task, loaded, total); },
-                onSuccess: function (data) { end(true, '', { data: data, statusCode: 200 }); },
+                onSuccess: function (data, status) {
+                    end(true, '', { data: data, statusCode: typeof status === 'number' && status > 0 ? status : 200 });
+                },
                 onError: function (record) { end(false, errorText(record)); },
                 onAbort: function () { end(false, 'abort'); }
             }) : -1;

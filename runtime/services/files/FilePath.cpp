@@ -53,6 +53,8 @@ FilePath FilePath::parse(const std::string& text) {
     p.gamePath = text;
     p.diskPath = text;
     const FileSystem::Roots& roots = FileSystem::roots();
+    // A NUL names no file: the system would take the path cut short at it.
+    if (text.find('\0') != std::string::npos) return p;
     if (text.rfind(FileSystem::kScheme, 0) == 0) {
         // The path after the host, read before the URL parser drops its dot segments: one
         // that climbs above the root is refused rather than clamped.

@@ -2,8 +2,8 @@
 // FilePath: one game path of the file system, parsed. "user://user/...", "user://cache/..."
 // and "user://tmp/..." name files under the user, cache and tmp roots; a plain path names a
 // package entry (whose disk copy lives under the package root); anything else is invalid
-// and never used as a disk path. A path whose ".." segments would climb out of its root
-// is invalid too.
+// and never used as a disk path. A path whose ".." segments would climb out of its root,
+// or that holds a NUL, is invalid too.
 #include <cstdint>
 #include <optional>
 #include <string>

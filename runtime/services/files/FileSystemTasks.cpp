@@ -326,6 +326,15 @@ private:
     std::string destination_;
 };
 
+// Whether the bytes are a zip archive of no entries: its end record alone ("PK\5\6", no
+// entries, its comment), as every zip tool writes it.
+bool isEmptyArchive(std::string_view bytes) {
+    constexpr size_t kEndRecord = 22;
+    if (bytes.size() < kEndRecord || bytes.compare(0, 4, "PK\x05\x06") != 0) return false;
+    auto u16 = [&](size_t at) { return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8; };
+    return u16(8) == 0 && u16(10) == 0 && kEndRecord + u16(20) == bytes.size();
+}
+
 class UnzipTask : public FsTask {
 public:
     UnzipTask(ScriptObject* callbacks, std::string zipPath, std::string target)
@@ -349,7 +358,15 @@ public:
         std::string folder = target.diskPath;
         if (folder.empty() || folder.back() != '/') folder += '/';
         ZipFile archive;
-        if (!archive.openMemory(zip.readData(true))) return;
+        ByteBuffer data = zip.readData(true);
+        bool empty = isEmptyArchive(data.view());
+        // A file that is no archive (a download cut short, an error page saved as the
+        // archive) extracts nothing, and says so; an archive of no entries, which the zip
+        // reader does not open, extracts nothing and succeeds.
+        if (!archive.openMemory(std::move(data))) {
+            unreadable_ = !empty;
+            return;
+        }
         FileUtils& files = FileUtils::shared();
         const std::uint64_t limit = ZipLimits::fromSettings().maxUnzipSize;
         std::uint64_t total = 0;
@@ -363,8 +380,13 @@ public:
                 break;
             }
             ByteBuffer bytes = archive.readEntry(name);
-            // An empty buffer is an unreadable entry, unless the entry itself is empty.
-            if (bytes.isNull() && declared != 0) continue;
+            // An empty buffer is an entry that does not read back whole (damaged, or larger
+            // than it can be), unless the entry itself is empty: the extraction ends as a
+            // failure, as one that cannot write does.
+            if (bytes.isNull() && declared != 0) {
+                unreadable_ = true;
+                break;
+            }
             std::string out = folder + name;
             if (!FileSystem::makeParentDirectory(out)) continue;
             // A file that cannot be written (a full disk) ends the extraction as a failure.
@@ -376,9 +398,14 @@ public:
         }
         archive.close();
     }
+    void complete() override {
+        if (unreadable_) return FileSystem::reportError(callbacks_.get(), "read zip data");
+        FsTask::complete();
+    }
 
 private:
     std::string target_;
+    bool unreadable_ = false;
 };
 
 }  // namespace

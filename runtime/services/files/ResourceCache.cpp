@@ -2,12 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/PercentEncoding.h"
 #include "rapidjson/stringbuffer.h"
 #include "rapidjson/writer.h"
 #include "runtime/core/foundation/PlatformFiles.h"
 #include "runtime/core/foundation/Url.h"
 #include "runtime/services/files/CacheName.h"
+#include "runtime/services/files/FilePath.h"
 #include "runtime/services/files/FileUtils.h"
 #include "runtime/services/net/HttpResponseHeader.h"
 
@@ -40,8 +44,25 @@ void ResourceCache::reset() {
     FileUtils::shared().removeAllPackages();
 }
 
+namespace {
+
+// The address as the web reads it: without the spaces and controls around it, and without
+// the tabs and line breaks inside it (a name read from a list with CRLF line ends).
+std::string webAddress(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20) --end;
+    std::string out;
+    out.reserve(end - begin);
+    for (size_t i = begin; i < end; ++i)
+        if (text[i] != '\t' && text[i] != '\n' && text[i] != '\r') out += text[i];
+    return out;
+}
+
+}  // namespace
+
 std::string ResourceCache::join(const std::string& url) const {
-    Url joined(baseUrl_.c_str(), url.c_str());
+    Url joined(baseUrl_.c_str(), webAddress(url).c_str());
     if (!joined.isValid()) return "";
     return joined.toString();
 }
@@ -89,30 +110,53 @@ std::string ResourceCache::relativePath(const std::string& withoutQuery) const {
     return slash == std::string::npos ? "" : withoutQuery.substr(slash + 1);
 }
 
+namespace {
+
+// The relative path with its %XX escapes decoded, as a server reads the address ("a%20b.png"
+// names the file "a b.png"); empty when it has none, or when the decoded path would hold a
+// NUL or leave its folder.
+std::string decodedRelativePath(const std::string& rel) {
+    if (rel.find('%') == std::string::npos) return {};
+    std::string decoded = foundation::percentDecode(rel);
+    if (decoded == rel || decoded.find('\0') != std::string::npos || leavesFolder(decoded)) return {};
+    return decoded;
+}
+
+}  // namespace
+
 ResolvedResource ResourceCache::lookup(const std::string& url, std::string* redirect) const {
     ResolvedResource result;
     CacheName names = toCacheName(Url(url));
     std::string rel = relativePath(names.withoutQuery);
     bool relAbsolute = PlatformFiles::isAbsolutePath(rel);
+    // The local files' names, as written and with their escapes decoded.
+    std::vector<std::string> localNames{rel};
+    if (std::string decoded = decodedRelativePath(rel); !decoded.empty()) localNames.push_back(decoded);
     if (mode_ == 0 && !preloadPath_.empty()) {
-        for (const std::string& candidate :
-             {preloadPath_ + names.withoutQuery, relAbsolute ? std::string() : preloadPath_ + rel}) {
-            if (!candidate.empty() && PlatformFiles::isFile(candidate)) {
+        std::vector<std::string> candidates{preloadPath_ + names.withoutQuery};
+        if (!relAbsolute)
+            for (const std::string& name : localNames) candidates.push_back(preloadPath_ + name);
+        for (const std::string& candidate : candidates) {
+            if (PlatformFiles::isFile(candidate)) {
                 result.kind = ResolvedResource::Preload;
                 result.path = candidate;
                 return result;
             }
         }
     }
-    if (!relAbsolute && FileUtils::shared().packages().contains(rel)) {
-        result.kind = ResolvedResource::Package;
-        result.path = rel;
-        return result;
+    for (const std::string& name : relAbsolute ? std::vector<std::string>() : localNames) {
+        if (FileUtils::shared().packages().contains(name)) {
+            result.kind = ResolvedResource::Package;
+            result.path = name;
+            return result;
+        }
     }
-    if (mode_ == 0 && PlatformFiles::bundleFileExists("game/" + rel)) {
-        result.kind = ResolvedResource::Bundle;
-        result.path = "game/" + rel;
-        return result;
+    for (const std::string& name : mode_ == 0 ? localNames : std::vector<std::string>()) {
+        if (PlatformFiles::bundleFileExists("game/" + name)) {
+            result.kind = ResolvedResource::Bundle;
+            result.path = "game/" + name;
+            return result;
+        }
     }
     bool present = false;
     result.path = cachePathOf(names.full, present);

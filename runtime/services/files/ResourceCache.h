@@ -1,7 +1,9 @@
 #pragma once
 // Resolution of resource URLs to local copies: the preload folder, the loaded zip
-// packages, the app bundle's game folder and the HTTP disk cache, in that order. The
-// answer for a URL is remembered for the life of the runtime. Main thread only.
+// packages, the app bundle's game folder and the HTTP disk cache, in that order. A file of
+// the folder, a package or the bundle is found by the path as written and, as a server reads
+// it, with its %XX escapes decoded. The answer for a URL is remembered for the life of the
+// runtime. Main thread only.
 #include <string>
 #include <unordered_map>
 
@@ -29,7 +31,8 @@ public:
     // given stay remembered.
     void reset();
 
-    // The URL resolved against the base; empty when the result has no scheme.
+    // The URL resolved against the base, read as the web reads an address (no blanks or
+    // controls around it, no tabs or line breaks in it); empty when the result has no scheme.
     std::string join(const std::string& url) const;
     bool resolve(const std::string& url, ResolvedResource* out, std::string* redirect = nullptr);
     bool resolveUrl(const std::string& url, ResolvedResource* out);

@@ -1,6 +1,7 @@
 #include "runtime/services/files/ZipFile.h"
 
 #include <minizip/unzip.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -217,7 +218,33 @@ void rc4Apply(std::uint8_t* bytes, std::size_t length, const std::string& key) {
     }
 }
 
+namespace {
+
+// What tells one package file from another at a path: the file itself (device, inode) and
+// its size and time of change; a relative path (a bundle file, an entry of a package) is
+// told by its name alone.
+std::string packageIdentity(const std::string& path, const std::string& key) {
+    std::string identity = path + '\0' + key;
+    struct stat st;
+    if (PlatformFiles::isAbsolutePath(path) && ::stat(path.c_str(), &st) == 0) {
+        identity += '\0' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+                    std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+                    std::to_string(st.st_mtim.tv_nsec);
+    }
+    return identity;
+}
+
+}  // namespace
+
 bool ZipPackageSet::add(const std::string& path, const std::string& key) {
+    // A package loaded again as it was (a game that loads its package at every scene) is
+    // the one already loaded: each load kept another open file or copy of it, and a long
+    // session ran out of files.
+    std::string identity = packageIdentity(path, key);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (std::find(identities_.begin(), identities_.end(), identity) != identities_.end()) return true;
+    }
     auto file = std::make_unique<ZipFile>();
     bool opened;
     if (key.empty() && PlatformFiles::isAbsolutePath(path)) {
@@ -231,12 +258,14 @@ bool ZipPackageSet::add(const std::string& path, const std::string& key) {
     if (!opened) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     files_.push_back(std::move(file));
+    identities_.push_back(std::move(identity));
     return true;
 }
 
 void ZipPackageSet::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     files_.clear();
+    identities_.clear();
 }
 
 bool ZipPackageSet::contains(const std::string& name) {

@@ -81,6 +81,8 @@ class ZipPackageSet {
 public:
     // Opens the package and appends it. With a key the package bytes are RC4-deciphered
     // first. A relative path is read through FileUtils (earlier packages, then the bundle).
+    // The same package loaded again (same path and key, its file unchanged) is not opened a
+    // second time: true.
     bool add(const std::string& path, const std::string& key);
     bool addWithoutKey(const std::string& path) { return add(path, ""); }
     void clear();
@@ -93,6 +95,8 @@ public:
 private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<ZipFile>> files_;
+    // Each package's path, key and file (packageIdentity), in the order of files_.
+    std::vector<std::string> identities_;
 };
 
 // The RC4 stream cipher applied in place (the same call enciphers and deciphers).

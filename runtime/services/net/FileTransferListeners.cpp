@@ -103,16 +103,16 @@ void UploadFileListener::onData(RequestInfo*, const char* bytes, std::size_t len
     ScriptObject* callbacks = callbacks_.get();
     JSContextRef ctx = callbacks ? callbacks->scriptContext() : nullptr;
     if (!ctx) return;
-    NativeValue arg = NativeValue::undefined();
+    NativeValue args[2] = {NativeValue::undefined(), NativeValue::makeNumber(static_cast<double>(status_))};
     if (bytesWanted) {
         JSObjectRef buffer =
             ScriptValue::makeTypedArray(ctx, kScriptArrayBuffer, const_cast<char*>(bytes), bytes ? length : 0, false);
-        arg = buffer ? NativeValue::makeRaw(buffer) : NativeValue::null();
+        args[0] = buffer ? NativeValue::makeRaw(buffer) : NativeValue::null();
     } else {
-        arg = NativeValue::makeString(bytes ? bytes : "", bytes ? length : 0);
+        args[0] = NativeValue::makeString(bytes ? bytes : "", bytes ? length : 0);
     }
-    call("onSuccess", 1, &arg);
-    NativeValue::release(arg);
+    call("onSuccess", 2, args);
+    NativeValue::release(args[0]);
 }
 
 void UploadFileListener::onProgress(std::int64_t loaded, std::int64_t total) {

@@ -65,7 +65,8 @@ private:
     long status_ = 0;
 };
 
-// uploadFile: the server's answer body is the success value, whatever its status.
+// uploadFile: the server's answer body is the success value, whatever its status, and the
+// status comes with it, so that a refused upload is told from a stored one.
 class UploadFileListener : public ScriptCallbacksListener {
 public:
     using ScriptCallbacksListener::ScriptCallbacksListener;
@@ -73,9 +74,15 @@ public:
     void onData(RequestInfo* info, const char* bytes, std::size_t length, bool bytesWanted) override;
     void onError(const std::string& resultJson) override { callString("onError", resultJson); }
     void onTimeout(const std::string& resultJson) override { onError(resultJson); }
-    void onHeader(const std::string& headersJson, long) override { callString("onHeader", headersJson); }
+    void onHeader(const std::string& headersJson, long status) override {
+        status_ = status;
+        callString("onHeader", headersJson);
+    }
     void onProgress(std::int64_t loaded, std::int64_t total) override;
     void onAbort() override { call("onAbort", 0, nullptr); }
+
+private:
+    long status_ = 0;
 };
 
 }  // namespace nimbo

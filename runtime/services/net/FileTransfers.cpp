@@ -1,9 +1,12 @@
 // The file system's network-backed operations: downloads into game files, subpackage
 // downloads, uploads of game files and the local path of an image or audio source.
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "platform/foundation/JsonDocument.h"
 #include "rapidjson/document.h"
@@ -30,7 +33,30 @@ void reportSuccess(ScriptObject* callbacks, const std::string& text) {
     NativeValue::release(arg);
 }
 
-// The string members of a JSON object (numbers and booleans as their text).
+// A number as a script writes it (String(n)): the shortest digits that read back as the
+// same double, laid out in full below 1e21 and from 1e-6, else with an exponent.
+// (JSON carries no NaN or infinity.)
+std::string scriptNumberText(double d) {
+    if (d == 0) return "0";
+    char text[40];
+    char* end = std::to_chars(text, text + sizeof text, d, std::chars_format::scientific).ptr;
+    std::string_view all(text, static_cast<size_t>(end - text));
+    size_t e = all.find('e');
+    std::string sign = all[0] == '-' ? "-" : "";
+    std::string digits;
+    for (char c : all.substr(sign.size(), e - sign.size()))
+        if (c != '.') digits += c;
+    int k = static_cast<int>(digits.size());
+    int n = std::atoi(std::string(all.substr(e + 1)).c_str()) + 1;  // d = 0.digits x 10^n
+    if (k <= n && n <= 21) return sign + digits + std::string(static_cast<size_t>(n - k), '0');
+    if (0 < n && n <= 21) return sign + digits.substr(0, static_cast<size_t>(n)) + "." + digits.substr(static_cast<size_t>(n));
+    if (-6 < n && n <= 0) return sign + "0." + std::string(static_cast<size_t>(-n), '0') + digits;
+    std::string out = sign + digits[0];
+    if (k > 1) out.append(".").append(digits, 1);
+    return out.append(n - 1 < 0 ? "e-" : "e+").append(std::to_string(std::abs(n - 1)));
+}
+
+// The string members of a JSON object (numbers and booleans as a script writes them).
 std::map<std::string, std::string> formFieldsOf(const std::string& json) {
     std::map<std::string, std::string> fields;
     rapidjson::Document document;
@@ -41,7 +67,7 @@ std::map<std::string, std::string> formFieldsOf(const std::string& json) {
         if (v.IsString()) fields[name].assign(v.GetString(), v.GetStringLength());
         else if (v.IsBool()) fields[name] = v.GetBool() ? "true" : "false";
         else if (v.IsInt64()) fields[name] = std::to_string(v.GetInt64());
-        else if (v.IsNumber()) fields[name] = std::to_string(v.GetDouble());
+        else if (v.IsNumber()) fields[name] = scriptNumberText(v.GetDouble());
     }
     return fields;
 }

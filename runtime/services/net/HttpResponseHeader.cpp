@@ -244,20 +244,11 @@ std::pair<std::string, std::string> readCacheValidators(const std::string& bodyP
     if (bodyPath.empty() || bodyPath[0] != '/') return result;
     struct stat st;
     if (::stat(bodyPath.c_str(), &st) != 0) return result;
-    ByteBuffer bytes = FileUtils::shared().getFileData(headerPathFor(bodyPath), false);
-    if (bytes.isNull()) return result;
-    std::string text(bytes.view());
-    std::string lowered = lower(text);
-    auto valueOf = [&](const char* key) -> std::string {
-        size_t at = lowered.find(key);
-        if (at == std::string::npos) return "";
-        size_t colon = lowered.find(':', at);
-        if (colon == std::string::npos) return "";
-        size_t cr = lowered.find('\r', colon);
-        return text.substr(colon + 1, cr == std::string::npos ? std::string::npos : cr - colon - 1);
-    };
-    result.first = valueOf("last-modified");
-    result.second = valueOf("etag");
+    // The stored fields of those names, not the first text that spells them: a field such
+    // as "Access-Control-Expose-Headers: ETag, Last-Modified" names them too.
+    HttpResponseHeader headers = readCacheHeaders(bodyPath);
+    result.first = headers.get("Last-Modified");
+    result.second = headers.get("ETag");
     return result;
 }
 

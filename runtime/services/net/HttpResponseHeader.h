@@ -83,7 +83,7 @@ HttpResponseHeader revalidatedHeaders(const HttpResponseHeader& stored,
 // Merges the new headers into the body's side file and rewrites it when the status is
 // 200 or 301 to 304; a 304 also touches the body file.
 void saveCacheHeaders(const std::string& bodyPath, const HttpResponseHeader& headers, long status);
-// The Last-Modified and ETag values of a cached body's side file, as stored (each empty
+// The values of the Last-Modified and ETag fields of a cached body's side file (each empty
 // when absent), for conditional requests.
 std::pair<std::string, std::string> readCacheValidators(const std::string& bodyPath);
 // The parsed side file of a cached body; empty when it is missing or unreadable.

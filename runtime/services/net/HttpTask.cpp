@@ -90,6 +90,8 @@ HttpTask::~HttpTask() {
     if (platform) platform->clean();
     platform.reset();
     closeFile();
+    // A transfer that never completed (the runtime stopped under it) leaves no part behind.
+    if (tempPending_) PlatformFiles::removeFile(tempPath);
     delete info;
     delete callback;
 }
@@ -160,8 +162,26 @@ bool HttpTask::openTempFile() {
     tempPath = tempPathFor(path, id);
     std::string dir = directoryOf(tempPath);
     if (!dir.empty()) FileUtils::shared().createDirectory(dir);
-    file = path.empty() ? nullptr : std::fopen(tempPath.c_str(), "wb");
-    return file != nullptr;
+    // The file is made now, so a place that cannot hold it fails the request before it is
+    // sent, but it is held open only while a body arrives: requests waiting for a
+    // connection (hundreds a page may start at once) hold no file each.
+    std::FILE* made = path.empty() ? nullptr : std::fopen(tempPath.c_str(), "wb");
+    if (!made) return false;
+    std::fclose(made);
+    tempPending_ = true;
+    return true;
+}
+
+bool HttpTask::writeToTempFile(const char* bytes, std::size_t size) {
+    if (!file && !writeFailed_) {
+        file = std::fopen(tempPath.c_str(), "wb");
+        if (!file) {
+            Log::print(Log::Error, "Could not write file: %s", tempPath.c_str());
+            writeFailed_ = true;
+        }
+    }
+    if (!file) return false;
+    return std::fwrite(bytes, 1, size, file) == size;
 }
 
 bool HttpTask::readUpload() {
@@ -185,16 +205,17 @@ void HttpTask::onResponse(int newStatus, bool continuesRange) {
     if (continuesRange) return;
     status = newStatus;
     headers = HttpResponseHeader();
-    if (!file) {
+    if (!info || !info->writesFile()) {
         body.clear();
         return;
     }
-    if (loaded > 0) {
+    // A new response replaces the body written so far: the file starts again empty.
+    if (file && loaded > 0) {
         std::fclose(file);
         file = std::fopen(tempPath.c_str(), "wb");
-        loaded = 0;
         writeFailed_ = !file;
     }
+    loaded = 0;
 }
 
 void HttpTask::reportHeader(bool notModifiedAsOk) {
@@ -216,11 +237,13 @@ void HttpTask::reportHeader(bool notModifiedAsOk) {
 void HttpTask::onData(const char* bytes, std::size_t size) {
     if (!headerReported && callback && !isRedirect(status)) reportHeader(false);
     if (info && info->writesFile()) {
-        if (!file) return;
-        size_t written = std::fwrite(bytes, 1, size, file);
+        if (writeFailed_) return;
         // A short write (a full disk) spoils the whole body.
-        if (written != size) writeFailed_ = true;
-        loaded += static_cast<std::int64_t>(written);
+        if (!writeToTempFile(bytes, size)) {
+            writeFailed_ = true;
+            return;
+        }
+        loaded += static_cast<std::int64_t>(size);
         if (total > 0 && callback && !isRedirect(status)) callback->onProgress(loaded, total);
         return;
     }
@@ -235,7 +258,8 @@ void HttpTask::closeFile() {
 }
 
 bool HttpTask::finishFile() {
-    bool ok = file && !writeFailed_;
+    // An empty body left the file as it was made: empty.
+    bool ok = tempPending_ && !writeFailed_;
     if (file) {
         if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
         if (std::fclose(file) != 0) ok = false;
@@ -346,6 +370,8 @@ void HttpTask::onComplete(int error) {
     } else if (error != 0 && toFile) {
         files.removeFile(tempPath);
     }
+    // The temporary file has taken its target's place or is gone.
+    if (toFile) tempPending_ = false;
     // A transfer that failed or timed out (a body cut short among them) gave no response,
     // whatever status line came before it: its failure carries status 0.
     if (outcome == IUrlTaskCallback::Error || outcome == IUrlTaskCallback::Timeout) status = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // HttpTask: one request of Network from start to completion. It owns the RequestInfo,
-// writes the body to "<path>#temp<id>" (methods 0 and 1) or to memory, collects the
+// writes the body to "<path>#temp<id>" (methods 0 and 1; removed when the task ends before
+// its transfer completed) or to memory, collects the
 // response headers, applies the disk cache's status rules at completion and reports
 // through its IUrlTaskCallback. Its platform side is one HttpRequest_oc_impl per start.
 //
@@ -39,8 +40,8 @@ public:
     // With no savePath: the body goes to bodyPath, and the cached copy's validators become
     // conditional request headers.
     void prepare(const std::string& bodyPath);
-    // Keeps the platform object and, for methods 0 and 1, opens the temporary file. False
-    // when that file cannot be created (logged).
+    // Keeps the platform object and, for methods 0 and 1, makes the temporary file (opened
+    // when the body arrives). False when that file cannot be created (logged).
     bool open(std::shared_ptr<HttpRequest_oc_impl> platformObject);
     // A response; `continuesRange` when it is the 206 that answers the range the runtime
     // asked to resume the transfer, whose body goes on where the first one stopped.
@@ -87,14 +88,19 @@ private:
     // Flushes and closes the temporary file; false when any write, the flush or the close
     // failed.
     bool finishFile();
-    // Opens the temporary file of `path`, making its folder first.
+    // Makes the temporary file of `path` (and its folder), empty and closed.
     bool openTempFile();
+    // Appends to the temporary file, opening it at the first bytes; false when they could
+    // not be written.
+    bool writeToTempFile(const char* bytes, std::size_t size);
     // Renames the temporary file over the target (a cached body whose place is taken goes
     // to its fallback place) and makes `path` name where it went; on failure removes it
     // (logged).
     bool moveTempFileTo(const std::string& target);
     std::vector<std::string> conditionalHeaders_;
     bool writeFailed_ = false;
+    // The temporary file exists and belongs to a transfer not yet completed.
+    bool tempPending_ = false;
 };
 
 // Escapes the bytes that may not stand in a URL (controls, space, non-ASCII and

@@ -88,6 +88,15 @@ protected:
         };
         server.get("/carried", carried);
         server.handle("DELETE", "/carried", carried);
+        // An upload the server takes (201) and one it refuses (507).
+        server.post("/upload/taken", [](const devserver::Request& request, devserver::Response& response) {
+            response.status = 201;
+            response.body = "took " + std::to_string(request.parts.size());
+        });
+        server.post("/upload/refused", [](const devserver::Request&, devserver::Response& response) {
+            response.status = 507;
+            response.body = "no room";
+        });
         server.get("/file.bin", [](const devserver::Request&, devserver::Response& response) {
             response.body = "0123456789";
             response.contentType = "application/octet-stream";
@@ -280,6 +289,17 @@ TEST_F(WxServicesTest, DownloadGivesATemporaryFileWithItsBytes) {
                  "  fail: function (r) { record('fail ' + r.errMsg); }});");
     ASSERT_TRUE(pumpUntil([&] { return calls().size() >= 2 || recorded("fail"); })) << joined();
     EXPECT_EQ(joined(), "status 200\ndata 0123456789\n");
+}
+
+// An upload's answer carries the server's status: a refused upload is not told as stored.
+TEST_F(WxServicesTest, UploadGivesTheServersStatus) {
+    for (const char* path : {"/upload/taken", "/upload/refused"})
+        run(runtime, std::string("wx.uploadFile({url: '") + server.baseUrl() + path + "', filePath: 'game.js', name: 'f',"
+                     "  success: function (r) { record('" + path + " ' + r.statusCode + ' ' + r.data); },"
+                     "  fail: function (r) { record('fail ' + r.errMsg); }});");
+    ASSERT_TRUE(pumpUntil([&] { return calls().size() >= 2; })) << joined();
+    EXPECT_TRUE(recorded("/upload/taken 201 took 1")) << joined();
+    EXPECT_TRUE(recorded("/upload/refused 507 no room")) << joined();
 }
 
 TEST_F(WxServicesTest, SocketEchoesAMessageAndCloses) {

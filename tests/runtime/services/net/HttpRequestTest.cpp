@@ -1,5 +1,6 @@
 // HTTP requests of the runtime: the disk cache and its local answers, revalidation,
 // error pages, redirects, synchronous requests, time-outs, abort, stop, pause and resume.
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -173,6 +174,16 @@ protected:
             gate.wait();
             res.body = "held body";
         });
+        // Any address below /queued/: its own text once the gate opens; below /stopped/,
+        // once the second gate opens.
+        server.get("/queued/.*", [this](const Request& req, Response& res) {
+            gate.wait();
+            res.body = "body of " + req.target;
+        });
+        server.get("/stopped/.*", [this](const Request&, Response& res) {
+            stopGate.wait();
+            res.body = "never heard";
+        });
         // Two downloads that answer only once both have asked.
         for (const char* name : {"/twin/a", "/twin/b"}) {
             server.get(name, [this](const Request& req, Response& res) {
@@ -211,6 +222,7 @@ protected:
     std::mutex neighboursMutex;
     std::map<std::string, int> neighbourArrivals;  // by path and query
     testsupport::ReplyGate gate;
+    testsupport::ReplyGate stopGate;
     std::atomic<int> postArrivals{0}, putArrivals{0}, getArrivals{0};
 };
 
@@ -790,6 +802,43 @@ TEST_F(HttpRequestTest, TwoDownloadsIntoOneFileDoNotWriteIntoEachOther) {
     const std::string body = readFile(target);
     EXPECT_TRUE(body == std::string(4000, 'a') || body == std::string(4000, 'b')) << body.substr(0, 40);
     EXPECT_FALSE(leavesTemporary(target));
+}
+
+// Files of the process open on a download's temporary file.
+int openTemporaries() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!ec && target.find("#temp") != std::string::npos) ++count;
+    }
+    return count;
+}
+
+// A page may start hundreds of loads at once; those that wait for a connection hold no open
+// file each (past the process's limit of open files, loads failed or answered 200 with an
+// empty body). All of them load, and a stop leaves no temporary file of those under way.
+TEST_F(HttpRequestTest, RequestsWaitingForAConnectionHoldNoOpenFile) {
+    constexpr int kRequests = 200;
+    std::vector<std::shared_ptr<Heard>> heard(kRequests);
+    for (int i = 0; i < kRequests; ++i) start(info(url("/queued/" + std::to_string(i)), RequestInfo::Get), heard[i]);
+    EXPECT_EQ(openTemporaries(), 0);
+    gate.open();
+    ASSERT_TRUE(pumpUntil([&] {
+        return std::all_of(heard.begin(), heard.end(), [](const auto& h) { return h->finished; });
+    }));
+    for (int i = 0; i < kRequests; ++i) {
+        const std::string address = "/queued/" + std::to_string(i);
+        EXPECT_EQ(joined(heard[i]->events), "header 200,success") << address;
+        EXPECT_EQ(readFile(heard[i]->path), "body of " + address);
+    }
+    EXPECT_EQ(openTemporaries(), 0);
+
+    for (int i = 0; i < 10; ++i) start(info(url("/stopped/" + std::to_string(i)), RequestInfo::Get), heard[i]);
+    network->stop();
+    stopGate.open();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(work.path()))
+        EXPECT_EQ(entry.path().filename().string().find("#temp"), std::string::npos) << entry.path();
 }
 
 // A request with a body is never sent twice: a POST or PUT in flight when the app goes to

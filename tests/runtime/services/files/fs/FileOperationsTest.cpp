@@ -308,15 +308,44 @@ TEST_F(FileOperationsTest, UnzipWritesEntriesOnlyInsideTheTarget) {
     EXPECT_FALSE(exists("user/abs.txt"));
     EXPECT_FALSE(stdfs::exists("/abs.txt") && read("/abs.txt") == "E");
 
-    // A target outside the user root, or missing, is refused; an archive that does not
-    // open extracts nothing and succeeds.
-    writeFile("user/bad.zip", "not a zip");
+    // A target outside the user root, or missing, is refused.
     eval("fs.unzipFile('user://user/pack.zip', 'user://cache/', cb('c'));");
     EXPECT_EQ(deliver(), "c:error:6");
     eval("fs.unzipFile('user://user/pack.zip', 'user://user/none', cb('n'));");
     EXPECT_EQ(deliver(), "n:error:1");
-    eval("fs.unzipFile('user://user/bad.zip', 'user://user/out', cb('b'));");
-    EXPECT_EQ(deliver(), "b:success");
+}
+
+// An archive that does not read whole is a failed extraction, never a success with files
+// missing: one that does not open (the first half of a download cut short, an error page
+// saved under the archive's name) and one whose entry fails its check, after which nothing
+// more is written. An archive of no entries is no failure.
+TEST_F(FileOperationsTest, UnzipOfADamagedArchiveFails) {
+    ASSERT_TRUE(testsupport::writeZip(work + "user/whole.zip", {{"a.txt", "first"}, {"b.txt", "second"}}));
+    std::string whole = read("user/whole.zip");
+    writeFile("user/cut.zip", whole.substr(0, whole.size() / 2));
+    writeFile("user/page.zip", "<html>not found</html>");
+    // The stored check of b.txt, in its local header and its directory record, no longer
+    // matches its bytes.
+    std::string damaged = whole;
+    for (const char* signature : {"PK\x03\x04", "PK\x01\x02"}) {
+        size_t at = damaged.find(signature, 0, 4);
+        at = damaged.find(signature, at + 4, 4);
+        ASSERT_NE(at, std::string::npos);
+        damaged[at + (signature[2] == 3 ? 14 : 16)] ^= 0x5A;
+    }
+    writeFile("user/damaged.zip", damaged);
+    stdfs::create_directories(work + "user/out");
+    for (const char* name : {"cut", "page", "damaged"}) {
+        eval(std::string("fs.unzipFile('user://user/") + name + ".zip', 'user://user/out', cb('z'));");
+        EXPECT_EQ(deliver(), "z:error:read zip data") << name;
+    }
+    EXPECT_EQ(read("user/out/a.txt"), "first");
+    EXPECT_FALSE(exists("user/out/b.txt"));
+
+    // An archive of no entries is whole: it extracts nothing and succeeds.
+    ASSERT_TRUE(testsupport::writeZip(work + "user/empty.zip", {}));
+    eval("fs.unzipFile('user://user/empty.zip', 'user://user/out', cb('e'));");
+    EXPECT_EQ(deliver(), "e:success");
 }
 
 // A web game's roots are not made at start: every call makes the folders it needs, so

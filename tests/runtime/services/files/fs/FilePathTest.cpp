@@ -65,6 +65,9 @@ TEST_F(FilePathTest, ParsesGamePathsIntoKindsAndDiskPaths) {
         EXPECT_EQ(p.gamePath, c.gamePath ? c.gamePath : c.text);
         EXPECT_EQ(p.diskPath, c.disk ? work + c.disk : std::string(c.text));
     }
+    // A NUL names no file: the system would take the path cut short at it.
+    for (const std::string& text : {std::string("user://user/a\0b", 15), std::string("img/a\0b", 7)})
+        EXPECT_EQ(FilePath::parse(text).kind, FilePath::Invalid);
 }
 
 TEST_F(FilePathTest, ParentPaths) {

@@ -200,13 +200,14 @@ TEST_F(FileTransfersTest, UploadsArriveAsMultipartWithTheFileAndFields) {
     writeFile("user/up.bin", fileBytes);
     loadPackage({{"img/a.png", "PNGDATA"}});
     std::string id = str("fs.uploadFile(base + '/upload', 'user://user/up.bin', 'avatar', '{\"X-Token\":\"t1\"}',"
-                         " '{\"a\":\"1\",\"b\":\"two words\",\"n\":3}', cb('u'))");
+                         " '{\"a\":\"1\",\"b\":\"two words\",\"n\":3,\"w\":1e21,\"x\":0.1,\"y\":3.14159265,"
+                         "\"z\":1e-7}', cb('u'))");
     EXPECT_NE(id, "-1");
-    EXPECT_EQ(deliver(2), "u:header:json|u:success:uploaded 4");
+    EXPECT_EQ(deliver(2), "u:header:json|u:success:uploaded 8:200");
     EXPECT_NE(str("headers").find("\"Content-Type\""), std::string::npos);
 
     eval("fs.uploadFile(base + '/upload', '/img/a.png', 'pic', '', '', cb('p'));");
-    EXPECT_EQ(deliver(2), "p:header:json|p:success:uploaded 1");
+    EXPECT_EQ(deliver(2), "p:header:json|p:success:uploaded 1:200");
 
     std::vector<Request> got = received();
     ASSERT_EQ(got.size(), 2u);
@@ -216,7 +217,8 @@ TEST_F(FileTransfersTest, UploadsArriveAsMultipartWithTheFileAndFields) {
     std::string parts;
     for (const auto& part : got[0].parts)
         parts += part.name + "=" + part.content + (part.filename.empty() ? "" : "@" + part.filename) + ";";
-    EXPECT_EQ(parts, "a=1;avatar=" + fileBytes + "@up.bin;b=two words;n=3;");
+    // Numbers go as a script writes them.
+    EXPECT_EQ(parts, "a=1;avatar=" + fileBytes + "@up.bin;b=two words;n=3;w=1e+21;x=0.1;y=3.14159265;z=1e-7;");
     ASSERT_EQ(got[1].parts.size(), 1u);
     EXPECT_EQ(got[1].parts[0].name, "pic");
     EXPECT_EQ(got[1].parts[0].filename, "a.png");
@@ -231,7 +233,7 @@ TEST_F(FileTransfersTest, JsonTextsNestedAMillionDeepReadAsNoneGiven) {
          "fs.downloadFile(base + '/files/pic.png', '', '{\"X-A\":' + deep, cb('d'));");
     EXPECT_EQ(deliver(2).rfind("d:header:200|d:success:", 0), 0u);
     eval("fs.uploadFile(base + '/upload', 'user://user/up.bin', 'f', deep, deep, cb('u'));");
-    EXPECT_EQ(deliver(2), "u:header:json|u:success:uploaded 1");
+    EXPECT_EQ(deliver(2), "u:header:json|u:success:uploaded 1:200");
     eval("fs.downloadSubpack(base + '/sub/pack1.zip', cb('s'), deep);");
     EXPECT_EQ(deliver(), "s:success:" + work + "subpacks/pack1.zip");
 }

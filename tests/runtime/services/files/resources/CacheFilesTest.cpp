@@ -146,8 +146,14 @@ TEST(HttpResponseHeaderText, SaveMergesAndA304TouchesTheBody) {
     EXPECT_EQ(testsupport::readBytes(body), "content");
     saveCacheHeaders(body, notModified, 404);  // an error response never rewrites the side file
     auto validators = readCacheValidators(body);
-    EXPECT_EQ(validators.first, " Sun, 06 Nov 1994 08:49:37 GMT");
-    EXPECT_EQ(validators.second, " \"b\"");
+    EXPECT_EQ(validators.first, "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(validators.second, "\"b\"");
+    // The validators are the fields of those names, wherever another field names them.
+    testsupport::writeBytes(body + "#header", "Access-Control-Expose-Headers: ETag, Last-Modified\r\n"
+                                              "Content-Type: text/plain\r\nETag: \"c\"\r\n");
+    validators = readCacheValidators(body);
+    EXPECT_EQ(validators.first, "");
+    EXPECT_EQ(validators.second, "\"c\"");
 }
 
 class CacheValidityTest : public testsupport::ManualTimeTest {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/foundation/Bundle.h"
@@ -60,6 +61,37 @@ TEST_F(PackagesTest, FirstLoadedPackageAnswersAndADamagedCopyFallsThrough) {
     ASSERT_TRUE(files.addPackage(dir / "a-bad.zip"));
     ASSERT_TRUE(files.addPackage(dir / "b.zip"));
     EXPECT_EQ(text(files.readPackageFile("img/a.png")), "from-b");
+}
+
+// A game that loads its package again at every scene keeps one copy of it open: 300 loads
+// held 300 open files (past the process's limit, every file the game opened failed). A
+// package whose file changed at the same path is loaded as a new one.
+TEST_F(PackagesTest, APackageLoadedAgainIsTheOneAlreadyOpen) {
+    auto& files = FileUtils::shared();
+    ASSERT_TRUE(writeZip(dir / "scene.zip", {{"a.txt", "one"}}));
+    auto openCopies = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (std::filesystem::read_symlink(entry.path(), ec).string() == dir / "scene.zip") ++count;
+        }
+        return count;
+    };
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(files.addPackage(dir / "scene.zip"));
+    EXPECT_EQ(files.packages().size(), 1u);
+    EXPECT_EQ(openCopies(), 1);
+    ASSERT_TRUE(writeZip(dir / "inner.zip", {{"b.txt", "two"}}));
+    ASSERT_TRUE(writeZip(dir / "outer.zip", {{"inner.zip", readBytes(dir / "inner.zip")}}));
+    ASSERT_TRUE(files.addPackage(dir / "outer.zip"));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(files.addPackage("inner.zip"));
+    EXPECT_EQ(files.packages().size(), 3u);
+    EXPECT_EQ(text(files.readPackageFile("b.txt")), "two");
+
+    // A new version written over the file is a package of its own.
+    ASSERT_TRUE(writeZip(dir / "scene.zip", {{"a.txt", "one"}, {"c.txt", "three"}}));
+    ASSERT_TRUE(files.addPackage(dir / "scene.zip"));
+    EXPECT_EQ(files.packages().size(), 4u);
+    EXPECT_EQ(text(files.readPackageFile("c.txt")), "three");
 }
 
 // The process's peak address-space size in KiB.
@@ -254,6 +286,59 @@ TEST_F(PackagesTest, AnEntrysQueryAndFragmentLeaveItsFolderTheBase) {
         EXPECT_EQ(r.kind, ResolvedResource::Bundle);
     }
     foundation::Bundle::setMainBundlePath("");
+}
+
+// An address names its file as a server reads it: "a%20b.png" is the file "a b.png" (the
+// form a page's encodeURI gives, and what a browser sends for "a b.png"), in a package, the
+// preload folder and the bundle's game folder alike. A decoded name never leaves its folder.
+TEST_F(PackagesTest, EscapedAddressesFindTheirLocalFiles) {
+    testsupport::TempDir bundle;
+    foundation::Bundle::setMainBundlePath(bundle.path());
+    std::string preload = dir / "preload/";
+    std::filesystem::create_directories(preload + "snd");
+    writeBytes(preload + "snd/c d.mp3", "preload");
+    std::filesystem::create_directories(bundle / "game/data");
+    writeBytes(bundle / "game/data/e f.json", "bundle");
+    writeBytes(bundle / "secret.txt", "outside the game folder");
+    ASSERT_TRUE(writeZip(dir / "p.zip", {{"img/a b.png", "pkg"}, {"img/\xE5\x9B\xBE.png", "pkg"}}));
+    ASSERT_TRUE(FileUtils::shared().addPackage(dir / "p.zip"));
+    ResourceCache cache(0);
+    cache.setPreloadPath(preload.c_str());
+    cache.setBaseUrl("http://h/g/index.html");
+    const struct {
+        const char* url;
+        int kind;
+        std::string path;
+    } cases[] = {
+        {"img/a%20b.png", ResolvedResource::Package, "img/a b.png"},
+        {"img/a b.png", ResolvedResource::Package, "img/a b.png"},
+        {"img/%E5%9B%BE.png?v=1", ResolvedResource::Package, "img/\xE5\x9B\xBE.png"},
+        {"snd/c%20d.mp3", ResolvedResource::Preload, preload + "snd/c d.mp3"},
+        {"data/e%20f.json", ResolvedResource::Bundle, "game/data/e f.json"},
+        {"data/%2E%2E/%2E%2E/secret.txt", ResolvedResource::None, ""},
+        {"img/a%00b.png", ResolvedResource::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        ResolvedResource r;
+        ASSERT_TRUE(cache.resolveUrl(c.url, &r));
+        EXPECT_EQ(r.kind, c.kind);
+        if (c.kind != ResolvedResource::None) {
+            EXPECT_EQ(r.path, c.path);
+        }
+    }
+    foundation::Bundle::setMainBundlePath("");
+}
+
+// An address is read as the web reads it: the spaces and controls around it and the tabs
+// and line breaks inside it are no part of it (a name from a list with CRLF line ends).
+TEST_F(PackagesTest, JoinDropsTheBlanksAroundAnAddressAndTheBreaksInIt) {
+    ResourceCache cache(0);
+    cache.setBaseUrl("http://h/g/index.html");
+    for (const char* url : {"img/a.png", "img/a.png\r", " img/a.png \n", "\timg/a.\r\npng", "\x01img/a.png\x1f"})
+        EXPECT_EQ(cache.join(url), "http://h/g/img/a.png") << url;
+    EXPECT_EQ(cache.join(" http://other/x.png\r"), "http://other/x.png");
+    EXPECT_EQ(cache.join("img/a b.png"), "http://h/g/img/a b.png");
 }
 
 TEST_F(PackagesTest, AnswersAreRememberedUntilMarkedCached) {
