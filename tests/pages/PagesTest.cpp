@@ -329,8 +329,8 @@ INSTANTIATE_TEST_SUITE_P(WebResults, WebResultsTest, ::testing::Values("nativeGL
 // mipmap hint, uniform values from arrays of other kinds, the largest viewport, a draw that
 // samples the texture it draws into, uniform locations (truthy, checked against the program in
 // use, read back), the attached shaders, a detach by null, object arguments of another kind
-// and offsets and shader types out of range; one call at a time and through the command
-// batch, with the same answers.
+// and offsets, shader types and names out of range; one call at a time and through the
+// command batch, with the same answers.
 class ContextResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ContextResultsTest, ContextResultsAreTheWebs) {
@@ -360,13 +360,14 @@ TEST_P(ContextResultsTest, ContextResultsAreTheWebs) {
         {"object arguments of another kind",
          "TypeError TypeError TypeError TypeError TypeError TypeError false, errors none"},
         {"offsets and shader types out of range", "1282 1281 1282, null 1280"},
+        {"a name of 400,000 letters", "1281 null 1281"},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/webgl-context-results.html", "context results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("context results done: 19 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("context results done: 20 rows"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string line = std::string("context result ") + row.name + ": " + row.browser + "\n";
         EXPECT_NE(output.find(line), std::string::npos) << line << output;

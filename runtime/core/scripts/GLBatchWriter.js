@@ -156,9 +156,12 @@
          'bindAttribLocation 98 o2is|drawToDrawingBuffer 4003 |setCanvasWidth 4004 i|setCanvasHeight 4005 i'
         ).split('|').forEach(function (entry) {
             var parts = entry.split(' ');
-            // The one WebGL command with a string names a batch object, which a direct call
-            // cannot: a name longer than the buffer (far beyond WebGL's 256) is dropped.
             webgl[parts[0]] = writer(Number(parts[1]), parts[2] || '');
+        });
+        // The one WebGL command with a string: a name longer than the buffer (far beyond
+        // WebGL's 256) goes directly with the program's batch object, and is refused there.
+        webgl.bindAttribLocation = writer(98, 'o2is', function (program, index, name) {
+            return native.bindAttribLocation.call(this, objectOf(program, 2, false), index, name);
         });
         // useProgram(null) unbinds the program, as on the web: the batch's command cannot name
         // no program, so it goes directly.
