@@ -289,6 +289,9 @@
          ['createProgram', 92, 'WebGLProgram'], ['createRenderbuffer', 93, 'WebGLRenderbuffer'],
          ['createTexture', 95, 'WebGLTexture']].forEach(function (c) {
             webgl[c[0]] = function () {
+                // A lost context makes nothing (it is lost when a newer one is made, never by a
+                // command waiting in the buffer).
+                if (native.isContextLost.call(this)) return null;
                 var record = take(c[2]);
                 room(this, 2);
                 u32[used] = c[1];
@@ -301,6 +304,7 @@
         // A type that is neither shader's makes none (INVALID_ENUM), as the direct call answers.
         webgl.createShader = function (type) {
             type = type >>> 0;
+            if (native.isContextLost.call(this)) return null;
             if (type !== 0x8B30 && type !== 0x8B31) {
                 flush();
                 return native.createShader.call(this, type);
