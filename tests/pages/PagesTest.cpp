@@ -328,9 +328,9 @@ INSTANTIATE_TEST_SUITE_P(WebResults, WebResultsTest, ::testing::Values("nativeGL
 // premultipliedAlpha false, objects of another context, the classes of the objects made, the
 // mipmap hint, uniform values from arrays of other kinds, the largest viewport, a draw that
 // samples the texture it draws into, uniform locations (truthy, checked against the program in
-// use, read back), the attached shaders, a detach by null, object arguments of another kind
-// and offsets, shader types and names out of range; one call at a time and through the
-// command batch, with the same answers.
+// use, read back), the attached shaders, a detach by null, object arguments of another kind,
+// offsets, shader types and names out of range, and the uploads of two contexts between their
+// draws; one call at a time and through the command batch, with the same answers.
 class ContextResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ContextResultsTest, ContextResultsAreTheWebs) {
@@ -361,13 +361,14 @@ TEST_P(ContextResultsTest, ContextResultsAreTheWebs) {
          "TypeError TypeError TypeError TypeError TypeError TypeError false, errors none"},
         {"offsets and shader types out of range", "1282 1281 1282, null 1280"},
         {"a name of 400,000 letters", "1281 null 1281"},
+        {"uploads of two contexts between their draws", "32 64, errors none 1282"},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/webgl-context-results.html", "context results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("context results done: 20 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("context results done: 21 rows"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string line = std::string("context result ") + row.name + ": " + row.browser + "\n";
         EXPECT_NE(output.find(line), std::string::npos) << line << output;

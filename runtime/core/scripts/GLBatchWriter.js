@@ -15,7 +15,7 @@
         var batch = new nimbo.GLBatch();
         var WORDS = 80000, buffer = new ArrayBuffer(WORDS * 4);
         var u32 = new Uint32Array(buffer), f32 = new Float32Array(buffer), u8 = new Uint8Array(buffer);
-        var used = 0, selected = -1, pool = [], createdOrDrawn = false, boundBuffers = {};
+        var used = 0, selected = -1, pool = [], createdOrDrawn = false, boundBuffers = new WeakMap();
 
         function flush() {
             if (used > 0) batch.nativeFlushCmd(buffer, used);
@@ -186,8 +186,10 @@
         };
         var bindBufferWords = writer(3, 'io0?');
         webgl.bindBuffer = function (target, record) {
-            boundBuffers[target >>> 0] = record || null;
             bindBufferWords.call(this, target, record);
+            var bound = boundBuffers.get(this);
+            if (!bound) boundBuffers.set(this, bound = {});
+            bound[target >>> 0] = record || null;
         };
         webgl.scissor = function (x, y, width, height) {
             webgl.scissor.words.call(this, x, y, width === undefined ? 0 : width, height === undefined ? 0 : height);
@@ -256,7 +258,8 @@
         function recordFor(pair, className) {
             var cls = nimbo[className];
             var fields = {
-                __batchObj: { value: pair[0] }, __batchId: { value: pair[1] }, __batchType: { value: typeOfClass[className] }
+                __batchObj: { value: pair[0] }, __batchId: { value: pair[1] },
+                __batchType: { value: typeOfClass[className] }
             };
             fields[Symbol.toStringTag] = { value: className };
             var record = Object.create(cls && cls.prototype ? cls.prototype : Object.prototype, fields);
@@ -318,12 +321,17 @@
             createdOrDrawn = true;
             return record;
         };
-        // Uploads into the buffer last bound by the script to the target.
+        // Uploads into the buffer last bound by the script to the target of the context (each
+        // context binds its own).
         ['bufferData', 'bufferSubData'].forEach(function (name) {
             webgl[name] = function (target) {
                 room(this, 0);
-                if (createdOrDrawn) flush();
-                else batch.bindBuffer(this.nid, target, objectOf(boundBuffers[target >>> 0], 0, true));
+                if (createdOrDrawn) {
+                    flush();
+                } else {
+                    var bound = (boundBuffers.get(this) || {})[target >>> 0];
+                    batch.bindBuffer(this.nid, target, objectOf(bound, 0, true));
+                }
                 return native[name].apply(this, arguments);
             };
         });

@@ -101,12 +101,14 @@ JSValueRef bindBuffer(GLBatch& batch, Call& c) {
     if (target != batch.currentTarget()) target->makeCurrent();
     // The buffer the script last bound to the target: null (the script unbound it) unbinds,
     // so that the upload that follows is refused rather than landing in the buffer bound
-    // before; a batch object that is not a created buffer leaves the binding as it is.
+    // before; a batch object that is not a created buffer, or another context's buffer (whose
+    // bind the context refuses), leaves the binding as it is.
     JSValueRef given = c.arg(2);
     const bool none = !given || JSValueIsNull(c.ctx, given) || JSValueIsUndefined(c.ctx, given);
     WebGLBuffer* buffer = objectArg<WebGLBuffer>(c, 2, BatchObject::Buffer);
     WebGLRenderingContextBase* gl = target->webgl();
-    if (gl && !gl->isContextLost() && (buffer || none)) gl->bindBuffer(c.toUInt(1), buffer);
+    if (gl && !gl->isContextLost() && (none || (buffer && gl->owns(buffer))))
+        gl->bindBuffer(c.toUInt(1), buffer);
     return c.undefined();
 }
 
