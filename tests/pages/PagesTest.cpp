@@ -326,9 +326,11 @@ INSTANTIATE_TEST_SUITE_P(WebResults, WebResultsTest, ::testing::Values("nativeGL
 // for the same page: a sampler given no texture unit, an upload of what is no picture, a
 // draw without a program, the status answers, copies of a canvas made with
 // premultipliedAlpha false, objects of another context, the classes of the objects made, the
-// mipmap hint, uniform values from arrays of other kinds, the largest viewport and a draw
-// that samples the texture it draws into; one call at a time and through the command batch,
-// with the same answers.
+// mipmap hint, uniform values from arrays of other kinds, the largest viewport, a draw that
+// samples the texture it draws into, uniform locations (truthy, checked against the program in
+// use, read back), the attached shaders, a detach by null, object arguments of another kind,
+// offsets, shader types and names out of range, and the uploads of two contexts between their
+// draws; one call at a time and through the command batch, with the same answers.
 class ContextResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ContextResultsTest, ContextResultsAreTheWebs) {
@@ -352,13 +354,21 @@ TEST_P(ContextResultsTest, ContextResultsAreTheWebs) {
         {"uniform4fv of arrays of other kinds", "255 0 0 255, 0 255 0 255, 0 0 255 255, 255 255 0 255, errors none"},
         {"a viewport past the largest", "0 0 true true, errors none"},
         {"a draw that samples the texture it draws into", "1282 255 0 0 255, another unit none 0 255 255 255"},
+        {"uniform locations", "true true true true none 1282 0.25 0.5 0 1 0.5 0 0.25 0 null 1281"},
+        {"attached shaders", "2 true true, after a detach 1 true, errors none"},
+        {"a texture detached by attaching null", "5890 0 36055, on the default framebuffer 1282"},
+        {"object arguments of another kind",
+         "TypeError TypeError TypeError TypeError TypeError TypeError false, errors none"},
+        {"offsets and shader types out of range", "1282 1281 1282, null 1280"},
+        {"a name of 400,000 letters", "1281 null 1281"},
+        {"uploads of two contexts between their draws", "32 64, errors none 1282"},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/webgl-context-results.html", "context results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("context results done: 14 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("context results done: 21 rows"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string line = std::string("context result ") + row.name + ": " + row.browser + "\n";
         EXPECT_NE(output.find(line), std::string::npos) << line << output;

@@ -75,14 +75,15 @@ bool tagged(const std::string& line, const char* tag, std::string& rest) {
     return true;
 }
 
-PageRun runPage(const std::string& baseUrl, const std::string& page) {
+// `options`: more runner options (the command batch's).
+PageRun runPage(const std::string& baseUrl, const std::string& page, const std::string& options) {
     PageRun run;
     run.page = page;
     std::string pattern = (std::filesystem::temp_directory_path() / "nimbo-wgc-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return run;
     std::string command = std::string("ALSOFT_DRIVERS=null '") + NIMBO_RUN_PROGRAM + "' --home '" + pattern +
                           "/home' --entry '" + baseUrl + "/wgc/" + page +
-                          "' --frames 1800 --until 'WGC-SUMMARY' 2>&1";
+                          "' --frames 1800 --until 'WGC-SUMMARY' " + options + " 2>&1";
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
         size_t n;
@@ -116,18 +117,23 @@ protected:
     void TearDown() override { server_.stop(); }
 
     void runGroup(const std::string& group) {
+        std::vector<std::string> pages = pagesOfGroup(group);
+        ASSERT_FALSE(pages.empty()) << group;
+        runPages(pages, "");
+    }
+
+    void runPages(const std::vector<std::string>& pages, const std::string& options) {
         std::vector<std::string> problems;
         auto known = readKnownFailures(problems);
         for (const auto& problem : problems) ADD_FAILURE() << problem;
-        std::vector<std::string> pages = pagesOfGroup(group);
-        ASSERT_FALSE(pages.empty()) << group;
 
         std::vector<PageRun> runs(pages.size());
         std::atomic<size_t> next{0};
         std::vector<std::thread> workers;
         for (int i = 0; i < kPagesSideBySide; ++i) {
             workers.emplace_back([&] {
-                for (size_t at = next++; at < pages.size(); at = next++) runs[at] = runPage(server_.baseUrl(), pages[at]);
+                for (size_t at = next++; at < pages.size(); at = next++)
+                    runs[at] = runPage(server_.baseUrl(), pages[at], options);
             });
         }
         for (auto& worker : workers) worker.join();
@@ -162,5 +168,23 @@ TEST_F(WebGLConformanceTest, Textures) { runGroup("textures"); }
 TEST_F(WebGLConformanceTest, Canvas) { runGroup("canvas"); }
 TEST_F(WebGLConformanceTest, Reading) { runGroup("reading"); }
 TEST_F(WebGLConformanceTest, Rendering) { runGroup("rendering"); }
+
+// With the runtime option "nativeGLBatch" the page script writes most calls into the command
+// batch and asks its queries through the batch's objects: the pages of what that road does on
+// its own (object arguments and their kinds, uniform locations, the queries that take objects,
+// offsets and enums the words carry) answer as the direct calls do. The whole suite through
+// the batch would double the suite's time for pages whose calls take the same road.
+TEST_F(WebGLConformanceTest, ThroughTheCommandBatch) {
+    runPages({"conformance/buffers/index-validation.html", "conformance/misc/bad-arguments-test.html",
+              "conformance/misc/error-reporting.html", "conformance/misc/instanceof-test.html",
+              "conformance/misc/invalid-passed-params.html", "conformance/misc/null-object-behaviour.html",
+              "conformance/programs/get-active-test.html", "conformance/programs/gl-get-active-uniform.html",
+              "conformance/programs/gl-shader-test.html", "conformance/programs/program-test.html",
+              "conformance/rendering/draw-elements-out-of-bounds.html", "conformance/state/gl-object-get-calls.html",
+              "conformance/uniforms/gl-get-uniform-non-current-program.html",
+              "conformance/uniforms/gl-uniform-arrays.html", "conformance/uniforms/gl-uniformmatrix4fv.html",
+              "conformance/uniforms/uniform-default-values.html", "conformance/uniforms/uniform-location.html"},
+             "--option nativeGLBatch=YES");
+}
 
 }  // namespace

@@ -15,7 +15,7 @@
         var batch = new nimbo.GLBatch();
         var WORDS = 80000, buffer = new ArrayBuffer(WORDS * 4);
         var u32 = new Uint32Array(buffer), f32 = new Float32Array(buffer), u8 = new Uint8Array(buffer);
-        var used = 0, selected = -1, pool = [], createdOrDrawn = false, boundBuffers = {};
+        var used = 0, selected = -1, pool = [], createdOrDrawn = false, boundBuffers = new WeakMap();
 
         function flush() {
             if (used > 0) batch.nativeFlushCmd(buffer, used);
@@ -53,8 +53,18 @@
             }
             return true;
         }
-        function idOf(record) { return record && record.__batchId ? record.__batchId : 0; }
-        function objectOf(record) { return record && record.__batchObj ? record.__batchObj : null; }
+        // An object argument's id: 0 for null (where the call takes null), the record's id when
+        // it is of the kind the call takes; anything else throws the TypeError the direct call
+        // throws, before any word is written.
+        function idOf(record, type, nullable) {
+            if (record === null || record === undefined) {
+                if (nullable) return 0;
+                throw new TypeError('WebGL: an object argument may not be null');
+            }
+            if (record.__batchType !== type) throw new TypeError('WebGL: an object argument is of the wrong type');
+            return record.__batchId;
+        }
+        function objectOf(record, type, nullable) { return idOf(record, type, nullable) ? record.__batchObj : null; }
         function float(value) { value = +value; return value === value ? value : 0; }
         function utf8(text) {
             text = String(text);
@@ -74,13 +84,20 @@
             }
             return bytes;
         }
-        // A command of fixed words: i integer, f float, b boolean, o batch object; an s at the
-        // end is a string. A command too long for the buffer goes to `direct` (the native
-        // method, called with the writer's arguments) after a flush.
+        // A command of fixed words: i integer, f float, b boolean, oT the batch object of type
+        // T (oT? where null is taken); an s at the end is a string. A command too long for the
+        // buffer goes to `direct` (the native method, called with the writer's arguments) after
+        // a flush.
         function writer(id, format, directCall) {
-            var fixed = format.replace('s', '');
-            var hasString = fixed.length !== format.length;
+            var tokens = format.match(/o\d\??|[ifb]/g) || [];
+            var hasString = format.charAt(format.length - 1) === 's';
+            var fixed = tokens.map(function (t) { return t.charAt(0); }).join('');
+            var types = tokens.map(function (t) { return t.charAt(0) === 'o' ? Number(t.charAt(1)) : -1; });
+            var nullable = tokens.map(function (t) { return t.charAt(2) === '?'; });
             return function () {
+                for (var k = 0; k < fixed.length; k++) {
+                    if (types[k] >= 0) idOf(arguments[k], types[k], nullable[k]);
+                }
                 var text = hasString ? utf8(arguments[fixed.length]) : null;
                 var n = 1 + fixed.length + (text ? (text.length + 4) >> 2 : 0);
                 if (!room(this, n)) {
@@ -94,7 +111,7 @@
                     if (c === 'i') u32[p + 1 + k] = a;
                     else if (c === 'f') f32[p + 1 + k] = float(a);
                     else if (c === 'b') u32[p + 1 + k] = a ? 1 : 0;
-                    else u32[p + 1 + k] = idOf(a);
+                    else u32[p + 1 + k] = a ? a.__batchId : 0;
                 }
                 if (text) {
                     var at = (p + 1 + fixed.length) * 4;
@@ -121,27 +138,30 @@
             if (typeof glProto[name] === 'function' && name !== 'constructor') native[name] = glProto[name];
         });
         Object.keys(native).forEach(function (name) { webgl[name] = direct(native[name]); });
-        ('activeTexture 1 i|attachShader 2 oo|bindFramebuffer 4 io|bindRenderbuffer 5 io|bindTexture 6 io|' +
+        ('activeTexture 1 i|attachShader 2 o2o4|bindFramebuffer 4 io1?|bindRenderbuffer 5 io3?|bindTexture 6 io5?|' +
          'blendColor 7 ffff|blendEquation 8 i|blendEquationSeparate 9 ii|blendFunc 10 ii|' +
          'blendFuncSeparate 11 iiii|clear 12 i|clearColor 13 ffff|clearDepth 14 f|clearStencil 15 i|' +
-         'colorMask 16 bbbb|compileShader 17 o|copyTexImage2D 18 iiiiiiii|copyTexSubImage2D 19 iiiiiiii|' +
-         'cullFace 20 i|deleteBuffer 21 o|deleteFramebuffer 22 o|deleteProgram 23 o|deleteRenderbuffer 24 o|' +
-         'deleteShader 25 o|deleteTexture 26 o|depthFunc 27 i|depthMask 28 b|depthRange 29 ff|detachShader 30 oo|' +
+         'colorMask 16 bbbb|compileShader 17 o4|copyTexImage2D 18 iiiiiiii|copyTexSubImage2D 19 iiiiiiii|' +
+         'cullFace 20 i|deleteBuffer 21 o0?|deleteFramebuffer 22 o1?|deleteProgram 23 o2?|deleteRenderbuffer 24 o3?|' +
+         'deleteShader 25 o4?|deleteTexture 26 o5?|depthFunc 27 i|depthMask 28 b|depthRange 29 ff|detachShader 30 o2o4|' +
          'disable 31 i|disableVertexAttribArray 32 i|drawArrays 33 iii|drawElements 34 iiii|enable 35 i|' +
-         'enableVertexAttribArray 36 i|framebufferRenderbuffer 39 iiio|framebufferTexture2D 40 iiioi|' +
-         'frontFace 41 i|generateMipmap 42 i|hint 43 ii|lineWidth 44 f|linkProgram 45 o|pixelStorei 46 ii|' +
+         'enableVertexAttribArray 36 i|framebufferRenderbuffer 39 iiio3?|framebufferTexture2D 40 iiio5?i|' +
+         'frontFace 41 i|generateMipmap 42 i|hint 43 ii|lineWidth 44 f|linkProgram 45 o2|pixelStorei 46 ii|' +
          'polygonOffset 47 ff|renderbufferStorage 48 iiii|sampleCoverage 49 fb|stencilFunc 51 iii|' +
          'stencilFuncSeparate 52 iiii|stencilMask 53 i|stencilMaskSeparate 54 ii|stencilOp 55 iii|' +
-         'stencilOpSeparate 56 iiii|texParameterf 57 iif|texParameteri 58 iii|uniform1f 59 if|uniform1i 61 ii|' +
-         'uniform2f 63 iff|uniform2i 65 iii|uniform3f 67 ifff|uniform3i 69 iiii|uniform4f 71 iffff|' +
-         'uniform4i 73 iiiii|useProgram 78 o|validateProgram 79 o|vertexAttrib1f 80 if|vertexAttrib2f 82 iff|' +
+         'stencilOpSeparate 56 iiii|texParameterf 57 iif|texParameteri 58 iii|uniform1f 59 o7?f|uniform1i 61 o7?i|' +
+         'uniform2f 63 o7?ff|uniform2i 65 o7?ii|uniform3f 67 o7?fff|uniform3i 69 o7?iii|uniform4f 71 o7?ffff|' +
+         'uniform4i 73 o7?iiii|useProgram 78 o2|validateProgram 79 o2|vertexAttrib1f 80 if|vertexAttrib2f 82 iff|' +
          'vertexAttrib3f 84 ifff|vertexAttrib4f 86 iffff|vertexAttribPointer 88 iiibii|viewport 89 iiii|' +
-         'bindAttribLocation 98 ois|drawToDrawingBuffer 4003 |setCanvasWidth 4004 i|setCanvasHeight 4005 i'
+         'bindAttribLocation 98 o2is|drawToDrawingBuffer 4003 |setCanvasWidth 4004 i|setCanvasHeight 4005 i'
         ).split('|').forEach(function (entry) {
             var parts = entry.split(' ');
-            // The one WebGL command with a string names a batch object, which a direct call
-            // cannot: a name longer than the buffer (far beyond WebGL's 256) is dropped.
             webgl[parts[0]] = writer(Number(parts[1]), parts[2] || '');
+        });
+        // The one WebGL command with a string: a name longer than the buffer (far beyond
+        // WebGL's 256) goes directly with the program's batch object, and is refused there.
+        webgl.bindAttribLocation = writer(98, 'o2is', function (program, index, name) {
+            return native.bindAttribLocation.call(this, objectOf(program, 2, false), index, name);
         });
         // useProgram(null) unbinds the program, as on the web: the batch's command cannot name
         // no program, so it goes directly.
@@ -150,58 +170,73 @@
             if (record === null || record === undefined) return useNoProgram.call(this, null);
             useProgramWords.apply(this, arguments);
         };
-        var bindBufferWords = writer(3, 'io');
+        // An offset the words cannot carry (negative, or 2^31 and more) goes directly: the
+        // direct calls read offsets as 64-bit numbers, which tell the two refusals apart.
+        var drawElementsWords = webgl.drawElements, drawElementsWhole = direct(native.drawElements);
+        webgl.drawElements = function (mode, count, type, offset) {
+            offset = +offset;
+            return (offset >= 0 && offset < 2147483648 ? drawElementsWords : drawElementsWhole)
+                .call(this, mode, count, type, offset);
+        };
+        var pointerWords = webgl.vertexAttribPointer, pointerWhole = direct(native.vertexAttribPointer);
+        webgl.vertexAttribPointer = function (index, size, type, normalized, stride, offset) {
+            offset = +offset;
+            return (offset >= 0 && offset < 2147483648 ? pointerWords : pointerWhole)
+                .call(this, index, size, type, normalized, stride, offset);
+        };
+        var bindBufferWords = writer(3, 'io0?');
         webgl.bindBuffer = function (target, record) {
-            boundBuffers[target >>> 0] = record || null;
             bindBufferWords.call(this, target, record);
+            var bound = boundBuffers.get(this);
+            if (!bound) boundBuffers.set(this, bound = {});
+            bound[target >>> 0] = record || null;
         };
         webgl.scissor = function (x, y, width, height) {
             webgl.scissor.words.call(this, x, y, width === undefined ? 0 : width, height === undefined ? 0 : height);
         };
         webgl.scissor.words = writer(50, 'iiii');
-        // Vectors: exactly one vector or matrix is batched; other lengths go directly.
+        // Vectors: exactly one vector or matrix is batched; other lengths go directly (with the
+        // location's batch object, which the direct calls take). A uniform's location is the
+        // batch object getUniformLocation filled, or null, which sets nothing.
+        function directWithLocation(call) {
+            return function (location) {
+                var args = Array.prototype.slice.call(arguments);
+                args[0] = objectOf(location, 7, true);
+                return call.apply(this, args);
+            };
+        }
         [['uniform1fv', 60, 1, 'f'], ['uniform2fv', 64, 2, 'f'], ['uniform3fv', 68, 3, 'f'], ['uniform4fv', 72, 4, 'f'],
          ['uniform1iv', 62, 1, 'i'], ['uniform2iv', 66, 2, 'i'], ['uniform3iv', 70, 3, 'i'], ['uniform4iv', 74, 4, 'i'],
          ['vertexAttrib1fv', 81, 1, 'f'], ['vertexAttrib2fv', 83, 2, 'f'], ['vertexAttrib3fv', 85, 3, 'f'],
          ['vertexAttrib4fv', 87, 4, 'f']].forEach(function (v) {
-            var name = v[0], id = v[1], size = v[2], isFloat = v[3] === 'f';
+            var name = v[0], id = v[1], size = v[2], isFloat = v[3] === 'f', isUniform = name.charAt(0) === 'u';
             webgl[name] = function (location, values) {
+                var at = isUniform ? idOf(location, 7, true) : location;
                 if (!values || values.length !== size) return webgl[name].direct.apply(this, arguments);
                 room(this, 2 + size);
                 u32[used] = id;
-                u32[used + 1] = location;
+                u32[used + 1] = at;
                 for (var k = 0; k < size; k++) {
                     if (isFloat) f32[used + 2 + k] = float(values[k]);
                     else u32[used + 2 + k] = values[k];
                 }
                 used += 2 + size;
             };
-            webgl[name].direct = direct(native[name]);
+            webgl[name].direct = isUniform ? directWithLocation(direct(native[name])) : direct(native[name]);
         });
         [['uniformMatrix2fv', 75, 4], ['uniformMatrix3fv', 76, 9], ['uniformMatrix4fv', 77, 16]].forEach(function (v) {
             var name = v[0], id = v[1], size = v[2];
             webgl[name] = function (location, transpose, values) {
+                var at = idOf(location, 7, true);
                 if (!values || values.length !== size) return webgl[name].direct.apply(this, arguments);
                 room(this, 3 + size);
                 u32[used] = id;
-                u32[used + 1] = location;
+                u32[used + 1] = at;
                 u32[used + 2] = transpose ? 1 : 0;
                 for (var k = 0; k < size; k++) f32[used + 3 + k] = float(values[k]);
                 used += 3 + size;
             };
-            webgl[name].direct = direct(native[name]);
-        });
-        // A uniform call with no location (null, as getUniformLocation answers for a name the
-        // program lacks) sets nothing: its words name location -1, which the GL passes over
-        // (the values are still converted, as on the web).
-        Object.keys(webgl).forEach(function (name) {
-            if (name.indexOf('uniform') !== 0) return;
-            var words = webgl[name];
-            webgl[name] = function (location) {
-                if (location === null || location === undefined) arguments[0] = -1;
-                return words.apply(this, arguments);
-            };
-            if (words.direct) webgl[name].direct = words.direct;
+            webgl[name].direct = directWithLocation(direct(native[name]));
         });
         // Creation: a batch object from the pool, its create command, and the script's record:
         // an object of the WebGL class the direct call answers (so `instanceof WebGLTexture`
@@ -209,25 +244,42 @@
         // enumerations. The record of each batch object is kept beside it (weakly: a record
         // the script let go of leaves with its batch object).
         var records = new WeakMap();
-        function take(className) {
+        var typeOfClass = {
+            WebGLBuffer: 0, WebGLFramebuffer: 1, WebGLProgram: 2, WebGLRenderbuffer: 3, WebGLShader: 4,
+            WebGLTexture: 5, WebGLUniformLocation: 7
+        };
+        function takePair() {
             if (pool.length === 0) {
                 var made = batch.nativeCreateBatchObj(50);
                 for (var i = made.length - 2; i >= 0; i -= 2) pool.push([made[i], made[i + 1]]);
             }
-            var pair = pool.pop(), cls = nimbo[className];
-            var fields = { __batchObj: { value: pair[0] }, __batchId: { value: pair[1] } };
+            return pool.pop();
+        }
+        function recordFor(pair, className) {
+            var cls = nimbo[className];
+            var fields = {
+                __batchObj: { value: pair[0] }, __batchId: { value: pair[1] },
+                __batchType: { value: typeOfClass[className] }
+            };
             fields[Symbol.toStringTag] = { value: className };
             var record = Object.create(cls && cls.prototype ? cls.prototype : Object.prototype, fields);
             records.set(pair[0], record);
             return record;
         }
+        function take(className) { return recordFor(takePair(), className); }
         // The queries that answer the bound objects (getParameter's bindings, an attribute's
         // buffer, a framebuffer's attachment) answer the records the script holds, as the web
         // answers the objects the page made.
         function recordOf(value) {
             if (!value || typeof value !== 'object' || ArrayBuffer.isView(value)) return value;
-            var holder = batch.batchObjectOf(value);
-            return (holder && records.get(holder)) || value;
+            var held = batch.batchObjectOf(value);
+            if (!held) return value;
+            var record = records.get(held[0]);
+            if (record) return record;
+            for (var className in typeOfClass) {
+                if (nimbo[className] && value instanceof nimbo[className]) return recordFor(held, className);
+            }
+            return value;
         }
         ['getParameter', 'getVertexAttrib', 'getFramebufferAttachmentParameter'].forEach(function (name) {
             if (!native[name]) return;
@@ -240,6 +292,9 @@
          ['createProgram', 92, 'WebGLProgram'], ['createRenderbuffer', 93, 'WebGLRenderbuffer'],
          ['createTexture', 95, 'WebGLTexture']].forEach(function (c) {
             webgl[c[0]] = function () {
+                // A lost context makes nothing (it is lost when a newer one is made, never by a
+                // command waiting in the buffer).
+                if (native.isContextLost.call(this)) return null;
                 var record = take(c[2]);
                 room(this, 2);
                 u32[used] = c[1];
@@ -249,7 +304,14 @@
                 return record;
             };
         });
+        // A type that is neither shader's makes none (INVALID_ENUM), as the direct call answers.
         webgl.createShader = function (type) {
+            type = type >>> 0;
+            if (native.isContextLost.call(this)) return null;
+            if (type !== 0x8B30 && type !== 0x8B31) {
+                flush();
+                return native.createShader.call(this, type);
+            }
             var record = take('WebGLShader');
             room(this, 3);
             u32[used] = 94;
@@ -259,12 +321,17 @@
             createdOrDrawn = true;
             return record;
         };
-        // Uploads into the buffer last bound by the script to the target.
+        // Uploads into the buffer last bound by the script to the target of the context (each
+        // context binds its own).
         ['bufferData', 'bufferSubData'].forEach(function (name) {
             webgl[name] = function (target) {
                 room(this, 0);
-                if (createdOrDrawn) flush();
-                else batch.bindBuffer(this.nid, target, objectOf(boundBuffers[target >>> 0]));
+                if (createdOrDrawn) {
+                    flush();
+                } else {
+                    var bound = (boundBuffers.get(this) || {})[target >>> 0];
+                    batch.bindBuffer(this.nid, target, objectOf(bound, 0, true));
+                }
                 return native[name].apply(this, arguments);
             };
         });
@@ -289,21 +356,52 @@
         webgl.copyTexImage2DToCurrentTexture = writer(4002, 'iii');
         if (native.copyTexSubImage2DToCurrentTexture)
             webgl.copyTexSubImage2DToCurrentTexture = direct(native.copyTexSubImage2DToCurrentTexture);
-        // Queries with objects: the batch's methods, after a flush on the selected context.
-        ['getActiveAttrib', 'getActiveUniform', 'getAttachedShaders', 'getAttribLocation', 'getProgramInfoLog',
-         'getProgramParameter', 'getShaderInfoLog', 'getShaderParameter', 'getShaderSource', 'getUniform',
-         'getUniformLocation', 'shaderSource', 'isBuffer', 'isFramebuffer', 'isProgram', 'isRenderbuffer',
-         'isShader', 'isTexture'].forEach(function (name) {
-            var isQuery = name.indexOf('is') === 0;
+        // Queries with objects: the batch's methods, after a flush on the selected context. Each
+        // takes a program (2) or a shader (4), or the object its is-query asks about (null or
+        // undefined: false); getUniform also a location (7).
+        var queries = {
+            getActiveAttrib: 2, getActiveUniform: 2, getAttachedShaders: 2, getAttribLocation: 2,
+            getProgramInfoLog: 2, getProgramParameter: 2, getShaderInfoLog: 4, getShaderParameter: 4,
+            getShaderSource: 4, getUniform: 2, shaderSource: 4, isBuffer: 0, isFramebuffer: 1, isProgram: 2,
+            isRenderbuffer: 3, isShader: 4, isTexture: 5
+        };
+        Object.keys(queries).forEach(function (name) {
+            var type = queries[name], isQuery = name.indexOf('is') === 0;
             webgl[name] = function (record) {
-                if (isQuery && !record) return false;
+                if (isQuery && (record === null || record === undefined)) return false;
+                var args = Array.prototype.slice.call(arguments);
+                args[0] = objectOf(record, type, false);
+                if (name === 'getUniform') args[1] = objectOf(args[1], 7, false);
                 room(this, 0);
                 flush();
-                var args = Array.prototype.slice.call(arguments);
-                args[0] = objectOf(record);
                 return batch[name].apply(batch, args);
             };
         });
+        // The attached shaders as the records the script holds (new ones for shaders whose
+        // records it let go of, which the program kept).
+        var attachedShaders = webgl.getAttachedShaders;
+        webgl.getAttachedShaders = function () {
+            var held = attachedShaders.apply(this, arguments);
+            if (!held) return held;
+            var shaders = [];
+            for (var i = 0; i < held.length; i += 2) {
+                shaders.push(records.get(held[i]) || recordFor([held[i], held[i + 1]], 'WebGLShader'));
+            }
+            return shaders;
+        };
+        // A new location each time, as on the web: a batch object from the pool that the batch
+        // fills, and its record; null for a name the program has no uniform of.
+        webgl.getUniformLocation = function (program, name) {
+            var object = objectOf(program, 2, false);
+            room(this, 0);
+            flush();
+            var pair = takePair();
+            if (!batch.getUniformLocation(object, name, pair[0])) {
+                pool.push(pair);
+                return null;
+            }
+            return recordFor(pair, 'WebGLUniformLocation');
+        };
         patch(glProto, webgl);
 
         var canvas = {}, native2d = {};

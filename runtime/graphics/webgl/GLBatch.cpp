@@ -23,8 +23,44 @@ BatchObject::~BatchObject() {
 
 void BatchObject::setCreated(int type, WebGLObject* adopted) {
     object_ = ObjectRef<WebGLObject>::adopt(adopted);
+    location_.reset();
     type_ = type;
     if (adopted) adopted->setBatchId(id_);
+}
+
+void BatchObject::setLocation(WebGLUniformLocation* adopted) {
+    location_ = ObjectRef<WebGLUniformLocation>::adopt(adopted);
+    object_.reset();
+    type_ = UniformLocation;
+}
+
+namespace {
+
+int batchTypeOf(WebGLObject* object) {
+    if (dynamic_cast<WebGLBuffer*>(object)) return BatchObject::Buffer;
+    if (dynamic_cast<WebGLFramebuffer*>(object)) return BatchObject::Framebuffer;
+    if (dynamic_cast<WebGLProgram*>(object)) return BatchObject::Program;
+    if (dynamic_cast<WebGLRenderbuffer*>(object)) return BatchObject::Renderbuffer;
+    if (dynamic_cast<WebGLShader*>(object)) return BatchObject::Shader;
+    if (dynamic_cast<WebGLTexture*>(object)) return BatchObject::Texture;
+    return BatchObject::NotCreated;
+}
+
+}  // namespace
+
+BatchObject* GLBatch::holderOf(WebGLObject* object) {
+    if (!object) return nullptr;
+    if (BatchObject* holder = object->batchId() ? batchObject(object->batchId()) : nullptr;
+        holder && holder->object() == object) {
+        holder->addRef();
+        return holder;
+    }
+    const int type = batchTypeOf(object);
+    if (type == BatchObject::NotCreated) return nullptr;
+    auto* holder = new BatchObject(this);
+    object->addRef();
+    holder->setCreated(type, object);
+    return holder;
 }
 
 BatchTarget::BatchTarget(GLBatch* batch, WebGLRenderingContextBase* webgl, CanvasRenderingContext2D* canvas)
@@ -222,6 +258,22 @@ private:
         gl_->refuseForeignObject("a batched call");
         return true;
     }
+    // The GL location a uniform command sets, from its location's batch object: none for id
+    // 0 (a null location sets nothing, silently); a location of another program or an
+    // earlier link is refused with INVALID_OPERATION, as the direct call refuses it.
+    bool uniformAt(std::uint32_t id, GLint& at) {
+        if (id == 0) return false;
+        BatchObject* object = batch_.batchObject(id);
+        if (!object) {
+            logBatchObjectLost();
+            return false;
+        }
+        if (!object->location()) {
+            logWebGLObjectLost();
+            return false;
+        }
+        return gl_->uniformTarget(object->location(), at);
+    }
     void create(std::uint32_t id, int type, WebGLObject* made) {
         if (BatchObject* object = batch_.batchObject(id)) {
             object->setCreated(type, made);
@@ -277,6 +329,7 @@ private:
         const Words& w = w_;
         GLfloat fv[16];
         GLint iv[4];
+        GLint at = -1;
         switch (id) {
             case 1: gl.activeTexture(w.u(p + 1)); break;
             case 2:
@@ -374,13 +427,13 @@ private:
             case 36: gl.enableVertexAttribArray(w.u(p + 1)); break;
             case 39: {
                 WebGLRenderbuffer* o;
-                if (require(w.u(p + 4), BatchObject::Renderbuffer, o))
+                if (require(w.u(p + 4), BatchObject::Renderbuffer, o, true))
                     gl.framebufferRenderbuffer(w.u(p + 1), w.u(p + 2), w.u(p + 3), o);
                 break;
             }
             case 40: {
                 WebGLTexture* o;
-                if (require(w.u(p + 4), BatchObject::Texture, o))
+                if (require(w.u(p + 4), BatchObject::Texture, o, true))
                     gl.framebufferTexture2D(w.u(p + 1), w.u(p + 2), w.u(p + 3), o, w.i(p + 5));
                 break;
             }
@@ -406,25 +459,39 @@ private:
             case 56: gl.stencilOpSeparate(w.u(p + 1), w.u(p + 2), w.u(p + 3), w.u(p + 4)); break;
             case 57: gl.texParameterf(w.u(p + 1), w.u(p + 2), w.f(p + 3)); break;
             case 58: gl.texParameteri(w.u(p + 1), w.u(p + 2), w.i(p + 3)); break;
-            case 59: gl.uniform1f(w.i(p + 1), w.f(p + 2)); break;
-            case 60: w.floats(p + 2, fv, 1), gl.uniform1fv(w.i(p + 1), fv, 1); break;
-            case 61: gl.uniform1i(w.i(p + 1), w.i(p + 2)); break;
-            case 62: w.ints(p + 2, iv, 1), gl.uniform1iv(w.i(p + 1), iv, 1); break;
-            case 63: gl.uniform2f(w.i(p + 1), w.f(p + 2), w.f(p + 3)); break;
-            case 64: w.floats(p + 2, fv, 2), gl.uniform2fv(w.i(p + 1), fv, 2); break;
-            case 65: gl.uniform2i(w.i(p + 1), w.i(p + 2), w.i(p + 3)); break;
-            case 66: w.ints(p + 2, iv, 2), gl.uniform2iv(w.i(p + 1), iv, 2); break;
-            case 67: gl.uniform3f(w.i(p + 1), w.f(p + 2), w.f(p + 3), w.f(p + 4)); break;
-            case 68: w.floats(p + 2, fv, 3), gl.uniform3fv(w.i(p + 1), fv, 3); break;
-            case 69: gl.uniform3i(w.i(p + 1), w.i(p + 2), w.i(p + 3), w.i(p + 4)); break;
-            case 70: w.ints(p + 2, iv, 3), gl.uniform3iv(w.i(p + 1), iv, 3); break;
-            case 71: gl.uniform4f(w.i(p + 1), w.f(p + 2), w.f(p + 3), w.f(p + 4), w.f(p + 5)); break;
-            case 72: w.floats(p + 2, fv, 4), gl.uniform4fv(w.i(p + 1), fv, 4); break;
-            case 73: gl.uniform4i(w.i(p + 1), w.i(p + 2), w.i(p + 3), w.i(p + 4), w.i(p + 5)); break;
-            case 74: w.ints(p + 2, iv, 4), gl.uniform4iv(w.i(p + 1), iv, 4); break;
-            case 75: w.floats(p + 3, fv, 4), gl.uniformMatrix2fv(w.i(p + 1), w.lowByte(p + 2), fv, 4); break;
-            case 76: w.floats(p + 3, fv, 9), gl.uniformMatrix3fv(w.i(p + 1), w.lowByte(p + 2), fv, 9); break;
-            case 77: w.floats(p + 3, fv, 16), gl.uniformMatrix4fv(w.i(p + 1), w.lowByte(p + 2), fv, 16); break;
+            case 59: if (uniformAt(w.u(p + 1), at)) gl.uniform1f(at, w.f(p + 2)); break;
+            case 60: if (uniformAt(w.u(p + 1), at)) w.floats(p + 2, fv, 1), gl.uniform1fv(at, fv, 1); break;
+            case 61: if (uniformAt(w.u(p + 1), at)) gl.uniform1i(at, w.i(p + 2)); break;
+            case 62: if (uniformAt(w.u(p + 1), at)) w.ints(p + 2, iv, 1), gl.uniform1iv(at, iv, 1); break;
+            case 63: if (uniformAt(w.u(p + 1), at)) gl.uniform2f(at, w.f(p + 2), w.f(p + 3)); break;
+            case 64: if (uniformAt(w.u(p + 1), at)) w.floats(p + 2, fv, 2), gl.uniform2fv(at, fv, 2); break;
+            case 65: if (uniformAt(w.u(p + 1), at)) gl.uniform2i(at, w.i(p + 2), w.i(p + 3)); break;
+            case 66: if (uniformAt(w.u(p + 1), at)) w.ints(p + 2, iv, 2), gl.uniform2iv(at, iv, 2); break;
+            case 67:
+                if (uniformAt(w.u(p + 1), at)) gl.uniform3f(at, w.f(p + 2), w.f(p + 3), w.f(p + 4));
+                break;
+            case 68: if (uniformAt(w.u(p + 1), at)) w.floats(p + 2, fv, 3), gl.uniform3fv(at, fv, 3); break;
+            case 69:
+                if (uniformAt(w.u(p + 1), at)) gl.uniform3i(at, w.i(p + 2), w.i(p + 3), w.i(p + 4));
+                break;
+            case 70: if (uniformAt(w.u(p + 1), at)) w.ints(p + 2, iv, 3), gl.uniform3iv(at, iv, 3); break;
+            case 71:
+                if (uniformAt(w.u(p + 1), at)) gl.uniform4f(at, w.f(p + 2), w.f(p + 3), w.f(p + 4), w.f(p + 5));
+                break;
+            case 72: if (uniformAt(w.u(p + 1), at)) w.floats(p + 2, fv, 4), gl.uniform4fv(at, fv, 4); break;
+            case 73:
+                if (uniformAt(w.u(p + 1), at)) gl.uniform4i(at, w.i(p + 2), w.i(p + 3), w.i(p + 4), w.i(p + 5));
+                break;
+            case 74: if (uniformAt(w.u(p + 1), at)) w.ints(p + 2, iv, 4), gl.uniform4iv(at, iv, 4); break;
+            case 75:
+                if (uniformAt(w.u(p + 1), at)) w.floats(p + 3, fv, 4), gl.uniformMatrix2fv(at, w.lowByte(p + 2), fv, 4);
+                break;
+            case 76:
+                if (uniformAt(w.u(p + 1), at)) w.floats(p + 3, fv, 9), gl.uniformMatrix3fv(at, w.lowByte(p + 2), fv, 9);
+                break;
+            case 77:
+                if (uniformAt(w.u(p + 1), at)) w.floats(p + 3, fv, 16), gl.uniformMatrix4fv(at, w.lowByte(p + 2), fv, 16);
+                break;
             case 78: {
                 BatchObject* object = batch_.batchObject(w.u(p + 1));
                 if (!object) {

@@ -7,7 +7,8 @@
 //   GLBatch       the batch (script class `GLBatch`): a table of batch objects, a table of
 //                 targets and the current target.
 //   BatchObject   one WebGL object made through the batch (script class `BatchObject`): its
-//                 type (6 until its create command ran) and its WebGL object.
+//                 type (6 until its create command ran) and its WebGL object; or a uniform
+//                 location (type 7), which the uniform commands name.
 //   BatchTarget   one context that draws through the batch; owned by that context.
 //
 // The buffers come from downloaded scripts, so the executor checks the word count against
@@ -29,6 +30,7 @@ namespace nimbo {
 class ScriptClass;
 class WebGLObject;
 class WebGLRenderingContextBase;
+class WebGLUniformLocation;
 class GLBatch;
 
 // Command ids of the buffer.
@@ -44,7 +46,18 @@ constexpr std::size_t kBufferWords = 80000;
 
 class BatchObject : public ScriptObject {
 public:
-    enum Type { Buffer = 0, Framebuffer = 1, Program = 2, Renderbuffer = 3, Shader = 4, Texture = 5, NotCreated = 6 };
+    // A uniform location (7) is not created by a command: getUniformLocation fills a batch
+    // object with it, and the uniform commands name that object.
+    enum Type {
+        Buffer = 0,
+        Framebuffer = 1,
+        Program = 2,
+        Renderbuffer = 3,
+        Shader = 4,
+        Texture = 5,
+        NotCreated = 6,
+        UniformLocation = 7
+    };
 
     // A new object of type 6, registered in the batch's object table.
     explicit BatchObject(GLBatch* batch);
@@ -59,11 +72,16 @@ public:
     WebGLObject* objectOf(int type) const { return type_ == type ? object_.get() : nullptr; }
     // The create command: takes over one reference of the new object.
     void setCreated(int type, WebGLObject* adopted);
+    // The location of a uniform location's object, else none.
+    WebGLUniformLocation* location() const { return location_.get(); }
+    // Makes the object a uniform location's: takes over one reference of it.
+    void setLocation(WebGLUniformLocation* adopted);
 
 private:
     ObjectRef<GLBatch> batch_;  // first in, last out: the table outlives the id's removal
     int type_ = NotCreated;
     ObjectRef<WebGLObject> object_;
+    ObjectRef<WebGLUniformLocation> location_;
     std::int64_t id_ = -1;
 };
 
@@ -106,6 +124,10 @@ public:
     void setCurrentTarget(BatchTarget* target) { current_ = target; }
     BatchTarget* target(std::int64_t id) const { return targets_.get<BatchTarget>(id); }
     BatchObject* batchObject(std::int64_t id) const { return objects_.get<BatchObject>(id); }
+    // The batch object that holds a WebGL object, with a new reference for the caller: the
+    // one that made it while it lives, else a new one that holds it (the script let go of
+    // the first, and a query hands the object out again). None for none.
+    BatchObject* holderOf(WebGLObject* object);
     // Called by a target that goes away.
     void targetDeleted(BatchTarget* target);
 

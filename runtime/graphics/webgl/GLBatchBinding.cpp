@@ -3,7 +3,8 @@
 // check); a batch-object argument that is not a BatchObject passes as none.
 //
 // The queries run on the WebGL context of the current target (the one the last select-target
-// command chose); without one they answer undefined.
+// command chose); without one, or when it was lost, they answer as a lost context's direct
+// calls do (null, false, -1).
 #include <JavaScriptCore/JavaScript.h>
 #include <GLES2/gl2.h>
 
@@ -100,64 +101,100 @@ JSValueRef bindBuffer(GLBatch& batch, Call& c) {
     if (target != batch.currentTarget()) target->makeCurrent();
     // The buffer the script last bound to the target: null (the script unbound it) unbinds,
     // so that the upload that follows is refused rather than landing in the buffer bound
-    // before; a batch object that is not a created buffer leaves the binding as it is.
+    // before; a batch object that is not a created buffer, or another context's buffer (whose
+    // bind the context refuses), leaves the binding as it is.
     JSValueRef given = c.arg(2);
     const bool none = !given || JSValueIsNull(c.ctx, given) || JSValueIsUndefined(c.ctx, given);
     WebGLBuffer* buffer = objectArg<WebGLBuffer>(c, 2, BatchObject::Buffer);
     WebGLRenderingContextBase* gl = target->webgl();
-    if (gl && !gl->isContextLost() && (buffer || none)) gl->bindBuffer(c.toUInt(1), buffer);
+    if (gl && !gl->isContextLost() && (none || (buffer && gl->owns(buffer))))
+        gl->bindBuffer(c.toUInt(1), buffer);
     return c.undefined();
 }
 
 JSValueRef getActiveAttrib(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
-    if (!gl) return c.undefined();
+    if (!gl) return c.null();
     WebGLProgram* program;
     if (!queryArg(*gl, c, 0, BatchObject::Program, program)) return c.null();
     return makeActiveInfo(c.ctx, gl->getActiveAttrib(program, c.toUInt(1)));
 }
 JSValueRef getActiveUniform(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
-    if (!gl) return c.undefined();
+    if (!gl) return c.null();
     WebGLProgram* program;
     if (!queryArg(*gl, c, 0, BatchObject::Program, program)) return c.null();
     return makeActiveInfo(c.ctx, gl->getActiveUniform(program, c.toUInt(1)));
 }
 JSValueRef getAttribLocation(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
-    if (!gl) return c.undefined();
+    if (!gl) return c.number(-1);
     WebGLProgram* program;
     if (!queryArg(*gl, c, 0, BatchObject::Program, program)) return c.number(-1);
     std::string name = c.toString(1);
     return c.number(gl->getAttribLocation(program, name.c_str()));
 }
+// getUniformLocation(program, name, holder): the location goes into the given batch object
+// (one the script took from its pool, whose record it hands out); false when there is none
+// (a name the program has no uniform of, a refused name or program), as the direct call
+// answers null then.
 JSValueRef getUniformLocation(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
-    if (!gl) return c.undefined();
+    if (!gl) return c.boolean(false);
+    WebGLProgram* program;
+    if (!queryArg(*gl, c, 0, BatchObject::Program, program)) return c.boolean(false);
+    BatchObject* holder = c.object<BatchObject>(2);
+    WebGLUniformLocation* location = holder ? gl->getUniformLocationObject(program, c.toString(1)) : nullptr;
+    if (!location) return c.boolean(false);
+    holder->setLocation(location);
+    return c.boolean(true);
+}
+JSValueRef getUniform(GLBatch& batch, Call& c) {
+    WebGLRenderingContextBase* gl = currentWebGL(batch);
+    if (!gl) return c.null();
     WebGLProgram* program;
     if (!queryArg(*gl, c, 0, BatchObject::Program, program)) return c.null();
-    std::string name = c.toString(1);
-    // A name the program has no uniform of answers null, as the direct call does.
-    const GLint location = gl->getUniformLocation(program, name.c_str());
-    return location < 0 ? c.null() : c.number(location);
+    BatchObject* holder = c.object<BatchObject>(1);
+    WebGLRenderingContextBase::UniformValue value;
+    if (!holder || !gl->getUniform(program, holder->location(), value)) return c.null();
+    return makeUniformValue(c.ctx, value.type, value.components, value.floats, value.ints);
+}
+// The attached shaders as [batch object, id, ...] (the script answers its records of them).
+JSValueRef getAttachedShaders(GLBatch& batch, Call& c) {
+    WebGLRenderingContextBase* gl = currentWebGL(batch);
+    if (!gl) return c.null();
+    WebGLProgram* program;
+    if (!queryArg(*gl, c, 0, BatchObject::Program, program)) return c.null();
+    std::vector<WebGLShader*> shaders;
+    if (!gl->getAttachedShaders(program, shaders)) return c.null();
+    ScriptObject* holders[2];
+    int ids[2];
+    size_t count = 0;
+    for (WebGLShader* shader : shaders) {
+        BatchObject* holder = count < 2 ? batch.holderOf(shader) : nullptr;
+        if (!holder) continue;
+        holders[count] = holder;
+        ids[count++] = static_cast<int>(holder->id());
+    }
+    return makeObjectNumberArray(c.ctx, count, holders, ids);
 }
 JSValueRef getProgramInfoLog(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
-    if (!gl) return c.undefined();
+    if (!gl) return c.null();
     WebGLProgram* program;
     if (!queryArg(*gl, c, 0, BatchObject::Program, program)) return c.null();
     return c.string(gl->getProgramInfoLog(program));
 }
 JSValueRef getShaderInfoLog(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
-    if (!gl) return c.undefined();
+    if (!gl) return c.null();
     WebGLShader* shader;
     if (!queryArg(*gl, c, 0, BatchObject::Shader, shader)) return c.null();
     return c.string(gl->getShaderInfoLog(shader));
 }
 JSValueRef getProgramParameter(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
-    if (!gl) return c.undefined();
+    if (!gl) return c.null();
     // Answered as the direct call answers: booleans for the status names, null for a refusal.
     WebGLProgram* program;
     if (!queryArg(*gl, c, 0, BatchObject::Program, program)) return c.null();
@@ -170,7 +207,7 @@ JSValueRef getProgramParameter(GLBatch& batch, Call& c) {
 }
 JSValueRef getShaderParameter(GLBatch& batch, Call& c) {
     WebGLRenderingContextBase* gl = currentWebGL(batch);
-    if (!gl) return c.undefined();
+    if (!gl) return c.null();
     WebGLShader* shader;
     if (!queryArg(*gl, c, 0, BatchObject::Shader, shader)) return c.null();
     const GLenum pname = c.toUInt(1);
@@ -189,7 +226,7 @@ JSValueRef shaderSource(GLBatch& batch, Call& c) {
 #define NIMBO_IS(name, Kind, type)                                                              \
     JSValueRef name(GLBatch& batch, Call& c) {                                                  \
         WebGLRenderingContextBase* gl = currentWebGL(batch);                                    \
-        if (!gl) return c.undefined();                                                          \
+        if (!gl) return c.boolean(false);                                                       \
         /* An object of another context is no object of this one: false, without an error. */  \
         Kind* object = objectArg<Kind>(c, 0, BatchObject::type);                                \
         return c.boolean(gl->owns(object) && gl->name(object));                                 \
@@ -202,12 +239,14 @@ NIMBO_IS(isShader, WebGLShader, Shader)
 NIMBO_IS(isTexture, WebGLTexture, Texture)
 #undef NIMBO_IS
 
-// The batch object that made a WebGL object (as a direct query answers it), or null: the
-// script answers its record of that batch object in its place.
+// [the batch object that holds a WebGL object (as a direct query answers it), its id], or
+// null: the script answers its record of that batch object in its place.
 JSValueRef batchObjectOf(GLBatch& batch, Call& c) {
-    WebGLObject* object = c.object<WebGLObject>(0);
-    BatchObject* holder = object && object->batchId() ? batch.batchObject(object->batchId()) : nullptr;
-    return c.object(holder && holder->object() == object ? holder : nullptr);
+    BatchObject* holder = batch.holderOf(c.object<WebGLObject>(0));
+    if (!holder) return c.null();
+    ScriptObject* object = holder;
+    const int id = static_cast<int>(holder->id());
+    return makeObjectNumberArray(c.ctx, 1, &object, &id);
 }
 
 JSValueRef getShaderSource(GLBatch& batch, Call& c) {
@@ -216,7 +255,6 @@ JSValueRef getShaderSource(GLBatch& batch, Call& c) {
     if (!gl || !queryArg(*gl, c, 0, BatchObject::Shader, shader) || !shader) return c.null();
     return c.string(gl->getShaderSource(shader));
 }
-JSValueRef answerUndefined(GLBatch&, Call& c) { return c.undefined(); }
 
 #define NIMBO_FN(name) {#name, bindMethod<GLBatch, name>}
 
@@ -227,7 +265,7 @@ ScriptClass& batchClass() {
                                           NIMBO_FN(bindBuffer),
                                           NIMBO_FN(getActiveAttrib),
                                           NIMBO_FN(getActiveUniform),
-                                          {"getAttachedShaders", bindMethod<GLBatch, answerUndefined>},
+                                          NIMBO_FN(getAttachedShaders),
                                           NIMBO_FN(getAttribLocation),
                                           NIMBO_FN(getUniformLocation),
                                           NIMBO_FN(getProgramInfoLog),
@@ -235,7 +273,7 @@ ScriptClass& batchClass() {
                                           NIMBO_FN(getProgramParameter),
                                           NIMBO_FN(getShaderParameter),
                                           NIMBO_FN(getShaderSource),
-                                          {"getUniform", bindMethod<GLBatch, answerUndefined>},
+                                          NIMBO_FN(getUniform),
                                           NIMBO_FN(isBuffer),
                                           NIMBO_FN(isFramebuffer),
                                           NIMBO_FN(isProgram),

@@ -19,6 +19,7 @@
 #include "runtime/core/script/TypedArrayView.h"
 #include "runtime/graphics/canvas/CanvasRenderingContext2D.h"
 #include "runtime/graphics/image/Image.h"
+#include "runtime/graphics/webgl/GLBatch.h"
 #include "runtime/graphics/webgl/WebGLClasses.h"
 #include "runtime/graphics/webgl/WebGLRenderingContext.h"
 
@@ -40,6 +41,21 @@ GLsizei countOf(size_t values) {
 // How an object argument turned out.
 enum class Arg { Ok, Threw, Foreign };
 
+// The native of class T behind argument i, or the one the command batch's object there holds
+// (the batch's script calls a direct method with its objects when a call does not fit its
+// words); none otherwise.
+template <class T>
+T* batchHeld(Call& c, size_t i) {
+    if (T* native = c.object<T>(i)) return native;
+    const BatchObject* holder = c.object<BatchObject>(i);
+    if (!holder) return nullptr;
+    if constexpr (std::is_same_v<T, WebGLUniformLocation>) {
+        return holder->location();
+    } else {
+        return dynamic_cast<T*>(holder->object());
+    }
+}
+
 // The native of class T behind argument i. A value of another kind throws a TypeError, as
 // does null or undefined where WebGL 1 takes no null; an object of another context is
 // refused with INVALID_OPERATION (unless `refuseForeign` is false: the is-queries answer
@@ -53,7 +69,11 @@ Arg objectArg(Ctx& gl, Call& c, size_t i, bool nullable, T*& out, bool refuseFor
         c.throwTypeError("WebGL: an object argument may not be null");
         return Arg::Threw;
     }
-    out = c.object<T>(i);
+    if constexpr (std::is_base_of_v<WebGLObject, T> || std::is_same_v<T, WebGLUniformLocation>) {
+        out = batchHeld<T>(c, i);
+    } else {
+        out = c.object<T>(i);
+    }
     if (!out) {
         c.throwTypeError("WebGL: an object argument is of the wrong type");
         return Arg::Threw;
@@ -77,30 +97,22 @@ Arg objectArg(Ctx& gl, Call& c, size_t i, bool nullable, T*& out, bool refuseFor
 #define NIMBO_ARG(T, var, i, nullable) NIMBO_ARG_OR(T, var, i, nullable, c.undefined())
 
 // The first argument of a uniform call, converted as WebGL 1 types it before the values are:
-// a WebGLUniformLocation, null, or, on a context driven by the command batch, a plain number
-// (the batch's locations, taken as they are). False when it is of another kind (a TypeError
-// is thrown); the call then stops.
+// a WebGLUniformLocation (or the command batch's object of one) or null. False when it is of
+// another kind (a TypeError is thrown); the call then stops.
 struct UniformLocationArg {
     WebGLUniformLocation* location = nullptr;
-    bool number = false;
 };
-bool uniformLocationArg(Ctx& gl, Call& c, UniformLocationArg& out) {
+bool uniformLocationArg(Ctx&, Call& c, UniformLocationArg& out) {
     JSValueRef value = c.arg(0);
-    out.number = value && gl.hasBatchTarget() && JSValueIsNumber(c.ctx, value);
-    if (out.number) return true;
     if (!value || JSValueIsUndefined(c.ctx, value) || JSValueIsNull(c.ctx, value)) return true;
-    out.location = c.object<WebGLUniformLocation>(0);
+    out.location = batchHeld<WebGLUniformLocation>(c, 0);
     if (!out.location) c.throwTypeError("WebGL: an object argument is of the wrong type");
     return out.location != nullptr;
 }
 // Once every argument is converted: the GL location the call sets. False when the call does
 // nothing: null, or a location the context refuses (of another program than the one in use,
 // or of an earlier link).
-bool uniformLocationTarget(Ctx& gl, Call& c, const UniformLocationArg& arg, GLint& at) {
-    if (arg.number) {
-        at = c.toInt(0);
-        return true;
-    }
+bool uniformLocationTarget(Ctx& gl, Call&, const UniformLocationArg& arg, GLint& at) {
     return gl.uniformTarget(arg.location, at);
 }
 
@@ -693,37 +705,7 @@ JSValueRef getUniform(Ctx& gl, Call& c) {
     NIMBO_ARG_OR(WebGLUniformLocation, location, 1, false, c.null())
     Ctx::UniformValue value;
     if (!gl.getUniform(program, location, value)) return c.null();
-    const int n = value.components;
-    switch (value.type) {
-        case GL_FLOAT:
-            return c.number(value.floats[0]);
-        case GL_INT:
-        case GL_SAMPLER_2D:
-        case GL_SAMPLER_CUBE:
-            return c.number(value.ints[0]);
-        case GL_BOOL:
-            return c.boolean(value.ints[0] != 0);
-        case GL_BOOL_VEC2:
-        case GL_BOOL_VEC3:
-        case GL_BOOL_VEC4: {
-            JSValueRef items[4];
-            for (int i = 0; i < n; ++i) items[i] = c.boolean(value.ints[i] != 0);
-            return JSObjectMakeArray(c.ctx, static_cast<size_t>(n), items, nullptr);
-        }
-        case GL_INT_VEC2:
-        case GL_INT_VEC3:
-        case GL_INT_VEC4: {
-            NativeValue array = NativeValue::makeTypedArray(NativeValue::Int32Array, value.ints, sizeof(GLint) * n, false);
-            array.length = static_cast<uint32_t>(n);
-            return c.value(array);
-        }
-        default: {
-            NativeValue array =
-                NativeValue::makeTypedArray(NativeValue::Float32Array, value.floats, sizeof(GLfloat) * n, false);
-            array.length = static_cast<uint32_t>(n);
-            return c.value(array);
-        }
-    }
+    return makeUniformValue(c.ctx, value.type, value.components, value.floats, value.ints);
 }
 JSValueRef getVertexAttrib(Ctx& gl, Call& c) {
     NativeValue value = gl.getVertexAttrib(c.toInt(0), c.toInt(1));

@@ -1,6 +1,7 @@
 #include "runtime/graphics/webgl/WebGLClasses.h"
 
 #include <JavaScriptCore/JavaScript.h>
+#include <GLES2/gl2.h>
 
 #include <utility>
 
@@ -143,6 +144,41 @@ JSValueRef makeShaderPrecisionFormat(JSContextRef ctx, const WebGLShaderPrecisio
         ScriptValue::setProperty(ctx, result, internedName(name), ScriptValue::makeNumber(ctx, value));
     }
     return result;
+}
+
+JSValueRef makeUniformValue(JSContextRef ctx, unsigned type, int components, const float* floats, const int* ints) {
+    const int n = components;
+    switch (type) {
+        case GL_FLOAT:
+            return ScriptValue::makeNumber(ctx, floats[0]);
+        case GL_INT:
+        case GL_SAMPLER_2D:
+        case GL_SAMPLER_CUBE:
+            return ScriptValue::makeNumber(ctx, ints[0]);
+        case GL_BOOL:
+            return ScriptValue::makeBool(ctx, ints[0] != 0);
+        case GL_BOOL_VEC2:
+        case GL_BOOL_VEC3:
+        case GL_BOOL_VEC4: {
+            JSValueRef items[4];
+            for (int i = 0; i < n; ++i) items[i] = ScriptValue::makeBool(ctx, ints[i] != 0);
+            return JSObjectMakeArray(ctx, static_cast<size_t>(n), items, nullptr);
+        }
+        case GL_INT_VEC2:
+        case GL_INT_VEC3:
+        case GL_INT_VEC4: {
+            NativeValue array =
+                NativeValue::makeTypedArray(NativeValue::Int32Array, const_cast<int*>(ints), sizeof(GLint) * n, false);
+            array.length = static_cast<uint32_t>(n);
+            return NativeValue::toScript(ctx, array);
+        }
+        default: {
+            NativeValue array = NativeValue::makeTypedArray(NativeValue::Float32Array, const_cast<float*>(floats),
+                                                            sizeof(GLfloat) * n, false);
+            array.length = static_cast<uint32_t>(n);
+            return NativeValue::toScript(ctx, array);
+        }
+    }
 }
 
 JSValueRef makeParameterValue(JSContextRef ctx, unsigned pname, int value) {

@@ -23,6 +23,9 @@ void installWebGLContextCreate(JSContextRef ctx, JSObjectRef constructor);
 JSValueRef makeActiveInfo(JSContextRef ctx, const GLActiveInfo& info);
 // A new WebGLShaderPrecisionFormat {rangeMin, rangeMax, precision}.
 JSValueRef makeShaderPrecisionFormat(JSContextRef ctx, const WebGLShaderPrecisionFormat& format);
+// What getUniform answers for a uniform of the GL type with `components` values: a number or
+// a boolean for one, an array of booleans, an Int32Array or a Float32Array for more.
+JSValueRef makeUniformValue(JSContextRef ctx, unsigned type, int components, const float* floats, const int* ints);
 // What getProgramParameter and getShaderParameter answer for the value the context gave: a
 // boolean for the status names, a number for the others, null when the GL wrote nothing (-1).
 JSValueRef makeParameterValue(JSContextRef ctx, unsigned pname, int value);

@@ -817,7 +817,11 @@ void WebGLRenderingContextBase::vertexAttribPointer(GLuint index, GLint size, GL
         return;
     }
     const int typeSize = webgl1::attribTypeSize(type);
-    if (refused(offset % typeSize != 0 || stride % typeSize != 0 ? GL_INVALID_OPERATION : GL_NO_ERROR)) return;
+    // An offset past what a 32-bit int holds is refused as the web refuses it.
+    if (refused(offset > 0x7fffffff || offset % typeSize != 0 || stride % typeSize != 0 ? GL_INVALID_OPERATION
+                                                                                        : GL_NO_ERROR)) {
+        return;
+    }
     // Without an array buffer a non-zero offset would be read as an address in this process;
     // offset 0 detaches the attribute from any buffer (a draw that reads it is refused).
     WebGLBuffer* buffer = arrayBuffer_ && arrayBuffer_->name() != 0 ? arrayBuffer_.get() : nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // A GL dispatch table whose functions do nothing, for measuring the runtime's own cost of a
-// GL call path; generated names count up so objects look alive.
+// GL call path; generated names count up so objects look alive, and compiles and links pass.
 #include <type_traits>
 
 #include "runtime/graphics/gl/GLApi.h"
@@ -13,6 +13,8 @@ R nothing(A...) {
 }
 
 inline nimbo::GLuint nextObjectName = 0;
+// glUniform4f calls that reached the table (a bench shows that its uniforms were set).
+inline long uniform4fCalls = 0;
 
 inline nimbo::GLApi nullApi() {
     using namespace nimbo;
@@ -30,6 +32,10 @@ inline nimbo::GLApi nullApi() {
     api.glGenRenderbuffers = gen;
     api.glCreateShader = [](GLenum) -> GLuint { return ++nextObjectName; };
     api.glCreateProgram = []() -> GLuint { return ++nextObjectName; };
+    api.glUniform4f = [](GLint, GLfloat, GLfloat, GLfloat, GLfloat) { ++uniform4fCalls; };
+    // Every compile and link succeeds (and a program has no active attributes or uniforms).
+    api.glGetShaderiv = [](GLuint, GLenum pname, GLint* params) { *params = pname == 0x8B81 ? 1 : 0; };
+    api.glGetProgramiv = [](GLuint, GLenum pname, GLint* params) { *params = pname == 0x8B82 ? 1 : 0; };
     return api;
 }
 

@@ -76,9 +76,8 @@ TEST_F(GLBatchBindingTest, QueriesTakeBatchObjectsOfTheirType) {
     EXPECT_EQ(evalString("[b.isProgram(prog), b.isProgram(sh), b.isShader(sh), b.isShader(prog), b.isBuffer(buf),"
                          " b.isTexture(buf), b.isBuffer(null), b.isFramebuffer(pool[0])].join()"),
               "true,false,true,false,true,false,false,false");
-    EXPECT_EQ(evalString("JSON.stringify([b.getShaderSource(sh), typeof b.getUniform(prog, 0),"
-                         " typeof b.getAttachedShaders(prog)])"),
-              "[\"\",\"undefined\",\"undefined\"]");
+    EXPECT_EQ(evalString("JSON.stringify([b.getShaderSource(sh), b.getUniform(prog, 0), b.getAttachedShaders(prog)])"),
+              "[\"\",null,[]]");
     eval("b.shaderSource(sh, 'void main() {}');");
     EXPECT_EQ(gl->count("glShaderSource"), 1);
     // The source as given, as the direct call answers it.
@@ -88,11 +87,11 @@ TEST_F(GLBatchBindingTest, QueriesTakeBatchObjectsOfTheirType) {
 
     gl->setReturn("glGetAttribLocation", 3);
     gl->setReturn("glGetUniformLocation", 5);
-    EXPECT_EQ(evalString("[b.getAttribLocation(prog, 'pos'), b.getUniformLocation(prog, 'tint'),"
+    EXPECT_EQ(evalString("[b.getAttribLocation(prog, 'pos'), b.getUniformLocation(prog, 'tint', b.nativeCreateBatchObj(1)[0]),"
                          " b.getAttribLocation(sh, 'pos'), b.getShaderParameter(sh, 35713),"
                          " b.getProgramParameter(prog, 35714), b.getProgramInfoLog(prog) === '',"
                          " b.getActiveAttrib(prog, 0)].join()"),
-              "3,5,-1,true,false,true,");
+              "3,false,-1,true,false,true,");
     const nimbo::GLCall* location = gl->last("glGetAttribLocation");
     ASSERT_NE(location, nullptr);
     EXPECT_EQ(location->arg(0), 1);  // the program's GL name
@@ -100,7 +99,8 @@ TEST_F(GLBatchBindingTest, QueriesTakeBatchObjectsOfTheirType) {
     // not linked, whatever the GL says), no such uniform as null, and no such attribute
     // (the recording GL has none) as null above.
     gl->setReturn("glGetUniformLocation", -1);
-    EXPECT_EQ(evalString("[b.getProgramParameter(prog, 35714) === false, b.getUniformLocation(prog, 'none') === null,"
+    EXPECT_EQ(evalString("[b.getProgramParameter(prog, 35714) === false,"
+                         " b.getUniformLocation(prog, 'none', b.nativeCreateBatchObj(1)[0]) === false,"
                          " b.getShaderParameter(sh, 35713) === true].join()"),
               "true,true,true");
 }

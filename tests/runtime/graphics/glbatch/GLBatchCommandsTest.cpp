@@ -138,30 +138,6 @@ TEST(GLBatchCommands, EveryWebGLCommandRunsTheDirectOperation) {
          [](Ctx& g, const Objects&) { g.texParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, 9729); }},
         {{58, GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE},
          [](Ctx& g, const Objects&) { g.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE); }},
-        {{59, 7, F(1.5f)}, [](Ctx& g, const Objects&) { g.uniform1f(7, 1.5f); }},
-        {{60, 7, F(1)}, [&](Ctx& g, const Objects&) { g.uniform1fv(7, m, 1); }},
-        {{61, 7, 0xfffffffeu}, [](Ctx& g, const Objects&) { g.uniform1i(7, -2); }},
-        {{62, 7, 0xffffffffu}, [&](Ctx& g, const Objects&) { g.uniform1iv(7, iv, 1); }},
-        {{63, 7, F(1), F(2)}, [](Ctx& g, const Objects&) { g.uniform2f(7, 1, 2); }},
-        {{64, 7, F(1), F(2)}, [&](Ctx& g, const Objects&) { g.uniform2fv(7, m, 2); }},
-        {{65, 7, 1, 2}, [](Ctx& g, const Objects&) { g.uniform2i(7, 1, 2); }},
-        {{66, 7, 0xffffffffu, 2}, [&](Ctx& g, const Objects&) { g.uniform2iv(7, iv, 2); }},
-        {{67, 7, F(1), F(2), F(3)}, [](Ctx& g, const Objects&) { g.uniform3f(7, 1, 2, 3); }},
-        {{68, 7, F(1), F(2), F(3)}, [&](Ctx& g, const Objects&) { g.uniform3fv(7, m, 3); }},
-        {{69, 7, 1, 2, 3}, [](Ctx& g, const Objects&) { g.uniform3i(7, 1, 2, 3); }},
-        {{70, 7, 0xffffffffu, 2, 0xfffffffdu}, [&](Ctx& g, const Objects&) { g.uniform3iv(7, iv, 3); }},
-        {{71, 7, F(1), F(2), F(3), F(4)}, [](Ctx& g, const Objects&) { g.uniform4f(7, 1, 2, 3, 4); }},
-        {{72, 7, F(1), F(2), F(3), F(4)}, [&](Ctx& g, const Objects&) { g.uniform4fv(7, m, 4); }},
-        {{73, 7, 1, 2, 3, 4}, [](Ctx& g, const Objects&) { g.uniform4i(7, 1, 2, 3, 4); }},
-        {{74, 7, 0xffffffffu, 2, 0xfffffffdu, 4}, [&](Ctx& g, const Objects&) { g.uniform4iv(7, iv, 4); }},
-        {join({{75, 7, 0x101}, {F(1), F(2), F(3), F(4)}}),
-         [&](Ctx& g, const Objects&) { g.uniformMatrix2fv(7, true, m, 4); }},
-        {join({{76, 7, 0x100}, {F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9)}}),
-         [&](Ctx& g, const Objects&) { g.uniformMatrix3fv(7, false, m, 9); }},
-        {join({{77, 7, 0},
-               {F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), F(10), F(11), F(12), F(13), F(14), F(15),
-                F(16)}}),
-         [&](Ctx& g, const Objects&) { g.uniformMatrix4fv(7, false, m, 16); }},
         {{78, 3}, [](Ctx& g, const Objects& o) { g.useProgram(o.program); }},
         // Another type passes no program, which binds program 0.
         {{78, 3, 78, 5}, [](Ctx& g, const Objects& o) {
@@ -199,6 +175,73 @@ TEST(GLBatchCommands, EveryWebGLCommandRunsTheDirectOperation) {
     for (const Row& row : rows) {
         SCOPED_TRACE("command " + std::to_string(row.words[0]) + " of " + std::to_string(row.words.size()) + " words");
         EXPECT_EQ(batchCalls(row.words), directCalls(row.direct));
+    }
+}
+
+// The uniform commands name the batch object that getUniformLocation filled (id 7 here): the
+// direct operation runs on the GL location it holds, in the program in use.
+TEST(GLBatchCommands, UniformCommandsSetTheLocationTheirObjectHolds) {
+    constexpr GLint kGLLocation = 5;
+    struct Row {
+        Words words;
+        std::function<void(Ctx&)> direct;
+    };
+    const float m[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const int iv[4] = {-1, 2, -3, 4};
+    const Row rows[] = {
+        {{59, 7, F(1.5f)}, [](Ctx& g) { g.uniform1f(kGLLocation, 1.5f); }},
+        {{60, 7, F(1)}, [&](Ctx& g) { g.uniform1fv(kGLLocation, m, 1); }},
+        {{61, 7, 0xfffffffeu}, [](Ctx& g) { g.uniform1i(kGLLocation, -2); }},
+        {{62, 7, 0xffffffffu}, [&](Ctx& g) { g.uniform1iv(kGLLocation, iv, 1); }},
+        {{63, 7, F(1), F(2)}, [](Ctx& g) { g.uniform2f(kGLLocation, 1, 2); }},
+        {{64, 7, F(1), F(2)}, [&](Ctx& g) { g.uniform2fv(kGLLocation, m, 2); }},
+        {{65, 7, 1, 2}, [](Ctx& g) { g.uniform2i(kGLLocation, 1, 2); }},
+        {{66, 7, 0xffffffffu, 2}, [&](Ctx& g) { g.uniform2iv(kGLLocation, iv, 2); }},
+        {{67, 7, F(1), F(2), F(3)}, [](Ctx& g) { g.uniform3f(kGLLocation, 1, 2, 3); }},
+        {{68, 7, F(1), F(2), F(3)}, [&](Ctx& g) { g.uniform3fv(kGLLocation, m, 3); }},
+        {{69, 7, 1, 2, 3}, [](Ctx& g) { g.uniform3i(kGLLocation, 1, 2, 3); }},
+        {{70, 7, 0xffffffffu, 2, 0xfffffffdu}, [&](Ctx& g) { g.uniform3iv(kGLLocation, iv, 3); }},
+        {{71, 7, F(1), F(2), F(3), F(4)}, [](Ctx& g) { g.uniform4f(kGLLocation, 1, 2, 3, 4); }},
+        {{72, 7, F(1), F(2), F(3), F(4)}, [&](Ctx& g) { g.uniform4fv(kGLLocation, m, 4); }},
+        {{73, 7, 1, 2, 3, 4}, [](Ctx& g) { g.uniform4i(kGLLocation, 1, 2, 3, 4); }},
+        {{74, 7, 0xffffffffu, 2, 0xfffffffdu, 4}, [&](Ctx& g) { g.uniform4iv(kGLLocation, iv, 4); }},
+        {join({{75, 7, 0x101}, {F(1), F(2), F(3), F(4)}}),
+         [&](Ctx& g) { g.uniformMatrix2fv(kGLLocation, true, m, 4); }},
+        {join({{76, 7, 0x100}, {F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9)}}),
+         [&](Ctx& g) { g.uniformMatrix3fv(kGLLocation, false, m, 9); }},
+        {join({{77, 7, 0},
+               {F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), F(10), F(11), F(12), F(13), F(14), F(15),
+                F(16)}}),
+         [&](Ctx& g) { g.uniformMatrix4fv(kGLLocation, false, m, 16); }},
+    };
+    // The program linked (as far as the context knows) and in use.
+    auto useLinked = [](Ctx& g, nimbo::WebGLProgram* program) {
+        program->setLinkResult(true, {});
+        g.useProgram(program);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("command " + std::to_string(row.words[0]));
+        std::vector<std::string> directCalls;
+        {
+            Rig rig;
+            Objects o = rig.createDirect();
+            useLinked(*rig.context, o.program);
+            rig.gl.clear();
+            row.direct(*rig.context);
+            rig.context->clear(kSentinel[1]);
+            directCalls = glbatchtest::shownCalls(rig.gl);
+        }
+        Rig rig;
+        rig.createThroughBatch();
+        auto* program = static_cast<nimbo::WebGLProgram*>(rig.batch->batchObject(3)->object());
+        useLinked(*rig.context, program);
+        rig.makeBatchObjects(1);
+        rig.batchObjects.back()->setLocation(new nimbo::WebGLUniformLocation(program, kGLLocation));
+        rig.gl.clear();
+        Words words = row.words;
+        words.insert(words.end(), std::begin(kSentinel), std::end(kSentinel));
+        rig.run(words);
+        EXPECT_EQ(glbatchtest::shownCalls(rig.gl), directCalls);
     }
 }
 
@@ -245,6 +288,11 @@ TEST(GLBatchCommands, LostAndMismatchedBatchObjectsAreLoggedAndSkipped) {
         // Create into a freed id.
         {{95, 9}, "glbatch: batch object is lost", {"glGenTextures(1)", "glDeleteTextures(1)"}},
         {join({{98, 7, 0}, S("a")}), "glbatch: webgl object is lost", {}},
+        // A uniform's location: 0 (null) sets nothing, silently; a batch object that holds no
+        // location sets nothing.
+        {{59, 0, F(1)}, nullptr, {}},
+        {{59, 1, F(1)}, "glbatch: webgl object is lost", {}},
+        {{72, 9, F(1), F(1), F(1), F(1)}, "glbatch: batch object is lost", {}},
         {join({{98, 9, 0}, S("a")}), "glbatch: batch object is lost", {}},
     };
     for (const Row& row : rows) {

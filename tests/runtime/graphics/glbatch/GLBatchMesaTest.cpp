@@ -268,8 +268,11 @@ TEST(GLBatchScene, BatchDrawsLikeDirectCalls) {
         g.bufferData(GL_ARRAY_BUFFER, nimbo::WebGLArray{kTriangle, sizeof kTriangle, nimbo::TypedArrayView::Float32},
                      GL_STATIC_DRAW);
         flush({4001, t, 36, 0, 88, 0, 2, GL_FLOAT, 0, 0, 0, 13, F(0), F(0), F(1), F(1), 12, GL_COLOR_BUFFER_BIT});
-        GLint colour = g.getUniformLocation(static_cast<nimbo::WebGLProgram*>(objects[2]->object()), "u_colour");
-        flush({4001, t, 71, static_cast<std::uint32_t>(colour), F(1), F(0.5f), F(0), F(1), 33, GL_TRIANGLES, 0, 3});
+        // The location goes into a batch object, as the batch's getUniformLocation puts it.
+        objects.push_back(nimbo::ObjectRef<nimbo::BatchObject>::adopt(new nimbo::BatchObject(batch.get())));
+        objects[4]->setLocation(
+            g.getUniformLocationObject(static_cast<nimbo::WebGLProgram*>(objects[2]->object()), "u_colour"));
+        flush({4001, t, 71, 5, F(1), F(0.5f), F(0), F(1), 33, GL_TRIANGLES, 0, 3});
         batchCalls = scene.calls();
         batchPixels = scene.pixels();
     }

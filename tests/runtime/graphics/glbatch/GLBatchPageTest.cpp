@@ -66,10 +66,11 @@ TEST_F(GLBatchPageTest, WebGLCallsGoThroughTheBatchUntilTheFrameEnds) {
                  "requestAnimationFrame(function () {"
                  "  gl.clearColor(1, 0, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT);"
                  "  var t = gl.createTexture(); gl.bindTexture(gl.TEXTURE_2D, t);"
-                 "  gl.uniform4fv(3, [1, 2, 3, 4]); gl.uniformMatrix2fv(4, false, [1, 0, 0, 1]);"
                  "  var p = gl.createProgram(), s = gl.createShader(gl.VERTEX_SHADER);"
-                 "  record('is ' + gl.isProgram(p) + ' ' + gl.isProgram(s));"
+                 "  record('is ' + gl.isProgram(p) + ' ' + gl.isShader(s));"
                  "  gl.linkProgram(p); gl.useProgram(p);"
+                 "  var u = gl.getUniformLocation(p, 'u');"
+                 "  gl.uniform4fv(u, [1, 2, 3, 4]); gl.uniformMatrix2fv(u, false, [1, 0, 0, 1]);"
                  "  gl.drawArrays(gl.TRIANGLES, 0, 3);"
                  "});");
     EXPECT_GT(eval("gl.nid"), "0");
@@ -77,10 +78,10 @@ TEST_F(GLBatchPageTest, WebGLCallsGoThroughTheBatchUntilTheFrameEnds) {
     run(runtime, "gl.finish(); flushes = 0;");
     gl->clear();
     frame();
-    // Each is-query selects and flushes; the draw went out at the end of the frame.
+    // Each query selects and flushes; the draw went out at the end of the frame.
     // The recording GL answers glIsProgram with 0.
     EXPECT_NE(std::find(calls().begin(), calls().end(), "is false false"), calls().end());
-    EXPECT_EQ(eval("flushes"), "3");
+    EXPECT_EQ(eval("flushes"), "4");
     EXPECT_EQ(gl->texts({"glClearColor", "glClear", "glBindTexture", "glUniform4fv", "glUniformMatrix2fv",
                          "glDrawArrays"})
                   .size(),

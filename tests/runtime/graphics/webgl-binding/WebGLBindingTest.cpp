@@ -47,17 +47,22 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
     const char* withBuffers =
         "var vb = gl.createBuffer(), ib = gl.createBuffer(); gl.bindBuffer(34962, vb); gl.bindBuffer(34963, ib);"
         "gl.bufferData(34963, 16, 35044); var lp = gl.createProgram(); gl.linkProgram(lp); gl.useProgram(lp);";
-    // The uniform rows give plain-number locations, the command batch's form: the context is
-    // one a batch drives.
-    eval("new N.GLBatch().getContextBatchId(gl, true);");
+    // The uniform rows set locations u2, u3, u4 and u7 (GL locations 2, 3, 4 and 7) of a
+    // program in use.
+    eval("var up = gl.createProgram(), us = gl.createShader(35633); gl.shaderSource(us, 'void main() {}');"
+         "gl.compileShader(us); gl.attachShader(up, us); gl.linkProgram(up); gl.useProgram(up);");
+    for (int at : {2, 3, 4, 7}) {
+        gl->setReturn("glGetUniformLocation", at);
+        eval("var u" + std::to_string(at) + " = gl.getUniformLocation(up, 'u');");
+    }
     const Row rows[] = {
         // Integers: numbers truncated toward zero, strings by their number value, NaN as 0.
         {"gl.activeTexture('33985')", "glActiveTexture", 1, {"glActiveTexture(33985)"}},
         {"gl.blendFunc(1.9, 771.7)", "glBlendFunc", 2, {"glBlendFunc(1, 771)"}},
-        {"gl.uniform2i(3, 'x', true)", "glUniform2i", 3, {"glUniform2i(3, 0, 1)"}},
+        {"gl.uniform2i(u3, 'x', true)", "glUniform2i", 3, {"glUniform2i(3, 0, 1)"}},
         // Floats: NaN (and what converts to it) as 0.
         {"gl.clearColor(0.5, 'x', true, null)", "glClearColor", 4, {"glClearColor(0.5, 0, 1, 0)"}},
-        {"gl.uniform4f(3, 1, NaN, '2.5')", "glUniform4f", 5, {"glUniform4f(3, 1, 0, 2.5, 0)"}},
+        {"gl.uniform4f(u3, 1, NaN, '2.5')", "glUniform4f", 5, {"glUniform4f(3, 1, 0, 2.5, 0)"}},
         // Texture calls act on a bound texture (it stays bound for the rows below).
         {"gl.bindTexture(3553, gl.createTexture()); gl.texParameterf(3553, 10241, '9729.5')", "glTexParameterf", 3,
          {"glTexParameterf(3553, 10241, 9729.5)"}},
@@ -65,24 +70,24 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
         {"gl.colorMask(0, 'a', {}, undefined)", "glColorMask", 4, {"glColorMask(0, 1, 1, 0)"}},
         // Float data: a Float32Array in place, a plain array or a typed array of another kind
         // copied (as the web reads a sequence of numbers).
-        {"gl.uniform4fv(7, new Float32Array([1, 2, 3, 4, 5, 6, 7, 8]))", "glUniform4fv", 2,
+        {"gl.uniform4fv(u7, new Float32Array([1, 2, 3, 4, 5, 6, 7, 8]))", "glUniform4fv", 2,
          {"glUniform4fv(7, 2) 1 2 3 4 5 6 7 8"}},
-        {"gl.uniform4fv(7, [1, '2', NaN, 4])", "glUniform4fv", 2, {"glUniform4fv(7, 1) 1 2 0 4"}},
-        {"gl.uniform4fv(7, new Int32Array([1, -2, 3, 4]))", "glUniform4fv", 2, {"glUniform4fv(7, 1) 1 -2 3 4"}},
-        {"gl.uniform4fv(7, new Float64Array([1.5, 2, NaN, 4]))", "glUniform4fv", 2, {"glUniform4fv(7, 1) 1.5 2 0 4"}},
-        {"gl.uniform4fv(7, new Uint8Array(new ArrayBuffer(9), 1, 8))", "glUniform4fv", 2,
+        {"gl.uniform4fv(u7, [1, '2', NaN, 4])", "glUniform4fv", 2, {"glUniform4fv(7, 1) 1 2 0 4"}},
+        {"gl.uniform4fv(u7, new Int32Array([1, -2, 3, 4]))", "glUniform4fv", 2, {"glUniform4fv(7, 1) 1 -2 3 4"}},
+        {"gl.uniform4fv(u7, new Float64Array([1.5, 2, NaN, 4]))", "glUniform4fv", 2, {"glUniform4fv(7, 1) 1.5 2 0 4"}},
+        {"gl.uniform4fv(u7, new Uint8Array(new ArrayBuffer(9), 1, 8))", "glUniform4fv", 2,
          {"glUniform4fv(7, 2) 0 0 0 0 0 0 0 0"}},
-        {"gl.uniform3fv(7, new Float32Array([1, 2, 3, 4, 5, 6]))", "glUniform3fv", 2,
+        {"gl.uniform3fv(u7, new Float32Array([1, 2, 3, 4, 5, 6]))", "glUniform3fv", 2,
          {"glUniform3fv(7, 2) 1 2 3 4 5 6"}},
-        {"gl.uniformMatrix2fv(4, 0, new Float32Array([1, 0, 0, 1]))", "glUniformMatrix2fv", 3,
+        {"gl.uniformMatrix2fv(u4, 0, new Float32Array([1, 0, 0, 1]))", "glUniformMatrix2fv", 3,
          {"glUniformMatrix2fv(4, 1, 0) 1 0 0 1"}},
         // WebGL 1 has no transposed matrices.
-        {"gl.uniformMatrix2fv(4, 1, new Float32Array([1, 0, 0, 1]))", "glUniformMatrix2fv", 3, {}},
+        {"gl.uniformMatrix2fv(u4, 1, new Float32Array([1, 0, 0, 1]))", "glUniformMatrix2fv", 3, {}},
         // Integer data: an Int32Array in place or a plain array copied.
-        {"gl.uniform2iv(2, new Int32Array([1, 2, 3, 4]))", "glUniform2iv", 2, {"glUniform2iv(2, 2) 1 2 3 4"}},
-        {"gl.uniform2iv(2, new Int32Array([1, 2, 3]))", "glUniform2iv", 2, {}},  // not whole vectors
-        {"gl.uniform1iv(2, [1.7, -2.2])", "glUniform1iv", 2, {"glUniform1iv(2, 2) 1 -2"}},
-        {"gl.uniform1iv(2, new Float32Array([1.7, -2.2]))", "glUniform1iv", 2, {"glUniform1iv(2, 2) 1 -2"}},
+        {"gl.uniform2iv(u2, new Int32Array([1, 2, 3, 4]))", "glUniform2iv", 2, {"glUniform2iv(2, 2) 1 2 3 4"}},
+        {"gl.uniform2iv(u2, new Int32Array([1, 2, 3]))", "glUniform2iv", 2, {}},  // not whole vectors
+        {"gl.uniform1iv(u2, [1.7, -2.2])", "glUniform1iv", 2, {"glUniform1iv(2, 2) 1 -2"}},
+        {"gl.uniform1iv(u2, new Float32Array([1.7, -2.2]))", "glUniform1iv", 2, {"glUniform1iv(2, 2) 1 -2"}},
         {"gl.vertexAttrib4fv(1, [1, 2, 3])", "glVertexAttrib4fv", 1, {}},
         // texImage2D: the pixel form with exactly 9 arguments, the image form with exactly 6.
         {"gl.texImage2D(3553, 0, 6408, 1, 1, 0, 6408, 5121, new Uint8Array(4))", "glTexImage2D", 8,
@@ -125,15 +130,15 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
     for (const Row& row : rows) EXPECT_EQ(callsOf(row.script, row.name, row.keep), row.expected) << row.script;
 
     // An object of another class, or null where WebGL takes none, throws a TypeError and
-    // reaches no GL call; so does a plain number as a uniform location on a context no batch
-    // drives, and pixels that are no ArrayBufferView.
+    // reaches no GL call; so does a plain number as a uniform location, and pixels that are no
+    // ArrayBufferView.
     eval("var texture = gl.createTexture(), buffer = gl.createBuffer(), program = gl.createProgram();"
          "var plain = N.WebGLRenderingContext.create(false);");
     for (const char* script : {"gl.bindBuffer(34962, texture)", "gl.bindTexture(3553, buffer)",
                                "gl.compileShader(null)", "gl.getProgramParameter(undefined, 35714)",
                                "gl.uniform1f(program, 1)", "gl.bufferSubData(34962, 0, [4])",
                                "gl.bufferSubData(34962, 0, null)", "gl.vertexAttrib1fv(0, 5)",
-                               "plain.uniform1f(3, 1)", "plain.uniform4fv(0, [1, 2, 3, 4])",
+                               "gl.uniform1f(3, 1)", "plain.uniform4fv(0, [1, 2, 3, 4])",
                                "gl.texImage2D(3553, 0, 6408, 1, 1, 0, 6408, 5121, new ArrayBuffer(4))",
                                "gl.texSubImage2D(3553, 0, 0, 0, 1, 1, 6408, 5121, [1, 2, 3, 4])"}) {
         gl->clear();
@@ -147,7 +152,7 @@ TEST_F(WebGLBindingTest, ArgumentsConvertByTheirRules) {
     // no GL call.
     eval("var bad = { valueOf: function () { throw new Error('boom'); } };");
     for (const char* script : {"gl.viewport(bad, 0, 1, 1)", "gl.scissor(0, 0, bad, 1)", "gl.clearColor(1, bad, 0, 1)",
-                               "gl.enable(bad)", "gl.uniform1f(3, bad)", "gl.drawArrays(4, bad, 3)",
+                               "gl.enable(bad)", "gl.uniform1f(u3, bad)", "gl.drawArrays(4, bad, 3)",
                                "gl.texImage2D(3553, 0, 6408, 1, bad, 0, 6408, 5121, null)",
                                "gl.texImage2D(3553, 0, 6408, 6408, bad, new N.Image())"}) {
         gl->clear();
