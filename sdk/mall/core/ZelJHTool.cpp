@@ -160,7 +160,12 @@ void ZelJHTool::applyBootReply(const Value& reply, bool isStartTimer, bool isRep
         if (!discount.empty()) mDict_["3"] = discount;
     }
     if (!isReport) return;
-    if (!isStartTimer) {
+    // The login's timers start once: a second report sent before the first was answered
+    // (so also sent as the login's first) finds them running, and leaves the popup on
+    // screen and its countdowns as they are.
+    const unsigned long login = ZelPropsSDK::logins().current();
+    if (!isStartTimer && timersLogin_ != login) {
+        timersLogin_ = login;
         startAllTimerWithModelRoleModeDict(boot, roleinfo_);
         isopen_ = "0";
         islogout_ = "0";

@@ -106,6 +106,8 @@ private:
     std::optional<std::string> isopen_;
     std::optional<std::string> islogout_;
     ZelJHMenuMap mDict_;
+    // The login whose timers were started (ZelPropsSDK::logins()), none before the first.
+    std::optional<unsigned long> timersLogin_;
     bool observing_ = false;
     bool askingLevel_ = false;
     bool popLogicWaiting_ = false;

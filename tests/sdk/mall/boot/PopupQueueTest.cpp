@@ -1,5 +1,7 @@
 // The boot popup queue: what popLogic shows first, when it waits, the lucky bag and its
 // claim, the level request and the limited-offer popups.
+#include <atomic>
+
 #include "MallBootFixture.h"
 #include "platform/ui/TestDriver.h"
 #include "support/ReplyGate.h"
@@ -216,6 +218,45 @@ TEST_F(PopupQueueTest, ALevelRequestOutHoldsTheOtherPopupsAndIsAskedOnce) {
     waitForRequests("/report/boot", 2);
     mall::ZelJHTool::storePopQueue({"1"});
     tool().popLogic();
+    EXPECT_TRUE(luckyBag());
+}
+
+// A login's first two role reports both go out before either is answered (a game that
+// reports the role at entry and again at a level-up): the answer of the second, coming after
+// the first one's level popup opened, starts the login's timers and popups no second time.
+TEST_F(PopupQueueTest, ALateAnswerToTheLoginsSecondReportOpensNothingOverThePopup) {
+    setReply("/boot/level", R"({"code":200,"data":{"money":"6","items":[{"mid":"1","name":"元宝","amount":5}]}})");
+    const std::string boot = bootReply({{"1", 2}, {"7", 0}}, {"20,30"});
+    // Each boot report's answer waits for its own gate, by the order the reports arrive.
+    auto gates = std::make_shared<std::vector<std::shared_ptr<testsupport::ReplyGate>>>();
+    for (int i = 0; i < 2; ++i) gates->push_back(std::make_shared<testsupport::ReplyGate>());
+    auto arrived = std::make_shared<std::atomic<int>>(0);
+    standIn().setHandler("/report/boot", [gates, arrived, boot](const devserver::RecordedRequest&) {
+        const int n = (*arrived)++;
+        if (n < 2) (*gates)[static_cast<std::size_t>(n)]->wait();
+        devserver::ScriptedReply r;
+        r.json = boot;
+        return r;
+    });
+    for (int n = 1; n <= 2; ++n) {
+        sdk().props_roleUpdateWithRoleModel(role());
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return standIn().count("/report/boot") >= n; }, 10.0));
+    }
+    (*gates)[0]->open();
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !limitBuy.empty(); }, 10.0));
+    // The bag's countdown ends while the level popup is open: the bag waits.
+    advance(2.0);
+    EXPECT_FALSE(luckyBag());
+    (*gates)[1]->open();
+    waitForRequests("/report/boot", 2);
+    EXPECT_FALSE(luckyBag()) << "the bag opened over the level popup";
+    EXPECT_EQ(limitBuy.size(), 1u);
+    EXPECT_EQ(tool().isopen(), "1");
+    EXPECT_EQ(standIn().count("/boot/level"), 1);
+    EXPECT_EQ(mall::ZelJHCountdown::shareInstance().timerKeys(), std::vector<std::string>{"online_time_report"});
+    // The bag comes once the level popup is closed.
+    limitBuy[0]->close();
+    advance(1.0);
     EXPECT_TRUE(luckyBag());
 }
 
