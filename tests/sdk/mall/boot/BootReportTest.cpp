@@ -122,10 +122,10 @@ TEST_F(BootReportTest, TheLevelCheckQueuesTheLimitedPurchase) {
 
 TEST_F(BootReportTest, AFailedFirstReportStartsNoTimersAndTheNextOneStartsOneSet) {
     tool().setIsopen("1");  // keep popups away
-    sdk().props_roleUpdateWithRoleModel(role());
     devserver::ScriptedReply closed;
     closed.closeConnection = true;
     standIn().setReply("/report/boot", closed);
+    sdk().props_roleUpdateWithRoleModel(role());
     waitForRequests("/report/boot", 1);
     EXPECT_FALSE(sdk().isStartTimer());
     EXPECT_TRUE(mall::ZelJHCountdown::shareInstance().timerKeys().empty());
