@@ -111,6 +111,11 @@ void ZelJHTool::bootIndexWithRoleInfoIsStartTimerIsReportSuccessBlockFailureBloc
                                                                                   MenuMapBlock success,
                                                                                   FailureBlock failure) {
     roleinfo_ = std::move(role);
+    // The request of a window that a popup asked for: its end, window or not, lets the
+    // popups that waited for it go on.
+    std::function<void()> openerEnded;
+    if (!isReport && std::exchange(openerAsked_, false))
+        openerEnded = onTool([](ZelJHTool& tool) { tool.windowOpenEnded(); });
     const auto& r = roleOrEmpty(roleinfo_);
     Value query = Value::dictionary({{"super_user_id", r.super_user_id()},
                                      {"game_id", ZelJHDataFormat::ZelJHGetGameID()},
@@ -119,13 +124,16 @@ void ZelJHTool::bootIndexWithRoleInfoIsStartTimerIsReportSuccessBlockFailureBloc
                                      {"player_id", r.role_id()}});
     ZelJHNetworkManager::getWithURL(
         ZelJHNetworkManager::urlForPath("/report/boot"), query,
-        onTool([isStartTimer, isReport, success](ZelJHTool& tool, const Value& reply) {
-            if (!ZelJHNetworkManager::isSuccess(reply)) return;
-            tool.applyBootReply(reply, isStartTimer, isReport);
-            if (success) success(tool.mDict_);
+        onTool([isStartTimer, isReport, success, openerEnded](ZelJHTool& tool, const Value& reply) {
+            if (ZelJHNetworkManager::isSuccess(reply)) {
+                tool.applyBootReply(reply, isStartTimer, isReport);
+                if (success) success(tool.mDict_);
+            }
+            if (openerEnded) openerEnded();
         }),
-        [failure](const std::string& message) {
+        [failure, openerEnded](const std::string& message) {
             if (failure) failure(message);
+            if (openerEnded) openerEnded();
         });
 }
 
@@ -171,6 +179,8 @@ void ZelJHTool::applyBootReply(const Value& reply, bool isStartTimer, bool isRep
         islogout_ = "0";
         // A level request of an earlier login is never answered to this one.
         askingLevel_ = false;
+        openingWindow_ = false;
+        openerAsked_ = false;
         popLogicWaiting_ = false;
         observeOnce();
     }
@@ -270,6 +280,9 @@ void ZelJHTool::bootOnlineWithBootIndexDict(const Role& role, const std::shared_
 
 void ZelJHTool::isOpenView(const foundation::Notification& notification) {
     isopen_ = notification.userInfo["isopen"].description();
+    // A window on screen (the one a popup asked for, or the player's own) holds the popups
+    // from now on.
+    if (isopen_ == "1") openingWindow_ = false;
 }
 
 void ZelJHTool::isLogoutAction(const foundation::Notification& notification) {
@@ -291,7 +304,7 @@ void ZelJHTool::popLogic() {
     auto queue = popQueue();
     if (queue.empty()) return;
     if (isopen_ != "0" || islogout_ != "0") return;
-    if (askingLevel_) {
+    if (askingLevel_ || openingWindow_) {
         popLogicWaiting_ = true;
         return;
     }
@@ -303,8 +316,7 @@ void ZelJHTool::popLogic() {
     for (const char* id : {"20", "15", "19", "18"}) {
         if (!contains(queue, id)) continue;
         removeFromPopQueue(id);
-        removePropsView();
-        ZelPropsSDK::sharedInstance().openMenuid(std::stol(id));
+        openMenuForPopup(std::stol(id));
         return;
     }
     if (contains(queue, "7")) {
@@ -318,10 +330,7 @@ void ZelJHTool::popLogic() {
             return;
         }
         isopen_ = "1";
-        popup->setViewBlock(onTool([](ZelJHTool& tool) {
-            tool.removePropsView();
-            ZelPropsSDK::sharedInstance().openMenuid(2);
-        }));
+        popup->setViewBlock(onTool([](ZelJHTool& tool) { tool.openMenuForPopup(2); }));
         popup->setCloseBlock(onTool([](ZelJHTool& tool) {
             tool.isopen_ = "0";
             tool.popLogicAfter(1.0);
@@ -404,11 +413,27 @@ void ZelJHTool::levelAnswered(const std::vector<std::shared_ptr<ZelJHTLFitems>>&
         t.isopen_ = "0";
         t.popLogicAfter(1.0);
     }));
-    popup->setPopBlock(onTool([](ZelJHTool& t) {
-        t.removePropsView();
-        ZelPropsSDK::sharedInstance().openMenuid(7);
-    }));
+    popup->setPopBlock(onTool([](ZelJHTool& t) { t.openMenuForPopup(7); }));
     popup->show();
+}
+
+void ZelJHTool::openMenuForPopup(long menuId) {
+    removePropsView();
+    openingWindow_ = true;
+    openerAsked_ = true;
+    ZelPropsSDK::sharedInstance().openMenuid(menuId);
+    // The role check stopped the opener before it asked for anything.
+    if (std::exchange(openerAsked_, false)) windowOpenEnded();
+}
+
+void ZelJHTool::windowOpenEnded() {
+    // The window came: its own close lets the popups go on.
+    if (!openingWindow_) return;
+    openingWindow_ = false;
+    // No window, and the popup that asked for it is gone: nothing of the queue is on screen,
+    // and what asked meanwhile goes on.
+    isopen_ = "0";
+    if (std::exchange(popLogicWaiting_, false)) popLogic();
 }
 
 void ZelJHTool::removePropsView() {

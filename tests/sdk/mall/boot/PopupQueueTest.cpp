@@ -221,6 +221,72 @@ TEST_F(PopupQueueTest, ALevelRequestOutHoldsTheOtherPopupsAndIsAskedOnce) {
     EXPECT_TRUE(luckyBag());
 }
 
+// A window that a popup asks for (menu 20 from the online report, a limited offer's "go")
+// stands for a popup about to open while its menus are asked: the lucky bag queued
+// meanwhile waits for it, and comes after it, or at once when no window came.
+TEST_F(PopupQueueTest, AWindowAskedForByThePopupsHoldsTheOthersUntilItShowsOrFails) {
+    login();
+    const std::string menus = bootReply({{"2", 0}, {"7", 0}, {"15", 0}, {"11", 0}, {"18", 0}, {"20", 0}});
+    // The next boot reports (the window's menus) answer once the gate opens; `fails` closes
+    // the connection instead.
+    auto holdBoot = [this, menus](bool fails) {
+        auto gate = std::make_shared<testsupport::ReplyGate>();
+        standIn().setHandler("/report/boot", [gate, menus, fails](const devserver::RecordedRequest&) {
+            gate->wait();
+            devserver::ScriptedReply r;
+            r.json = menus;
+            r.closeConnection = fails;
+            return r;
+        });
+        return gate;
+    };
+    struct Case {
+        const char* name;
+        bool fails;
+    } cases[] = {{"the window comes", false}, {"its menus fail", true}};
+    int boots = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto gate = holdBoot(c.fails);
+        mall::ZelJHTool::storePopQueue({"20"});
+        tool().popLogic();
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return standIn().count("/report/boot") > boots; }, 10.0));
+        ++boots;
+        mall::ZelJHTool::appendToPopQueue("1");
+        tool().popLogic();
+        EXPECT_FALSE(luckyBag()) << "the bag opened while its window was asked for";
+        gate->open();
+        settle();
+        auto open = openWindows();
+        ASSERT_EQ(open.size(), c.fails ? 0u : 1u);
+        if (!c.fails) {
+            EXPECT_FALSE(luckyBag()) << "one popup at a time";
+            open[0]->close(0);
+            tool().popLogic();
+        }
+        ASSERT_TRUE(luckyBag());
+        luckyBag()->dissmiss();
+        tool().setIsopen("0");
+        settle();
+    }
+
+    // The limited-time popup's "go" whose window never comes leaves no popup counted open:
+    // the next popup is not kept back for the rest of the login.
+    auto gate = holdBoot(true);
+    gate->open();
+    mall::ZelJHTool::storePopQueue({"2"});
+    tool().popLogic();
+    ASSERT_EQ(limitTime.size(), 1u);
+    mall::ZelJHTool::removeFromPopQueue("2");
+    limitTime[0]->viewBlock();
+    waitForRequests("/report/boot", ++boots);
+    EXPECT_TRUE(openWindows().empty());
+    EXPECT_EQ(tool().isopen(), "0");
+    mall::ZelJHTool::storePopQueue({"1"});
+    tool().popLogic();
+    EXPECT_TRUE(luckyBag());
+}
+
 // A login's first two role reports both go out before either is answered (a game that
 // reports the role at entry and again at a level-up): the answer of the second, coming after
 // the first one's level popup opened, starts the login's timers and popups no second time.
