@@ -156,6 +156,31 @@ TEST_F(BootReportTest, AFailedFirstReportStartsNoTimersAndTheNextOneStartsOneSet
     EXPECT_EQ(online->field("role_id"), "70001");
 }
 
+// The publisher's login picker enters another (alt) account without a logout: its role
+// report begins that account's own login. The online reports name it, from its own start.
+TEST_F(BootReportTest, AnotherAccountsRoleReportBeginsItsOwnLogin) {
+    setReply("/report/boot", bootReply({{"1", 30}, {"11", 0}}));
+    sdk().props_roleUpdateWithRoleModel(role());
+    waitForRequests("/report/boot", 1);
+    mall::ZelJHTool::storePopQueue({"1"});
+    advance(20);
+    auto other = role();
+    other->setSuper_user_id("9002");
+    other->setSuperrole_id("70002");
+    sdk().props_roleUpdateWithRoleModel(other);
+    waitForRequests("/report/boot", 2);
+    EXPECT_TRUE(queue().empty()) << "the previous account's popups stay queued";
+    advance(40);
+    settle();
+    EXPECT_EQ(standIn().count("/report/online"), 0) << "the previous account's online loop still runs";
+    advance(20);
+    waitForRequests("/report/online", 1);
+    auto online = standIn().lastRequest("/report/online");
+    ASSERT_TRUE(online);
+    EXPECT_EQ(online->field("super_user_id"), "9002");
+    EXPECT_EQ(online->field("role_id"), "70002");
+}
+
 TEST_F(BootReportTest, TimersStartOnlyForConfiguredMenus) {
     struct Case {
         const char* name;
