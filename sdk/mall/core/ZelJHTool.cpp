@@ -1,6 +1,8 @@
 #include "sdk/mall/core/ZelJHTool.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/foundation/Bundle.h"
@@ -143,7 +145,12 @@ void ZelJHTool::applyBootReply(const Value& reply, bool isStartTimer, bool isRep
     auto catalogue = readCatalogue();
     if (!boot->menu_list.empty()) {
         kmemuArray_ = boot->menuIds();
-        ZelJHMenuList gifts, hall, discount;
+        // The buy-gift turntable stands second when the resource cabinet is on, else first.
+        // Each entry of it goes in there as it comes: a list open at its front (a server may
+        // list menus by the thousand).
+        const std::size_t buyGiftPosition = contains(kmemuArray_, "11") ? 1 : 0;
+        ZelJHMenuList gifts, discount;
+        std::deque<std::shared_ptr<ZelJHMenuItem>> hall;
         for (const auto& menu : boot->menu_list) {
             std::string id = menu->menu_id.value_or("");
             for (const auto& item : catalogue->discountInfo)
@@ -156,15 +163,12 @@ void ZelJHTool::applyBootReply(const Value& reply, bool isStartTimer, bool isRep
                     hall.push_back(item);
                     continue;
                 }
-                // The buy-gift turntable stands second when the resource cabinet is on,
-                // else first.
-                std::size_t position = contains(kmemuArray_, "11") ? 1 : 0;
-                if (hall.size() < position) hall.push_back(item);
-                else hall.insert(hall.begin() + static_cast<long>(position), item);
+                if (hall.size() < buyGiftPosition) hall.push_back(item);
+                else hall.insert(hall.begin() + static_cast<long>(buyGiftPosition), item);
             }
         }
         if (!gifts.empty()) mDict_["1"] = gifts;
-        if (!hall.empty()) mDict_["2"] = hall;
+        if (!hall.empty()) mDict_["2"] = ZelJHMenuList(hall.begin(), hall.end());
         if (!discount.empty()) mDict_["3"] = discount;
     }
     if (!isReport) return;
@@ -265,11 +269,16 @@ void ZelJHTool::bootOnlineWithBootIndexDict(const Role& role, const std::shared_
                                         Value data = PUXSafe::pux_safeArrayForKeyPath(reply, "data");
                                         if (!data.isArray() || data.asArray().empty()) return;
                                         auto queue = popQueue();
+                                        // Looked up by hash: a reply may list menus by the
+                                        // thousand.
+                                        const std::unordered_set<std::string> switchedOn(
+                                            tool.kmemuArray_.begin(), tool.kmemuArray_.end());
+                                        std::unordered_set<std::string> queued(queue.begin(), queue.end());
                                         for (const Value& element : data.asArray()) {
                                             auto item = modelWithJSON<ZelJHPopItem>(element);
                                             if (!item || item->is_status != 1 || !item->menu_id) continue;
                                             const std::string& id = *item->menu_id;
-                                            if (contains(tool.kmemuArray_, id) && !contains(queue, id))
+                                            if (switchedOn.count(id) && queued.insert(id).second)
                                                 queue.push_back(id);
                                         }
                                         storePopQueue(queue);
