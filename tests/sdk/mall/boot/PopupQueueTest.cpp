@@ -20,6 +20,20 @@ protected:
         waitForRequests("/report/boot", 1);
         ASSERT_EQ(tool().isopen(), "0");
     }
+    // The path's next replies, held until the test opens the gate; `closes` closes the
+    // connection instead of answering.
+    std::shared_ptr<testsupport::ReplyGate> holdReplies(const std::string& path, const std::string& json,
+                                                        bool closes = false) {
+        auto gate = std::make_shared<testsupport::ReplyGate>();
+        standIn().setHandler(path, [gate, json, closes](const devserver::RecordedRequest&) {
+            gate->wait();
+            devserver::ScriptedReply r;
+            r.json = json;
+            r.closeConnection = closes;
+            return r;
+        });
+        return gate;
+    }
     std::shared_ptr<mall::ZelJHLuckyGiftView> luckyBag() {
         for (const auto& sub : window->subviews())
             if (auto bag = std::dynamic_pointer_cast<mall::ZelJHLuckyGiftView>(sub)) return bag;
@@ -153,17 +167,7 @@ TEST_F(PopupQueueTest, AFailedLevelRequestLeavesSevenQueued) {
 // what waited comes after it (or at once when the answer has nothing to show).
 TEST_F(PopupQueueTest, ALevelRequestOutHoldsTheOtherPopupsAndIsAskedOnce) {
     login();
-    // The level reply, held until the test opens the gate.
-    auto holdLevel = [this](const std::string& json) {
-        auto gate = std::make_shared<testsupport::ReplyGate>();
-        standIn().setHandler("/boot/level", [gate, json](const devserver::RecordedRequest&) {
-            gate->wait();
-            devserver::ScriptedReply r;
-            r.json = json;
-            return r;
-        });
-        return gate;
-    };
+    auto holdLevel = [this](const std::string& json) { return holdReplies("/boot/level", json); };
     struct Case {
         const char* name;
         const char* level;
@@ -227,19 +231,8 @@ TEST_F(PopupQueueTest, ALevelRequestOutHoldsTheOtherPopupsAndIsAskedOnce) {
 TEST_F(PopupQueueTest, AWindowAskedForByThePopupsHoldsTheOthersUntilItShowsOrFails) {
     login();
     const std::string menus = bootReply({{"2", 0}, {"7", 0}, {"15", 0}, {"11", 0}, {"18", 0}, {"20", 0}});
-    // The next boot reports (the window's menus) answer once the gate opens; `fails` closes
-    // the connection instead.
-    auto holdBoot = [this, menus](bool fails) {
-        auto gate = std::make_shared<testsupport::ReplyGate>();
-        standIn().setHandler("/report/boot", [gate, menus, fails](const devserver::RecordedRequest&) {
-            gate->wait();
-            devserver::ScriptedReply r;
-            r.json = menus;
-            r.closeConnection = fails;
-            return r;
-        });
-        return gate;
-    };
+    // The next boot reports: the window's menus.
+    auto holdBoot = [this, menus](bool fails) { return holdReplies("/report/boot", menus, fails); };
     struct Case {
         const char* name;
         bool fails;
