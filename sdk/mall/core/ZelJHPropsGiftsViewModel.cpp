@@ -200,12 +200,14 @@ void ZelJHPropsGiftsViewModel::postForReply(const std::string& path, const Role&
 void ZelJHPropsGiftsViewModel::loadMenuDataWithDicSuccessBlockFailureBlock(const Value& query, CacheBlock success,
                                                                           FailureBlock failure) {
     std::string menuId = PUXSafe::pux_safeStringForKeyPath(query, "menu_id");
+    const unsigned long load = ++menuLoads_;
     // The reader builds the model on the loader's queue; the handler, on the main thread,
     // only stores it.
     auto model = std::make_shared<std::shared_ptr<ZelFeatureModel>>();
     get(
         "/newmenu/index", query,
-        [menuId, model, success = std::move(success), failure](Self& self, const Value& reply) {
+        [menuId, load, model, success = std::move(success), failure](Self& self, const Value& reply) {
+            if (!self.answersInOrder(menuId, load)) return;
             if (!isSuccess(reply)) {
                 // A refused menu is a failure of the load, with the server's word.
                 if (failure) failure(Value(ZelJHNetworkManager::refusalText(reply)));
@@ -221,7 +223,10 @@ void ZelJHPropsGiftsViewModel::loadMenuDataWithDicSuccessBlockFailureBlock(const
             // main thread: a list of 100,000 entries takes a while to free.
             foundation::dispatch::releaseInBackground(std::move(replaced));
         },
-        failure,
+        [weak = weak_from_this(), menuId, load, failure](const Value& reason) {
+            auto self = weak.lock();
+            if (self && self->answersInOrder(menuId, load) && failure) failure(reason);
+        },
         // The reply's text is read straight into the menu's model (a list of 100,000 entries
         // costs its models, with no parsed copy of the reply besides); the handlers get the
         // reply without its data.
@@ -234,6 +239,17 @@ void ZelJHPropsGiftsViewModel::loadMenuDataWithDicSuccessBlockFailureBlock(const
                 *model = read.data ? std::move(read.data) : modelClass->fromValue(Value::dictionary());
             return std::move(read.reply);
         });
+}
+
+bool ZelJHPropsGiftsViewModel::answersInOrder(const std::string& menuId, unsigned long load) {
+    unsigned long& latest = answeredLoads_[menuId];
+    if (load < latest) {
+        foundation::log(foundation::LogLevel::Info, "ZelJH",
+                        "menu " + menuId + ": an answer after a later load's; dropped");
+        return false;
+    }
+    latest = load;
+    return true;
 }
 
 // ---- coin shop and voucher list

@@ -52,7 +52,8 @@ public:
     // GET "/newmenu/index" with the caller's query. On "200": the menu's model is stored
     // under its menu id and the success block gets the whole cache. The model is built off
     // the main thread, while the reply is read, so a menu of a long list keeps the frames
-    // coming.
+    // coming. The answer (reply or failure) of a load that comes after a later load of the
+    // same menu was answered is dropped: the newer data stays, in the cache and on screen.
     void loadMenuDataWithDicSuccessBlockFailureBlock(const Value& query, CacheBlock success, FailureBlock failure);
     // Builds the menu's model from the data and stores it; menus without a model store
     // nothing.
@@ -172,7 +173,14 @@ private:
                       const std::string& goodId, const std::string& remark, ReplyBlock success,
                       FailureBlock failure);
 
+    // Whether a menu's load is answered in order: no later load of the menu has been
+    // answered yet. Notes it as the menu's latest answer.
+    bool answersInOrder(const std::string& menuId, unsigned long load);
+
     ModelCache mDict_;
+    // The menu loads sent, and per menu id the latest one answered.
+    unsigned long menuLoads_ = 0;
+    std::map<std::string, unsigned long> answeredLoads_;
     // Taken by the next request sent (sendAnswering).
     std::function<void()> answerHook_;
 };

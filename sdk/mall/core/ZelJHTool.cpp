@@ -1,6 +1,8 @@
 #include "sdk/mall/core/ZelJHTool.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/foundation/Bundle.h"
@@ -111,6 +113,11 @@ void ZelJHTool::bootIndexWithRoleInfoIsStartTimerIsReportSuccessBlockFailureBloc
                                                                                   MenuMapBlock success,
                                                                                   FailureBlock failure) {
     roleinfo_ = std::move(role);
+    // The request of a window that a popup asked for: its end, window or not, lets the
+    // popups that waited for it go on.
+    std::function<void()> openerEnded;
+    if (!isReport && std::exchange(openerAsked_, false))
+        openerEnded = onTool([](ZelJHTool& tool) { tool.windowOpenEnded(); });
     const auto& r = roleOrEmpty(roleinfo_);
     Value query = Value::dictionary({{"super_user_id", r.super_user_id()},
                                      {"game_id", ZelJHDataFormat::ZelJHGetGameID()},
@@ -119,13 +126,16 @@ void ZelJHTool::bootIndexWithRoleInfoIsStartTimerIsReportSuccessBlockFailureBloc
                                      {"player_id", r.role_id()}});
     ZelJHNetworkManager::getWithURL(
         ZelJHNetworkManager::urlForPath("/report/boot"), query,
-        onTool([isStartTimer, isReport, success](ZelJHTool& tool, const Value& reply) {
-            if (!ZelJHNetworkManager::isSuccess(reply)) return;
-            tool.applyBootReply(reply, isStartTimer, isReport);
-            if (success) success(tool.mDict_);
+        onTool([isStartTimer, isReport, success, openerEnded](ZelJHTool& tool, const Value& reply) {
+            if (ZelJHNetworkManager::isSuccess(reply)) {
+                tool.applyBootReply(reply, isStartTimer, isReport);
+                if (success) success(tool.mDict_);
+            }
+            if (openerEnded) openerEnded();
         }),
-        [failure](const std::string& message) {
+        [failure, openerEnded](const std::string& message) {
             if (failure) failure(message);
+            if (openerEnded) openerEnded();
         });
 }
 
@@ -135,7 +145,12 @@ void ZelJHTool::applyBootReply(const Value& reply, bool isStartTimer, bool isRep
     auto catalogue = readCatalogue();
     if (!boot->menu_list.empty()) {
         kmemuArray_ = boot->menuIds();
-        ZelJHMenuList gifts, hall, discount;
+        // The buy-gift turntable stands second when the resource cabinet is on, else first.
+        // Each entry of it goes in there as it comes: a list open at its front (a server may
+        // list menus by the thousand).
+        const std::size_t buyGiftPosition = contains(kmemuArray_, "11") ? 1 : 0;
+        ZelJHMenuList gifts, discount;
+        std::deque<std::shared_ptr<ZelJHMenuItem>> hall;
         for (const auto& menu : boot->menu_list) {
             std::string id = menu->menu_id.value_or("");
             for (const auto& item : catalogue->discountInfo)
@@ -148,24 +163,28 @@ void ZelJHTool::applyBootReply(const Value& reply, bool isStartTimer, bool isRep
                     hall.push_back(item);
                     continue;
                 }
-                // The buy-gift turntable stands second when the resource cabinet is on,
-                // else first.
-                std::size_t position = contains(kmemuArray_, "11") ? 1 : 0;
-                if (hall.size() < position) hall.push_back(item);
-                else hall.insert(hall.begin() + static_cast<long>(position), item);
+                if (hall.size() < buyGiftPosition) hall.push_back(item);
+                else hall.insert(hall.begin() + static_cast<long>(buyGiftPosition), item);
             }
         }
         if (!gifts.empty()) mDict_["1"] = gifts;
-        if (!hall.empty()) mDict_["2"] = hall;
+        if (!hall.empty()) mDict_["2"] = ZelJHMenuList(hall.begin(), hall.end());
         if (!discount.empty()) mDict_["3"] = discount;
     }
     if (!isReport) return;
-    if (!isStartTimer) {
+    // The login's timers start once: a second report sent before the first was answered
+    // (so also sent as the login's first) finds them running, and leaves the popup on
+    // screen and its countdowns as they are.
+    const unsigned long login = ZelPropsSDK::logins().current();
+    if (!isStartTimer && timersLogin_ != login) {
+        timersLogin_ = login;
         startAllTimerWithModelRoleModeDict(boot, roleinfo_);
         isopen_ = "0";
         islogout_ = "0";
         // A level request of an earlier login is never answered to this one.
         askingLevel_ = false;
+        openingWindow_ = false;
+        openerAsked_ = false;
         popLogicWaiting_ = false;
         observeOnce();
     }
@@ -250,11 +269,16 @@ void ZelJHTool::bootOnlineWithBootIndexDict(const Role& role, const std::shared_
                                         Value data = PUXSafe::pux_safeArrayForKeyPath(reply, "data");
                                         if (!data.isArray() || data.asArray().empty()) return;
                                         auto queue = popQueue();
+                                        // Looked up by hash: a reply may list menus by the
+                                        // thousand.
+                                        const std::unordered_set<std::string> switchedOn(
+                                            tool.kmemuArray_.begin(), tool.kmemuArray_.end());
+                                        std::unordered_set<std::string> queued(queue.begin(), queue.end());
                                         for (const Value& element : data.asArray()) {
                                             auto item = modelWithJSON<ZelJHPopItem>(element);
                                             if (!item || item->is_status != 1 || !item->menu_id) continue;
                                             const std::string& id = *item->menu_id;
-                                            if (contains(tool.kmemuArray_, id) && !contains(queue, id))
+                                            if (switchedOn.count(id) && queued.insert(id).second)
                                                 queue.push_back(id);
                                         }
                                         storePopQueue(queue);
@@ -265,6 +289,9 @@ void ZelJHTool::bootOnlineWithBootIndexDict(const Role& role, const std::shared_
 
 void ZelJHTool::isOpenView(const foundation::Notification& notification) {
     isopen_ = notification.userInfo["isopen"].description();
+    // A window on screen (the one a popup asked for, or the player's own) holds the popups
+    // from now on.
+    if (isopen_ == "1") openingWindow_ = false;
 }
 
 void ZelJHTool::isLogoutAction(const foundation::Notification& notification) {
@@ -286,7 +313,7 @@ void ZelJHTool::popLogic() {
     auto queue = popQueue();
     if (queue.empty()) return;
     if (isopen_ != "0" || islogout_ != "0") return;
-    if (askingLevel_) {
+    if (askingLevel_ || openingWindow_) {
         popLogicWaiting_ = true;
         return;
     }
@@ -298,8 +325,7 @@ void ZelJHTool::popLogic() {
     for (const char* id : {"20", "15", "19", "18"}) {
         if (!contains(queue, id)) continue;
         removeFromPopQueue(id);
-        removePropsView();
-        ZelPropsSDK::sharedInstance().openMenuid(std::stol(id));
+        openMenuForPopup(std::stol(id));
         return;
     }
     if (contains(queue, "7")) {
@@ -313,10 +339,7 @@ void ZelJHTool::popLogic() {
             return;
         }
         isopen_ = "1";
-        popup->setViewBlock(onTool([](ZelJHTool& tool) {
-            tool.removePropsView();
-            ZelPropsSDK::sharedInstance().openMenuid(2);
-        }));
+        popup->setViewBlock(onTool([](ZelJHTool& tool) { tool.openMenuForPopup(2); }));
         popup->setCloseBlock(onTool([](ZelJHTool& tool) {
             tool.isopen_ = "0";
             tool.popLogicAfter(1.0);
@@ -399,11 +422,27 @@ void ZelJHTool::levelAnswered(const std::vector<std::shared_ptr<ZelJHTLFitems>>&
         t.isopen_ = "0";
         t.popLogicAfter(1.0);
     }));
-    popup->setPopBlock(onTool([](ZelJHTool& t) {
-        t.removePropsView();
-        ZelPropsSDK::sharedInstance().openMenuid(7);
-    }));
+    popup->setPopBlock(onTool([](ZelJHTool& t) { t.openMenuForPopup(7); }));
     popup->show();
+}
+
+void ZelJHTool::openMenuForPopup(long menuId) {
+    removePropsView();
+    openingWindow_ = true;
+    openerAsked_ = true;
+    ZelPropsSDK::sharedInstance().openMenuid(menuId);
+    // The role check stopped the opener before it asked for anything.
+    if (std::exchange(openerAsked_, false)) windowOpenEnded();
+}
+
+void ZelJHTool::windowOpenEnded() {
+    // The window came: its own close lets the popups go on.
+    if (!openingWindow_) return;
+    openingWindow_ = false;
+    // No window, and the popup that asked for it is gone: nothing of the queue is on screen,
+    // and what asked meanwhile goes on.
+    isopen_ = "0";
+    if (std::exchange(popLogicWaiting_, false)) popLogic();
 }
 
 void ZelJHTool::removePropsView() {

@@ -67,9 +67,9 @@ public:
 
     // ---- boot popups
     // Shows the most important queued popup, when none is open, none is being asked for
-    // (a level request out) and the player is logged in. One asked for stands for a popup
-    // about to open: a call meanwhile waits for its answer, and runs again after it when
-    // nothing opened.
+    // (a level request out, or the menus of a window a popup opens) and the player is
+    // logged in. One asked for stands for a popup about to open: a call meanwhile waits for
+    // its answer, and runs again after it when nothing opened.
     void popLogic();
     void showLuckyGiftView();
     // Claims the lucky bag ("/boot/luck", signed POST).
@@ -82,6 +82,9 @@ public:
     bool isAskingLevel() const { return askingLevel_; }
     // Dismisses the mall windows of the current skin.
     void removePropsView();
+    // Dismisses them and opens the window that holds the menu for a boot popup: until the
+    // window shows, or its request ends without one, the other popups wait.
+    void openMenuForPopup(long menuId);
 
     // ---- the popup queue "kPopViewMenu"
     static std::vector<std::string> popQueue();
@@ -100,14 +103,22 @@ private:
     // The level request is answered (or failed): shows the popup for the items, if any,
     // else runs a popLogic that waited for the answer.
     void levelAnswered(const std::vector<std::shared_ptr<ZelJHTLFitems>>& items);
+    // The request of a window a popup asked for ended; when no window showed, nothing of the
+    // queue is open, and a popLogic that waited runs.
+    void windowOpenEnded();
 
     Role roleinfo_;
     std::vector<std::string> kmemuArray_;
     std::optional<std::string> isopen_;
     std::optional<std::string> islogout_;
     ZelJHMenuMap mDict_;
+    // The login whose timers were started (ZelPropsSDK::logins()), none before the first.
+    std::optional<unsigned long> timersLogin_;
     bool observing_ = false;
     bool askingLevel_ = false;
+    // A window a popup asked for is on its way; the next window request is its own.
+    bool openingWindow_ = false;
+    bool openerAsked_ = false;
     bool popLogicWaiting_ = false;
 };
 

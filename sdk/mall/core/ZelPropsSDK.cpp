@@ -59,6 +59,12 @@ void ZelPropsSDK::props_roleUpdateWithRoleModel(std::shared_ptr<publisher::ZelJS
             [role = std::move(role)]() mutable { sharedInstance().props_roleUpdateWithRoleModel(std::move(role)); });
         return;
     }
+    // A role of another account than the login under way's: that login ended without a
+    // logout (the publisher's picker entered an alt account). It ends here as at a logout,
+    // with its timers, online reports, windows and queued popups, and this role begins the
+    // account's own login.
+    if (role && loginAccount_ && *loginAccount_ != role->super_user_id()) props_logout();
+    if (role) loginAccount_ = role->super_user_id();
     roleModel_ = std::move(role);
     // The timers count as started only once a boot report of this login has started
     // them: a failed first report leaves the flag off, so the next role report tries again.
@@ -73,6 +79,7 @@ void ZelPropsSDK::props_roleUpdateWithRoleModel(std::shared_ptr<publisher::ZelJS
 
 void ZelPropsSDK::props_logout() {
     isStartTimer_ = false;
+    loginAccount_.reset();
     logins().end();
     removeTimeKey();
     removeZelSubviews();

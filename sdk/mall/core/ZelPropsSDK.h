@@ -10,6 +10,7 @@
 // Main thread only; a role report that arrives on another thread is handed to the main
 // queue.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/LoginNumber.h"
@@ -81,7 +82,8 @@ public:
     // "devicesInfo" and "platformId" headers) and empties the popup queue.
     void props_initDatasWithDevicesInfoPlatformId(const std::string& devicesInfo, const std::string& platformId);
     // A new role: the boot report; the first successful one of a login starts the
-    // login's timers.
+    // login's timers. A role of another account than the login under way's ends that login
+    // first, as a logout does.
     void props_roleUpdateWithRoleModel(std::shared_ptr<publisher::ZelJSuperRoleModel> role);
     // Logout: stops every countdown, closes the mall windows, empties the popup queue,
     // then posts the logout notification.
@@ -118,6 +120,8 @@ private:
     bool isOpenDiscountProps_ = false;
     std::weak_ptr<ZelPropsSDKDelegate> delegate_;
     std::shared_ptr<publisher::ZelJSuperRoleModel> roleModel_;
+    // The account (super_user_id) of the login under way: none at launch and after logout.
+    std::optional<std::string> loginAccount_;
     std::string devicesInfo_;
     std::string platformId_;
 };

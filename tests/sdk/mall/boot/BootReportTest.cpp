@@ -1,6 +1,8 @@
 // The boot report: the menu map from the catalogue, the level check, the login's timers
 // and the online report, and the signatures the stand-in checks.
 #include <algorithm>
+#include <ctime>
+#include <functional>
 
 #include "MallBootFixture.h"
 
@@ -122,10 +124,10 @@ TEST_F(BootReportTest, TheLevelCheckQueuesTheLimitedPurchase) {
 
 TEST_F(BootReportTest, AFailedFirstReportStartsNoTimersAndTheNextOneStartsOneSet) {
     tool().setIsopen("1");  // keep popups away
-    sdk().props_roleUpdateWithRoleModel(role());
     devserver::ScriptedReply closed;
     closed.closeConnection = true;
     standIn().setReply("/report/boot", closed);
+    sdk().props_roleUpdateWithRoleModel(role());
     waitForRequests("/report/boot", 1);
     EXPECT_FALSE(sdk().isStartTimer());
     EXPECT_TRUE(mall::ZelJHCountdown::shareInstance().timerKeys().empty());
@@ -154,6 +156,81 @@ TEST_F(BootReportTest, AFailedFirstReportStartsNoTimersAndTheNextOneStartsOneSet
     EXPECT_TRUE(online->accepted) << online->refusal;
     EXPECT_EQ(online->field("player_level"), "25");
     EXPECT_EQ(online->field("role_id"), "70001");
+}
+
+// The publisher's login picker enters another (alt) account without a logout: its role
+// report begins that account's own login. The online reports name it, from its own start.
+TEST_F(BootReportTest, AnotherAccountsRoleReportBeginsItsOwnLogin) {
+    setReply("/report/boot", bootReply({{"1", 30}, {"11", 0}}));
+    sdk().props_roleUpdateWithRoleModel(role());
+    waitForRequests("/report/boot", 1);
+    mall::ZelJHTool::storePopQueue({"1"});
+    advance(20);
+    auto other = role();
+    other->setSuper_user_id("9002");
+    other->setSuperrole_id("70002");
+    sdk().props_roleUpdateWithRoleModel(other);
+    waitForRequests("/report/boot", 2);
+    EXPECT_TRUE(queue().empty()) << "the previous account's popups stay queued";
+    advance(40);
+    settle();
+    EXPECT_EQ(standIn().count("/report/online"), 0) << "the previous account's online loop still runs";
+    advance(20);
+    waitForRequests("/report/online", 1);
+    auto online = standIn().lastRequest("/report/online");
+    ASSERT_TRUE(online);
+    EXPECT_EQ(online->field("super_user_id"), "9002");
+    EXPECT_EQ(online->field("role_id"), "70002");
+}
+
+// A server that lists menus by the ten thousand costs the main thread the reading of them,
+// not its square: the hall list of the boot reply (each buy-gift turntable entry placed
+// second) and the popups the online reply queues.
+TEST_F(BootReportTest, FiftyThousandMenusCostOnlyTheirReading) {
+    constexpr int n = 50000;
+    // The replies' texts, written straight.
+    std::string menus, items;
+    for (int i = 0; i < n; ++i) menus += R"({"menu_id":"15","first_times":0},)";
+    for (int i = 0; i < n; ++i)
+        menus += R"({"menu_id":")" + std::to_string(1000 + i) + R"(","first_times":0},)";
+    menus += R"({"menu_id":"11","first_times":0})";
+    for (int i = n - 1; i >= 0; --i)
+        items += R"({"menu_id":")" + std::to_string(1000 + i) + R"(","is_status":1})" + (i ? "," : "");
+    setReply("/report/boot", R"({"code":200,"data":{"menu_list":[)" + menus + "]}}");
+    setReply("/report/online", R"({"code":200,"data":[)" + items + "]}");
+    tool().setIsopen("1");  // the queued popups wait
+    // The main thread's processor time for a request's answer (the reply is parsed on the
+    // loader's thread): well below the seconds the square of the count takes (several
+    // seconds for each).
+    auto mainThreadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    struct Case {
+        const char* name;
+        const char* path;
+        double seconds;
+        std::function<void()> send;
+    } cases[] = {
+        {"boot", "/report/boot", 1.0, [] {
+             tool().bootIndexWithRoleInfoIsStartTimerIsReportSuccessBlockFailureBlock(role(), true, false, nullptr,
+                                                                                      nullptr);
+         }},
+        {"online", "/report/online", 3.0, [] { tool().bootOnlineWithBootIndexDict(role(), nullptr); }},
+    };
+    for (const Case& c : cases) {
+        const double start = mainThreadSeconds();
+        c.send();
+        waitForRequests(c.path, 1);
+        EXPECT_LT(mainThreadSeconds() - start, c.seconds) << c.name;
+    }
+    const auto& hall = tool().mDict().at("2");
+    ASSERT_EQ(hall.size(), std::size_t(n) + 1);
+    EXPECT_EQ(hall[0]->menuId(), "15");
+    EXPECT_EQ(hall[n]->menuId(), "11");
+    EXPECT_EQ(queue().size(), std::size_t(n));
+    EXPECT_EQ(queue().front(), std::to_string(1000 + n - 1));
 }
 
 TEST_F(BootReportTest, TimersStartOnlyForConfiguredMenus) {

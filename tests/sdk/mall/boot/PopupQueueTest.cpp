@@ -1,5 +1,7 @@
 // The boot popup queue: what popLogic shows first, when it waits, the lucky bag and its
 // claim, the level request and the limited-offer popups.
+#include <atomic>
+
 #include "MallBootFixture.h"
 #include "platform/ui/TestDriver.h"
 #include "support/ReplyGate.h"
@@ -17,6 +19,20 @@ protected:
         sdk().props_roleUpdateWithRoleModel(role());
         waitForRequests("/report/boot", 1);
         ASSERT_EQ(tool().isopen(), "0");
+    }
+    // The path's next replies, held until the test opens the gate; `closes` closes the
+    // connection instead of answering.
+    std::shared_ptr<testsupport::ReplyGate> holdReplies(const std::string& path, const std::string& json,
+                                                        bool closes = false) {
+        auto gate = std::make_shared<testsupport::ReplyGate>();
+        standIn().setHandler(path, [gate, json, closes](const devserver::RecordedRequest&) {
+            gate->wait();
+            devserver::ScriptedReply r;
+            r.json = json;
+            r.closeConnection = closes;
+            return r;
+        });
+        return gate;
     }
     std::shared_ptr<mall::ZelJHLuckyGiftView> luckyBag() {
         for (const auto& sub : window->subviews())
@@ -151,17 +167,7 @@ TEST_F(PopupQueueTest, AFailedLevelRequestLeavesSevenQueued) {
 // what waited comes after it (or at once when the answer has nothing to show).
 TEST_F(PopupQueueTest, ALevelRequestOutHoldsTheOtherPopupsAndIsAskedOnce) {
     login();
-    // The level reply, held until the test opens the gate.
-    auto holdLevel = [this](const std::string& json) {
-        auto gate = std::make_shared<testsupport::ReplyGate>();
-        standIn().setHandler("/boot/level", [gate, json](const devserver::RecordedRequest&) {
-            gate->wait();
-            devserver::ScriptedReply r;
-            r.json = json;
-            return r;
-        });
-        return gate;
-    };
+    auto holdLevel = [this](const std::string& json) { return holdReplies("/boot/level", json); };
     struct Case {
         const char* name;
         const char* level;
@@ -216,6 +222,100 @@ TEST_F(PopupQueueTest, ALevelRequestOutHoldsTheOtherPopupsAndIsAskedOnce) {
     waitForRequests("/report/boot", 2);
     mall::ZelJHTool::storePopQueue({"1"});
     tool().popLogic();
+    EXPECT_TRUE(luckyBag());
+}
+
+// A window that a popup asks for (menu 20 from the online report, a limited offer's "go")
+// stands for a popup about to open while its menus are asked: the lucky bag queued
+// meanwhile waits for it, and comes after it, or at once when no window came.
+TEST_F(PopupQueueTest, AWindowAskedForByThePopupsHoldsTheOthersUntilItShowsOrFails) {
+    login();
+    const std::string menus = bootReply({{"2", 0}, {"7", 0}, {"15", 0}, {"11", 0}, {"18", 0}, {"20", 0}});
+    // The next boot reports: the window's menus.
+    auto holdBoot = [this, menus](bool fails) { return holdReplies("/report/boot", menus, fails); };
+    struct Case {
+        const char* name;
+        bool fails;
+    } cases[] = {{"the window comes", false}, {"its menus fail", true}};
+    int boots = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto gate = holdBoot(c.fails);
+        mall::ZelJHTool::storePopQueue({"20"});
+        tool().popLogic();
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return standIn().count("/report/boot") > boots; }, 10.0));
+        ++boots;
+        mall::ZelJHTool::appendToPopQueue("1");
+        tool().popLogic();
+        EXPECT_FALSE(luckyBag()) << "the bag opened while its window was asked for";
+        gate->open();
+        settle();
+        auto open = openWindows();
+        ASSERT_EQ(open.size(), c.fails ? 0u : 1u);
+        if (!c.fails) {
+            EXPECT_FALSE(luckyBag()) << "one popup at a time";
+            open[0]->close(0);
+            tool().popLogic();
+        }
+        ASSERT_TRUE(luckyBag());
+        luckyBag()->dissmiss();
+        tool().setIsopen("0");
+        settle();
+    }
+
+    // The limited-time popup's "go" whose window never comes leaves no popup counted open:
+    // the next popup is not kept back for the rest of the login.
+    auto gate = holdBoot(true);
+    gate->open();
+    mall::ZelJHTool::storePopQueue({"2"});
+    tool().popLogic();
+    ASSERT_EQ(limitTime.size(), 1u);
+    mall::ZelJHTool::removeFromPopQueue("2");
+    limitTime[0]->viewBlock();
+    waitForRequests("/report/boot", ++boots);
+    EXPECT_TRUE(openWindows().empty());
+    EXPECT_EQ(tool().isopen(), "0");
+    mall::ZelJHTool::storePopQueue({"1"});
+    tool().popLogic();
+    EXPECT_TRUE(luckyBag());
+}
+
+// A login's first two role reports both go out before either is answered (a game that
+// reports the role at entry and again at a level-up): the answer of the second, coming after
+// the first one's level popup opened, starts the login's timers and popups no second time.
+TEST_F(PopupQueueTest, ALateAnswerToTheLoginsSecondReportOpensNothingOverThePopup) {
+    setReply("/boot/level", R"({"code":200,"data":{"money":"6","items":[{"mid":"1","name":"元宝","amount":5}]}})");
+    const std::string boot = bootReply({{"1", 2}, {"7", 0}}, {"20,30"});
+    // Each boot report's answer waits for its own gate, by the order the reports arrive.
+    auto gates = std::make_shared<std::vector<std::shared_ptr<testsupport::ReplyGate>>>();
+    for (int i = 0; i < 2; ++i) gates->push_back(std::make_shared<testsupport::ReplyGate>());
+    auto arrived = std::make_shared<std::atomic<int>>(0);
+    standIn().setHandler("/report/boot", [gates, arrived, boot](const devserver::RecordedRequest&) {
+        const int n = (*arrived)++;
+        if (n < 2) (*gates)[static_cast<std::size_t>(n)]->wait();
+        devserver::ScriptedReply r;
+        r.json = boot;
+        return r;
+    });
+    for (int n = 1; n <= 2; ++n) {
+        sdk().props_roleUpdateWithRoleModel(role());
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return standIn().count("/report/boot") >= n; }, 10.0));
+    }
+    (*gates)[0]->open();
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !limitBuy.empty(); }, 10.0));
+    // The bag's countdown ends while the level popup is open: the bag waits.
+    advance(2.0);
+    EXPECT_FALSE(luckyBag());
+    (*gates)[1]->open();
+    waitForRequests("/report/boot", 2);
+    EXPECT_FALSE(luckyBag()) << "the bag opened over the level popup";
+    EXPECT_EQ(limitBuy.size(), 1u);
+    EXPECT_EQ(tool().isopen(), "1");
+    EXPECT_EQ(standIn().count("/boot/level"), 1);
+    EXPECT_EQ(mall::ZelJHCountdown::shareInstance().timerKeys(), std::vector<std::string>{"online_time_report"});
+    // The bag comes once the level popup is closed.
+    limitBuy[0]->close();
+    advance(1.0);
     EXPECT_TRUE(luckyBag());
 }
 

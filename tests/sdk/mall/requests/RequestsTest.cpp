@@ -1,5 +1,6 @@
 // The request view model against the mall server's stand-in: what each operation sends
 // and signs, which block each reply reaches with what, and the per-window model cache.
+#include <atomic>
 #include <functional>
 
 #include "platform/ui/HUD.h"
@@ -7,6 +8,7 @@
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
 #include "sdk/mall/core/models/ActivityModels.h"
 #include "sdk/mall/core/models/ResourceHallModels.h"
+#include "support/ReplyGate.h"
 
 namespace malltest {
 namespace {
@@ -291,6 +293,51 @@ TEST_F(RequestsTest, MenuDataFillsTheCacheByMenuId) {
     EXPECT_FALSE(limited->menu_info);
     EXPECT_FALSE(load("8", R"({"code":"0200","data":{}})"));
     EXPECT_EQ(vm->mDict().count("8"), 0u);
+}
+
+// Two loads of one menu (a reload on becoming active, another after a payment) answered in
+// the other order: the earlier load's late answer, reply or failure, changes neither the
+// cache nor the screen the later one bound.
+TEST_F(RequestsTest, AMenuLoadAnsweredAfterALaterOneOfItsMenuChangesNothing) {
+    struct Case {
+        const char* name;
+        bool lateFails;
+    } cases[] = {{"late reply", false}, {"late failure", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vm = VM::create();
+        auto gate = std::make_shared<testsupport::ReplyGate>();
+        auto arrived = std::make_shared<std::atomic<int>>(0);
+        const bool fails = c.lateFails;
+        standIn().setHandler("/newmenu/index", [gate, arrived, fails](const devserver::RecordedRequest&) {
+            devserver::ScriptedReply r;
+            if ((*arrived)++ == 0) {
+                gate->wait();
+                r.json = R"({"code":200,"data":{"title":"旧"}})";
+                r.closeConnection = fails;
+            } else {
+                r.json = R"({"code":200,"data":{"title":"新"}})";
+            }
+            return r;
+        });
+        std::vector<std::string> seen;
+        auto load = [&] {
+            vm->loadMenuDataWithDicSuccessBlockFailureBlock(
+                menuQuery("11"),
+                [&](const VM::ModelCache& cache) { seen.push_back(cache.at("11")->title.value_or("")); },
+                [&](const Value&) { seen.push_back("failure"); });
+        };
+        const int before = standIn().count("/newmenu/index");
+        load();
+        auto sent = [&] { return standIn().count("/newmenu/index") > before; };
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil(sent, 10.0));
+        load();
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !seen.empty(); }, 10.0));
+        gate->open();
+        settle();
+        EXPECT_EQ(seen, std::vector<std::string>{"新"});
+        EXPECT_EQ(vm->mDict().at("11")->title, "新");
+    }
 }
 
 TEST_F(RequestsTest, EachMenuMapsToItsModelClass) {
