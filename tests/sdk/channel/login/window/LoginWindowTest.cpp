@@ -486,6 +486,26 @@ TEST_F(LoginWindowTest, FailedLoginToastsReportsAndKeepsThePages) {
     EXPECT_TRUE(ui::TestDriver::isVisible(*vc->pwdView()));
 }
 
+// The one-click page's suggested name fills an empty field; one that comes after the
+// player typed a name leaves that name.
+TEST_F(LoginWindowTest, TheSuggestedNameNeverReplacesATypedOne) {
+    for (const char* typed : {"", "mychoice01"}) {
+        SCOPED_TRACE(typed);
+        channelServer->reset();
+        ChannelServer::Reply late;
+        late.json = R"({"z":1,"b":"vt802461"})";
+        late.delayMs = 200;
+        channelServer->setReply(e::loginOneRegister, late);
+        auto vc = open();
+        ASSERT_TRUE(vc);
+        vc->randomView()->nameF()->setText(typed);
+        waitForRequests(e::loginOneRegister);
+        EXPECT_EQ(vc->randomView()->nameF()->text(), *typed ? typed : "vt802461");
+        vc->goBackToPreviousWindow();
+        advance(0.3);
+    }
+}
+
 TEST_F(LoginWindowTest, OneClickRegistrationSavesAPictureThenLogsIn) {
     for (bool allowed : {false, true}) {
         SCOPED_TRACE(allowed ? "album allowed" : "album refused");
