@@ -281,7 +281,8 @@ void VTRandomLoginView::awakeFromNib() {
     VTLoginAPI::requestOneRegisterName([weak](const Value& userName) {
         auto self = weak.lock();
         if (!self) return;
-        if (auto name = self->first_.lock()) name->setText(userName.stringValue());
+        // A suggestion that comes after the player typed a name of their own leaves it.
+        if (auto name = self->first_.lock(); name && name->text().empty()) name->setText(userName.stringValue());
     });
 }
 

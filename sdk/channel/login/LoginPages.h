@@ -117,7 +117,8 @@ public:
     // The eye button: the password shows exactly while it is selected.
     void showOrHidePwd(ui::Control& sender);
     void doLoginBtnClick(ui::Control& sender);
-    // Asks the server for a suggested user name.
+    // Asks the server for a suggested user name, which fills the name field unless the
+    // player typed one first.
     void awakeFromNib() override;
 };
 

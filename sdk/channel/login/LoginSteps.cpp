@@ -260,6 +260,14 @@ void VTSubView::loadData() {
             if (!self) return;
             if (auto icon = self->iconView_.lock()) icon->setImage(VTColor::sdkImageNamed(kNoPic));
             HOBMessage::showFailure(message, self);
+        },
+        // No list came: the chooser would stand empty with nothing to pick and no way back,
+        // so the player is told and taken back to the pages, whose login asks again (unless
+        // a sub-account added meanwhile filled the list).
+        [weak](const Value& message) {
+            auto self = weak.lock();
+            if (!self || !self->superview() || !self->dataSource_.empty()) return;
+            self->showAlterWithTitle(message.stringValue());
         });
 }
 
@@ -403,7 +411,10 @@ void VTSubView::addSubNameWithName(const std::string& name) {
             hide();
             HOBMessage::showFailure(message);
         },
-        hide);
+        [weak, hide] {
+            hide();
+            if (auto self = weak.lock()) HOBMessage::showMessage("服务器错误", self);
+        });
 }
 
 // ---- web page

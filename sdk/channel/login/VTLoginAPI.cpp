@@ -307,7 +307,7 @@ Params subAccountParams() {
 }  // namespace
 
 void requestSubAccounts(std::function<void(const Value& list, const Value& headImage)> success,
-                        std::function<void(const Value& message)> empty) {
+                        std::function<void(const Value& message)> empty, Failed failed) {
     post(
         endpoint::loginxiaoXiaohao, subAccountParams(),
         [success, empty](const Value& reply) {
@@ -318,7 +318,7 @@ void requestSubAccounts(std::function<void(const Value& list, const Value& headI
                 empty(reply["msg"]);
             }
         },
-        nullptr);
+        failWith(failed, kServerError));
 }
 
 void requestAddSubAccount(const std::string& name, std::function<void(const Value& list)> success,

@@ -75,9 +75,10 @@ void requestOneRegisterName(std::function<void(const Value& userName)> success);
 void requestForgetPassword(const std::string& phone, const std::string& code, const std::string& password,
                            std::function<void(bool accepted, const Value& message)> done, Failed failed);
 // The account's sub-accounts ("loginxiao/xiaohao"): success(the non-empty "data" array, the
-// avatar URL "headimage"), else empty(the server's "msg"); a failed request reports nothing.
+// avatar URL "headimage"), else empty(the server's "msg"); failed("服务器错误") when the
+// request got no usable reply.
 void requestSubAccounts(std::function<void(const Value& list, const Value& headImage)> success,
-                        std::function<void(const Value& message)> empty);
+                        std::function<void(const Value& message)> empty, Failed failed);
 // Adds a sub-account ("loginxiao/addxiaohao"): success(the new "data" list) when accepted,
 // refused(the server's "msg"), failed() when the request failed.
 void requestAddSubAccount(const std::string& name, std::function<void(const Value& list)> success,

@@ -1146,9 +1146,16 @@ void VTPayVC::popAction() {
     if (isViewLoaded()) ui::HUD::hideLoadingForView(view());
     if (!ShareVale::sharedInstance()->isHideSuspend()) PayFloatButton::show();
     const bool ownOrder = ownsOpenOrder();
+    auto nav = navigationController();
+    const bool alone = nav && nav->viewControllers().size() == 1;
     // The screen leaves before the order reports, so that an outcome block that opens a
     // new order finds no pay centre up.
     VTBaseVC::popAction();
+    // With the voucher picker over the pay centre (opened while a payment was out, or still
+    // fading out), that dismissal took only the picker, or nothing while it was leaving:
+    // the pay centre goes too, rather than stay up with no way back.
+    if (alone && !nav->isBeingDismissed())
+        if (auto presenter = nav->presentingViewController()) presenter->dismissViewControllerAnimated(true);
     if (ownOrder)
         order().close(std::move(asking));
     else if (asking)

@@ -137,7 +137,7 @@ TEST_F(LoginAPITest, EachOperationPostsItsKeysToItsPath) {
         {"Sdkhome/forgetpassword", Transport::Encoded, {"phone", "yzm", "password"},
          [] { api::requestForgetPassword("13800138000", "4321", "secret9", nullptr, nullptr); }},
         {"loginxiao/xiaohao", Transport::Encoded, {"z", "c", "e", "f", "t"},
-         [] { api::requestSubAccounts(nullptr, nullptr); }},
+         [] { api::requestSubAccounts(nullptr, nullptr, nullptr); }},
         {"loginxiao/addxiaohao", Transport::Encoded, {"z", "c", "e", "f", "x", "t"},
          [] { api::requestAddSubAccount("小号二", nullptr, nullptr, nullptr); }},
         {"Index/adddllog", Transport::Form, {"username", "cpsId", "gid", "xh", "login_device", "version", "imeil"},
@@ -239,6 +239,7 @@ TEST_F(LoginAPITest, RefusalsAndFailuresReachTheirBlocks) {
     };
     const Send pickLog = [](Heard& h) { api::requestSubAccountPickLog("x", h.none("allowed"), h.one("refused"), h.one("failed")); };
     const Send addSub = [](Heard& h) { api::requestAddSubAccount("x", h.one("success"), h.one("refused"), h.none("failed")); };
+    const Send subList = [](Heard& h) { api::requestSubAccounts(h.two("list"), h.one("empty"), h.one("failed")); };
 
     struct Case {
         const char* name;
@@ -273,6 +274,7 @@ TEST_F(LoginAPITest, RefusalsAndFailuresReachTheirBlocks) {
         {"pick log without a reply", "Index/adddllog", dropped(), pickLog, "failed", Value("服务器错误"), Value()},
         {"sub-account add refused", "loginxiao/addxiaohao", reply(R"({"code":0,"msg":"名称重复"})"), addSub, "refused", Value("名称重复"), Value()},
         {"sub-account add without a reply", "loginxiao/addxiaohao", dropped(), addSub, "failed", Value(), Value()},
+        {"sub-account list without a reply", "loginxiao/xiaohao", dropped(), subList, "failed", Value("服务器错误"), Value()},
     };
     for (const Case& c : cases) {
         channelServer->queueReply(c.path, c.reply);
@@ -356,9 +358,9 @@ TEST_F(LoginAPITest, OneClickNameAndSubAccountsHandTheirDataOn) {
                               reply(R"({"data":[{"id":1,"nickname":"一号"}],"headimage":"http://img/a.png"})"));
     channelServer->queueReply(endpoint::loginxiaoXiaohao, reply(R"({"data":[],"msg":"暂无小号"})"));
     Heard listed, empty;
-    api::requestSubAccounts(listed.two("list"), listed.one("empty"));
+    api::requestSubAccounts(listed.two("list"), listed.one("empty"), listed.one("failed"));
     ASSERT_TRUE(waitFor([&] { return listed.done(); }));
-    api::requestSubAccounts(empty.two("list"), empty.one("empty"));
+    api::requestSubAccounts(empty.two("list"), empty.one("empty"), empty.one("failed"));
     ASSERT_TRUE(waitFor([&] { return empty.done(); }));
     EXPECT_EQ(listed.calls, std::vector<std::string>{"list"});
     EXPECT_EQ(listed.first.at(0)["nickname"], Value("一号"));

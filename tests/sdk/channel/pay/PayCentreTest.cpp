@@ -575,6 +575,41 @@ TEST_F(PayCentreTest, BackButtonClosesAndReportsTheOrderCancelledOnce) {
     EXPECT_EQ(outcomes[0].message, Value(PayCentreOrder::kLeftMessage));
 }
 
+// A pay centre that closes with the voucher picker over it (opened while a payment was
+// out, or fading out after a choice) goes with the picker: the player is back in the game,
+// not left before a pay centre without its back arrow.
+TEST_F(PayCentreTest, APaymentThatSucceedsUnderTheVoucherPickerClosesThePayCentre) {
+    channelServer->setReply("payxiao/getcoupons",
+                            R"({"code":1,"data":[{"cid":12,"pay_money":5,"coupon_money":1,"av":"1","gid":0}]})");
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "a voucher chosen as the answer comes" : "the picker up");
+        outcomes.clear();
+        auto pay = openWith("6", payWays("1"));
+        select(pay, kCoins);
+        ASSERT_TRUE(driver.tap(pay->couponBtn()));
+        advance(1);
+        auto picker =
+            std::dynamic_pointer_cast<VTCouponsVC>(pay->navigationController()->presentedViewController());
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(waitFor([&] { return picker->dataSource().size() == 1; }));
+        driver.layout();
+        // The payment the pay button sent a moment before the picker came up.
+        channelServer->queueReply("TtbpayBillion/ttbnew", ChannelServer::Reply{R"({"z":1,"b":"o1","c":"支付成功"})"});
+        pay->doPay();
+        if (chosen) {
+            auto cell = std::dynamic_pointer_cast<VTCouponsCell>(
+                picker->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
+            ASSERT_TRUE(cell);
+            ASSERT_TRUE(driver.tap(cell->btn()));  // the picker fades out as the answer comes
+        }
+        waitForRequests("TtbpayBillion/ttbnew");
+        advance(1);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_EQ(outcomes[0].kind, "success");
+        EXPECT_FALSE(presented()) << "the pay centre went with the picker";
+    }
+}
+
 // A price of many decimals shows as money: the full price cut after two decimals, struck
 // through, the amount due computed from the price as sent.
 TEST_F(PayCentreTest, ALongDecimalPriceShowsAsMoney) {

@@ -442,6 +442,35 @@ TEST_F(LoginWindowTest, RefusedPickShowsTheServersWordAndItsButtonRemovesTheChoo
     EXPECT_EQ(finished.calls, 0);
 }
 
+// A sub-account list that never came leaves no empty chooser without a way on: the player
+// is told, goes back to the pages, and the next login asks for the list again.
+TEST_F(LoginWindowTest, ASubAccountListThatFailsTellsThePlayerAndTheNextLoginAsksAgain) {
+    channelServer->setReply(e::sdkmsgGetmsg, R"({"code":0,"msg":"无"})");
+    ChannelServer::Reply failing;
+    failing.status = 500;
+    channelServer->queueReply(e::loginxiaoXiaohao, failing);
+    auto vc = open();
+    vc->pwdLoginWithName("player01", "secret01");
+    waitForRequests(e::loginDologin);
+    advance(1.0);
+    waitForRequests(e::loginxiaoXiaohao);
+    auto alerts = ui::AlertRecorder::shared().visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(ui::AlertRecorder::shared().shown().at(0).message, "服务器错误");
+    ASSERT_TRUE(std::dynamic_pointer_cast<ui::AlertController>(alerts[0])->triggerAction("确定"));
+    EXPECT_FALSE(contains(vc->loginView(), vc->subNameView()));
+    EXPECT_TRUE(ui::TestDriver::isVisible(*vc->pwdView()));
+
+    vc->pwdLoginWithName("player01", "secret01");
+    waitForRequests(e::loginDologin, 2);
+    advance(1.0);
+    waitForRequests(e::loginxiaoXiaohao, 2);
+    ASSERT_TRUE(driver.tapText("小号1"));
+    waitForRequests(e::indexAdddllog);
+    advance(0.3);
+    EXPECT_EQ(finished.calls, 1);
+}
+
 TEST_F(LoginWindowTest, FailedLoginToastsReportsAndKeepsThePages) {
     channelServer->setReply(e::loginDologin, R"({"z":-3,"x":"密码错误"})");
     auto vc = open();
@@ -455,6 +484,26 @@ TEST_F(LoginWindowTest, FailedLoginToastsReportsAndKeepsThePages) {
     advance(2.0);
     EXPECT_EQ(channelServer->count(e::sdkmsgGetmsg), 0);
     EXPECT_TRUE(ui::TestDriver::isVisible(*vc->pwdView()));
+}
+
+// The one-click page's suggested name fills an empty field; one that comes after the
+// player typed a name leaves that name.
+TEST_F(LoginWindowTest, TheSuggestedNameNeverReplacesATypedOne) {
+    for (const char* typed : {"", "mychoice01"}) {
+        SCOPED_TRACE(typed);
+        channelServer->reset();
+        ChannelServer::Reply late;
+        late.json = R"({"z":1,"b":"vt802461"})";
+        late.delayMs = 200;
+        channelServer->setReply(e::loginOneRegister, late);
+        auto vc = open();
+        ASSERT_TRUE(vc);
+        vc->randomView()->nameF()->setText(typed);
+        waitForRequests(e::loginOneRegister);
+        EXPECT_EQ(vc->randomView()->nameF()->text(), *typed ? typed : "vt802461");
+        vc->goBackToPreviousWindow();
+        advance(0.3);
+    }
 }
 
 TEST_F(LoginWindowTest, OneClickRegistrationSavesAPictureThenLogsIn) {
