@@ -310,6 +310,10 @@ TEST_F(SdkScenarioTest, TheNextStartLogsInByItselfWithTheKeptPassword) {
                                                        afterLogin));
     ASSERT_EQ(first.status, 0) << first.output;
     ASSERT_EQ(channel->count("login/dologin"), 1);
+    // The sub-account picked hands the publisher the login the channel signed for it.
+    auto exchange = account->lastRequest("/login/index");
+    ASSERT_TRUE(exchange);
+    EXPECT_EQ(exchange->field("token"), "sign-demo01_1");
 
     RunResult next = play(scenario("next-start", notice + afterLogin));
     EXPECT_EQ(next.status, 0) << next.output;

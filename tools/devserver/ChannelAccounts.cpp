@@ -4,6 +4,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -85,6 +86,14 @@ private:
 
 ChannelServer::Reply ok(std::string json) { return jsonReply(std::move(json)); }
 
+}  // namespace
+
+std::string subAccountSign(const std::string& subName) { return "sign-" + subName; }
+
+std::string subAccountLoginTime() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
+
+namespace {
+
 // The demo account's sub-accounts.
 void writeSubAccounts(rapidjson::Writer<rapidjson::StringBuffer>& w, const std::string& userName,
                       std::initializer_list<const char*> nicknames) {
@@ -101,6 +110,10 @@ void writeSubAccounts(rapidjson::Writer<rapidjson::StringBuffer>& w, const std::
         w.String(subName.c_str());
         w.Key("lasttime");
         w.String(id == 1 ? "1" : "0");
+        w.Key("sign");
+        w.String(subAccountSign(subName).c_str());
+        w.Key("login_time");
+        w.String(subAccountLoginTime().c_str());
         // The first is the one the sample game's hero plays on.
         w.Key("rolename");
         w.String(id == 1 ? "Sample Hero" : "");

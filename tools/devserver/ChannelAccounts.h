@@ -20,5 +20,9 @@ std::string keyProblem(const ChannelServer::RecordedRequest& request);
 std::optional<ChannelServer::Reply> defaultReply(const ChannelServer::RecordedRequest& request);
 // The answer to a request whose keys are wrong: status 400 with every envelope's code 0.
 ChannelServer::Reply badKeysReply(const std::string& problem);
+// The login a sub-account row of a list hands its game, as the server signs it: the sign of
+// the sub-account's user name and the time of the list, in seconds.
+std::string subAccountSign(const std::string& subName);
+std::string subAccountLoginTime();
 
 }  // namespace devserver::channelaccounts

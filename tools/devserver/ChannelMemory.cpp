@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sdk/channel/core/EndpointPaths.h"
+#include "tools/devserver/ChannelAccounts.h"
 #include "tools/devserver/ChannelKeySets.h"
 #include "tools/devserver/JsonEdits.h"
 
@@ -561,6 +562,8 @@ struct ChannelMemory::Impl {
             entry.AddMember("nickname", Value(sub.nickname.c_str(), a), a);
             entry.AddMember("username", Value(sub.userName.c_str(), a), a);
             entry.AddMember("lasttime", Value(id == 1 ? "1" : "0", a), a);
+            entry.AddMember("sign", Value(channelaccounts::subAccountSign(sub.userName).c_str(), a), a);
+            entry.AddMember("login_time", Value(channelaccounts::subAccountLoginTime().c_str(), a), a);
             entry.AddMember("rolename", Value(sub.role.c_str(), a), a);
             entry.AddMember("rolelevel", Value(sub.level.c_str(), a), a);
             entry.AddMember("zonename", Value(sub.zone.c_str(), a), a);
