@@ -148,6 +148,21 @@ TEST_F(FacadeTest, TheUpdatePromptStaysCentredWhenTheScreenTurns) {
     }
 }
 
+// The SDK information is the run's, not a login's: a game that logs out while it is on its
+// way still gets the update prompt, and its next login is refused.
+TEST_F(FacadeTest, ALogoutBeforeTheSdkInformationCameKeepsItsUpdate) {
+    showRoot();
+    devserver::ChannelServer::Reply late;
+    late.json = R"({"code":1,"data":{"url":"https://example.com/sdk/update"}})";
+    late.delayMs = 300;
+    channelServer->setReply("Service/getkefu", late);
+    RAveVOR::didFinishLaunching();
+    RAveVOR::LoginOut();
+    waitForRequests("Service/getkefu");
+    EXPECT_TRUE(waitFor([&] { return prompts().size() == 1; }));
+    EXPECT_TRUE(RIVidInitUtil::sharedInstance()->hasUpdate());
+}
+
 TEST_F(FacadeTest, AFailedSdkInformationRequestIsLoggedAndShowsNothing) {
     showRoot();
     unplug();
