@@ -19,6 +19,25 @@ std::shared_ptr<RIVidInitUtil>& slot() {
     return instance;
 }
 
+// The update prompt's window: the prompt's size, centred on the screen. A full-screen window
+// follows the screen by itself; this one centres itself again whenever the screen turns or
+// changes size, or it would stay where the first screen put it, its button off a turned one.
+class UpdatePromptWindow : public ui::Window {
+public:
+    UI_VIEW_CLASS(UpdatePromptWindow, ui::Window)
+    using ui::Window::Window;
+
+    void layoutSubviews() override {
+        ui::Window::layoutSubviews();
+        centreOnScreen();
+    }
+    void centreOnScreen() {
+        const ui::Rect screen = ui::Screen::main().bounds();
+        const ui::Size size = frame().size;
+        setFrame({{(screen.size.width - size.width) / 2, (screen.size.height - size.height) / 2}, size});
+    }
+};
+
 }  // namespace
 
 std::shared_ptr<RIVidInitUtil> RIVidInitUtil::sharedInstance() {
@@ -51,12 +70,11 @@ void RIVidInitUtil::showAlterView() {
     VTUpdateView::registerNib();
     auto prompt = Extension::ViewFromXib<VTUpdateView>("VTUpdateView");
     if (!prompt) return;
-    const ui::Rect screen = ui::Screen::main().bounds();
     const ui::Size size = prompt->frame().size;
     if (!promptWindow_) {
-        promptWindow_ = ui::make<ui::Window>(ui::Rect{{(screen.size.width - size.width) / 2,
-                                                       (screen.size.height - size.height) / 2},
-                                                      size});
+        auto window = ui::make<UpdatePromptWindow>(ui::Rect{{0, 0}, size});
+        window->centreOnScreen();
+        promptWindow_ = window;
         promptWindow_->setWindowLevel(ui::WindowLevelAlert - 1);
         promptWindow_->setOpaque(false);
         promptWindow_->setBackgroundColor(ui::Color::clear());

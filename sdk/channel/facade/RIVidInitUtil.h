@@ -27,7 +27,8 @@ public:
     // Adds a new update prompt over the game: in a window of its own above every screen of
     // the app and below the system's alerts, so that it shows whichever window is key when
     // the answer comes (or none yet) and stays when that window closes. The window is the
-    // prompt's size: the game beside it still takes touches.
+    // prompt's size, centred on the screen whichever way it turns: the game beside it still
+    // takes touches.
     void showAlterView();
 
     // The "url" of the last SDK-information answer; nil before one arrived.

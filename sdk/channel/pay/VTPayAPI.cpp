@@ -26,7 +26,8 @@ Value advertisingId() { return Value(device::DeviceFacts::advertisingIdentifier(
 using OnReply = std::function<void(const Value& reply)>;
 
 // Which requests answer across a logout: a payment's (and a payment order's) answer says
-// what became of money and reaches its blocks whatever the login did; a query's answer is
+// what became of money and reaches its blocks whatever the login did, and the SDK
+// information is the run's (its update refuses every login of the run); a query's answer is
 // the login's and is dropped once it ended.
 enum class Answer { ForThisLogin, AcrossLogins };
 
@@ -286,7 +287,7 @@ void doGetSdkInfo(std::function<void(const Value& data)> success, Failed failed)
             const Value& reply = orEmpty(raw);
             if (is(reply["code"], 1) && success) success(reply["data"]);
         },
-        failWith(failed, kServerError));
+        failWith(failed, kServerError), Answer::AcrossLogins);
 }
 
 void payRecordsWithStatus(const Value& status, const Value& page,

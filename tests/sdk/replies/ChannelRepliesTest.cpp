@@ -97,21 +97,31 @@ TEST_F(ChannelRepliesTest, ThePacksOfATypeThePlayerLeftAreNotShown) {
     EXPECT_FALSE(driver.findByText("新手包"));
 }
 
+// A first page whose page number is no page number (no number, 0 or less, one whose next
+// page no number can name) counts as page 1: the next pull asks page 2, not page 1 again.
 TEST_F(ChannelRepliesTest, APageNumberThatIsNoNumberDoesNotAskTheFirstPageAgain) {
     const std::string row = R"({"time":"t","money":"1","remark":"r"})";
-    channelServer->queueReply(e::sdkhomeGetdjqlog,
-                              slow(R"({"a":1,"c":{"lists":[)" + row + "," + row + R"(],"now_page":"abc","total_page":3}})", 0));
-    auto home = openHome();
-    ASSERT_TRUE(home);
-    home->goToBillVc();
-    advance(1);
-    auto page = std::dynamic_pointer_cast<VTSuBillVC>(homeNav()->topViewController());
-    ASSERT_TRUE(page);
-    waitForRequests(e::sdkhomeGetdjqlog, 1);
-    EXPECT_EQ(page->page(), 1);
-    page->tableView()->refreshFooter()->beginRefreshing();
-    waitForRequests(e::sdkhomeGetdjqlog, 2);
-    EXPECT_EQ(channelServer->lastRequest(e::sdkhomeGetdjqlog)->field("pagecode"), "2");
+    for (const char* nowPage : {R"("abc")", "0", R"("000")", "-3", "2147483647"}) {
+        SCOPED_TRACE(nowPage);
+        channelServer->queueReply(e::sdkhomeGetdjqlog,
+                                  slow(R"({"a":1,"c":{"lists":[)" + row + "," + row + R"(],"now_page":)" +
+                                           nowPage + R"(,"total_page":3}})",
+                                       0));
+        const int asked = channelServer->count(e::sdkhomeGetdjqlog);
+        auto home = openHome();
+        ASSERT_TRUE(home);
+        home->goToBillVc();
+        advance(1);
+        auto page = std::dynamic_pointer_cast<VTSuBillVC>(homeNav()->topViewController());
+        ASSERT_TRUE(page);
+        waitForRequests(e::sdkhomeGetdjqlog, asked + 1);
+        EXPECT_EQ(page->page(), 1);
+        page->tableView()->refreshFooter()->beginRefreshing();
+        waitForRequests(e::sdkhomeGetdjqlog, asked + 2);
+        EXPECT_EQ(channelServer->lastRequest(e::sdkhomeGetdjqlog)->field("pagecode"), "2");
+        root->dismissViewControllerAnimated(false);
+        advance(1);
+    }
 }
 
 TEST_F(ChannelRepliesTest, RefusalsWithoutATextOfTheirOwnSayServerError) {

@@ -118,9 +118,16 @@ void VTRefreshViewController::finishPageLoad(bool isHeader, bool reload) {
 void VTRefreshViewController::loadPage(bool first, const std::string& path, foundation::Value parameters,
                                        const PageReplyKeys& keys, MakeRow makeRow) {
     using foundation::Value;
+    // A next page of a list whose first page is on its way would be the page after the old
+    // list's last, joined to the new list's first page: none is asked meanwhile.
+    if (!first && firstPageLoading_) {
+        tableViewDidFinishTriggerHeader(false, false);
+        return;
+    }
     // The page number changes only when the page arrives: a failed page is asked again.
     const std::int32_t requested = first ? 1 : page_ + 1;
     const std::uint64_t generation = first ? ++listGeneration_ : listGeneration_;
+    if (first) firstPageLoading_ = true;
     if (!parameters.isDictionary()) parameters = Value::dictionary();
     if (keys.paged) parameters.set("pagecode", Value(requested));
     auto weak = weakSelf<VTRefreshViewController>();
@@ -131,11 +138,14 @@ void VTRefreshViewController::loadPage(bool first, const std::string& path, foun
         path, parameters,
         [weak, first, requested, generation, keys, rows](const Value& reply) {
             auto self = weak.lock();
-            if (self && generation == self->listGeneration_) self->applyPage(first, requested, reply, keys, *rows);
+            if (!self || generation != self->listGeneration_) return;
+            if (first) self->firstPageLoading_ = false;
+            self->applyPage(first, requested, reply, keys, *rows);
         },
         [weak, first, generation](const net::URLError&) {
             auto self = weak.lock();
             if (!self || generation != self->listGeneration_) return;
+            if (first) self->firstPageLoading_ = false;
             // A page that could not be had says so, as a refusal does; the list keeps its
             // rows and asks the page again on the next pull.
             if (self->isViewLoaded()) HOBMessage::showFailure(foundation::Value(), self->view());
@@ -154,12 +164,17 @@ void VTRefreshViewController::loadPage(bool first, const std::string& path, foun
 
 namespace {
 
-// A page number: a whole number, as a number or as a text of digits only.
+// A page number: a whole number from 1 below a billion (the page after it is a number too),
+// as a number or as a text of digits only. Page 0 or less would ask the first page again.
 bool isPageNumber(const foundation::Value& value) {
-    if (value.isNumber()) return value.doubleValue() == static_cast<double>(value.intValue());
+    if (value.isInteger() || value.isDouble()) {
+        const double page = value.doubleValue();
+        return page >= 1 && page < 1e9 && page == static_cast<double>(value.intValue());
+    }
     if (!value.isString()) return false;
     const std::string& text = value.asString();
-    return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+    return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos &&
+           text.find_first_not_of('0') != std::string::npos;
 }
 
 }  // namespace

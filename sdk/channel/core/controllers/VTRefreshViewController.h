@@ -12,7 +12,8 @@
 // (no answer, or a refusal where the reply carries a status) changes neither the rows nor
 // the page number, so the same page is asked again next time, and shows its toast (the
 // server's message, else "服务器错误"); a reply without its page
-// number counts as the page asked for; a list that is no array is an empty list; a page
+// number (a whole number from 1) counts as the page asked for; a list that is no array is
+// an empty list; while a first page is on its way no next page is asked; a page
 // that brings no rows ends the list (the page count goes down to the page's number), since a
 // server whose count says more pages may send empty ones for ever; a reply to a load
 // that a later first-page load replaced is dropped.
@@ -143,6 +144,8 @@ private:
     bool showRefreshFooter_ = false;
     // Bumped by every first-page load: replies of older loads are stale.
     std::uint64_t listGeneration_ = 0;
+    // A first-page load is on its way: the list on screen is being replaced.
+    bool firstPageLoading_ = false;
 };
 
 }  // namespace channel

@@ -9,8 +9,13 @@ void setGameIconWithUrlStr(const std::shared_ptr<ui::ImageView>& imageView, cons
                            const std::string& placeIcon) {
     if (!imageView) return;
     ui::ImagePtr placeholder = placeIcon.empty() ? nullptr : VTColor::sdkImageNamed(placeIcon);
-    if (URLEncode::isURL(urlText)) imageView->setImageWithURL(urlText, placeholder);
-    else if (!placeIcon.empty()) imageView->setImage(placeholder);
+    if (URLEncode::isURL(urlText)) {
+        imageView->setImageWithURL(urlText, placeholder);
+        return;
+    }
+    // No address: the view's URL slot is emptied, so the picture of the address it was given
+    // before (still loading for the row a table cell showed last) does not land over this one.
+    imageView->setImageWithURL("", placeIcon.empty() ? imageView->image() : placeholder);
 }
 
 }  // namespace channel::VTExtension

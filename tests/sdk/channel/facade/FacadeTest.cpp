@@ -128,6 +128,41 @@ TEST_F(FacadeTest, TheUpdatePromptShowsWhicheverWindowIsKeyAndOutlivesIt) {
     EXPECT_EQ(inside->window(), shownIn);
 }
 
+// A game that turns the screen (or a window made wider) after the prompt came keeps the
+// prompt whole in the middle, its button where the player can tap it.
+TEST_F(FacadeTest, TheUpdatePromptStaysCentredWhenTheScreenTurns) {
+    showRoot();
+    startWith(R"({"code":1,"data":{"url":"https://example.com/sdk/update"}})");
+    ASSERT_TRUE(waitFor([&] { return prompts().size() == 1; }));
+    ui::Window* shownIn = prompts()[0]->window();
+    ASSERT_TRUE(shownIn);
+    for (auto orientation : {ui::InterfaceOrientation::LandscapeRight, ui::InterfaceOrientation::Portrait}) {
+        SCOPED_TRACE(ui::orientationName(orientation));
+        ui::Application::shared().setStatusBarOrientation(orientation);
+        driver.layout();
+        const ui::Rect screen = ui::Screen::main().bounds();
+        const ui::Rect frame = shownIn->frame();
+        EXPECT_DOUBLE_EQ(frame.midX(), screen.midX());
+        EXPECT_DOUBLE_EQ(frame.midY(), screen.midY());
+        EXPECT_TRUE(screen.contains(frame)) << ui::toString(frame) << " on " << ui::toString(screen);
+    }
+}
+
+// The SDK information is the run's, not a login's: a game that logs out while it is on its
+// way still gets the update prompt, and its next login is refused.
+TEST_F(FacadeTest, ALogoutBeforeTheSdkInformationCameKeepsItsUpdate) {
+    showRoot();
+    devserver::ChannelServer::Reply late;
+    late.json = R"({"code":1,"data":{"url":"https://example.com/sdk/update"}})";
+    late.delayMs = 300;
+    channelServer->setReply("Service/getkefu", late);
+    RAveVOR::didFinishLaunching();
+    RAveVOR::LoginOut();
+    waitForRequests("Service/getkefu");
+    EXPECT_TRUE(waitFor([&] { return prompts().size() == 1; }));
+    EXPECT_TRUE(RIVidInitUtil::sharedInstance()->hasUpdate());
+}
+
 TEST_F(FacadeTest, AFailedSdkInformationRequestIsLoggedAndShowsNothing) {
     showRoot();
     unplug();

@@ -310,6 +310,41 @@ TEST_F(UserCentreListsTest, FailedOrRefusedNextPageIsAskedAgain) {
     EXPECT_EQ(footerState(*page), ui::RefreshState::NoMoreData);
 }
 
+// The player turns to the other ledger and scrolls to the end of the old one before the new
+// one's first page came: no page after the old list's last is asked of the new ledger, whose
+// first page then shows whole, and its next page is page 2.
+TEST_F(UserCentreListsTest, TheEndOfAListBeingReplacedAsksNoNextPage) {
+    auto ledger = [](const char* money, int page) {
+        const std::string row = std::string(R"({"time":"t","money":")") + money + R"(","remark":"r"})";
+        return R"({"a":1,"c":{"lists":[)" + row + "," + row + R"(],"now_page":)" + std::to_string(page) +
+               R"(,"total_page":3}})";
+    };
+    channelServer->queueReply(e::sdkhomeGetdjqlog, reply(ledger("7", 1)));
+    channelServer->queueReply(e::sdkhomeGetdjqlog, reply(ledger("8", 2)));
+    channelServer->queueReply(e::sdkhomePaydjqlog, reply(ledger("3", 1), 200, 300));
+    channelServer->queueReply(e::sdkhomePaydjqlog, reply(ledger("4", 2)));
+    auto page = openFromHome<VTSuBillVC>(&VTSuUserVC::goToBillVc);
+    ASSERT_TRUE(page);
+    landPage(e::sdkhomeGetdjqlog, 1);
+    pullFooter(*page);
+    landPage(e::sdkhomeGetdjqlog, 2);
+    ASSERT_EQ(page->dataSource().size(), 4u);
+
+    driver.tap(page->twoBtn());
+    pullFooter(*page);
+    landPage(e::sdkhomePaydjqlog, 1);
+    settle();
+    EXPECT_EQ(channelServer->count(e::sdkhomePaydjqlog), 1);
+    EXPECT_EQ(page->dataSource().size(), 2u);
+    EXPECT_EQ(page->page(), 1);
+    EXPECT_EQ(footerState(*page), ui::RefreshState::Idle);
+    pullFooter(*page);
+    landPage(e::sdkhomePaydjqlog, 2);
+    EXPECT_EQ(sent(e::sdkhomePaydjqlog, "pagecode"), "2");
+    EXPECT_EQ(page->dataSource().size(), 4u);
+    EXPECT_EQ(page->page(), 2);
+}
+
 TEST_F(UserCentreListsTest, ReplyOfAReplacedListIsDropped) {
     // The first tab's list answers late, after the second tab's.
     channelServer->queueReply(

@@ -194,4 +194,24 @@ TEST_F(GameIconTest, UrlsLoadThroughTheImageLayerOverTheSdkPlaceholder) {
     EXPECT_EQ(bare->image()->pixelWidth(), 90);
 }
 
+// A table cell reused for a row without an icon while the icon of the row it showed before
+// is still loading: that icon does not land on the new row.
+TEST_F(GameIconTest, APreviousRowsIconStillLoadingDoesNotLandOnARowWithoutOne) {
+    for (const char* placeIcon : {"VT_nav_back", ""}) {
+        SCOPED_TRACE(placeIcon);
+        net::ImageLoader::shared().clearMemory();
+        net::ImageLoader::shared().clearDisk();
+        auto cell = ui::make<ui::ImageView>();
+        VTExtension::setGameIconWithUrlStr(cell, iconUrl(), placeIcon);
+        VTExtension::setGameIconWithUrlStr(cell, "", placeIcon);
+        const ui::ImagePtr shown = cell->image();
+        bool done = false;
+        net::ImageLoader::shared().loadImage(iconUrl(),
+                                             [&](const ui::ImagePtr&, const net::URLError&) { done = true; });
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return done; }, 5));
+        foundation::RunLoop::main().runUntil([] { return false; }, 0.1);
+        EXPECT_EQ(cell->image(), shown);
+    }
+}
+
 }  // namespace
