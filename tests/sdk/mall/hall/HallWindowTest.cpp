@@ -299,10 +299,7 @@ protected:
     }
     // Every menu load but 11's waits for the gate, then gets the reply.
     void holdOtherMenus(const std::shared_ptr<testsupport::ReplyGate>& gate, devserver::ScriptedReply reply) {
-        standIn().setHandler("/newmenu/index", [gate, reply](const devserver::RecordedRequest&) {
-            gate->wait();
-            return reply;
-        });
+        standIn().setHandler("/newmenu/index", testsupport::heldBy(gate, std::move(reply)));
     }
     // Opens the gate when the test step ends, however it ends.
     struct GateOpener {
@@ -398,12 +395,14 @@ TEST_F(HallSwitchTest, AnOfferTappedWhileAnotherMenuLoadsOrdersNothingAndTheMenu
         // The tap's other requests (the red dots) are answered; 12's one load is under way.
         ASSERT_TRUE(foundation::RunLoop::main().runUntil(
             [&] { return menuLoads("12") == 1 && mall::ZelJHNetworkManager::requestsInFlight() == 1; }, 10))
-            << menuLoads("12") << " loads of 12, " << mall::ZelJHNetworkManager::requestsInFlight() << " in flight";
+            << menuLoads("12") << " loads of 12, " << mall::ZelJHNetworkManager::requestsInFlight()
+            << " in flight";
         // Back on 11 before 12 answers: 11 is shown and 12's late answer does not replace it.
         const int elevens = menuLoads("11");
         tapMenu(*hall, 0);
         ASSERT_TRUE(foundation::RunLoop::main().runUntil(
-            [&] { return menuLoads("11") > elevens && mall::ZelJHNetworkManager::requestsInFlight() == 1; }, 10))
+            [&] { return menuLoads("11") > elevens && mall::ZelJHNetworkManager::requestsInFlight() == 1; },
+            10))
             << menuLoads("11") - elevens << " loads of 11, " << mall::ZelJHNetworkManager::requestsInFlight()
             << " in flight";
         EXPECT_EQ(hall->lastMenu() ? hall->lastMenu()->menuId() : "(none)", "11");

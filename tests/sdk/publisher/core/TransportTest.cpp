@@ -4,6 +4,7 @@
 
 #include "AccountServerFixture.h"
 #include "support/BlockKeeper.h"
+#include "support/ReplyGate.h"
 #include "platform/net/TlsTrust.h"
 #include "sdk/publisher/core/AccountEndpoints.h"
 #include "sdk/publisher/core/SZelJHTool.h"
@@ -133,35 +134,41 @@ TEST_F(AccountServerTest, RepliesAndFailuresReachTheirBlocksOnTheMainThread) {
     auto closing = reply("{}");
     closing.closeConnection = true;
     auto late = reply("{}");
-    late.delayMs = 1000;
     struct Case {
         const char* name;
         devserver::ScriptedReply reply;
         bool post;
         const char* code;      // the reply's code read as text; null: a failure
         const char* message;   // the failure's message or the HUD's error text ("" none)
+        bool held = false;     // the reply waits until the request has ended
     } cases[] = {
         {"number 200", scripted(R"({"code":200,"msg":"ok","data":{}})"), true, "200", ""},
         {"text 200", scripted(R"({"code":"200","msg":"ok"})"), true, "200", ""},
         {"text 400", scripted(R"({"code":"400","msg":"余额不足"})"), true, "400", "余额不足"},
-        {"number 400 with http 400 is a failure", scripted(R"({"code":400,"msg":"订单重复"})", 400), true, nullptr,
-         "网络请求发生未知错误，请稍后再试！"},
+        {"number 400 with http 400 is a failure", scripted(R"({"code":400,"msg":"订单重复"})", 400), true,
+         nullptr, "网络请求发生未知错误，请稍后再试！"},
         {"500 whose body says 200 is a failure", scripted(R"({"code":200,"msg":"ok"})", 500), true, nullptr,
          "服务器异常！"},
         {"400 on a GET shows nothing", scripted(R"({"code":"400","msg":"x"})"), false, "400", ""},
         {"null code", scripted(R"({"code":null})"), true, "<null>", ""},
         {"no JSON", garbage, true, "(null)", ""},
         {"closed connection", closing, true, nullptr, "连接丢失，请稍后重试！"},
-        {"timeout", late, true, nullptr, "网络请求超时，请稍后重试！"},
-        {"get timeout", late, false, nullptr, "网络请求超时，请稍后重试！"},
+        {"timeout", late, true, nullptr, "网络请求超时，请稍后重试！", true},
+        {"get timeout", late, false, nullptr, "网络请求超时，请稍后重试！", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui::HUDRecorder::shared().clear();
-        standIn().setReply(account::kInit, c.reply);
-        standIn().setReply(account::kCheckOrder, c.reply);
+        auto gate = std::make_shared<testsupport::ReplyGate>();
+        for (const char* endpoint : {account::kInit, account::kCheckOrder}) {
+            if (c.held)
+                standIn().setHandler(endpoint, testsupport::heldBy(gate, c.reply));
+            else
+                standIn().setReply(endpoint, c.reply);
+        }
         Outcome o = c.post ? post(accountUrl(account::kInit), Value::dictionary({{"platform_id", "256"}}))
                            : get(accountUrl(account::kCheckOrder));
+        gate->open();
         EXPECT_TRUE(o.onMainThread);
         if (c.code) {
             ASSERT_TRUE(o.reply);
