@@ -355,7 +355,7 @@ bool ShaderCompileWatch::Impl::greet(std::string& error, bool& killed) {
             break;
         case End::OverProcessor:
             std::snprintf(text, sizeof text, "it ran past %g s of processor time while it started",
-                          limits.processorSeconds);
+                          limits.startProcessorSeconds);
             error = text;
             break;
         case End::OverTime:
@@ -374,13 +374,16 @@ bool ShaderCompileWatch::Impl::greet(std::string& error, bool& killed) {
 }
 
 // Sends the request (none for a hello or a first draw) and waits for the helper's next
-// frame, watching its processor time (all of it for a start), its memory and the clock.
-// `status` gets how a helper that ended, ended.
+// frame, watching its processor time (all of it, against the start's limit, for a start),
+// its memory and the clock while it gains no processor time. `status` gets how a helper
+// that ended, ended.
 ShaderCompileWatch::Impl::End ShaderCompileWatch::Impl::exchange(const std::string& request,
                                                                  std::string& answer, bool start,
                                                                  int& status) {
-    const Clock::time_point began = Clock::now();
     const double processorAtStart = start ? 0 : usageOf(pid).processorSeconds;
+    const double processorLimit = start ? limits.startProcessorSeconds : limits.processorSeconds;
+    double processorSeen = processorAtStart;
+    Clock::time_point lastWork = Clock::now();
     std::size_t sent = 0;
     End end = End::Answered;
     for (;;) {
@@ -425,11 +428,15 @@ ShaderCompileWatch::Impl::End ShaderCompileWatch::Impl::exchange(const std::stri
             }
         }
         const Usage usage = usageOf(pid);
-        if (usage.processorSeconds - processorAtStart > limits.processorSeconds) {
+        if (usage.processorSeconds > processorSeen) {
+            processorSeen = usage.processorSeconds;
+            lastWork = Clock::now();
+        }
+        if (usage.processorSeconds - processorAtStart > processorLimit) {
             end = End::OverProcessor;
         } else if (usage.residentBytes > limits.residentBytes) {
             end = End::OverMemory;
-        } else if (secondsSince(began) > limits.seconds) {
+        } else if (secondsSince(lastWork) > limits.seconds) {
             end = End::OverTime;
         } else {
             continue;

@@ -27,13 +27,19 @@ namespace gl {
 class ShaderCompileWatch {
 public:
     struct Limits {
-        // The helper's processor time for one compile, link or first draw, and for its
-        // start, of all its threads: well beyond what the largest shaders WebGL's checks
-        // accept take here, so that a slower machine refuses none of them. A busy machine
-        // leaves it as it is.
+        // The helper's processor time for one compile, link or first draw, of all its
+        // threads: well beyond what the largest shaders WebGL's checks accept take here, so
+        // that a slower machine refuses none of them. A busy machine leaves it as it is.
         double processorSeconds = 10.0;
-        // Time on the clock for the same: a far bound for a helper that gets no processor
-        // time at all (stopped); a verdict on the clock is not kept.
+        // The helper's processor time for its start (its program's loading and its GL
+        // context's making), which judges no text: its own bound, so that a start made
+        // dearer by the sanitizers' runtime or a busy machine's caches never counts against
+        // a text's limit.
+        double startProcessorSeconds = 10.0;
+        // Time on the clock in which the helper gains no processor time at all, while it
+        // starts or works on one text: a far bound for a helper that is stopped or blocked
+        // for good. A helper that works gets whatever time a busy machine takes to give it
+        // its processor time. A verdict on the clock is not kept.
         double seconds = 300.0;
         // The helper's resident memory, its GL context's included.
         std::int64_t residentBytes = std::int64_t{1} << 30;

@@ -24,14 +24,17 @@
 // load, replies, the page's own revalidation and uncaught errors. The picture results page
 // loads pictures from data: URLs of every form, from Blobs and with odd headers, beside a
 // browser's.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -98,10 +101,16 @@ constexpr int kSanitizerFactor = 1;
 constexpr int kSanitizerFactor = 1;
 #endif
 
-// The watchdog's bounds for a page: processor time (of all the runner's threads, which a busy
-// machine does not stretch) and resident memory.
-constexpr double kMaxCpuSeconds = 60.0 * kSanitizerFactor;
+// The watchdog's bounds for a page: processor time (of all the runner's threads and of the
+// shader compile helpers it starts) and the runner's resident memory. The hostile WebGL page
+// costs about 50 s of it here, and twice that on a machine busy enough to stretch it to 800 s
+// on the clock (its page faults and caches cost more there): two of its shaders each hold a
+// helper to its limit of 10 s, one to its limit of memory, and five are kept that take the
+// GL seconds each. The clock bounds only a run that gets no processor time at all (stopped,
+// or blocked for good): on a busy machine a run takes what its share allows.
+constexpr double kMaxCpuSeconds = 300.0 * kSanitizerFactor;
 constexpr long long kMaxResidentBytes = (1536LL << 20) * kSanitizerFactor;
+constexpr double kMaxIdleSeconds = 120.0;
 
 // Under the sanitizers the helper's GL runs at a fraction of its speed (each of its many
 // allocations is checked), and the largest programs real engines ship, a few seconds of the
@@ -120,17 +129,62 @@ struct WatchedRun {
     std::string stoppedFor;  // empty unless the watchdog stopped the runner
 };
 
-// The processor seconds and the peak resident bytes of a live process, from /proc.
-bool sample(pid_t pid, double& cpuSeconds, long long& peakBytes) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+// A process's parent and its clock ticks of processor time: its threads', and those of the
+// children it has waited for. False when the process is gone.
+bool readStat(pid_t pid, pid_t& parent, long long& ticks) {
+    // Read at once: a process may end between the open and the read, which then fails.
+    const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[1024];
+    const ssize_t n = read(fd, buffer, sizeof buffer - 1);
+    close(fd);
+    if (n <= 0) return false;
+    const std::string text(buffer, static_cast<std::size_t>(n));
     const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return false;
-    std::istringstream fields(text.substr(close + 2));
-    std::vector<std::string> f;
-    for (std::string field; fields >> field;) f.push_back(field);
-    if (f.size() < 13) return false;
-    cpuSeconds = static_cast<double>(std::stoll(f[11]) + std::stoll(f[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    int ppid = 0;
+    long long user = 0, system = 0, childUser = 0, childSystem = 0;
+    if (close == std::string::npos ||
+        std::sscanf(text.c_str() + close + 1,
+                    " %*c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld %lld %lld", &ppid, &user, &system,
+                    &childUser, &childSystem) != 5)
+        return false;
+    parent = ppid;
+    ticks = user + system + childUser + childSystem;
+    return true;
+}
+
+// The processor seconds of a process and of its live descendants (the shader compile helpers
+// a runner starts), from every process's /proc/PID/stat.
+double treeSeconds(pid_t root) {
+    std::map<pid_t, std::vector<pid_t>> children;
+    std::map<pid_t, long long> ticks;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        pid_t parent = 0;
+        if (readStat(pid, parent, ticks[pid])) children[parent].push_back(pid);
+    }
+    long long total = 0;
+    std::vector<pid_t> open{root};
+    while (!open.empty()) {
+        const pid_t pid = open.back();
+        open.pop_back();
+        total += ticks[pid];
+        for (pid_t child : children[pid]) open.push_back(child);
+    }
+    return static_cast<double>(total) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Samples a live process: its peak resident bytes, and about once a second (every
+// `kTreeEvery`-th look) the processor seconds of it and its descendants (the most seen yet).
+constexpr int kTreeEvery = 50;
+bool sample(pid_t pid, int round, double& cpuSeconds, long long& peakBytes) {
+    pid_t parent = 0;
+    long long ticks = 0;
+    if (!readStat(pid, parent, ticks)) return false;
+    if (round % kTreeEvery == 0) cpuSeconds = std::max(cpuSeconds, treeSeconds(pid));
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("VmHWM:", 0) == 0) peakBytes = std::max(peakBytes, std::stoll(line.substr(6)) * 1024);
@@ -186,6 +240,9 @@ protected:
         // Read the output and look at the runner every few milliseconds until it ends.
         bool open = true;
         char buffer[4096];
+        int round = 0;
+        double lastCpuSeconds = 0;
+        auto lastWork = std::chrono::steady_clock::now();
         while (open) {
             pollfd fd{out[0], POLLIN, 0};
             if (poll(&fd, 1, 20) > 0) {
@@ -193,17 +250,33 @@ protected:
                 if (n > 0) watched.run.output.append(buffer, static_cast<std::size_t>(n));
                 else open = false;
             }
-            if (!watched.stoppedFor.empty() || !sample(pid, watched.cpuSeconds, watched.peakResidentBytes)) continue;
+            if (!watched.stoppedFor.empty() ||
+                !sample(pid, round++, watched.cpuSeconds, watched.peakResidentBytes))
+                continue;
+            const auto now = std::chrono::steady_clock::now();
+            if (watched.cpuSeconds > lastCpuSeconds) {
+                lastCpuSeconds = watched.cpuSeconds;
+                lastWork = now;
+            }
             if (watched.cpuSeconds > kMaxCpuSeconds) {
                 watched.stoppedFor = "more than " + std::to_string(kMaxCpuSeconds) + " s of processor time";
             } else if (watched.peakResidentBytes > kMaxResidentBytes) {
                 watched.stoppedFor = "more than " + std::to_string(kMaxResidentBytes >> 20) + " MiB";
+            } else if (std::chrono::duration<double>(now - lastWork).count() > kMaxIdleSeconds) {
+                watched.stoppedFor =
+                    "no processor time for " + std::to_string(kMaxIdleSeconds) + " s on the clock";
             }
             if (!watched.stoppedFor.empty()) kill(pid, SIGKILL);
         }
         close(out[0]);
         int status = 0;
-        waitpid(pid, &status, 0);
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        // Its whole cost, its helpers' included, once it has ended.
+        watched.cpuSeconds =
+            std::max(watched.cpuSeconds,
+                     static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6);
         watched.run.status = status;
         return watched;
     }

@@ -4,6 +4,7 @@
 // thread; the gate opens by itself after a bound, so a failing test cannot hang.
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace testsupport {
@@ -28,5 +29,14 @@ private:
     std::condition_variable opened_;
     bool open_ = false;
 };
+
+// A stand-in's handler that holds each request until the gate opens, then gives the reply.
+template <class Reply>
+auto heldBy(std::shared_ptr<ReplyGate> gate, Reply reply) {
+    return [gate = std::move(gate), reply = std::move(reply)](const auto&) {
+        gate->wait();
+        return reply;
+    };
+}
 
 }  // namespace testsupport

@@ -30,10 +30,11 @@ namespace {
 
 using gl::ShaderCompileWatch;
 
-// The tests' limit on a helper's processor time (its start, a compile, a link, a first draw):
-// tight, so that a text or a program that never ends is refused soon, and still some ten
-// times what the real helper takes to start or to judge a plain shader (about 0.2 s), which
-// grows when a busy machine's cores are shared.
+// The tests' limit on a helper's processor time for a compile, a link or a first draw (its
+// start keeps its own limit unless a test says otherwise): tight, so that a text or a program
+// that never ends is refused soon, and still some ten times what the real helper takes to
+// start or to judge a plain shader (about 0.2 s), which grows when a busy machine's cores are
+// shared.
 constexpr double kTightProcessorSeconds = 2.0;
 
 // The tight processor time, with a memory bound far above what the helper reaches in it: the
@@ -336,22 +337,33 @@ protected:
 // A helper starved while it starts (stopped, spinning) refuses the text that waited for it
 // without keeping the verdict, and the same text compiled later starts a fresh helper and
 // passes; one killed while it starts is replaced at once. A helper that only waits on the
-// clock (a busy machine's) gets its processor time and starts.
+// clock (a busy machine's) gets its processor time and starts, and so does one that works
+// longer than the clock's bound, on a start that costs more than a text's limit (as under
+// the sanitizers on a busy machine) but less than the start's own.
 TEST_F(ShaderCompileHelperStandInTest, AStarvedHelperCostsOneCompileOnly) {
     struct Case {
         const char* name;
-        const char* starve;  // what the first start does instead of starting
-        double seconds;      // the limit on the clock
-        const char* log;     // the first compile's, or null when it passes
+        const char* starve;   // what the first start does instead of starting
+        double seconds;       // the limit on the clock
+        double startSeconds;  // the limit on the start's processor time
+        const char* log;      // the first compile's, or null when it passes
     };
     constexpr double kFar = ShaderCompileWatch::Limits{}.seconds;
+    constexpr double kStart = ShaderCompileWatch::Limits{}.startProcessorSeconds;
     const Case cases[] = {
-        {"stopped", "kill -STOP $$", 2,
+        {"stopped", "kill -STOP $$", 2, kTightProcessorSeconds,
          "no helper can judge this shader safely (it did not start within 2 s on the clock)"},
-        {"spinning", "while :; do :; done", kFar,
+        {"spinning", "while :; do :; done", kFar, kTightProcessorSeconds,
          "no helper can judge this shader safely (it ran past 2 s of processor time while it started)"},
-        {"killed", "kill -KILL $$", kFar, nullptr},
-        {"slow", "sleep 2; exec \"$helper\" \"$@\"", kFar, nullptr},
+        {"killed", "kill -KILL $$", kFar, kTightProcessorSeconds, nullptr},
+        {"slow", "sleep 2; exec \"$helper\" \"$@\"", kFar, kTightProcessorSeconds, nullptr},
+        // Spends one and a half times a text's limit of processor time, then starts.
+        {"dear",
+         "spend() { ticks=$(( $(getconf CLK_TCK) * 3 ))\n"
+         "  while read -r s < /proc/$$/stat; set -- ${s##*\") \"}; [ $(( ${12} + ${13} )) -lt $ticks ]\n"
+         "  do :; done; }\n"
+         "spend; exec \"$helper\" \"$@\"",
+         2, kStart, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,6 +371,7 @@ TEST_F(ShaderCompileHelperStandInTest, AStarvedHelperCostsOneCompileOnly) {
         ShaderCompileWatch starved;
         ShaderCompileWatch::Limits limits;
         limits.processorSeconds = kTightProcessorSeconds;
+        limits.startProcessorSeconds = c.startSeconds;
         limits.seconds = c.seconds;
         starved.setLimits(limits);
         starved.setHelperProgram(standIn(c.name, "[ -e " + marker + " ] && exec \"$helper\" \"$@\"\ntouch " + marker +
@@ -366,12 +379,14 @@ TEST_F(ShaderCompileHelperStandInTest, AStarvedHelperCostsOneCompileOnly) {
         const ShaderCompileWatch::Verdict first = starved.compile(GL_FRAGMENT_SHADER, kPlainFragment);
         EXPECT_EQ(first.refused, c.log != nullptr);
         EXPECT_EQ(first.log, c.log ? c.log : "");
-        // The real helper then starts under the far bound, however busy the machine.
+        // The real helper then starts under the far bounds, however busy the machine.
         limits.seconds = kFar;
+        limits.startProcessorSeconds = kStart;
         starved.setLimits(limits);
         EXPECT_FALSE(starved.compile(GL_FRAGMENT_SHADER, kPlainFragment).refused);
         EXPECT_FALSE(starved.link(kPlainVertex, kPlainFragment).refused);
-        EXPECT_EQ(starved.counts().helpersStarted, std::string(c.name) == "slow" ? 1 : 2);
+        const bool started = std::string(c.name) == "slow" || std::string(c.name) == "dear";
+        EXPECT_EQ(starved.counts().helpersStarted, started ? 1 : 2);
     }
 }
 

@@ -16,6 +16,7 @@
 // waits through a restarted game's logout; a payment confirmed after its order failed and
 // the game logged out reaches the restarted game.
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -141,10 +142,9 @@ protected:
             if (line.rfind(prefix, 0) == 0) out.push_back(Value::fromJSON(line.substr(prefix.size()))["order_id"].description());
         return out;
     }
-    static devserver::ScriptedReply orderReply(const std::string& json, int delayMs = 0) {
+    static devserver::ScriptedReply orderReply(const std::string& json) {
         devserver::ScriptedReply r;
         r.json = json;
-        r.delayMs = delayMs;
         return r;
     }
 
@@ -330,8 +330,15 @@ TEST_F(PublisherOrdersTest, AnAmountThatIsNoPlainPriceOrABlankFieldPlacesNoOrder
 TEST_F(PublisherOrdersTest, ASecondPayWhileTheFirstOrderIsOutIsAnsweredBusy) {
     ready();
     const int orders = accounts->count("/order/index");
-    accounts->queueReply("/order/index",
-                         orderReply(R"({"code":200,"msg":"success","data":{"order_id":"SO-A","extend_status":"0"}})", 3000));
+    // The first order's reply is out until the test lets it go; later orders are answered at once.
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    accounts->setHandler("/order/index", [gate, asked](const devserver::RecordedRequest&) {
+        const bool first = (*asked)++ == 0;
+        if (first) gate->wait();
+        return orderReply(std::string(R"({"code":200,"msg":"success","data":{"order_id":")") +
+                          (first ? "SO-A" : "SO-B") + R"(","extend_status":"0"}})");
+    });
     pay("B-1");
     advance(0.1);
     pay("B-2");
@@ -345,6 +352,7 @@ TEST_F(PublisherOrdersTest, ASecondPayWhileTheFirstOrderIsOutIsAnsweredBusy) {
     ASSERT_TRUE(waitFor([&] { return replies("__pay").size() == 2; }));
     EXPECT_TRUE(replies("__pay")[1]["busy"].boolValue());
 
+    gate->open();
     ASSERT_TRUE(waitFor([&] { return channel->payCalls.size() == 1; }));
     EXPECT_EQ(accounts->count("/order/index"), orders + 1) << "one server order";
     EXPECT_EQ(channel->payCalls[0].back(), "SO-A");

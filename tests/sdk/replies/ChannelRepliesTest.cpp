@@ -19,6 +19,7 @@
 #include "sdk/channel/usercentre/HOBHelperBtn.h"
 #include "sdk/channel/usercentre/VTSuBillVC.h"
 #include "sdk/channel/usercentre/VTSuUserVC.h"
+#include "support/ReplyGate.h"
 #include "tests/sdk/channel/community/CommunityFixture.h"
 
 using namespace channel;
@@ -57,13 +58,17 @@ TEST_F(ChannelRepliesTest, AUsedUpPlayTimeReplyAfterALogoutLocksNothing) {
             ASSERT_TRUE(home);
         }
         const int reports = channelServer->count(e::loginSetTime);
-        channelServer->setReply(e::loginSetTime, slow(R"({"z":-2,"b":"今日时长已用完"})", 400));
+        // The reply waits until the logout.
+        auto gate = std::make_shared<testsupport::ReplyGate>();
+        channelServer->setHandler(e::loginSetTime,
+                                  testsupport::heldBy(gate, slow(R"({"z":-2,"b":"今日时长已用完"})", 0)));
         auto button = HOBHelperBtn::shared();
         button->startTimer();
         advance(HOBHelperBtn::kReportInterval);
         ASSERT_TRUE(waitFor([&] { return channelServer->count(e::loginSetTime) == reports + 1; }));
         if (home) home->doLogout();
         else RAveVOR::LoginOut();
+        gate->open();
         letLand();
         EXPECT_FALSE(driver.findByClass("VTGameOverView"));
         advance(3 * HOBHelperBtn::kReportInterval);

@@ -3,6 +3,8 @@
 // menu load leaves nothing to buy and says so; an earlier binding's reply refills no
 // list; a claimed token rule stays claimed; and the level popup outlives the channel's
 // login window and always tells the scheduler when it ends.
+#include <atomic>
+
 #include "platform/ui/Alert.h"
 #include "platform/ui/HUD.h"
 #include "sdk/channel/login/VTLoginVC.h"
@@ -14,14 +16,14 @@
 #include "sdk/mall/welfare/ZelJHBuyLuckFlopView.h"
 #include "sdk/mall/welfare/ZelJHLimitBuyPopView.h"
 #include "sdk/mall/welfare/ZelWelfare.h"
+#include "support/ReplyGate.h"
 
 namespace malltest {
 namespace {
 
-devserver::ScriptedReply slowMall(const std::string& json, int delayMs, int status = 200) {
+devserver::ScriptedReply mallReply(const std::string& json, int status = 200) {
     devserver::ScriptedReply r;
     r.json = json;
-    r.delayMs = delayMs;
     r.status = status;
     return r;
 }
@@ -73,11 +75,16 @@ protected:
 };
 
 TEST_F(MallRepliesTest, ABootReportThatLandsAfterALogoutStartsNothing) {
-    standIn().setReply("/report/boot",
-                       slowMall(bootReply({{"1", 30}, {"2", 30}, {"20", 0}, {"7", 0}}, {"1,99"}), 600));
+    // The report's reply waits until the logout.
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    standIn().setHandler(
+        "/report/boot",
+        testsupport::heldBy(gate,
+                            mallReply(bootReply({{"1", 30}, {"2", 30}, {"20", 0}, {"7", 0}}, {"1,99"}))));
     sdk().props_roleUpdateWithRoleModel(role());
     ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return standIn().count("/report/boot") == 1; }, 10));
     sdk().props_logout();
+    gate->open();
     settle();
     for (const char* key : {"luck_time", "online_time_report", "shop_time"})
         EXPECT_EQ(runningKeys().end(), std::find(runningKeys().begin(), runningKeys().end(), key)) << key;
@@ -90,13 +97,24 @@ TEST_F(MallRepliesTest, ABootReportThatLandsAfterALogoutStartsNothing) {
 }
 
 TEST_F(MallRepliesTest, AMenuThePlayerLeftBindsNothing) {
-    standIn().setReplyWhen("/newmenu/index", "menu_id", "4", slowMall(menuReply("4"), 700));
-    standIn().setReplyWhen("/newmenu/index", "menu_id", "6", slowMall(menuReply("6"), 0));
+    // The first menu's answer waits until the player has left it; the second's comes at once.
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    standIn().setHandler("/newmenu/index", testsupport::heldBy(gate, mallReply(menuReply("4"))));
+    standIn().setReplyWhen("/newmenu/index", "menu_id", "6", mallReply(menuReply("6")));
     auto w = showGiftCentre({"4", "6"});
     ASSERT_TRUE(w);
     // The first menu's own selection and load go out; its answer is still on its way.
     ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return standIn().count("/newmenu/index") >= 1; }, 10));
     w->menu().bindMeniWithArray(w->menuGiftsInfo(), 1);
+    // 6's answer is in before 4's come.
+    auto loads = [&](const std::string& menu) {
+        int n = 0;
+        for (const auto& r : standIn().requests("/newmenu/index")) n += r.field("menu_id") == menu;
+        return n;
+    };
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+        [&] { return loads("6") >= 1 && mall::ZelJHNetworkManager::requestsInFlight() == loads("4"); }, 10));
+    gate->open();
     settle();
     ASSERT_TRUE(w->content().eventID());
     EXPECT_EQ(*w->content().eventID(), "6");
@@ -108,10 +126,10 @@ TEST_F(MallRepliesTest, AFailedMenuLoadLeavesNothingToBuyAndSaysSo) {
         const char* name;
         devserver::ScriptedReply reply;
     } cases[] = {
-        {"500 whose body says 200", slowMall(menuReply("4"), 0, 500)},
-        {"a body that is no JSON", slowMall("<html>oops</html>", 0)},
-        {"an empty object", slowMall("{}", 0)},
-        {"a refusal without msg", slowMall(R"({"code":500})", 0)},
+        {"500 whose body says 200", mallReply(menuReply("4"), 500)},
+        {"a body that is no JSON", mallReply("<html>oops</html>")},
+        {"an empty object", mallReply("{}")},
+        {"a refusal without msg", mallReply(R"({"code":500})")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,9 +159,14 @@ TEST_F(MallRepliesTest, AFailedMenuLoadLeavesNothingToBuyAndSaysSo) {
 TEST_F(MallRepliesTest, AnEarlierBindingsReplyRefillsNoList) {
     setReply("/shop/coins", R"({"code":200,"data":{"coins":1}})");
     setReply("/shop/gift", R"({"code":200,"data":[]})");
-    standIn().queueReply("/shop/index",
-                         slowMall(R"({"code":200,"data":[{"id":1,"name":"a"},{"id":2,"name":"b"}]})", 600));
-    standIn().queueReply("/shop/index", slowMall(R"({"code":200,"data":[]})", 0));
+    // The first binding's reply waits until the second's is in.
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    standIn().setHandler("/shop/index", [gate, asked](const devserver::RecordedRequest&) {
+        if ((*asked)++ > 0) return mallReply(R"({"code":200,"data":[]})");
+        gate->wait();
+        return mallReply(R"({"code":200,"data":[{"id":1,"name":"a"},{"id":2,"name":"b"}]})");
+    });
     auto cell = ui::make<mall::ZelDayWelfareCell>(ui::TableViewCellStyle::Default, "day");
     cell->setFrame({0, 0, 545, 367});
     window->addSubview(cell);
@@ -152,6 +175,12 @@ TEST_F(MallRepliesTest, AnEarlierBindingsReplyRefillsNoList) {
     cell->binDataWithEvent("9", {{"9", model}}, 0);
     ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return standIn().count("/shop/index") == 1; }, 10));
     cell->binDataWithEvent("9", {{"9", model}}, 0);
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+        [&] {
+            return standIn().count("/shop/index") == 2 && mall::ZelJHNetworkManager::requestsInFlight() == 1;
+        },
+        10));
+    gate->open();
     settle();
     EXPECT_EQ(standIn().count("/shop/index"), 2);
     EXPECT_TRUE(cell->listArray().empty()) << "the first binding's reply came last";

@@ -8,6 +8,7 @@
 #include "platform/ui/Alert.h"
 #include "sdk/publisher/bridge/BridgeFixture.h"
 #include "sdk/publisher/core/SZelJHNetworkManager.h"
+#include "support/ReplyGate.h"
 
 namespace publishertest {
 namespace {
@@ -34,10 +35,14 @@ TEST_F(PublisherRepliesTest, ARoleReplyAfterALogoutSetsNoRole) {
     launch();
     logIn();
     auto facade = JHLCoreEntity::sharedInstance();
-    accounts->queueReply("/role/index", scripted(R"({"code":200,"data":{"role_id":"90777"}})", 800));
+    // The reply waits until the logout.
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    accounts->setHandler("/role/index",
+                         testsupport::heldBy(gate, scripted(R"({"code":200,"data":{"role_id":"90777"}})")));
     send("__onLogin", R"({"userId":"r1","name":"勇者","level":13,"serverId":"s1","serverName":"一区","rank":1})");
     ASSERT_TRUE(waitFor([&] { return accounts->count("/role/index") == 1; }));
     facade->zeljh_logout();
+    gate->open();
     letLand(2.0);
     EXPECT_FALSE(facade->roleModel()) << "no role for the ended login";
     EXPECT_TRUE(channel->roleReports.empty());
@@ -49,12 +54,17 @@ TEST_F(PublisherRepliesTest, AnOrderReplyAfterALogoutOpensNoPayCentre) {
     logIn();
     enterServer();
     advance(1.1);
-    accounts->queueReply("/order/index",
-                         scripted(R"({"code":200,"data":{"order_id":"SO-late","extend_status":"0"}})", 800));
+    // The reply waits until the logout.
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    accounts->setHandler(
+        "/order/index",
+        testsupport::heldBy(gate,
+                            scripted(R"({"code":200,"data":{"order_id":"SO-late","extend_status":"0"}})")));
     send("__pay", R"({"itemId":"g1","itemName":"钻石","billNo":"B-late","pay":6})");
     ASSERT_TRUE(waitFor([&] { return accounts->count("/order/index") == 1; }));
     auto facade = JHLCoreEntity::sharedInstance();
     facade->zeljh_logout();
+    gate->open();
     letLand(2.0);
     EXPECT_TRUE(channel->payCalls.empty()) << "no pay centre for the ended login";
     EXPECT_FALSE(driver.findByClass("ZelJHPayView"));

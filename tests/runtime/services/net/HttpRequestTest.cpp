@@ -115,8 +115,9 @@ protected:
             res.status = 302;
             res.setHeader("Location", "/loop");
         });
+        // Ten times as late as the tests' time-outs: a busy machine's late timer still fires first.
         server.get("/slow", [](const Request&, Response& res) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             res.body = "late";
         });
         // /hop?n=K: 150 ms, then a redirect to /hop?n=K-1; /hop?n=0 answers.

@@ -13,6 +13,7 @@
 #include "sdk/channel/pay/VTPayNoticeView.h"
 #include "sdk/channel/pay/VTPayVC.h"
 #include "sdk/channel/pay/VTWebPayVC.h"
+#include "support/ReplyGate.h"
 
 using namespace channel;
 using devserver::ChannelServer;
@@ -26,10 +27,9 @@ constexpr const char* kAlipayOrder = "AlipayappBillion/apppay";
 constexpr const char* kWxOrder = "Wxh5Billion/h5pay";
 constexpr const char* kPoll = "Pay/getUserSuccess";
 
-ChannelServer::Reply reply(std::string json, int delayMs = 0) {
+ChannelServer::Reply reply(std::string json) {
     ChannelServer::Reply r;
     r.json = std::move(json);
-    r.delayMs = delayMs;
     return r;
 }
 
@@ -295,7 +295,9 @@ TEST_F(PayFlowTest, ThePollStopsAtTheFirstPaidReply) {
 // failed on that; the poll goes on for it, without asking again, and the server's paid
 // answer is the order's one outcome.
 TEST_F(PayFlowTest, ClosingTheNoticeWhileThePollAsksLeavesTheOrderToTheServersWord) {
-    channelServer->setReply(kPoll, reply(R"({"z":1})", 300));
+    // The paid reply waits until the notice is closed.
+    auto gate = std::make_shared<testsupport::ReplyGate>();
+    channelServer->setHandler(kPoll, testsupport::heldBy(gate, reply(R"({"z":1})")));
     auto pay = payWith(kWxRow);
     waitForWxPage();
     comeBack();
@@ -304,6 +306,7 @@ TEST_F(PayFlowTest, ClosingTheNoticeWhileThePollAsksLeavesTheOrderToTheServersWo
     EXPECT_FALSE(pay->isPolling());
     EXPECT_FALSE(noticeShown(pay));
     EXPECT_TRUE(outcomes.empty()) << "nothing is known before the server says";
+    gate->open();
     ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); }));
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, "success");

@@ -9,6 +9,7 @@
 #include "platform/net/URLSession.h"
 #include "sdk/mall/core/ZelJHDataFormat.h"
 #include "sdk/mall/core/views/ZelJHProgressView.h"
+#include "support/ReplyGate.h"
 
 namespace malltest {
 namespace {
@@ -208,17 +209,19 @@ TEST_F(MallTransportTest, TheOverlayStaysHiddenOnQuietPaths) {
         EXPECT_EQ(ZelJHNetworkManager::isQuietURL(url, false), c.quietGet) << c.path;
         EXPECT_EQ(ZelJHNetworkManager::isQuietURL(url, true), c.quietPost) << c.path;
     }
-    // A POST to "/boot/luck" shows the overlay until its reply; a quiet GET never does.
+    // A POST to "/boot/luck" shows the overlay until its reply (held until the test has
+    // looked); a quiet GET never does.
+    auto gate = std::make_shared<testsupport::ReplyGate>();
     devserver::ScriptedReply slow;
     slow.json = R"({"code":200})";
-    slow.delayMs = 300;
-    standIn().setReply("/boot/luck", slow);
+    standIn().setHandler("/boot/luck", testsupport::heldBy(gate, slow));
     bool done = false;
     // (An unsigned form is refused: its answer is a failure, which ends it as well.)
     ZelJHNetworkManager::PostWithURL(ZelJHNetworkManager::urlForPath("/boot/luck"), Value::dictionary(),
                                      [&](const Value&) { done = true; }, [&](const std::string&) { done = true; });
     foundation::RunLoop::main().runOnce();
     EXPECT_TRUE(overlayShown());
+    gate->open();
     ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return done; }, 10.0));
     settle();
     EXPECT_FALSE(overlayShown());
@@ -241,13 +244,13 @@ TEST_F(MallTransportTest, RepliesAndFailuresReachTheirBlocksOnTheMainThread) {
     auto gateway = make("<html><body>Bad gateway</body></html>", 502);
     gateway.contentType = "text/html";
     auto late = make(R"({"code":200})");
-    late.delayMs = 1000;
     struct Case {
         const char* name;
         devserver::ScriptedReply reply;
         bool post;
         const char* code;     // the reply's code as text; null: a failure
         const char* message;  // the failure's message, or the toast before success ("" none)
+        bool held = false;    // the reply waits until the request has ended
     } cases[] = {
         {"200", make(R"({"code":200,"data":[]})"), false, "200", ""},
         {"400 toast then success", make(R"({"code":"400","msg":"已领取"})"), true, "400", "已领取"},
@@ -257,14 +260,19 @@ TEST_F(MallTransportTest, RepliesAndFailuresReachTheirBlocksOnTheMainThread) {
         {"500 whose body says 200 is a failure", make(R"({"code":200,"msg":"ok"})", 500), true, nullptr, "服务器异常！"},
         {"an HTML page is nil", html, false, "(null)", ""},
         {"a 502 page is a failure", gateway, false, nullptr, "网络请求发生未知错误，请稍后再试！"},
-        {"timeout", late, false, nullptr, "网络请求超时，请稍后重试！"},
+        {"timeout", late, false, nullptr, "网络请求超时，请稍后重试！", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui::HUDRecorder::shared().clear();
-        standIn().setReply("/shop/index", c.reply);
+        auto gate = std::make_shared<testsupport::ReplyGate>();
+        if (c.held)
+            standIn().setHandler("/shop/index", testsupport::heldBy(gate, c.reply));
+        else
+            standIn().setReply("/shop/index", c.reply);
         standIn().setReply("/crash/index", c.reply);
         Outcome o = send(c.post, c.post ? "/crash/index" : "/shop/index");
+        gate->open();
         EXPECT_TRUE(o.onMainThread);
         if (c.code) {
             ASSERT_TRUE(o.reply);

@@ -1,6 +1,7 @@
 // The resource hall opened from the facade: skins and looks, the menu loads, the ended
 // notice of an empty menu, countdown cancelling, the offers of a menu left while another
 // loads or fails, the reload and order events, notifications and closing.
+#include <algorithm>
 #include <functional>
 
 #include "platform/foundation/Settings.h"
@@ -18,6 +19,7 @@
 #include "sdk/mall/hall/ZelPorMallMenuView.h"
 #include "sdk/mall/hall/ZelPorPropsMallView.h"
 #include "sdk/mall/hall/ZelResourceCabinetCell.h"
+#include "support/ReplyGate.h"
 
 namespace malltest {
 namespace {
@@ -295,6 +297,19 @@ protected:
         EXPECT_TRUE(button && button->currentTitle() == "0.01元激活");
         return button;
     }
+    // Every menu load but 11's waits for the gate, then gets the reply.
+    void holdOtherMenus(const std::shared_ptr<testsupport::ReplyGate>& gate, devserver::ScriptedReply reply) {
+        standIn().setHandler("/newmenu/index", testsupport::heldBy(gate, std::move(reply)));
+    }
+    // Opens the gate when the test step ends, however it ends.
+    struct GateOpener {
+        std::shared_ptr<testsupport::ReplyGate> gate;
+        ~GateOpener() { gate->open(); }
+    };
+    int menuLoads(const std::string& menu) {
+        const std::vector<std::string> ids = menuIdsRequested(standIn());
+        return static_cast<int>(std::count(ids.begin(), ids.end(), menu));
+    }
     std::vector<std::string> menusOrdered() {
         std::vector<std::string> out;
         for (const auto& r : standIn().requests("/neworder/index")) out.push_back(r.field("menu_id"));
@@ -311,10 +326,11 @@ TEST_F(HallSwitchTest, AnotherMenusLoadLeavesNothingOfTheMenuLeftToBuy) {
         const char* name;
         devserver::ScriptedReply reply;
         const char* text;  // the failure's text; null: menu 12 is shown
+        bool late = false;  // the reply waits until the request has timed out
     } cases[] = {
         {"refused", scripted(R"({"code":"0200","msg":"菜单维护中","data":[]})"), "菜单维护中"},
         {"no JSON", scripted("<html>oops</html>"), publisher::SZelJHNetworkManager::kServerFailureText},
-        {"timed out", scripted(wheel, 1500), "网络请求超时，请稍后重试！"},
+        {"timed out", scripted(wheel), "网络请求超时，请稍后重试！", true},
         {"loaded", scripted(wheel), nullptr},
     };
     for (bool portrait : {false, true}) {
@@ -322,14 +338,20 @@ TEST_F(HallSwitchTest, AnotherMenusLoadLeavesNothingOfTheMenuLeftToBuy) {
             SCOPED_TRACE(std::string(portrait ? "portrait, " : "landscape, ") + c.name);
             auto stale = openOnTheCabinet(portrait);
             ASSERT_TRUE(stale);
-            standIn().setReplyWhen("/newmenu/index", "menu_id", "12", c.reply);
+            auto gate = std::make_shared<testsupport::ReplyGate>();
+            const GateOpener opener{gate};
+            if (c.late)
+                holdOtherMenus(gate, c.reply);
+            else
+                standIn().setReplyWhen("/newmenu/index", "menu_id", "12", c.reply);
             ui::HUDRecorder::shared().clear();
             // Menu 12's request alone waits so short a time.
-            const bool timesOut = c.reply.delayMs > 0;
-            if (timesOut) foundation::Settings::shared().set("mall.requestTimeout", 0.5);
+            if (c.late) foundation::Settings::shared().set("mall.requestTimeout", 0.5);
             tapMenu(*hall, 1);
-            if (timesOut) foundation::Settings::shared().set("mall.requestTimeout", 3.0);
+            if (c.late) foundation::Settings::shared().set("mall.requestTimeout", 3.0);
             settle();
+            // The answer comes after the time-out was handled.
+            gate->open();
             EXPECT_EQ(hall->currentItem()->menuId(), "12");
             if (c.text) {
                 EXPECT_FALSE(hall->lastMenu());
@@ -358,21 +380,35 @@ TEST_F(HallSwitchTest, AnOfferTappedWhileAnotherMenuLoadsOrdersNothingAndTheMenu
         SCOPED_TRACE(portrait ? "portrait" : "landscape");
         auto stale = openOnTheCabinet(portrait);
         ASSERT_TRUE(stale);
-        standIn().setReplyWhen("/newmenu/index", "menu_id", "12",
-                               scripted(menuReply(Value::dictionary({{"menu_id", "12"}})), 700));
-        const int loads = standIn().count("/newmenu/index");
+        // 12's answer waits until 11 is back on screen; its request waits for it that long.
+        auto gate = std::make_shared<testsupport::ReplyGate>();
+        const GateOpener opener{gate};
+        holdOtherMenus(gate, scripted(menuReply(Value::dictionary({{"menu_id", "12"}}))));
+        foundation::Settings::shared().set("mall.requestTimeout", 30.0);
         tapMenu(*hall, 1);
+        foundation::Settings::shared().set("mall.requestTimeout", 3.0);
         // While 12 is on its way the offer of 11 is gone already and a late tap on it orders
         // nothing.
         EXPECT_FALSE(hall->lastMenu());
         EXPECT_FALSE(priceButton(contentCell(*hall)));
         stale->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        // The tap's other requests (the red dots) are answered; 12's one load is under way.
         ASSERT_TRUE(foundation::RunLoop::main().runUntil(
-            [&] { return standIn().count("/newmenu/index") > loads; }, 10));
-        EXPECT_EQ(mall::ZelJHNetworkManager::requestsInFlight(), 1) << "12's load is still under way";
+            [&] { return menuLoads("12") == 1 && mall::ZelJHNetworkManager::requestsInFlight() == 1; }, 10))
+            << menuLoads("12") << " loads of 12, " << mall::ZelJHNetworkManager::requestsInFlight()
+            << " in flight";
         // Back on 11 before 12 answers: 11 is shown and 12's late answer does not replace it.
+        const int elevens = menuLoads("11");
         tapMenu(*hall, 0);
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil(
+            [&] { return menuLoads("11") > elevens && mall::ZelJHNetworkManager::requestsInFlight() == 1; },
+            10))
+            << menuLoads("11") - elevens << " loads of 11, " << mall::ZelJHNetworkManager::requestsInFlight()
+            << " in flight";
+        EXPECT_EQ(hall->lastMenu() ? hall->lastMenu()->menuId() : "(none)", "11");
+        gate->open();
         settle();
+        EXPECT_EQ(menuLoads("12"), 1);
         EXPECT_EQ(standIn().count("/neworder/index"), 0);
         EXPECT_EQ(hall->lastMenu()->menuId(), "11");
         EXPECT_EQ(hall->contentController()->eventID(), "11");

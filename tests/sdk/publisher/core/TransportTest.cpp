@@ -4,6 +4,7 @@
 
 #include "AccountServerFixture.h"
 #include "support/BlockKeeper.h"
+#include "support/ReplyGate.h"
 #include "platform/net/TlsTrust.h"
 #include "sdk/publisher/core/AccountEndpoints.h"
 #include "sdk/publisher/core/SZelJHTool.h"
@@ -134,7 +135,6 @@ TEST_F(AccountServerTest, RepliesAndFailuresReachTheirBlocksOnTheMainThread) {
     auto closing = reply("{}");
     closing.closeConnection = true;
     auto late = reply("{}");
-    late.delayMs = 1000;
     auto gateway = reply("<html>Bad gateway</html>", 502);
     gateway.contentType = "text/html";
     struct Case {
@@ -143,6 +143,7 @@ TEST_F(AccountServerTest, RepliesAndFailuresReachTheirBlocksOnTheMainThread) {
         bool post;
         const char* code;      // the reply's code read as text; null: a failure
         const char* message;   // the failure's message or the HUD's error text ("" none)
+        bool held = false;     // the reply waits until the request has ended
     } cases[] = {
         {"number 200", scripted(R"({"code":200,"msg":"ok","data":{}})"), true, "200", ""},
         {"text 200", scripted(R"({"code":"200","msg":"ok"})"), true, "200", ""},
@@ -160,16 +161,22 @@ TEST_F(AccountServerTest, RepliesAndFailuresReachTheirBlocksOnTheMainThread) {
         {"null code", scripted(R"({"code":null})"), true, "<null>", ""},
         {"no JSON", garbage, true, "(null)", ""},
         {"closed connection", closing, true, nullptr, "连接丢失，请稍后重试！"},
-        {"timeout", late, true, nullptr, "网络请求超时，请稍后重试！"},
-        {"get timeout", late, false, nullptr, "网络请求超时，请稍后重试！"},
+        {"timeout", late, true, nullptr, "网络请求超时，请稍后重试！", true},
+        {"get timeout", late, false, nullptr, "网络请求超时，请稍后重试！", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui::HUDRecorder::shared().clear();
-        standIn().setReply(account::kInit, c.reply);
-        standIn().setReply(account::kCheckOrder, c.reply);
+        auto gate = std::make_shared<testsupport::ReplyGate>();
+        for (const char* endpoint : {account::kInit, account::kCheckOrder}) {
+            if (c.held)
+                standIn().setHandler(endpoint, testsupport::heldBy(gate, c.reply));
+            else
+                standIn().setReply(endpoint, c.reply);
+        }
         Outcome o = c.post ? post(accountUrl(account::kInit), Value::dictionary({{"platform_id", "256"}}))
                            : get(accountUrl(account::kCheckOrder));
+        gate->open();
         EXPECT_TRUE(o.onMainThread);
         if (c.code) {
             ASSERT_TRUE(o.reply);
