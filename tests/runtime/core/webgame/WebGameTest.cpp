@@ -555,6 +555,14 @@ TEST_F(WebGameTest, InputElementsShowTheEditorAndTakeItsText) {
     // A focused text area reports a new height; the editor's text colour starts black.
     eval("area.style.height = '40';");
     EXPECT_EQ(evalString("stand.bounds.join() + ' ' + stand.shown[0].info.font_color"), "{\"y\":0,\"height\":40} 0");
+    // The limit is read from the attribute as the web reads it: one it cannot read is none,
+    // so the editor takes any text.
+    eval("var limits = ['', 'abc', '-3', ' 7', '+4', '10px', '2147483648'].map(function (text) {"
+         "  area.setAttribute('maxlength', text); return area.maxLength; });"
+         "var refused = 'none'; try { area.maxLength = -2; } catch (e) { refused = e.name; }"
+         "input.setAttribute('maxlength', ''); input.focus();");
+    EXPECT_EQ(evalString("limits.join() + ' ' + refused + ' ' + stand.shown[stand.shown.length - 1].info.maxLength"),
+              "-1,-1,-1,7,4,10,-1 IndexSizeError -1");
 }
 
 TEST_F(WebGameTest, LocationPartsAndReloads) {
