@@ -3,6 +3,7 @@
 #include <JavaScriptCore/JavaScript.h>
 #include <gumbo.h>
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -14,9 +15,44 @@
 #include "runtime/core/foundation/Log.h"
 #include "runtime/core/script/ScriptLoadCallback.h"
 
+// The engine's private properties of objects made from a class: values the collector sees
+// through the object, which no script can read. Exported by the engine, not declared in its
+// public headers.
+extern "C" JS_EXPORT bool JSObjectSetPrivateProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name,
+                                                     JSValueRef value);
+extern "C" JS_EXPORT bool JSObjectDeletePrivateProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name);
+
 namespace nimbo {
 
 namespace {
+
+// The private names of the ties between node objects: "p" holds the parent's object, and
+// "c" followed by a child's serial that child's object.
+JSStringRef parentLinkName() {
+    static JSStringRef name = JSStringCreateWithUTF8CString("p");
+    return name;
+}
+
+class ChildLinkName {
+public:
+    explicit ChildLinkName(const DomNode& child)
+        : name_(JSStringCreateWithUTF8CString(("c" + std::to_string(child.serial)).c_str())) {}
+    ~ChildLinkName() { JSStringRelease(name_); }
+    ChildLinkName(const ChildLinkName&) = delete;
+    ChildLinkName& operator=(const ChildLinkName&) = delete;
+    JSStringRef get() const { return name_; }
+
+private:
+    JSStringRef name_;
+};
+
+// Nodes made between two runs of collectDetached, at the least.
+constexpr size_t kCollectStep = 4096;
+
+// The node's object, when it has one.
+JSObjectRef objectOfNode(const DomNode* node) {
+    return node && node->backing ? node->backing->scriptObject() : nullptr;
+}
 
 // The completion of one external script's fetch; does nothing once the document is gone.
 class DocumentScriptCallback : public ScriptLoadCallback {
@@ -85,14 +121,15 @@ DomDocument::DomDocument(DomParser* owner) : owner_(owner) {}
 DomDocument::~DomDocument() {
     alive_.reset();
     // Objects that scripts still hold lose their node; the document's references go.
-    for (DomNode* node : wrapped_) {
+    for (const auto& node : nodes_) {
         if (Node* backing = node->backing) {
             node->backing = nullptr;
             backing->node = nullptr;
+            for (; node->held > 0; --node->held) ScriptObject::release(backing);
             backing->releaseRef();
         }
     }
-    wrapped_.clear();
+    detached_.clear();
     frames_.clear();
     nodes_.clear();
 }
@@ -142,6 +179,7 @@ DomNode* DomDocument::makeNode(DomNode::Kind kind) {
     nodes_.push_back(std::make_unique<DomNode>());
     DomNode* node = nodes_.back().get();
     node->kind = kind;
+    node->serial = ++lastSerial_;
     return node;
 }
 
@@ -308,6 +346,8 @@ bool DomDocument::scriptStep(DomNode* script) {
     if (module || (src && script->attribute("defer") && !script->attribute("async"))) {
         Deferred entry;
         entry.script = script;
+        // Its element may hear "error" after the script dropped it: its object stays.
+        hold(script);
         entry.module = module;
         entry.external = src != nullptr;
         entry.arrived = !src;
@@ -382,12 +422,16 @@ void DomDocument::runDeferred() {
         lastScriptParent_ = entry.script->parent;
         if (entry.failed) {
             fireScriptError(entry.script);
+            unhold(entry.script);
             continue;
         }
         exposeElementIds();
         bool ran = true;
         if (entry.external) {
-            if (!host) continue;
+            if (!host) {
+                unhold(entry.script);
+                continue;
+            }
             if (entry.module)
                 ran = host->runModuleFile(entry.url);
             else
@@ -399,6 +443,7 @@ void DomDocument::runDeferred() {
             }
         }
         if (!ran) fireScriptError(entry.script);
+        unhold(entry.script);
     }
     runningDeferred_ = false;
     if (nextDeferred_ >= deferred_.size() && !finished_) finish();
@@ -523,6 +568,11 @@ void DomDocument::flushWrites(bool resume) {
 
 void DomDocument::finish() {
     finished_ = true;
+    // The loader is done with the nodes it kept.
+    lastScript_ = lastScriptParent_ = nullptr;
+    deferred_.clear();
+    nextDeferred_ = 0;
+    nextCollect_ = nodes_.size() + kCollectStep;
     if (PageHost* host = owner_ ? owner_->pageHost() : nullptr) host->onPageLoaded();
 }
 
@@ -552,9 +602,11 @@ std::vector<DomNode*> DomDocument::search(const std::function<bool(const DomNode
 }
 
 DomNode* DomDocument::createElement(const std::string& tagName) {
+    maybeCollect();
     DomNode* node = makeNode(DomNode::Element);
     node->tag = tagOf(tagName);
     node->placed = true;
+    detached_.insert(node);
     return node;
 }
 
@@ -564,22 +616,125 @@ Node* DomDocument::wrap(DomNode* node) {
     if (!node->isScriptVisible()) return nullptr;
     auto* backing = new Node(owner_, node);
     node->backing = backing;
-    wrapped_.push_back(node);
     return backing;
+}
+
+void DomDocument::linkObject(JSContextRef ctx, DomNode* node) {
+    JSObjectRef self = objectOfNode(node);
+    if (!ctx || !self || !node->parent) return;
+    if (!node->parent->isScriptVisible()) {
+        // The root element (its parent is the document itself): the document keeps it, and
+        // through it every node object of the page.
+        if (node->held == 0) hold(node);
+        return;
+    }
+    // The ancestors without an object get theirs first, from the top down; each is tied to
+    // its parent as it is made. The new object waits protected: making them may collect.
+    JSValueProtect(ctx, self);
+    std::vector<DomNode*> bare;
+    for (DomNode* up = node->parent; up && up->isScriptVisible() && !objectOfNode(up); up = up->parent)
+        bare.push_back(up);
+    for (auto it = bare.rbegin(); it != bare.rend(); ++it) ScriptObject::toScript(ctx, wrap(*it));
+    if (JSObjectRef parent = objectOfNode(node->parent)) {
+        ChildLinkName childName(*node);
+        JSObjectSetPrivateProperty(ctx, self, parentLinkName(), parent);
+        JSObjectSetPrivateProperty(ctx, parent, childName.get(), self);
+    }
+    JSValueUnprotect(ctx, self);
+}
+
+void DomDocument::unlinkObject(DomNode* child) {
+    JSObjectRef self = objectOfNode(child);
+    if (!self || !child->parent) return;
+    if (!child->parent->isScriptVisible()) {
+        if (child->held > 0) unhold(child);
+        return;
+    }
+    JSContextRef ctx = child->backing->scriptContext();
+    if (JSObjectRef parent = objectOfNode(child->parent)) {
+        ChildLinkName childName(*child);
+        JSObjectDeletePrivateProperty(ctx, parent, childName.get());
+    }
+    JSObjectDeletePrivateProperty(ctx, self, parentLinkName());
+}
+
+void DomDocument::hold(DomNode* node) {
+    Node* backing = wrap(node);
+    if (!backing) return;
+    ScriptObject::retain(backing);
+    ++node->held;
+}
+
+void DomDocument::unhold(DomNode* node) {
+    if (!node || node->held == 0 || !node->backing) return;
+    --node->held;
+    ScriptObject::release(node->backing);
 }
 
 bool DomDocument::insertBefore(DomNode* parent, DomNode* child, DomNode* ref) {
     if (!parent || !child || !parent->isElement()) return false;
     if (child->isInclusiveAncestorOf(parent)) return false;
+    unlinkObject(child);
     child->detach();
+    detached_.erase(child);
     int at = ref && ref->parent == parent ? ref->index() : -1;
     parent->insertChild(child, at);
     child->placed = true;
+    if (objectOfNode(child)) linkObject(child->backing->scriptContext(), child);
     return true;
 }
 
 void DomDocument::remove(DomNode* child) {
-    if (child) child->detach();
+    if (!child || !child->parent) return;
+    unlinkObject(child);
+    child->detach();
+    detached_.insert(child);
+}
+
+void DomDocument::maybeCollect() {
+    if (finished_ && nodes_.size() >= nextCollect_) collectDetached();
+}
+
+void DomDocument::collectDetached() {
+    if (!finished_ || pumping_) return;
+    std::unordered_set<const DomNode*> freed;
+    std::vector<DomNode*> tree;
+    for (auto it = detached_.begin(); it != detached_.end();) {
+        DomNode* root = *it;
+        if (root->parent) {
+            it = detached_.erase(it);
+            continue;
+        }
+        // The tree lives while a node of it has an object the collector has kept, or one
+        // that native code holds; objects it has let go are released on the way.
+        tree.assign(1, root);
+        bool reached = false;
+        for (size_t i = 0; i < tree.size(); ++i) {
+            DomNode* node = tree[i];
+            tree.insert(tree.end(), node->children.begin(), node->children.end());
+            Node* backing = node->backing;
+            if (!backing) continue;
+            if (backing->scriptObject() || node->held > 0 || backing->refCount() > 1) {
+                reached = true;
+                continue;
+            }
+            node->backing = nullptr;
+            backing->node = nullptr;
+            backing->releaseRef();
+        }
+        if (reached) {
+            ++it;
+            continue;
+        }
+        freed.insert(tree.begin(), tree.end());
+        it = detached_.erase(it);
+    }
+    if (!freed.empty()) {
+        nodes_.erase(std::remove_if(nodes_.begin(), nodes_.end(),
+                                    [&](const std::unique_ptr<DomNode>& node) { return freed.count(node.get()) != 0; }),
+                     nodes_.end());
+    }
+    nextCollect_ = nodes_.size() * 2 + kCollectStep;
 }
 
 }  // namespace nimbo

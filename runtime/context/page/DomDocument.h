@@ -19,9 +19,12 @@
 // written after the end of the page goes to the end of the body; its scripts do not run.
 // Main thread only; scripts run from inside the loader, which they re-enter only through
 // writes (buffered) and DOM calls (which never run scripts).
+#include <JavaScriptCore/JSBase.h>
+
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/context/page/DomNode.h"
@@ -71,6 +74,13 @@ public:
     DomNode* createElement(const std::string& tagName);
     // The node's script-visible object, made on first need; null for nodes scripts never see.
     Node* wrap(DomNode* node);
+    // The node's object has just been made: it is tied to its tree (its parent's object made
+    // first where there is none).
+    void linkObject(JSContextRef ctx, DomNode* node);
+    // Frees the trees out of the page that no script reaches any more (with the objects of
+    // their nodes that the collector has let go). Runs by itself as scripts make nodes once
+    // the page has loaded.
+    void collectDetached();
 
     // Tree edits of scripts. False when refused: a parent that is no element, or a child
     // that is the parent itself or one of its ancestors (the edit would make a cycle).
@@ -122,6 +132,12 @@ private:
     // Fires "error" at a script element.
     void fireScriptError(DomNode* script);
     void finish();
+    // Unties a node's object from its parent's before the node leaves it.
+    void unlinkObject(DomNode* child);
+    // A protecting reference of the document on the node's object (made if need be).
+    void hold(DomNode* node);
+    void unhold(DomNode* node);
+    void maybeCollect();
 
     struct Deferred {
         DomNode* script = nullptr;
@@ -134,7 +150,11 @@ private:
 
     DomParser* owner_;
     std::vector<std::unique_ptr<DomNode>> nodes_;
-    std::vector<DomNode*> wrapped_;
+    // Nodes in no tree that head a tree of their own (made by script or taken out).
+    std::unordered_set<DomNode*> detached_;
+    unsigned long long lastSerial_ = 0;
+    // collectDetached runs by itself once the document holds this many nodes.
+    size_t nextCollect_ = 0;
     DomNode* document_ = nullptr;
     std::vector<Frame> frames_;
     std::string pageUrl_;

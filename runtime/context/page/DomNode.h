@@ -1,7 +1,7 @@
 #pragma once
 // DomNode: one node of the entry page's document tree. The document owns every node it
-// made (parsed, written or created by script) until it is torn down; a node that hangs
-// in no tree simply has no parent. Elements carry the HTML parser's tag number and their
+// made (parsed, written or created by script); a node that hangs in no tree has no parent,
+// and such a tree goes once no script can reach it (DomDocument::collectDetached). Elements carry the HTML parser's tag number and their
 // attributes in order; text, whitespace, comments and CDATA carry their text.
 #include <string>
 #include <utility>
@@ -23,6 +23,11 @@ struct DomNode {
     std::vector<DomNode*> children;
     // The script-visible object of the node, null while it has none.
     Node* backing = nullptr;
+    // Protecting references the document holds on the backing (the root element's, which
+    // keeps the page's node objects alive; a deferred script's until it has run).
+    int held = 0;
+    // Unique within the document: names the node among its parent's linked children.
+    unsigned long long serial = 0;
 
     // The loader's state: children parsed but not yet put into the tree, and whether the
     // node itself has been put into the tree (or made by script).

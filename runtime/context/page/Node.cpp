@@ -204,10 +204,12 @@ ScriptClass& Node::classFor(const DomNode& node) {
 }
 
 void Node::createScriptObject(JSContextRef ctx) {
-    if (node)
-        createBinding(ctx, classFor(*node), this);
-    else
+    if (!node) {
         createBinding(ctx, scriptClass(), this);
+        return;
+    }
+    createBinding(ctx, classFor(*node), this);
+    if (DomDocument* owned = document()) owned->linkObject(ctx, node);
 }
 
 DomDocument* Node::document() const { return node && owner ? owner->document() : nullptr; }

@@ -1,9 +1,10 @@
 #pragma once
 // Node: the script-visible object of one node of the entry page's document (the JS
 // classes Node, Text, HTMLElement and the six element classes). The document makes it on
-// first need and keeps one reference until its teardown, so a node has one object for the
-// document's whole life; after the teardown the object has no node and every function
-// and property answers as for a missing node.
+// first need and keeps one reference while the node lives; its JS object is tied to those
+// of the node's tree (DomDocument), so a node has one JS object for as long as a script can
+// reach it. After the document's teardown the object has no node and every function and
+// property answers as for a missing node.
 #include <string>
 #include <vector>
 

@@ -122,28 +122,28 @@
             set: function (value) { setAudioSource(this, value, true); },
             enumerable: true
         },
+        // Muting silences the player and keeps the volume, which reads back as it was set.
         muted: {
             get: function () { return !!privateOf(this).muted; },
             set: function (value) {
-                var state = privateOf(this);
-                if (!!value === !!state.muted) return;
-                if (value) {
-                    state.volumeBeforeMute = this.volume;
-                    this.volume = 0;
-                } else {
-                    this.volume = state.volumeBeforeMute === undefined ? 1 : state.volumeBeforeMute;
-                }
+                var state = privateOf(this), player = audioNative(this);
+                if (state.volume === undefined) state.volume = this.volume;
                 state.muted = !!value;
+                if (player) player.volume = state.muted ? 0 : state.volume;
             }
         },
         tagName: { value: 'AUDIO' },
         nodeName: { value: 'AUDIO' }
     });
     defineAudioProperties(Audio.prototype, audioNative);
-    // A volume is a number from 0 to 1: anything else is refused, as on the web.
+    // A volume is a number from 0 to 1: anything else is refused, as on the web. It reads
+    // back as the page set it (the player keeps a single-precision one).
     var nativeVolume = Object.getOwnPropertyDescriptor(Audio.prototype, 'volume');
     Object.defineProperty(Audio.prototype, 'volume', {
-        get: nativeVolume.get,
+        get: function () {
+            var volume = privateOf(this).volume;
+            return volume !== undefined ? volume : nativeVolume.get.call(this);
+        },
         set: function (value) {
             var volume = Number(value);
             if (!isFinite(volume))
@@ -152,7 +152,22 @@
                 throw new DOMException("Failed to set the 'volume' property on 'HTMLMediaElement': The volume provided (" +
                                        volume + ') is outside the range [0, 1].', 'IndexSizeError');
             }
-            nativeVolume.set.call(this, volume);
+            var state = privateOf(this);
+            state.volume = volume;
+            if (!state.muted) nativeVolume.set.call(this, volume);
+        },
+        enumerable: true,
+        configurable: true
+    });
+    // A time that is no finite number is refused, as on the web.
+    var nativeTime = Object.getOwnPropertyDescriptor(Audio.prototype, 'currentTime');
+    Object.defineProperty(Audio.prototype, 'currentTime', {
+        get: nativeTime.get,
+        set: function (value) {
+            var time = Number(value);
+            if (!isFinite(time))
+                throw new TypeError("Failed to set the 'currentTime' property on 'HTMLMediaElement': The provided double value is non-finite.");
+            nativeTime.set.call(this, time);
         },
         enumerable: true,
         configurable: true

@@ -10,12 +10,12 @@
         return new DOMException("Failed to execute '" + message, name);
     }
     // The address as the web serializes it: resolved against the page, http(s) taken as
-    // ws(s), the scheme and host in lower case, the scheme's own port and any fragment left
-    // out. Throws SyntaxError for what is no ws or wss address.
+    // ws(s), the scheme and host in lower case and the scheme's own port left out. Throws
+    // SyntaxError for what is no ws or wss address, and for one with a fragment.
     function webSocketUrl(text) {
         var href = null;
         try { href = resolveUrl(String(text), currentLocation.href); } catch (e) { href = null; }
-        var match = href && /^([a-zA-Z][a-zA-Z0-9+.-]*):\/\/([^\/?#]*)([^#]*)/.exec(href);
+        var match = href && href.indexOf('#') < 0 && /^([a-zA-Z][a-zA-Z0-9+.-]*):\/\/([^\/?#]*)([^#]*)/.exec(href);
         var scheme = match ? match[1].toLowerCase() : '';
         if (scheme === 'http') scheme = 'ws';
         else if (scheme === 'https') scheme = 'wss';

@@ -78,12 +78,23 @@
                 configurable: true
             });
         });
+        // The limit as the web reads the attribute: leading digits after blanks (and a plus
+        // sign); an attribute without them ("", "abc", "-3") or past 2^31 - 1 sets no limit
+        // (-1).
         Object.defineProperty(proto, 'maxLength', {
             get: function () {
-                var text = this.getAttribute('maxlength');
-                return text === null ? -1 : toNumber(text);
+                var digits = /^[\t\n\f\r ]*\+?(\d+)/.exec(this.getAttribute('maxlength') || '');
+                var limit = digits ? Number(digits[1]) : -1;
+                return limit <= 2147483647 ? limit : -1;
             },
-            set: function (value) { this.setAttribute('maxlength', String(value)); },
+            set: function (value) {
+                var limit = Number(value) | 0;
+                if (limit < 0) {
+                    throw new DOMException("Failed to set the 'maxLength' property on '" + name +
+                                           "': The value provided (" + limit + ') is not positive or 0.', 'IndexSizeError');
+                }
+                this.setAttribute('maxlength', String(limit));
+            },
             configurable: true
         });
         if (kind === 2) {

@@ -39,12 +39,22 @@
         };
     }
     var touchTracker = new TouchTracker(touchRecord);
+    // identifier -> the events of its start and end, whose listeners may refuse their
+    // default: a touch the page refused (as games do to keep the page still) makes no
+    // click, as on the web.
+    var touchEvents = {};
+    function touchRefused(id) {
+        return (touchEvents[id] || []).some(function (event) { return event.defaultPrevented; });
+    }
     nimbo.onTouch = function (type, ids, xs, ys) {
         ids = ids || [];
         xs = xs || [];
         ys = ys || [];
         var x = xs.length ? xs[0] : 0, y = ys.length ? ys[0] : 0;
         if (type === TOUCH_TAP) {
+            var refused = ids.some(touchRefused);
+            ids.forEach(function (id) { delete touchEvents[id]; });
+            if (refused) return 0;
             var clicked = makeEvent('click', { x: x, clientX: x, pageX: x, y: y, clientY: y, pageY: y });
             clicked.bubbles = clicked.cancelable = true;
             return deliverAlong(eventPath(elementAt(x, y)), clicked, false);
@@ -53,7 +63,10 @@
         var name = 'touch' + TOUCH_TYPE_NAMES[type].toLowerCase();
         var i;
         if (type === TOUCH_START) {
-            for (i = 0; i < ids.length; i++) touchTargets[ids[i]] = elementAt(xs[i], ys[i]);
+            for (i = 0; i < ids.length; i++) {
+                touchTargets[ids[i]] = elementAt(xs[i], ys[i]);
+                touchEvents[ids[i]] = [];
+            }
         }
         var changed = touchTracker.update(type, ids, xs, ys);
         var down = touchTracker.touches();
@@ -69,6 +82,11 @@
             });
             event.pageX = x;
             event.pageY = y;
+            if (type !== TOUCH_MOVE) {
+                changed.forEach(function (t) {
+                    if (ofTarget(t)) (touchEvents[t.identifier] || (touchEvents[t.identifier] = [])).push(event);
+                });
+            }
             called += deliverAlong(eventPath(target), event, false);
         });
         if (type !== TOUCH_START && type !== TOUCH_MOVE) {

@@ -4,16 +4,41 @@
     var videoProto = protoOf('HTMLVideoElement');
     var NativeVideo = nimbo.NativeVideo;
     if (videoProto && NativeVideo) {
+        // The player's listeners are held by the runtime, so they reach the element only
+        // weakly: an element that the page dropped goes with its player and what it decoded.
+        // One that plays (or waits to) is kept until it ends, as the web keeps it.
+        var playingVideos = new Set();
+        var weakly = typeof WeakRef === 'function'
+            ? function (object) { var ref = new WeakRef(object); return function () { return ref.deref(); }; }
+            : function (object) { return function () { return object; }; };
+        // The listener of one of the player's events: it knows the element only through
+        // `elementNow`, and nothing of the player (a closure made in videoPlayer would hold
+        // both).
+        var videoRelay = function (elementNow, type) {
+            return function () {
+                var video = elementNow();
+                if (!video) return;
+                var state = privateOf(video);
+                if (type === 'canplay') {
+                    state.ready = true;
+                    // A play() asked for before the video could play starts it now.
+                    if (state.playPending) {
+                        state.playPending = false;
+                        state.player.play();
+                    }
+                } else if (type !== 'waiting') {
+                    playingVideos.delete(video);
+                }
+                deliver(video, type);
+            };
+        };
         var videoPlayer = function (element) {
             var state = privateOf(element);
             if (!state.player) {
-                var player = state.player = new NativeVideo();
-                // A play() asked for before the video could play starts it once it can.
-                player.addEventListener('canplay', function () {
-                    state.ready = true;
-                    if (!state.playPending) return;
-                    state.playPending = false;
-                    player.play();
+                state.player = new NativeVideo();
+                var elementNow = weakly(element);
+                ['canplay', 'ended', 'error', 'waiting'].forEach(function (type) {
+                    state.player.addEventListener(type, videoRelay(elementNow, type));
                 });
                 var style = styleOf(element);
                 if (style) {
@@ -63,6 +88,7 @@
         // A video that cannot play yet (still loading, or never loaded) plays once it can.
         videoProto.play = function () {
             var state = privateOf(this), player = videoPlayer(this);
+            playingVideos.add(this);
             if (state.ready) {
                 player.play();
                 return;
@@ -72,12 +98,10 @@
         };
         videoProto.pause = function () {
             privateOf(this).playPending = false;
+            playingVideos.delete(this);
             videoPlayer(this).pause();
         };
         videoProto.canPlayType = function () { return false; };
-        // Media events are the player's.
-        videoProto.addEventListener = function (type, listener) { videoPlayer(this).addEventListener(type, listener); };
-        videoProto.removeEventListener = function (type, listener) { videoPlayer(this).removeEventListener(type, listener); };
         ['currentTime', 'volume'].forEach(function (name) {
             Object.defineProperty(videoProto, name, {
                 get: function () { return videoPlayer(this)[name]; },

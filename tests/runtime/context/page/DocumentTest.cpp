@@ -12,6 +12,8 @@
 #include "runtime/core/script/ScriptLoadCallback.h"
 #include "support/LogCapture.h"
 
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+
 namespace runtimetest {
 namespace {
 
@@ -153,6 +155,36 @@ TEST_F(DocumentTest, KeptNodesAnswerEmptyAfterTheTeardown) {
         {"doc.getElementsByTagName('div').length", "0"},
         {"doc.getElementById('outer')", "undefined"},
         {"kept.appendChild(text)", "undefined"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
+}
+
+// A node keeps its object while a script can reach it, whatever the script set on it: the
+// page's nodes for the page's life, a tree out of the page while the script holds any node
+// of it. A tree that no script reaches is freed with its nodes.
+TEST_F(DocumentTest, NodeObjectsLiveWhileScriptsReachThemAndDroppedTreesAreFreed) {
+    run(runtime,
+        "for (var i = 0; i < 300; i++) { var e = doc.createElement('div'); e.setAttribute('class', 'kept');"
+        "  e.mark = i; body.appendChild(e); }"
+        "byId('deep').mark = 'deep';"
+        "var panel = doc.createElement('div'), item = doc.createElement('span'); item.mark = 'item';"
+        "panel.appendChild(item); panel.appendChild(doc.createElement('b')).mark = 'b'; item = null;"
+        "for (var j = 0; j < 5000; j++) doc.createElement('p').appendChild(doc.createElement('i'));"
+        "e = null;");
+    nimbo::DomDocument* document = runtime->domParserObject->document();
+    size_t made = document->nodeCount();
+    JSContextRef ctx = runtime->scriptEngine->context();
+    for (int i = 0; i < 3; ++i) {
+        nimbo::clearLiveList();
+        JSSynchronousGarbageCollectForDebugging(ctx);
+    }
+    document->collectDetached();
+    EXPECT_LT(document->nodeCount(), made - 9000);
+    const Case cases[] = {
+        {"doc.getElementsByClassName('kept').filter(function (e, i) { return e.mark === i; }).length", "300"},
+        {"byId('deep').mark", "deep"},
+        {"panel.childNodes.map(function (n) { return n.mark; }).join()", "item,b"},
+        {"panel.childNodes[0].parentNode === panel", "true"},
     };
     for (const Case& c : cases) EXPECT_EQ(eval(c.expression), c.expected) << c.expression;
 }

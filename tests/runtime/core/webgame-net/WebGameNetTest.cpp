@@ -1487,15 +1487,16 @@ TEST_F(WebGameNetTest, WebSocketsEndAndRefuseAsTheWebReportsThem) {
                  "var early = watch('early', '" + base + "/echo');"
                  "record('early: ' + thrown(function () { early.send('x'); }));"
                  "early.close();"
-                 "record('made: ' + ['ftp://h/', 'ws://', 'ws://:80/', 'wss://h:99999/'].map(function (u) {"
+                 "record('made: ' + ['ftp://h/', 'ws://', 'ws://:80/', 'wss://h:99999/', 'ws://h/#x', 'ws://h/x#'].map(function (u) {"
                  "  return thrown(function () { new WebSocket(u); }); }).join() + ' ' +"
                  "  thrown(function () { new WebSocket('ws://h/', ['a', 'a']); }) + ' ' +"
                  "  thrown(function () { new WebSocket('ws://h/', 'two words'); }));"
-                 "var named = new WebSocket('HTTP://LocalHost:80/x?y#z'); record('url: ' + named.url); named.close();");
+                 "var named = new WebSocket('HTTP://LocalHost:80/x?y'); record('url: ' + named.url); named.close();");
     ASSERT_TRUE(recorded(13)) << ::testing::PrintToString(records());
     EXPECT_EQ(records(), (std::vector<std::string>{
                              "early: InvalidStateError",
-                             "made: SyntaxError,SyntaxError,SyntaxError,SyntaxError SyntaxError SyntaxError",
+                             "made: SyntaxError,SyntaxError,SyntaxError,SyntaxError,SyntaxError,SyntaxError SyntaxError "
+                             "SyntaxError",
                              "url: ws://localhost/x?y",
                              "codes: InvalidAccessError,InvalidAccessError,SyntaxError,SyntaxError",
                              "bad: open, error, close 1006 [] false",
@@ -2222,11 +2223,17 @@ TEST_F(WebGameNetTest, AudioRefusesTimesAndVolumesTheWebRefuses) {
                  "record([attempt(function () { audio.volume = 2; }), attempt(function () { audio.volume = -0.1; }),"
                  "        attempt(function () { audio.volume = NaN; }), audio.volume,"
                  "        attempt(function () { audio.volume = 0.25; }), audio.volume].join());"
+                 // A volume reads back as set, muting keeps it, and a time must be finite.
+                 "audio.volume = 0.333; var read = [audio.volume]; audio.muted = true; read.push(audio.volume);"
+                 "audio.muted = false; read.push(audio.volume, attempt(function () { audio.currentTime = NaN; }),"
+                 "  attempt(function () { audio.currentTime = Infinity; }), attempt(function () { audio.currentTime = 0; }));"
+                 "record(read.join());"
                  "audio.src = 'sounds/tap.wav';"
                  "record(audio.src);");
     EXPECT_EQ(records(), (std::vector<std::string>{
                              "TypeError,TypeError,RangeError,RangeError,RangeError,RangeError,TypeError,ok,InvalidStateError",
-                             "IndexSizeError,IndexSizeError,TypeError,1,ok,0.25", url("sounds/tap.wav")}));
+                             "IndexSizeError,IndexSizeError,TypeError,1,ok,0.25", "0.333,0.333,0.333,TypeError,TypeError,ok",
+                             url("sounds/tap.wav")}));
 }
 
 // The page's audio context: sound files fetched as bytes (or bytes the page made itself)

@@ -146,14 +146,25 @@ TEST_F(WebGameTest, TouchesReachTheElementUnderThemThenItsParentsTheDocumentAndT
               "click@body>body|click@html>body|click@document>body|click@window>body");
     // A listener that stops the event keeps it from the later objects; preventDefault marks
     // a cancelable event.
-    eval("seen = [];"
-         "document.body.addEventListener('touchstart', function (e) { e.preventDefault(); e.stopPropagation(); });"
+    eval("seen = []; var refuseStart = true, refuseEnd = false;"
+         "document.body.addEventListener('touchstart', function (e) {"
+         "  if (refuseStart) { e.preventDefault(); e.stopPropagation(); } });"
          "html.addEventListener('touchstart', function (e) { seen.push('html saw it'); });"
          "canvas.addEventListener('touchstart', function (e) { seen.push('prevented ' + e.defaultPrevented); });");
     EXPECT_EQ(evalString("nimbo_native.onTouch(0, [8], [50], [20])"), "4");
     EXPECT_EQ(evalString("seen.join('|')"),
               "touchstart@canvas>canvas 8:50,20 canvas true 1|prevented false|touchstart@body>canvas 8:50,20 canvas true 1");
     EXPECT_EQ(evalString("seen.length + ' ' + typeof TouchEvent"), "3 function");
+    // A touch whose start or end the page refused its default makes no click, as on the web
+    // (a game that hears both taps and clicks refuses the touch's click so as to act once).
+    eval("canvas.addEventListener('touchend', function (e) { if (refuseEnd) e.preventDefault(); });"
+         "nimbo_native.onTouch(1, [8], [50], [20]); seen = [];");
+    EXPECT_EQ(evalString("nimbo_native.onTouch(4, [8], [50], [20]) + ' ' + seen.length"), "0 0");
+    eval("refuseStart = false; refuseEnd = true;"
+         "nimbo_native.onTouch(0, [8], [50], [20]); nimbo_native.onTouch(1, [8], [50], [20]); seen = [];");
+    EXPECT_EQ(evalString("nimbo_native.onTouch(4, [8], [50], [20]) + ' ' + seen.length"), "0 0");
+    eval("refuseEnd = false; nimbo_native.onTouch(0, [8], [50], [20]); nimbo_native.onTouch(1, [8], [50], [20]);");
+    EXPECT_EQ(evalString("nimbo_native.onTouch(4, [8], [50], [20])"), "5");
 }
 
 // A listener that throws does not end the event's way, as on the web: its error is the
@@ -555,6 +566,14 @@ TEST_F(WebGameTest, InputElementsShowTheEditorAndTakeItsText) {
     // A focused text area reports a new height; the editor's text colour starts black.
     eval("area.style.height = '40';");
     EXPECT_EQ(evalString("stand.bounds.join() + ' ' + stand.shown[0].info.font_color"), "{\"y\":0,\"height\":40} 0");
+    // The limit is read from the attribute as the web reads it: one it cannot read is none,
+    // so the editor takes any text.
+    eval("var limits = ['', 'abc', '-3', ' 7', '+4', '10px', '2147483648'].map(function (text) {"
+         "  area.setAttribute('maxlength', text); return area.maxLength; });"
+         "var refused = 'none'; try { area.maxLength = -2; } catch (e) { refused = e.name; }"
+         "input.setAttribute('maxlength', ''); input.focus();");
+    EXPECT_EQ(evalString("limits.join() + ' ' + refused + ' ' + stand.shown[stand.shown.length - 1].info.maxLength"),
+              "-1,-1,-1,7,4,10,-1 IndexSizeError -1");
 }
 
 TEST_F(WebGameTest, LocationPartsAndReloads) {

@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "platform/media/MediaFixtures.h"
+#include "platform/ui/Window.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/core/tasks/Timers.h"
 #include "runtime/services/media/MediaSystem.h"
 #include "support/Patience.h"
 #include "tests/runtime/context/runtime/RuntimeFixture.h"
 #include "tests/runtime/services/files/resources/ZipFixture.h"
+
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
 namespace {
 
@@ -105,6 +108,41 @@ TEST_F(PageVideoTest, TheVideoItsSrcNamesPlays) {
         EXPECT_TRUE(waitFor(runtime, "ended 1")) << recordedList();
         EXPECT_EQ(recordedList(), "canplay 1,ended 1");
     }
+}
+
+// A video element the page dropped goes with its player (and what it decoded), even with
+// listeners that name it; one that plays is kept until its end.
+TEST_F(PageVideoTest, DroppedVideosGoWithTheirPlayersAndAPlayingOneStaysToItsEnd) {
+    std::string clip = home + "/clip.avi";
+    std::string error;
+    ASSERT_TRUE(mediatest::writeMedia(clip, {"avi", "mpeg4", 64, 48, 10, 10}, &error)) << error;
+    // Each loaded player puts its view (with its decoder behind it) into the window.
+    auto window = ui::make<ui::Window>();
+    window->makeKeyAndVisible();
+    nimbo::iOSNativeContext* runtime = startPackage({{"media/clip.avi", testsupport::readBytes(clip)}});
+    run(runtime, "function video(name) { var v = document.createElement('video');"
+                 "  ['canplay', 'ended'].forEach(function (t) {"
+                 "    v.addEventListener(t, function () { record(name + ' ' + t + ' ' + v.duration); }); });"
+                 "  v.src = 'media/clip.avi'; return v; }"
+                 "var gone = [0, 1, 2, 3].map(function (i) { return new WeakRef(video('dropped' + i)); });"
+                 "var playing = video('playing'); playing.play(); gone.push(new WeakRef(playing)); playing = null;");
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(waitFor(runtime, "dropped" + std::to_string(i) + " canplay 1"));
+    EXPECT_EQ(window->subviews().size(), 5u);
+    // A collection with no script running, and with what the native stack last held of
+    // them written over (the collector also reads the stack).
+    JSContextRef ctx = runtime->scriptEngine->context();
+    auto collect = [&] {
+        nimbo::clearLiveList();
+        run(runtime, "(function deep(n) { var a = [n, {}, {}]; return n ? deep(n - 1) : a; })(2000)");
+        JSSynchronousGarbageCollectForDebugging(ctx);
+    };
+    collect();
+    EXPECT_TRUE(waitFor(runtime, "playing ended 1")) << recordedList();
+    collect();
+    run(runtime, "record('collected ' + gone.filter(function (ref) { return ref.deref() === undefined; }).length);");
+    // The native stack may still hold one of them by chance; none was collected before.
+    EXPECT_TRUE(recorded("collected 5") || recorded("collected 4")) << recordedList();
+    EXPECT_LE(window->subviews().size(), 1u);
 }
 
 }  // namespace
