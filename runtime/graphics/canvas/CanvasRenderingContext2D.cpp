@@ -491,6 +491,8 @@ void CanvasRenderingContext2D::nativeReset() {
     unrealizedSaves_ = 0;
     savedInRenderer_.clear();
     hasPendingMove_ = false;
+    // The path starts over too (the renderer keeps it across its frames).
+    if (pathRenderer_) pathRenderer_->beginPath();
     // The next operation begins a renderer frame from the defaults: no path, no clip.
     frameBegun_ = false;
 }
@@ -704,6 +706,9 @@ void CanvasRenderingContext2D::clip() {
 
 void CanvasRenderingContext2D::rect(float x, float y, float w, float h) {
     touch();
+    // The rectangle is a subpath of its own, after which the path goes on from its corner:
+    // a move before it leaves nothing to go on from.
+    hasPendingMove_ = false;
     if (pathRenderer_) pathRenderer_->rect(x, y, w, h);
 }
 

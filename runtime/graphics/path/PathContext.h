@@ -250,6 +250,14 @@ private:
     // in target units (centre and radius). Commands only grow until they are cleared.
     std::size_t m_circleEnd = 0;
     float m_circle[3] = {0, 0, 0};
+    // The path's current subpath as the web keeps it, across frame ends (which clear the
+    // commands but not the path): whether there is one, its first point (in target units,
+    // and as given for the curves' last point), and whether it was closed with nothing
+    // drawn since. A segment after a close starts a new subpath at that first point.
+    bool m_hasSubpath = false;
+    bool m_subpathClosed = false;
+    float m_subpathStart[2] = {0, 0};
+    float m_subpathStartGiven[2] = {0, 0};
     // The clips in force (as many as the state's clipSet), and how many of them the backend
     // holds since its last flush.
     ClipList m_clips;
