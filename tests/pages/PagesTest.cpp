@@ -941,11 +941,12 @@ INSTANTIATE_TEST_SUITE_P(
 // Results of tests/fixtures/pages/canvas-web-results.html beside a browser's (Chromium,
 // headless on this machine) for the same page: colour texts in both syntaxes, saves nested 40
 // deep and half restored, gradient stops added out of order, text baselines, widths and
-// positions, paths after closePath, across a read and a reset, drawImage's rectangles cut to
-// the picture (images and canvases), the pictures drawImage refuses, a translucent picture
-// read back, pictures of formats the web does not open and pictures with damaged headers or
-// data; one call at a time and through the command batch. Numbers may differ by one, as two
-// rasterisers round (rows that are not all whole numbers are compared exactly).
+// positions, paths after closePath, across a read and a reset, strokes wider than 200
+// pixels, drawImage's rectangles cut to the picture (images and canvases), the pictures
+// drawImage refuses, a translucent picture read back, pictures of formats the web does not
+// open and pictures with damaged headers or data; one call at a time and through the command
+// batch. Numbers may differ by one, as two rasterisers round (rows that are not all whole
+// numbers are compared exactly).
 class CanvasResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
@@ -1073,13 +1074,15 @@ TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
         {"a segment after closePath", "0 0 0 0 0 0 255 255 0 0 255 255 255 0 0 255 255 0 0 255 0 0 0 0 0 0 0 0"},
         {"a path built across a read", "255 0 0 255 0 0 0 0 0 0 255 255 0 0 255 255"},
         {"the path after the canvas is reset", "0 0 0 0"},
+        // Strokes were no wider than 200 pixels.
+        {"strokes wider than 200 pixels", "255 255 0 255 255 0"},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/canvas-web-results.html", "canvas results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("canvas results done: 96 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("canvas results done: 97 rows"), std::string::npos) << output;
     // A page of 2D canvases alone compiles no shader and keeps no shader compile helper.
     EXPECT_EQ(output.find("shader compile helper"), std::string::npos) << output;
     for (const Row& row : rows) {

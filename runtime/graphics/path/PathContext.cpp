@@ -15,6 +15,13 @@ constexpr float kPi = 3.14159265358979323846f;
 // Circles of larger radii are stroked as paths: the backend's circle stroke measures
 // distances in single floats, which lose the fringe's precision far out.
 constexpr float kMaxCircleRadius = 16384.0f;
+// A stroke is as wide as the page asks, in target units, up to a width whose band reaches
+// far past any canvas (a larger one would only lose the floats' precision).
+constexpr float kMaxStrokeWidth = 100000.0f;
+// The segments of a round cap or join: as many as its curve needs to stay within the
+// tolerance, and no more than a cap of a few thousand units needs, so that a wide stroke of
+// many subpaths keeps its vertices bounded.
+constexpr int kMaxCapDivisions = 64;
 
 float clampf(float a, float lo, float hi) { return a < lo ? lo : (a > hi ? hi : a); }
 
@@ -53,7 +60,8 @@ void reversePolygon(PathPoint* pts, int count) { std::reverse(pts, pts + count);
 // Divisions of a half circle of radius r for the tolerance.
 int curveDivisions(float r, float arc, float tol) {
     float da = std::acos(r / (r + tol)) * 2.0f;
-    return std::max(2, static_cast<int>(std::ceil(arc / da)));
+    if (!(da > 0)) return kMaxCapDivisions;
+    return std::clamp(static_cast<int>(std::min(std::ceil(arc / da), 1e6f)), 2, kMaxCapDivisions);
 }
 
 Vertex* put(Vertex* v, float x, float y, float s, float t) {
@@ -1256,7 +1264,7 @@ void PathContext::stroke() {
     const PathState& s = state();
     const float* t = s.transform;
     float scale = (std::sqrt(t[0] * t[0] + t[2] * t[2]) + std::sqrt(t[1] * t[1] + t[3] * t[3])) * 0.5f;
-    float width = clampf(s.strokeWidth * scale, 0.0f, 200.0f);
+    float width = clampf(s.strokeWidth * scale, 0.0f, kMaxStrokeWidth);
     // A transform that overflowed (infinity times zero) leaves no width to draw with.
     if (std::isnan(width)) return;
     Paint paint = s.stroke;
