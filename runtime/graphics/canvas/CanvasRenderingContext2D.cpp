@@ -238,14 +238,26 @@ void CanvasRenderingContext2D::touch() {
     if (!frameBegun_) {
         beginFrame();
         frameBegun_ = true;
+    } else if (frameOpen_ && !readsScreen() && !drawsForRenderer_ && pathRenderer_ &&
+               recordedBytes() > kMaxRecordedBytes) {
+        // An off-screen canvas draws its recording only when something reads its picture: a
+        // page that draws on one frame after frame and seldom or never reads it would have
+        // it hold everything drawn. Once the recording is this large it goes onto the
+        // picture, as a read would put it there.
+        renderSnapshot();
     }
     frameOpen_ = true;
+}
+
+std::size_t CanvasRenderingContext2D::recordedBytes() const {
+    return (frameOpen_ && pathRenderer_ ? pathRenderer_->recordedBytes() : 0) + recordedPixelBytes_;
 }
 
 void CanvasRenderingContext2D::closeFrame(bool flipY) {
     if (!frameOpen_) return;
     if (ensureContext()) pathRenderer_->endFrame(flipY);
     frameOpen_ = false;
+    recordedPixelBytes_ = 0;
 }
 
 void CanvasRenderingContext2D::flushOnScreen() {
@@ -403,6 +415,7 @@ void CanvasRenderingContext2D::clearPicture() {
             // a canvas resized after each draw renders nothing at the sizes it leaves.
             pathRenderer_->discardFrame();
             frameOpen_ = false;
+            recordedPixelBytes_ = 0;
         }
     }
     // The old picture's storage goes back to the GL at once; the next picture is made at
@@ -433,6 +446,7 @@ void CanvasRenderingContext2D::drawIntoTexture(CanvasTextureHolder* holder) {
 }
 
 CanvasTextureHolder* CanvasRenderingContext2D::prepareTexture(CanvasTextureHolder* holder, int width, int height) {
+    drawsForRenderer_ = true;
     if (!holder) {
         ensureContext();
         GLuint texture = GLCalls::glGenTextures();
@@ -873,6 +887,7 @@ void CanvasRenderingContext2D::nativePutImageData(const std::uint8_t* data, int 
     command->ownsTexture = true;
     command->replace = true;
     command->textureName = uploadTexture(block.data(), static_cast<int>(w), static_cast<int>(h), true);
+    recordedPixelBytes_ += block.size();
     const float identity[6] = {1, 0, 0, 1, 0, 0};
     placeImage(command, identity, static_cast<float>(target.x), static_cast<float>(target.y), static_cast<float>(w),
                static_cast<float>(h));
@@ -910,6 +925,7 @@ CanvasRenderingContext2D::Picture CanvasRenderingContext2D::takePicture() {
     if (pixels.empty()) return picture;
     picture.texture = ObjectRef<CanvasTextureHolder>::adopt(
         new CanvasTextureHolder(uploadTexture(pixels.data(), width_, height_, false)));
+    picture.uploaded = true;
     return picture;
 }
 
@@ -931,6 +947,7 @@ void CanvasRenderingContext2D::nativeDrawWebGL(WebGLRenderingContextBase* source
     if (!ensureContext()) return;
     picture.texture = ObjectRef<CanvasTextureHolder>::adopt(
         new CanvasTextureHolder(uploadTexture(pixels.data(), picture.width, picture.height, false)));
+    picture.uploaded = true;
     drawPicture(picture, numbers, count);
 }
 
@@ -957,6 +974,7 @@ void CanvasRenderingContext2D::drawPicture(const Picture& picture, const float* 
     command->dt = picture.bottomFirst ? -r[3] / h : r[3] / h;
     placeImage(command, state_.transform, r[4], r[5], r[6], r[7]);
     pathRenderer_->image(owned.release());
+    if (picture.uploaded) recordedPixelBytes_ += static_cast<std::size_t>(picture.width) * picture.height * 4;
 }
 
 // ---- image textures ----

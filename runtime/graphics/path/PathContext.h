@@ -138,6 +138,8 @@ public:
     void markStencilDirty() {
         if (m_params.stencilDirty) m_params.stencilDirty(m_params.user);
     }
+    // The bytes the backend holds for what the frame recorded so far (0 when it does not say).
+    std::size_t recordedBytes() const { return m_params.recordedBytes ? m_params.recordedBytes(m_params.user) : 0; }
     void clearRect(float x, float y, float w, float h);
     // The backend takes ownership of the command.
     void text(TextCommand* command);
