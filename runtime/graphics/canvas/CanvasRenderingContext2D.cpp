@@ -1023,6 +1023,9 @@ GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
     GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     freeImageData(pixels);
     image->setTexture(ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(texture)));
+    // The script's collector sees only the image's small object: an image the page drew and
+    // dropped goes with the next collection once such textures mount up.
+    image->reportMemoryCost(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     return texture;
 }
 
