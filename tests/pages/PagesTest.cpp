@@ -434,13 +434,13 @@ INSTANTIATE_TEST_SUITE_P(ClipResults, ClipResultsTest, ::testing::Values("native
 // Results of tests/fixtures/pages/page-web-results.html beside a browser's (Chromium,
 // headless on this machine) for the same page: listener options (once, capture in the
 // listener's key, passive), listeners that throw (the error is reported and the event goes
-// on), btoa and atob that throw, images that fail or lose their source, images whose address
-// holds "base64," (fetched, not taken for data URLs), images given new sources while a slow
-// answer is held (only the latest source counts) or 200 sources in one step (only the last
-// is asked for), a reply revalidated with 304, a reply of 20,000 header lines, a page that
-// revalidates its own copy (its 304 is its answer), a synchronous range between plain
-// requests (the part is its answer, the copy stays whole), an uncaught object whose
-// toString throws and a window.onerror that throws beside an error listener.
+// on), btoa and atob that throw, images that fail or lose their source, decode() of images,
+// images whose address holds "base64," (fetched, not taken for data URLs), images given new
+// sources while a slow answer is held (only the latest source counts) or 200 sources in one
+// step (only the last is asked for), a reply revalidated with 304, a reply of 20,000 header
+// lines, a page that revalidates its own copy (its 304 is its answer), a synchronous range
+// between plain requests (the part is its answer, the copy stays whole), an uncaught object
+// whose toString throws and a window.onerror that throws beside an error listener.
 TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
     struct Row {
         const char* name;
@@ -475,6 +475,7 @@ TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
          " \"=\" threw InvalidCharacterError true 5; \"==\" threw InvalidCharacterError true 5;"
          " \"====\" threw InvalidCharacterError true 5"},
         {"an image given no source", "complete true, 0x0"},
+        {"decode of images", "rejected EncodingError, rejected EncodingError, resolved, resolved"},
         {"a picture that is not there", "load 0, error 1, complete true, 0x0, natural 0x0"},
         {"bytes that are no picture", "load 0, error 1, complete true, 0x0, natural 0x0"},
         {"src emptied after a load", "before 2x2 true; load 0, error 1, complete true, 0x0, natural 0x0"},
@@ -579,7 +580,7 @@ TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
     }
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("page results done: 33 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("page results done: 34 rows"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string line = std::string("page result ") + row.name + ": " + row.browser + "\n";
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
