@@ -517,13 +517,13 @@ INSTANTIATE_TEST_SUITE_P(ClipResults, ClipResultsTest, ::testing::Values("native
 // Results of tests/fixtures/pages/page-web-results.html beside a browser's (Chromium,
 // headless on this machine) for the same page: listener options (once, capture in the
 // listener's key, passive), listeners that throw (the error is reported and the event goes
-// on), btoa and atob that throw, images that fail or lose their source, images whose address
-// holds "base64," (fetched, not taken for data URLs), images given new sources while a slow
-// answer is held (only the latest source counts) or 200 sources in one step (only the last
-// is asked for), a reply revalidated with 304, a reply of 20,000 header lines, a page that
-// revalidates its own copy (its 304 is its answer), a synchronous range between plain
-// requests (the part is its answer, the copy stays whole), an uncaught object whose
-// toString throws and a window.onerror that throws beside an error listener.
+// on), btoa and atob that throw, images that fail or lose their source, decode() of images,
+// images whose address holds "base64," (fetched, not taken for data URLs), images given new
+// sources while a slow answer is held (only the latest source counts) or 200 sources in one
+// step (only the last is asked for), a reply revalidated with 304, a reply of 20,000 header
+// lines, a page that revalidates its own copy (its 304 is its answer), a synchronous range
+// between plain requests (the part is its answer, the copy stays whole), an uncaught object
+// whose toString throws and a window.onerror that throws beside an error listener.
 TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
     struct Row {
         const char* name;
@@ -558,6 +558,7 @@ TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
          " \"=\" threw InvalidCharacterError true 5; \"==\" threw InvalidCharacterError true 5;"
          " \"====\" threw InvalidCharacterError true 5"},
         {"an image given no source", "complete true, 0x0"},
+        {"decode of images", "rejected EncodingError, rejected EncodingError, resolved, resolved"},
         {"a picture that is not there", "load 0, error 1, complete true, 0x0, natural 0x0"},
         {"bytes that are no picture", "load 0, error 1, complete true, 0x0, natural 0x0"},
         {"src emptied after a load", "before 2x2 true; load 0, error 1, complete true, 0x0, natural 0x0"},
@@ -662,7 +663,7 @@ TEST_F(WatchedPageTest, PageResultsAreTheWebs) {
     }
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("page results done: 33 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("page results done: 34 rows"), std::string::npos) << output;
     for (const Row& row : rows) {
         const std::string line = std::string("page result ") + row.name + ": " + row.browser + "\n";
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
@@ -1024,7 +1025,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Results of tests/fixtures/pages/canvas-web-results.html beside a browser's (Chromium,
 // headless on this machine) for the same page: colour texts in both syntaxes, saves nested 40
 // deep and half restored, gradient stops added out of order, text baselines, widths and
-// positions, drawImage's rectangles cut to the picture (images and canvases), the pictures
+// positions, paths after closePath, across a read and a reset, strokes wider than 200
+// pixels, drawImage's rectangles cut to the picture (images and canvases), the pictures
 // drawImage refuses, a translucent picture read back, pictures of formats the web does not
 // open and pictures with damaged headers or data; one call at a time and through the command
 // batch. Numbers may differ by one, as two rasterisers round (rows that are not all whole
@@ -1151,13 +1153,20 @@ TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
         {"text with separators drawn", "23 85 23 85 23 85"},
         // A canvas of no pixels exported a picture of 1 pixel.
         {"toDataURL of 2D canvases of no pixels", "data:, data:,"},
+        // A segment after closePath went on from the closed outline's last point, a read
+        // in the middle of a path dropped what it had so far and a reset kept a filled path.
+        {"a segment after closePath", "0 0 0 0 0 0 255 255 0 0 255 255 255 0 0 255 255 0 0 255 0 0 0 0 0 0 0 0"},
+        {"a path built across a read", "255 0 0 255 0 0 0 0 0 0 255 255 0 0 255 255"},
+        {"the path after the canvas is reset", "0 0 0 0"},
+        // Strokes were no wider than 200 pixels.
+        {"strokes wider than 200 pixels", "255 255 0 255 255 0"},
     };
     serve();
     const WatchedRun watched =
         runWatched("/pages/canvas-web-results.html", "canvas results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("canvas results done: 93 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("canvas results done: 97 rows"), std::string::npos) << output;
     // A page of 2D canvases alone compiles no shader and keeps no shader compile helper.
     EXPECT_EQ(output.find("shader compile helper"), std::string::npos) << output;
     for (const Row& row : rows) {

@@ -215,12 +215,16 @@
         if (glBatch) glBatch.flush();
         if (n) n.dispose();
     };
+    // As on the web, an image without a source, or whose picture failed, has nothing to
+    // decode: the promise is rejected with an EncodingError.
     Image.prototype.decode = function () {
-        var image = this;
+        var image = this, state = privateOf(image);
         return new Promise(function (resolve, reject) {
-            if (image.complete) return resolve();
-            image.addEventListener('load', function () { resolve(); });
-            image.addEventListener('error', function () { reject(new Error('image decode failed')); });
+            function fail() { reject(new DOMException('The source image cannot be decoded.', 'EncodingError')); }
+            if (!state.sourceRound || (state.complete && state.broken)) return fail();
+            if (state.complete) return resolve();
+            image.addEventListener('load', function () { resolve(); }, { once: true });
+            image.addEventListener('error', fail, { once: true });
         });
     };
     global.Image = global.HTMLImageElement = Image;

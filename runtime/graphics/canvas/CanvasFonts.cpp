@@ -216,6 +216,13 @@ std::shared_ptr<CanvasFont> CanvasFonts::font(FontKey key) {
     key.family = chooseFamily(key.family);
     auto found = fontCache_.find(key);
     if (found != fontCache_.end()) return found->second;
+    // Sizes come from pages (a size or a scale animated frame by frame asks for a new font
+    // every frame): the cache starts over rather than grow without end. Queued texts keep
+    // their fonts.
+    if (fontCache_.size() >= kMaxCachedFonts) {
+        for (const auto& entry : fontCache_) releaseCustomFont(entry.second->customFont);
+        fontCache_.clear();
+    }
 
     auto font = std::make_shared<CanvasFont>();
     font->serial = ++nextFontSerial_;

@@ -1,6 +1,6 @@
 #pragma once
 // Canvas text: the process-wide registry of the fonts that canvases measure and draw with
-// (one cached font per family, size, stroke width and style, never evicted until
+// (one cached font per family, size, stroke width and style, a bounded number of them until
 // releaseAll), the custom fonts loaded from font files, the family-name mapping of common
 // Chinese and CSS names, and the text atlas: each line of text that a frame draws is
 // rasterised once into a shared GL texture and drawn from there for as long as it keeps
@@ -59,7 +59,8 @@ struct CustomFont {
     int refCount = 1;
 };
 
-// One font at one key.
+// One font at one key (a custom font's reference is the cache's: it lets go of it when it
+// forgets the font).
 struct CanvasFont {
     std::uint64_t serial = 0;  // tells fonts apart for the text atlas, never reused
     float size = 0;
@@ -162,6 +163,8 @@ public:
     void releaseAll();
 
     std::size_t cachedFontCount() const { return fontCache_.size(); }
+    // The most fonts the cache keeps.
+    static constexpr std::size_t kMaxCachedFonts = 1024;
     std::size_t customFontCount() const { return customFonts_.size(); }
     const TextBitmap& bitmap() const { return bitmap_; }
     std::size_t atlasPageCount() const { return atlasPages_.size(); }

@@ -238,14 +238,26 @@ void CanvasRenderingContext2D::touch() {
     if (!frameBegun_) {
         beginFrame();
         frameBegun_ = true;
+    } else if (frameOpen_ && !readsScreen() && !drawsForRenderer_ && pathRenderer_ &&
+               recordedBytes() > kMaxRecordedBytes) {
+        // An off-screen canvas draws its recording only when something reads its picture: a
+        // page that draws on one frame after frame and seldom or never reads it would have
+        // it hold everything drawn. Once the recording is this large it goes onto the
+        // picture, as a read would put it there.
+        renderSnapshot();
     }
     frameOpen_ = true;
+}
+
+std::size_t CanvasRenderingContext2D::recordedBytes() const {
+    return (frameOpen_ && pathRenderer_ ? pathRenderer_->recordedBytes() : 0) + recordedPixelBytes_;
 }
 
 void CanvasRenderingContext2D::closeFrame(bool flipY) {
     if (!frameOpen_) return;
     if (ensureContext()) pathRenderer_->endFrame(flipY);
     frameOpen_ = false;
+    recordedPixelBytes_ = 0;
 }
 
 void CanvasRenderingContext2D::flushOnScreen() {
@@ -403,6 +415,7 @@ void CanvasRenderingContext2D::clearPicture() {
             // a canvas resized after each draw renders nothing at the sizes it leaves.
             pathRenderer_->discardFrame();
             frameOpen_ = false;
+            recordedPixelBytes_ = 0;
         }
     }
     // The old picture's storage goes back to the GL at once; the next picture is made at
@@ -433,6 +446,7 @@ void CanvasRenderingContext2D::drawIntoTexture(CanvasTextureHolder* holder) {
 }
 
 CanvasTextureHolder* CanvasRenderingContext2D::prepareTexture(CanvasTextureHolder* holder, int width, int height) {
+    drawsForRenderer_ = true;
     if (!holder) {
         ensureContext();
         GLuint texture = GLCalls::glGenTextures();
@@ -491,6 +505,8 @@ void CanvasRenderingContext2D::nativeReset() {
     unrealizedSaves_ = 0;
     savedInRenderer_.clear();
     hasPendingMove_ = false;
+    // The path starts over too (the renderer keeps it across its frames).
+    if (pathRenderer_) pathRenderer_->beginPath();
     // The next operation begins a renderer frame from the defaults: no path, no clip.
     frameBegun_ = false;
 }
@@ -704,6 +720,9 @@ void CanvasRenderingContext2D::clip() {
 
 void CanvasRenderingContext2D::rect(float x, float y, float w, float h) {
     touch();
+    // The rectangle is a subpath of its own, after which the path goes on from its corner:
+    // a move before it leaves nothing to go on from.
+    hasPendingMove_ = false;
     if (pathRenderer_) pathRenderer_->rect(x, y, w, h);
 }
 
@@ -868,6 +887,7 @@ void CanvasRenderingContext2D::nativePutImageData(const std::uint8_t* data, int 
     command->ownsTexture = true;
     command->replace = true;
     command->textureName = uploadTexture(block.data(), static_cast<int>(w), static_cast<int>(h), true);
+    recordedPixelBytes_ += block.size();
     const float identity[6] = {1, 0, 0, 1, 0, 0};
     placeImage(command, identity, static_cast<float>(target.x), static_cast<float>(target.y), static_cast<float>(w),
                static_cast<float>(h));
@@ -905,6 +925,7 @@ CanvasRenderingContext2D::Picture CanvasRenderingContext2D::takePicture() {
     if (pixels.empty()) return picture;
     picture.texture = ObjectRef<CanvasTextureHolder>::adopt(
         new CanvasTextureHolder(uploadTexture(pixels.data(), width_, height_, false)));
+    picture.uploaded = true;
     return picture;
 }
 
@@ -926,6 +947,7 @@ void CanvasRenderingContext2D::nativeDrawWebGL(WebGLRenderingContextBase* source
     if (!ensureContext()) return;
     picture.texture = ObjectRef<CanvasTextureHolder>::adopt(
         new CanvasTextureHolder(uploadTexture(pixels.data(), picture.width, picture.height, false)));
+    picture.uploaded = true;
     drawPicture(picture, numbers, count);
 }
 
@@ -952,6 +974,7 @@ void CanvasRenderingContext2D::drawPicture(const Picture& picture, const float* 
     command->dt = picture.bottomFirst ? -r[3] / h : r[3] / h;
     placeImage(command, state_.transform, r[4], r[5], r[6], r[7]);
     pathRenderer_->image(owned.release());
+    if (picture.uploaded) recordedPixelBytes_ += static_cast<std::size_t>(picture.width) * picture.height * 4;
 }
 
 // ---- image textures ----
@@ -1000,6 +1023,9 @@ GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
     GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     freeImageData(pixels);
     image->setTexture(ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(texture)));
+    // The script's collector sees only the image's small object: an image the page drew and
+    // dropped goes with the next collection once such textures mount up.
+    image->reportMemoryCost(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     return texture;
 }
 

@@ -78,6 +78,11 @@ public:
     ~CanvasRenderingContext2D() override;
     // The number of contexts alive in the process (made and not yet destroyed).
     static std::size_t liveCount();
+    // The most an off-screen canvas's recording holds (its calls, geometry and the textures
+    // made for it) before it is drawn onto the canvas's picture without a read.
+    static constexpr std::size_t kMaxRecordedBytes = 32u << 20;
+    // What the recording not yet drawn holds now, in bytes.
+    std::size_t recordedBytes() const;
 
     // GLContextOwner
     Rect ownerViewport() const override { return viewport_; }
@@ -257,6 +262,7 @@ private:
         ObjectRef<CanvasTextureHolder> texture;
         int width = 0, height = 0;
         bool bottomFirst = false;
+        bool uploaded = false;  // its texture was made for this draw alone
     };
 
     CanvasRenderingContext2D();
@@ -352,6 +358,12 @@ private:
     bool pictureChanged_ = false;
     bool freshPicture_ = false;
     bool frameBegun_ = false;
+    // The pixels of the textures made for the recording alone (image data put, pictures read
+    // back for a draw), which it holds until drawn.
+    std::size_t recordedPixelBytes_ = 0;
+    // The canvas draws for the native renderer, into the textures it prepares (the whole
+    // recording into each): its recording is drawn only then.
+    bool drawsForRenderer_ = false;
     float pendingMoveX_ = 0, pendingMoveY_ = 0;
     bool hasPendingMove_ = false;
     bool frameOpen_ = false;

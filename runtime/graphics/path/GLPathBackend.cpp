@@ -61,6 +61,7 @@ RenderParams makeGLPathBackend(int flags, bool onScreen, GLuint framebuffer, GLu
     p.flush = [](void* u, int flipY) { self(u)->flush(flipY); };
     p.discard = [](void* u) { self(u)->resetFrame(); };
     p.stencilDirty = [](void* u) { self(u)->markStencilDirty(); };
+    p.recordedBytes = [](void* u) { return self(u)->recordedBytes(); };
     p.fill = [](void* u, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
                 const float bounds[4], const FlatPath* paths, int npaths, int fillRule) {
         self(u)->fill(paint, composite, scissor, fringe, bounds, paths, npaths, fillRule);

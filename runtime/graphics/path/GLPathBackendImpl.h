@@ -204,6 +204,8 @@ public:
     void flush(int flipY);
     // Forgets the frame's calls and commands, drawing nothing.
     void resetFrame();
+    // The bytes held for the calls and commands recorded since the last flush.
+    std::size_t recordedBytes() const;
     void markStencilDirty() { m_stencilDirty = true; }
 
 private:

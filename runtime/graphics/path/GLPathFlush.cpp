@@ -153,6 +153,16 @@ void Backend::drawCircleStrokes(const Call& call) {
     G::glEnable(GL_CULL_FACE);
 }
 
+std::size_t Backend::recordedBytes() const {
+    // A queued text or image with what it holds until drawn (its line and font, its
+    // picture's record), at about what one costs a page.
+    constexpr std::size_t kCommandBytes = 4096;
+    return m_calls.size() * sizeof(Call) + m_paths.size() * sizeof(Path) + m_vertices.size() * sizeof(Vertex) +
+           m_colours.size() * sizeof(Colour) + m_indices.size() * sizeof(GLushort) +
+           m_uniforms.size() * sizeof(FragUniforms) + m_clipStack.size() * sizeof(Call) +
+           m_commands.size() * (sizeof(QueuedCommand) + kCommandBytes);
+}
+
 void Backend::resetFrame() {
     m_vertices.clear();
     m_colours.clear();

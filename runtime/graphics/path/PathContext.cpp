@@ -15,6 +15,13 @@ constexpr float kPi = 3.14159265358979323846f;
 // Circles of larger radii are stroked as paths: the backend's circle stroke measures
 // distances in single floats, which lose the fringe's precision far out.
 constexpr float kMaxCircleRadius = 16384.0f;
+// A stroke is as wide as the page asks, in target units, up to a width whose band reaches
+// far past any canvas (a larger one would only lose the floats' precision).
+constexpr float kMaxStrokeWidth = 100000.0f;
+// The segments of a round cap or join: as many as its curve needs to stay within the
+// tolerance, and no more than a cap of a few thousand units needs, so that a wide stroke of
+// many subpaths keeps its vertices bounded.
+constexpr int kMaxCapDivisions = 64;
 
 float clampf(float a, float lo, float hi) { return a < lo ? lo : (a > hi ? hi : a); }
 
@@ -53,7 +60,8 @@ void reversePolygon(PathPoint* pts, int count) { std::reverse(pts, pts + count);
 // Divisions of a half circle of radius r for the tolerance.
 int curveDivisions(float r, float arc, float tol) {
     float da = std::acos(r / (r + tol)) * 2.0f;
-    return std::max(2, static_cast<int>(std::ceil(arc / da)));
+    if (!(da > 0)) return kMaxCapDivisions;
+    return std::clamp(static_cast<int>(std::min(std::ceil(arc / da), 1e6f)), 2, kMaxCapDivisions);
 }
 
 Vertex* put(Vertex* v, float x, float y, float s, float t) {
@@ -370,6 +378,9 @@ void PathContext::endFrame(bool flipY) { finishFrame(true, flipY); }
 void PathContext::discardFrame() { finishFrame(false, false); }
 
 void PathContext::finishFrame(bool draw, bool flipY) {
+    // The path outlives the frame (a read of the canvas ends one in the middle of a path):
+    // commands not flattened yet go into it before the list is emptied.
+    if (m_flattenedTo < m_commands.size()) flattenPaths();
     m_commands.clear();
     m_circleEnd = 0;
     m_flattenedTo = 0;
@@ -525,21 +536,38 @@ void PathContext::appendCommands(float* vals, int count) {
         m_commandX = vals[count - 2];
         m_commandY = vals[count - 1];
     }
+    // A segment after a close begins a new subpath at the closed one's first point, as on
+    // the web: it does not go on from the closed outline's last point.
+    const bool reopens = m_subpathClosed && (first == kCmdLine || first == kCmdBezier);
+    bool hasSubpath = m_hasSubpath, closed = m_subpathClosed;
+    float start[2] = {m_subpathStart[0], m_subpathStart[1]};
+    float startGiven[2] = {m_subpathStartGiven[0], m_subpathStartGiven[1]};
     for (int i = 0; i < count;) {
         int cmd = static_cast<int>(vals[i]);
         switch (cmd) {
         case kCmdMove:
         case kCmdLine:
-            transformPoint(&vals[i + 1], &vals[i + 2], s.transform, vals[i + 1], vals[i + 2]);
+            if (cmd == kCmdMove || !hasSubpath) {
+                // A line without a subpath starts one at its point.
+                startGiven[0] = vals[i + 1], startGiven[1] = vals[i + 2];
+                transformPoint(&vals[i + 1], &vals[i + 2], s.transform, vals[i + 1], vals[i + 2]);
+                start[0] = vals[i + 1], start[1] = vals[i + 2];
+                hasSubpath = true;
+            } else {
+                transformPoint(&vals[i + 1], &vals[i + 2], s.transform, vals[i + 1], vals[i + 2]);
+            }
+            closed = false;
             i += 3;
             break;
         case kCmdBezier:
             transformPoint(&vals[i + 1], &vals[i + 2], s.transform, vals[i + 1], vals[i + 2]);
             transformPoint(&vals[i + 3], &vals[i + 4], s.transform, vals[i + 3], vals[i + 4]);
             transformPoint(&vals[i + 5], &vals[i + 6], s.transform, vals[i + 5], vals[i + 6]);
+            closed = false;
             i += 7;
             break;
         case kCmdClose:
+            closed = hasSubpath;
             i += 1;
             break;
         case kCmdWinding:
@@ -550,12 +578,22 @@ void PathContext::appendCommands(float* vals, int count) {
         }
     }
     try {
-        if (m_commands.size() + count > m_commands.capacity())
-            m_commands.reserve(m_commands.size() + count + m_commands.capacity() / 2);
+        const std::size_t added = static_cast<std::size_t>(count) + (reopens ? 3 : 0);
+        if (m_commands.size() + added > m_commands.capacity())
+            m_commands.reserve(m_commands.size() + added + m_commands.capacity() / 2);
+        if (reopens)
+            m_commands.insert(m_commands.end(), {static_cast<float>(kCmdMove), m_subpathStart[0], m_subpathStart[1]});
         m_commands.insert(m_commands.end(), vals, vals + count);
     } catch (const std::bad_alloc&) {
         // The command is dropped.
+        return;
     }
+    m_hasSubpath = hasSubpath;
+    m_subpathClosed = closed;
+    std::copy(start, start + 2, m_subpathStart);
+    std::copy(startGiven, startGiven + 2, m_subpathStartGiven);
+    // After a close the current point is the subpath's first point.
+    if (closed) m_commandX = startGiven[0], m_commandY = startGiven[1];
 }
 
 void PathContext::beginPath() {
@@ -563,6 +601,7 @@ void PathContext::beginPath() {
     m_commands.clear();
     m_circleEnd = 0;
     m_flattenedTo = 0;
+    m_hasSubpath = m_subpathClosed = false;
 }
 
 void PathContext::moveTo(float x, float y) {
@@ -610,7 +649,9 @@ void PathContext::rect(float x, float y, float w, float h) {
 void PathContext::arc(int dir, float cx, float cy, float r, float a0, float a1) {
     const std::size_t before = m_commands.size();
     const bool wholeTurn = std::isfinite(a0) && std::isfinite(a1) && std::fabs(a1 - a0) >= kPi * 2;
-    int move = m_commands.empty() ? kCmdMove : kCmdLine;
+    // A line from the current point when the path has one (also from before a frame end,
+    // which keeps the path but not its commands).
+    int move = m_hasSubpath ? kCmdLine : kCmdMove;
     float da = a1 - a0;
     if (dir == kArcClockwise) {
         if (std::fabs(da) >= kPi * 2) {
@@ -671,8 +712,12 @@ void PathContext::arc(int dir, float cx, float cy, float r, float a0, float a1) 
                               (std::fabs(t[0] + t[3]) <= eps && std::fabs(t[1] - t[2]) <= eps);
     const bool appended = m_commands.size() == before + static_cast<std::size_t>(nvals);
     const float* c = m_commands.data();
-    const bool alone = appended && (before == 0 || (before == 3 && static_cast<int>(c[0]) == kCmdMove &&
-                                                    pointsEqual(c[1], c[2], c[4], c[5], m_distTol)));
+    // Paths kept from before a frame end (their commands gone) are drawn with it.
+    const bool pathsKept = std::any_of(m_mainCache.paths.begin(), m_mainCache.paths.end(),
+                                       [](const FlatPath& path) { return path.commandStart < 0; });
+    const bool alone = appended && !pathsKept &&
+                       (before == 0 || (before == 3 && static_cast<int>(c[0]) == kCmdMove &&
+                                        pointsEqual(c[1], c[2], c[4], c[5], m_distTol)));
     const float radius = r * scale;
     if (wholeTurn && keepsCircles && alone && radius >= m_fringeWidth && radius <= kMaxCircleRadius) {
         transformPoint(&m_circle[0], &m_circle[1], t, cx, cy);
@@ -1219,7 +1264,7 @@ void PathContext::stroke() {
     const PathState& s = state();
     const float* t = s.transform;
     float scale = (std::sqrt(t[0] * t[0] + t[2] * t[2]) + std::sqrt(t[1] * t[1] + t[3] * t[3])) * 0.5f;
-    float width = clampf(s.strokeWidth * scale, 0.0f, 200.0f);
+    float width = clampf(s.strokeWidth * scale, 0.0f, kMaxStrokeWidth);
     // A transform that overflowed (infinity times zero) leaves no width to draw with.
     if (std::isnan(width)) return;
     Paint paint = s.stroke;

@@ -138,6 +138,8 @@ public:
     void markStencilDirty() {
         if (m_params.stencilDirty) m_params.stencilDirty(m_params.user);
     }
+    // The bytes the backend holds for what the frame recorded so far (0 when it does not say).
+    std::size_t recordedBytes() const { return m_params.recordedBytes ? m_params.recordedBytes(m_params.user) : 0; }
     void clearRect(float x, float y, float w, float h);
     // The backend takes ownership of the command.
     void text(TextCommand* command);
@@ -250,6 +252,14 @@ private:
     // in target units (centre and radius). Commands only grow until they are cleared.
     std::size_t m_circleEnd = 0;
     float m_circle[3] = {0, 0, 0};
+    // The path's current subpath as the web keeps it, across frame ends (which clear the
+    // commands but not the path): whether there is one, its first point (in target units,
+    // and as given for the curves' last point), and whether it was closed with nothing
+    // drawn since. A segment after a close starts a new subpath at that first point.
+    bool m_hasSubpath = false;
+    bool m_subpathClosed = false;
+    float m_subpathStart[2] = {0, 0};
+    float m_subpathStartGiven[2] = {0, 0};
     // The clips in force (as many as the state's clipSet), and how many of them the backend
     // holds since its last flush.
     ClipList m_clips;

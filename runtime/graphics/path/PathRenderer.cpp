@@ -42,6 +42,7 @@ std::unique_ptr<PathRenderer> PathRenderer::create(const RenderParams& params) {
 void PathRenderer::beginFrame(int width, int height) { m_context->beginFrame(width, height, 1.0f); }
 void PathRenderer::endFrame(bool flipY) { m_context->endFrame(flipY); }
 void PathRenderer::discardFrame() { m_context->discardFrame(); }
+std::size_t PathRenderer::recordedBytes() const { return m_context->recordedBytes(); }
 void PathRenderer::setUnitIsPixel(bool unitIsPixel) { m_context->setUnitIsPixel(unitIsPixel); }
 void PathRenderer::markStencilDirty() { m_context->markStencilDirty(); }
 

@@ -30,6 +30,8 @@ public:
     void endFrame(bool flipY);
     // Forgets everything recorded since beginFrame, drawing nothing.
     void discardFrame();
+    // The bytes held for what was recorded since the frame began or last ended.
+    std::size_t recordedBytes() const;
 
     void setFillColour(std::uint32_t rgba);
     void setStrokeColour(std::uint32_t rgba);

@@ -3,6 +3,7 @@
 // drawing backend (GLPathBackend): vertices, paints, blend states, flattened paths and the
 // backend's callback table. The core only computes geometry and hands it to the backend
 // through RenderParams; it never touches GL.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -178,6 +179,9 @@ struct RenderParams {
     // The target's stencil may hold what another drawer left there: the backend clears it
     // before the first draw that needs it zero. Optional.
     void (*stencilDirty)(void* user) = nullptr;
+    // The bytes the backend holds for what was recorded since its last flush (calls, their
+    // geometry and queued commands). Optional.
+    std::size_t (*recordedBytes)(void* user) = nullptr;
     void (*fill)(void* user, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,
                  const float bounds[4], const FlatPath* paths, int npaths, int fillRule) = nullptr;
     void (*stroke)(void* user, const Paint& paint, const CompositeState& composite, const Scissor& scissor, float fringe,

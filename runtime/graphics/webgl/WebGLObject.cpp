@@ -9,6 +9,7 @@
 #include "runtime/graphics/gl/GLContext.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/webgl/WebGLHost.h"
+#include "runtime/graphics/webgl/WebGLValidation.h"
 
 namespace nimbo {
 
@@ -24,15 +25,18 @@ void WebGLBuffer::releaseGLObject() {
     ranges_.clear();
 }
 
-void WebGLBuffer::storeData(std::int64_t size, const void* data) {
+std::size_t WebGLBuffer::storeData(std::int64_t size, const void* data) {
+    const std::int64_t before = byteSize_ + static_cast<std::int64_t>(indices_.size());
     byteSize_ = size;
     ranges_.clear();
     if (boundTarget_ != GL_ELEMENT_ARRAY_BUFFER) {
         indices_.clear();
-        return;
+    } else {
+        indices_.assign(static_cast<std::size_t>(size), 0);
+        if (data && size > 0) std::memcpy(indices_.data(), data, static_cast<std::size_t>(size));
     }
-    indices_.assign(static_cast<std::size_t>(size), 0);
-    if (data && size > 0) std::memcpy(indices_.data(), data, static_cast<std::size_t>(size));
+    const std::int64_t after = byteSize_ + static_cast<std::int64_t>(indices_.size());
+    return after > before ? static_cast<std::size_t>(after - before) : 0;
 }
 
 void WebGLBuffer::storeSubData(std::int64_t offset, const void* data, std::size_t length) {
@@ -272,7 +276,7 @@ void WebGLTexture::applySampling() {
 void WebGLTexture::canvasImageDrawn(const GLStateCache& cache, GLuint name, GLsizei width, GLsizei height) {
     WebGLTexture* texture = boundOn(cache, GL_TEXTURE_2D);
     if (!texture || texture->name_ != name || name == 0) return;
-    texture->setLevel(GL_TEXTURE_2D, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE);
+    texture->reportMemoryCost(texture->setLevel(GL_TEXTURE_2D, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE));
     texture->withBound([&] {
         const GLApi& gl = glApi();
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texture->minFilter_);
@@ -290,11 +294,22 @@ const WebGLTexture::Level* WebGLTexture::level(GLenum target, GLint level) const
     return l.format == 0 ? nullptr : &l;
 }
 
-void WebGLTexture::setLevel(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type) {
-    if (level < 0 || level > 31) return;
+std::size_t WebGLTexture::setLevel(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format,
+                                   GLenum type) {
+    if (level < 0 || level > 31) return 0;
     std::vector<Level>& levels = levels_[faceOf(target)];
     if (levels.size() <= static_cast<std::size_t>(level)) levels.resize(static_cast<std::size_t>(level) + 1);
-    levels[static_cast<std::size_t>(level)] = {width, height, format, type};
+    Level& slot = levels[static_cast<std::size_t>(level)];
+    // The GL's storage of the level, 4 bytes a texel where the format does not say (a
+    // compressed one).
+    const auto bytes = [](const Level& l) {
+        const int texel = webgl1::bytesPerPixel(l.format, l.type);
+        return l.width > 0 && l.height > 0 ? std::size_t(l.width) * std::size_t(l.height) * (texel > 0 ? texel : 4) : 0;
+    };
+    const std::size_t before = slot.format ? bytes(slot) : 0;
+    slot = {width, height, format, type};
+    const std::size_t after = bytes(slot);
+    return after > before ? after - before : 0;
 }
 
 void WebGLTexture::setMipmapChain() {

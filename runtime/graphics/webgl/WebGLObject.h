@@ -101,7 +101,9 @@ public:
     // The bytes of the buffer's data store, as the last bufferData gave it.
     std::int64_t byteSize() const { return byteSize_; }
     // A new data store: its size and, for an index buffer, a copy of its bytes (none: zeros).
-    void storeData(std::int64_t size, const void* data);
+    // Gives the bytes the store (and the copy) grew by, which the calling context reports to
+    // the script's collector: a buffer the page dropped then goes once its storage mounts up.
+    std::size_t storeData(std::int64_t size, const void* data);
     // bufferSubData on the copy of an index buffer; the range lies within the store.
     void storeSubData(std::int64_t offset, const void* data, std::size_t length);
     // The largest index of `count` indices of the type from `offset`, from the copy of an
@@ -164,8 +166,14 @@ public:
     // The storage the script gave it (format 0 before): a copy from a framebuffer reads in
     // the format of its colour attachment.
     GLenum internalFormat() const { return internalFormat_; }
-    void setStorage(GLenum internalFormat, GLsizei width, GLsizei height) {
+    // Gives the bytes the storage grew by (reported as a buffer's are).
+    std::size_t setStorage(GLenum internalFormat, GLsizei width, GLsizei height) {
+        const auto bytes = [](GLsizei w, GLsizei h) {
+            return w > 0 && h > 0 ? std::size_t(w) * std::size_t(h) * 4 : 0;
+        };
+        const std::size_t before = bytes(width_, height_), after = bytes(width, height);
         internalFormat_ = internalFormat, width_ = width, height_ = height;
+        return after > before ? after - before : 0;
     }
     GLsizei width() const { return width_; }
     GLsizei height() const { return height_; }
@@ -335,8 +343,9 @@ public:
     };
     // The level of a 2D target or a cube face; none when the script never specified it.
     const Level* level(GLenum target, GLint level) const;
-    // Records an image specified at the level (a level outside 0..31 is not recorded).
-    void setLevel(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type);
+    // Records an image specified at the level (a level outside 0..31 is not recorded). Gives
+    // the bytes the level grew by (reported as a buffer's are).
+    std::size_t setLevel(GLenum target, GLint level, GLsizei width, GLsizei height, GLenum format, GLenum type);
     // generateMipmap: the levels below level 0 of every face, halved down to 1 x 1.
     void setMipmapChain();
 

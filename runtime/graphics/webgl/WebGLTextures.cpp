@@ -189,7 +189,8 @@ void WebGLRenderingContextBase::recordImage(GLenum target, GLint level, GLsizei 
                                             GLenum type) {
     WebGLTexture* texture = boundTexture(target);
     if (!texture) return;
-    texture->setLevel(target, level, width, height, format, type);
+    // A texture the page drops goes with the next collection once such storage mounts up.
+    reportMemoryCost(texture->setLevel(target, level, width, height, format, type));
     texture->applySampling();
 }
 
@@ -391,7 +392,7 @@ void WebGLRenderingContextBase::copyTexImage2DToCurrentTexture(GLenum target, GL
                                   pixels.data());
         });
     }
-    texture->setLevel(target, level, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE);
+    reportMemoryCost(texture->setLevel(target, level, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE));
     texture->applySampling();
 }
 

@@ -82,7 +82,8 @@ void WebGLRenderingContextBase::bufferData(GLenum target, GLsizeiptr size, GLenu
     // The bound buffer of the GL is the one the script bound through this context.
     GLCalls::glBindBuffer(target, buffer->name());
     GLCalls::glBufferData(target, size, nullptr, usage);
-    buffer->storeData(size, nullptr);
+    // A buffer the page drops goes with the next collection once such storage mounts up.
+    reportMemoryCost(buffer->storeData(size, nullptr));
 }
 
 void WebGLRenderingContextBase::bufferData(GLenum target, const WebGLArray& data, GLenum usage) {
@@ -92,7 +93,7 @@ void WebGLRenderingContextBase::bufferData(GLenum target, const WebGLArray& data
     if (refused(data.byteLength > static_cast<std::size_t>(kMaxBufferSize) ? GL_OUT_OF_MEMORY : GL_NO_ERROR)) return;
     GLCalls::glBindBuffer(target, buffer->name());
     GLCalls::glBufferData(target, static_cast<GLsizeiptr>(data.byteLength), data.data, usage);
-    buffer->storeData(static_cast<std::int64_t>(data.byteLength), data.data);
+    reportMemoryCost(buffer->storeData(static_cast<std::int64_t>(data.byteLength), data.data));
 }
 
 void WebGLRenderingContextBase::bufferSubData(GLenum target, GLintptr offset, const WebGLArray& data) {
@@ -126,7 +127,7 @@ void WebGLRenderingContextBase::renderbufferStorage(GLenum target, GLenum intern
     }
     // The storage goes to the renderbuffer the script bound, whatever the GL has bound now.
     GLCalls::glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_->name());
-    renderbuffer_->setStorage(internalformat, width, height);
+    reportMemoryCost(renderbuffer_->setStorage(internalformat, width, height));
     switch (internalformat) {
         case GL_RGBA4:
         case GL_RGB5_A1:

@@ -303,6 +303,33 @@ TEST_F(CanvasContextTest, OffScreenReadsKeepTheEarlierDrawing) {
     expectTexel(texture, 2, 2, kBlue);
 }
 
+// An off-screen canvas that a page draws on frame after frame and never reads: what it
+// recorded goes onto its picture once it holds a bounded amount, instead of all of it
+// staying recorded (texts, fills and image data put, each held until a read).
+TEST_F(CanvasContextTest, AnOffScreenCanvasNeverReadHoldsABoundedRecording) {
+    CanvasRenderingContext2D* canvas = make(false, 64, 64);
+    canvas->nativeSetFillStyle(kBlue);
+    canvas->fillRect(0, 0, 8, 8);
+    std::vector<std::uint8_t> block(32 * 32 * 4, 0xFF);  // opaque white
+    std::size_t most = 0;
+    for (int i = 0; i < 12000; ++i) {
+        canvas->nativeSetFillStyle(0xFF000000u | (static_cast<std::uint32_t>(i & 0xFF) << 8) | 0xFF);
+        canvas->fillRect(static_cast<float>(8 + i % 40), 40, 3, 3);
+        canvas->fillText("line " + std::to_string(i), 20, 30);
+        if (i % 4 == 0) canvas->nativePutImageData(block.data(), 32, 32, 32, 0, 0, 0, 32, 32);
+        most = std::max(most, canvas->recordedBytes());
+    }
+    // A few operations past the bound at most (the check comes before each one).
+    EXPECT_LE(most, CanvasRenderingContext2D::kMaxRecordedBytes + (1u << 20));
+    EXPECT_TRUE(canvas->frameOpen());
+    // Everything drawn is on the picture, the first fill too, in its order.
+    std::uint8_t p[4];
+    canvas->nativeGetImageData(2, 2, 1, 1, p);
+    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{0, 0, 255, 255}));
+    canvas->nativeGetImageData(40, 8, 1, 1, p);
+    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{255, 255, 255, 255}));
+}
+
 TEST_F(CanvasContextTest, OffScreenCanvasesShareOneSecondaryContext) {
     CanvasRenderingContext2D* a = make(false, 8, 8);
     CanvasRenderingContext2D* b = make(false, 16, 16);

@@ -156,6 +156,24 @@ TEST_F(CanvasFontsTest, TextIsRasterisedAtTheTextScaleAndDrawnAtCanvasSize) {
     EXPECT_NEAR(w20p, w20 + 4, 1);
 }
 
+// A size animated frame by frame asks for a new font each frame: the cache keeps a bounded
+// number of them, and a text queued with a font the cache forgot still draws.
+TEST_F(CanvasFontsTest, TheFontCacheStaysBoundedOverAnimatedSizes) {
+    CanvasFonts& fonts = CanvasFonts::shared();
+    CanvasRenderingContext2D* canvas = make(false, 32, 32);
+    canvas->nativeSetFillStyle(canvastest::kBlack);
+    canvas->nativeSetFontInfo(30, false, false);
+    canvas->fillText("H", 4, 28);
+    for (int i = 0; i < 3000; ++i) {
+        canvas->nativeSetFontInfo(10 + i / 100.0f, false, false);
+        canvas->nativeGetTextWidth("abc");
+    }
+    EXPECT_LE(fonts.cachedFontCount(), CanvasFonts::kMaxCachedFonts);
+    std::uint8_t p[4];
+    canvas->nativeGetImageData(8, 20, 1, 1, p);
+    EXPECT_EQ(p[3], 255);
+}
+
 // Text no texture could hold is not drawn, and is refused before its glyphs are rasterised
 // at that size; what follows draws as before.
 TEST_F(CanvasFontsTest, TextLargerThanATextureIsRefusedBeforeItIsRasterised) {

@@ -1,10 +1,14 @@
 // What a 2D canvas holds and when it lets go: a canvas the page dropped goes with the next
 // collection, with its path renderer, its picture and its share of the off-screen GL context,
-// while the canvases that stay draw on.
+// while the canvases that stay draw on; images drawn and dropped go as their textures mount up.
 #include <JavaScriptCore/JavaScript.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "runtime/core/tasks/AsyncTaskManager.h"
+#include "runtime/graphics/image/ImageCodec.h"
 #include "tests/runtime/graphics/canvas/CanvasScriptFixture.h"
 
 extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
@@ -57,6 +61,44 @@ TEST_F(CanvasScriptTest, DroppedCanvasesGoWithWhatTheyHeld) {
     eval("var fresh = C.create(false); fresh.setCanvasWidth(8); fresh.setCanvasHeight(8);"
          "fresh.fillStyle = 'red'; fresh.fillRect(0, 0, 8, 8);");
     EXPECT_EQ(firstPixel(native("fresh")), canvastest::kRed);
+}
+
+// Images the page drew and dropped are collected as their textures mount up: the collector
+// hears of the texture a draw makes of a picture, however small the image's own object (a
+// weak reference to each tells which were collected; its texture goes with it).
+TEST_F(CanvasScriptTest, DrawnImagesThePageDroppedAreCollected) {
+    nimbo::AsyncTaskManager::create();
+    int token = 0;
+    ASSERT_TRUE(nimbo::AsyncTaskManager::addWorker(reinterpret_cast<nimbo::NativeContext*>(&token)));
+    std::vector<std::uint8_t> rgba(256 * 256 * 4, 0xFF);
+    eval("var url = '" + nimbo::encodePngDataUrl(rgba.data(), 256, 256, false, 0, 0) + "';"
+         "var g = C.create(false); g.setCanvasWidth(8); g.setCanvasHeight(8);"
+         "var refs = [], loaded = 0;");
+    constexpr int kFrames = 40, kPerFrame = 10;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        eval("for (var i = 0; i < " + std::to_string(kPerFrame) + "; i++) {"
+             "  var image = new N.Image(); image.onload = function () { loaded++; g.drawImage(this, 0, 0, 8, 8); };"
+             "  image.loadByBase64(url); refs.push(new WeakRef(image)); }"
+             "image = null;");
+        // The loads end on the main thread (not a timer): each image is drawn once.
+        const int expected = (frame + 1) * kPerFrame;
+        for (int i = 0; i < 2000 && evalNumber("loaded") < expected; ++i) {
+            nimbo::AsyncTaskManager::runMainThreadCallbacks();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(evalNumber("loaded"), expected);
+        eval("g.getImageData(0, 0, 1, 1);");
+        nimbo::sweepLiveList();  // the frame's end
+    }
+    // The collector runs beside the script: on a busy machine the last collection the
+    // textures brought on may still be under way.
+    double collected = 0;
+    for (int wait = 0; wait < 300 && collected < kFrames * kPerFrame / 2; ++wait) {
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        collected = evalNumber("refs.filter(function (r) { return r.deref() === undefined; }).length");
+    }
+    EXPECT_GE(collected, kFrames * kPerFrame / 2);
+    nimbo::AsyncTaskManager::destroy();
 }
 
 }  // namespace

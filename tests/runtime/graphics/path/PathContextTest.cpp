@@ -296,7 +296,9 @@ TEST_F(PathContextTest, ThinStrokesFadeInsteadOfThinning) {
         {1.0f, 0.25f, 0.25f, 1.0f},
         {1.0f, 0.0f, 0.0f, 1.0f},
         {0.5f, 4.0f, 1.0f, 2.0f},
-        {1.0f, 500.0f, 1.0f, 200.0f},
+        // Wide strokes are as wide as asked, up to a band far past any canvas.
+        {1.0f, 500.0f, 1.0f, 500.0f},
+        {1.0f, 1e9f, 1.0f, 100000.0f},
     };
     for (const Row& r : rows) {
         rec_.calls.clear();

@@ -1,6 +1,10 @@
 // The WebGL classes on nimbo_native: which can be constructed, the extension classes and
-// getExtensionName, one JS object per native, and registration in a second engine.
+// getExtensionName, one JS object per native, registration in a second engine, and objects
+// the page dropped collected as their storage mounts up.
 #include <GLES2/gl2.h>
+
+#include <chrono>
+#include <thread>
 
 #include "BindingFixture.h"
 
@@ -92,6 +96,53 @@ TEST_F(WebGLClassesTest, ASecondEngineGetsFreshConstructorsOfTheSameClasses) {
               "true,function,function");  // interface objects are functions
     makeContext();
     EXPECT_EQ(evalString("gl.createBuffer() instanceof N.WebGLBuffer"), "true");
+}
+
+// Objects the page made and dropped without deleting them are collected as their storage
+// mounts up, as on the web: the collector hears of each texture level, buffer store and
+// renderbuffer storage, however little script memory the objects themselves take (a weak
+// reference to each tells which were collected; its GL object goes with it). Each kind in an
+// engine of its own, as a collection's timing depends on the heap's past.
+class DroppedWebGLObjectsTest : public WebGLClassesTest {
+protected:
+    // Makes 400 objects, ten a frame, each with a megabyte of storage, and drops them: most
+    // of them are collected by the end.
+    void expectMostCollected(const std::string& make) {
+        makeContext();
+        eval("var refs = [];");
+        constexpr int kFrames = 40, kPerFrame = 10;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            eval("for (var i = 0; i < " + std::to_string(kPerFrame) + "; i++) refs.push(new WeakRef(" + make + "));");
+            nimbo::sweepLiveList();  // the frame's end
+        }
+        EXPECT_EQ(evalString("String(gl.getError())"), "0");
+        // The collector runs beside the script: on a busy machine the last collection the
+        // storage brought on may still be under way.
+        int collected = 0;
+        for (int wait = 0; wait < 300 && collected < kFrames * kPerFrame / 2; ++wait) {
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            collected = std::stoi(
+                evalString("String(refs.filter(function (r) { return r.deref() === undefined; }).length)"));
+        }
+        EXPECT_GE(collected, kFrames * kPerFrame / 2);
+    }
+};
+
+TEST_F(DroppedWebGLObjectsTest, Textures) {
+    expectMostCollected("(function () { var t = gl.createTexture(); gl.bindTexture(3553, t);"
+                        " gl.texImage2D(3553, 0, 6408, 512, 512, 0, 6408, 5121, null);"
+                        " gl.bindTexture(3553, null); return t; })()");
+}
+
+TEST_F(DroppedWebGLObjectsTest, Buffers) {
+    expectMostCollected("(function () { var b = gl.createBuffer(); gl.bindBuffer(34962, b);"
+                        " gl.bufferData(34962, 1048576, 35044); gl.bindBuffer(34962, null); return b; })()");
+}
+
+TEST_F(DroppedWebGLObjectsTest, Renderbuffers) {
+    expectMostCollected("(function () { var r = gl.createRenderbuffer(); gl.bindRenderbuffer(36161, r);"
+                        " gl.renderbufferStorage(36161, 32854, 512, 512); gl.bindRenderbuffer(36161, null);"
+                        " return r; })()");
 }
 
 }  // namespace
