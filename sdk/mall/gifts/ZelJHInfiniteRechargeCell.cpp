@@ -251,7 +251,8 @@ template <class Skin>
 void ZelInfiniteRecharge<Skin>::tierTap() {
     const IRConfig* config = configOf(model_.get());
     const long nums = config ? config->nums : 0;
-    if (nums == 0 && step_ == 1 && !isStart_) {
+    // No chances (a count below 0 is none either): the tap goes to where chances are won.
+    if (nums <= 0 && step_ == 1 && !isStart_) {
         buyButtonClick();
         return;
     }

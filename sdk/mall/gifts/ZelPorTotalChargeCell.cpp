@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/foundation/Clock.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/core/views/ZelLabel.h"
@@ -86,6 +87,8 @@ void ZelPorTotalChargeCell::binDataWithEvent(const std::string& menuId, const Mo
         view->setHidden(empty);
     if (empty) return;
 
+    // The offer's times count from its reply, bound now.
+    boundAt_ = foundation::now();
     currentindex_ = tabIndex(tabs(), index);
     listModel_ = tabs()[currentindex_];
     switchingData(listModel_);
@@ -106,13 +109,15 @@ void ZelPorTotalChargeCell::switchingData(const std::shared_ptr<TCList>& tab) {
     countLabel_->setHidden(!counting);
     countBg_->setHidden(!counting);
 
-    // Every tab counts down again from the model; only the shown tab writes the label.
+    // Every tab's countdown starts again, toward the end its reply gave it: a tab shown
+    // later shows the time left now, not the time left when the offer came. Only the
+    // shown tab writes the label.
     const std::string menu = tcmodel_->menu_id.value_or("");
     const std::string shownId = tab->ID.value_or("");
     for (const auto& each : tabs()) {
         if (!each || each->refresh_time <= 0) continue;
-        ZelJHCountdown::shareInstance().countdown(
-            static_cast<double>(each->refresh_time),
+        ZelJHCountdown::shareInstance().countdownTo(
+            boundAt_ + static_cast<double>(each->refresh_time),
             [weak = weakSelf<ZelPorTotalChargeCell>(), ticking = each->ID.value_or(""), shownId](double remaining) {
                 auto self = weak.lock();
                 if (!self) return;

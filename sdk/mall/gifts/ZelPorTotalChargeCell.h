@@ -5,8 +5,8 @@
 // tab is the window's level index (0 when the list is shorter), and a level picked in the
 // list goes back to the window through `selectBlock`.
 //
-// Every change of the shown tab starts all tab countdowns again from the model, under
-// "<menu id>-<tab title><tab id>"; the label shows the shown tab's time, and a countdown
+// Every change of the shown tab starts all tab countdowns again, toward the ends the
+// offer's reply gave them, under "<menu id>-<tab title><tab id>"; the label shows the shown tab's time, and a countdown
 // that ends reloads the menu (event 1 with the shown tab's id).
 #include <memory>
 #include <string>
@@ -62,6 +62,8 @@ private:
     std::shared_ptr<ZelTotalChargeModel> tcmodel_;
     std::shared_ptr<TCList> listModel_;
     long currentindex_ = 0;
+    // When the offer was bound: its tabs' times are counted from then.
+    double boundAt_ = 0;
     std::shared_ptr<ui::ImageView> moneyBg_, countBg_;
     std::shared_ptr<ui::Label> moneyLabel_, countLabel_;
 };

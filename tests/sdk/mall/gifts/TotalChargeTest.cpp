@@ -175,11 +175,13 @@ TEST_F(TotalChargeTest, PortraitTabSwitchRestartsEveryCountdownAndTheShownTabWri
     EXPECT_EQ(picks, std::vector<long>{1});
     EXPECT_EQ(cell->listModel()->ID, "13");
     advance(0);
-    // Restarted from the model: 50 s, not the 10 s left.
-    EXPECT_EQ(cell->countLabel()->attributedText()->string(), "活动结束：50秒");
+    // Restarted toward the end the reply gave: the 10 s left, not the model's 50 again.
+    EXPECT_EQ(cell->countLabel()->attributedText()->string(), "活动结束：10秒");
     EXPECT_EQ(content(*cell)->listobj()->ID, "13");
-    advance(50);
-    // Tab 13 ended; the report names the tab shown when the countdowns started.
+    advance(9);
+    EXPECT_TRUE(events.empty());
+    advance(1);
+    // Tab 13 ended on time; the report names the tab shown when the countdowns started.
     EXPECT_EQ(events, std::vector<std::string>{"1 \"13\""});
 
     driver.tap(cell->propsMenuVC()->tableView()->cellForRowAtIndexPath({0, 2}));

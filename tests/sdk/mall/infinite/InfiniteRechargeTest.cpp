@@ -427,8 +427,19 @@ TEST_F(InfiniteRechargeTest, ARefusedStartOrEndResetsTheRound) {
 }
 
 TEST_F(InfiniteRechargeTest, WithoutChancesATierTapOpensTheRulesPopupWhoseClaimReloadsTheMenu) {
-    setReply("/newmenu/index", menuReply(config(amounts({6, 50}), 50, 0)));
+    // A count below 0 is no chances either: no round is offered.
+    setReply("/newmenu/index", menuReply(config(amounts({6, 50}), 50, -1)));
     auto* cell = open();
+    ASSERT_TRUE(cell);
+    tapTier(*cell);
+    EXPECT_FALSE(tips());
+    ASSERT_TRUE(rules());
+    driver.tap(rules()->closeBtn());
+    window_->dissmiss();
+    settle();
+
+    setReply("/newmenu/index", menuReply(config(amounts({6, 50}), 50, 0)));
+    cell = open();
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->countLabel()->attributedText()->string(), "0");
     tapTier(*cell);
