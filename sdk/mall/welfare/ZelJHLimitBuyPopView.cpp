@@ -81,8 +81,8 @@ const std::shared_ptr<ui::ImageView>& ZelJHLimitBuyPopView::contentBg() {
     return contentBg_;
 }
 
-const std::shared_ptr<ui::ScrollView>& ZelJHLimitBuyPopView::scrollView() {
-    if (!scrollView_) scrollView_ = ui::make<ui::ScrollView>();
+const std::shared_ptr<ZelItemStrip>& ZelJHLimitBuyPopView::scrollView() {
+    if (!scrollView_) scrollView_ = ui::make<ZelItemStrip>();
     return scrollView_;
 }
 
@@ -112,21 +112,23 @@ void ZelJHLimitBuyPopView::drawIt() {
 }
 
 void ZelJHLimitBuyPopView::binData(const std::vector<std::shared_ptr<ZelJHTLFitems>>& items) {
-    auto subviews = scrollView()->subviews();
-    for (const auto& sub : subviews) sub->removeFromSuperview();
     const double strip = scrollView()->bounds().size.width;
     const double step = ZelJHScale(60);
-    const double needed = step * static_cast<double>(items.size());
-    // The first item stands at the right end; a list longer than the strip starts at its
-    // left edge so that every item can be scrolled to.
+    const std::size_t count = items.size();
+    const double needed = step * static_cast<double>(count);
+    // The first item stands at the right end and the others leftwards; a list longer than
+    // the strip starts at its left edge so that every item can be scrolled to. The strip's
+    // places run left to right, so place p shows item count - 1 - p.
     const double right = std::max(strip, needed);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        auto button = ZelJHPropsButton::create(
-            {right - step * static_cast<double>(i + 1), 0, ZelJHScale(56), ZelJHScale(65)});
+    ZelItemStrip::Grid grid;
+    grid.first = {right - needed, 0, ZelJHScale(56), ZelJHScale(65)};
+    grid.stepX = step;
+    scrollView()->setTiles(count, grid, [list = items](std::size_t place) -> ui::ViewPtr {
+        auto button = ZelJHPropsButton::create();
         button->setUserInteractionEnabled(false);
-        button->setModel(items[i]);
-        scrollView()->addSubview(button);
-    }
+        button->setModel(list[list.size() - 1 - place]);
+        return button;
+    });
     scrollView()->setContentSize({needed, ZelJHScale(65)});
     scrollView()->setContentOffset({needed > strip ? needed - strip : 0, 0});
 }

@@ -8,7 +8,8 @@
 // portrait 375 x 300 design units). The strip places the first item at its right end
 // and the others leftwards, 60 units apart; a list longer than the strip is laid out
 // from its left edge instead, wide enough for every item, and scrolled to its right end
-// where the first item stands.
+// where the first item stands. Only the items in view are built (ZelItemStrip), so a
+// list of any length costs the same.
 //
 // Either button takes every "7" out of the popup queue "kPopViewMenu" (an absent or
 // empty queue is left unwritten) and then, on the next turn of the main queue, removes
@@ -28,6 +29,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "sdk/mall/core/ZelPropsWindows.h"
+#include "sdk/mall/core/views/ZelItemStrip.h"
 
 namespace mall {
 
@@ -43,7 +45,7 @@ public:
     const std::shared_ptr<ui::ImageView>& backBg();
     const std::shared_ptr<ui::ImageView>& titleBg();
     const std::shared_ptr<ui::ImageView>& contentBg();
-    const std::shared_ptr<ui::ScrollView>& scrollView();
+    const std::shared_ptr<ZelItemStrip>& scrollView();
 
     // ZelJHLimitBuyPopup
     void binData(const std::vector<std::shared_ptr<ZelJHTLFitems>>& items) override;
@@ -69,7 +71,7 @@ private:
     std::shared_ptr<ui::Button> closeBtn_;
     std::shared_ptr<ui::Button> toLimitBuyView_;
     std::shared_ptr<ui::ImageView> backBg_, titleBg_, contentBg_;
-    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ZelItemStrip> scrollView_;
     std::function<void()> popBlock_, closeBlock_;
     bool leaving_ = false;
     bool shown_ = false;

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Window.h"
+#include "sdk/mall/core/ZelPropsSDK.h"
 #include "sdk/mall/core/views/ZelJHNoSetPopView.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
 
@@ -21,6 +22,10 @@ void ZelJHOptionalGiftView::didInit() {
     giftView_->addSubview(scrollView_);
     placeForSkin();
     scrollView_->setContentSize({ZelJHScale(260), ZelJHScale(145)});
+}
+
+ZelJHOptionalGiftView::~ZelJHOptionalGiftView() {
+    if (logoutObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(logoutObserver_);
 }
 
 void ZelJHOptionalGiftView::placeForSkin() {
@@ -84,6 +89,11 @@ void ZelJHOptionalGiftView::show() {
     closeBtn_->setFrame({f.origin.x + f.size.width - ZelJHScale(40), f.origin.y - ZelJHScale(10), ZelJHScale(36),
                          ZelJHScale(36)});
     key->addSubview(closeBtn_);
+    if (!logoutObserver_)
+        logoutObserver_ = foundation::NotificationCenter::defaultCenter().addObserver(
+            kZelPropsLogoutNotification, nullptr, [weak = weakSelf<ZelJHOptionalGiftView>()](const foundation::Notification&) {
+                if (auto self = weak.lock()) self->dissmiss();
+            });
 }
 
 void ZelJHOptionalGiftView::removeAll() {

@@ -5,11 +5,12 @@
 // choice; the cover takes touches without closing anything. Showing a prop marks it
 // chosen (`state` 2) in the list it came from. The chooser keeps no choice itself: the
 // package's `temporaryDic` does (see the choice helpers below). Lengths follow the skin
-// of the moment.
+// of the moment. A logout closes it, without a choice, with the mall's windows.
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "sdk/mall/core/views/ZelItemStrip.h"
@@ -24,6 +25,7 @@ public:
     using ui::View::View;
     using Gifts = std::vector<std::shared_ptr<Optional_Gift>>;
     using ChooseBlock = std::function<void(const std::shared_ptr<Optional_Gift>& prop)>;
+    ~ZelJHOptionalGiftView() override;
 
     static constexpr const char* kNoneLeft = "暂无多余的自选道具可选";
 
@@ -68,6 +70,7 @@ private:
     std::shared_ptr<ui::ImageView> giftView_;
     std::shared_ptr<ZelItemStrip> scrollView_;
     std::shared_ptr<ui::Button> closeBtn_, coverView_;
+    foundation::ObserverToken logoutObserver_ = 0;
 };
 
 }  // namespace mall

@@ -9,6 +9,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "sdk/mall/core/PUXSafe.h"
+#include "sdk/mall/core/ZelPropsSDK.h"
 #include "sdk/mall/core/views/ZelJHNoSetPopView.h"
 #include "sdk/mall/hall/ZelTurnTableGiftView.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -34,6 +35,10 @@ ui::Point centerOf(const ui::Rect& r) { return {r.origin.x + r.size.width / 2, r
 }  // namespace
 
 void ZelJHThumbCardView::didInit() { drawIt(); }
+
+ZelJHThumbCardView::~ZelJHThumbCardView() {
+    if (logoutObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(logoutObserver_);
+}
 
 ui::Rect ZelJHThumbCardView::leftCardFrame() const {
     const ui::Rect screen = ui::Screen::main().bounds();
@@ -142,6 +147,11 @@ void ZelJHThumbCardView::show() {
     tap->setNumberOfTapsRequired(1);
     tap->setNumberOfTouchesRequired(1);
     addGestureRecognizer(tap);
+    if (!logoutObserver_)
+        logoutObserver_ = foundation::NotificationCenter::defaultCenter().addObserver(
+            kZelPropsLogoutNotification, nullptr, [weak = weakSelf<ZelJHThumbCardView>()](const foundation::Notification&) {
+                if (auto self = weak.lock()) self->dissmiss();
+            });
 
     later(kRevealDelay, [](ZelJHThumbCardView& self) { self.startAnimation(); });
 }

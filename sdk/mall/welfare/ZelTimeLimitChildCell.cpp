@@ -202,12 +202,15 @@ void ZelTimeLimitChildCell::clickFixedBtn(const std::shared_ptr<ZelJHFixButton>&
     }
     const auto& chooser = propsView();
     chooser->setGiftArray(ZelJHOptionalGiftView::freeGifts(*listModel_));
-    chooser->setChooseBlock([weak = weakSelf<ZelTimeLimitChildCell>(), button](const std::shared_ptr<Optional_Gift>& prop) {
-        if (!prop) return;
+    chooser->setChooseBlock([weak = weakSelf<ZelTimeLimitChildCell>(), button,
+                             package = listModel_](const std::shared_ptr<Optional_Gift>& prop) {
+        auto self = weak.lock();
+        // A choice belongs to the package it was offered for: when the menu reloaded under
+        // the open chooser and the row now shows another package (or the same one anew,
+        // without the choices), the choice is dropped rather than put into it.
+        if (!prop || !self || !self->listModel_ || self->listModel_ != package) return;
         prop->state = 2;
         button->setModel(prop);
-        auto self = weak.lock();
-        if (!self || !self->listModel_) return;
         ZelJHOptionalGiftView::recordChoice(*self->listModel_, button->tag(), prop);
         if (self->selectBlock_) self->selectBlock_(self->listModel_->temporaryDic);
     });

@@ -228,6 +228,21 @@ TEST_F(CardBoardTest, ATapOutsideTheTappableCardsClosesTheBoardAndAPendingWinSti
     EXPECT_EQ(prizePopup()->dataArrM().size(), 2u);
 }
 
+TEST_F(CardBoardTest, ALogoutClosesTheBoardAndItsCardsDrawNoMore) {
+    // The mall's windows close at a logout; the board over them goes with them, so no card
+    // left on the screen draws for the account that logged out.
+    auto board = showBoard();
+    untilTappable();
+    const ui::Point card = ui::TestDriver::screenCenter(*board->cardLeft());
+    sdk().props_logout();
+    settle();
+    EXPECT_FALSE(board->superview());
+    EXPECT_FALSE(board->coverView()->superview());
+    driver.tapAt(card);
+    settle();
+    EXPECT_EQ(standIn().count("/getprop/luckflop"), 0);
+}
+
 TEST_F(CardBoardTest, RoationOneFlipsFromTheBottomAnythingElseFromTheRight) {
     struct Case {
         const char* value;  // null: no key

@@ -1,6 +1,8 @@
 // The level-reached limit-buy popup: its strip of items in both skins, the popup queue
 // written before its blocks run, and the road from a role report that reaches the level
 // through the popup's "前往" to the super discount at menu 7.
+#include <algorithm>
+
 #include "platform/foundation/UserDefaults.h"
 #include "sdk/mall/core/views/ZelJHPropsButton.h"
 #include "sdk/mall/gifts/MallWindowFixture.h"
@@ -99,7 +101,10 @@ TEST_F(LimitBuyPopTest, TheStripRunsFromTheRightEndAndOverflowsFromItsLeftEdge) 
         EXPECT_EQ(popup->center(), window->center());
         EXPECT_EQ(popup->scrollView()->frame(), c.portrait ? (ui::Rect{60, 144, 280, 65}) : (ui::Rect{98, 122, 354, 65}));
 
+        // Item by item: the first stands rightmost.
         auto subviews = popup->scrollView()->subviews();
+        std::sort(subviews.begin(), subviews.end(),
+                  [](const ui::ViewPtr& a, const ui::ViewPtr& b) { return a->frame().origin.x > b->frame().origin.x; });
         std::vector<double> xs;
         for (std::size_t i = 0; i < subviews.size(); ++i) {
             auto button = std::dynamic_pointer_cast<mall::ZelJHPropsButton>(subviews[i]);
@@ -115,6 +120,24 @@ TEST_F(LimitBuyPopTest, TheStripRunsFromTheRightEndAndOverflowsFromItsLeftEdge) 
         popup->dissmiss();
         settle();
     }
+
+    // A reply of 100,000 items builds the items in view only, and each of them still
+    // scrolls into view: the first at the right end, the last at the left edge.
+    portrait();
+    auto popup = showPopup(100000);
+    ASSERT_TRUE(popup);
+    const auto& strip = popup->scrollView();
+    EXPECT_LT(strip->subviews().size(), 10u);
+    EXPECT_EQ(strip->contentSize(), (ui::Size{6000000, 65}));
+    auto itemAt = [&](double x) -> std::string {
+        for (const auto& sub : strip->subviews())
+            if (sub->frame().origin.x == x) return std::dynamic_pointer_cast<mall::ZelJHPropsButton>(sub)->model()->name.value_or("");
+        return "";
+    };
+    EXPECT_EQ(itemAt(6000000 - 60), "道具0");
+    strip->setContentOffset({0, 0});
+    EXPECT_EQ(itemAt(0), "道具99999");
+    EXPECT_LT(strip->subviews().size(), 10u);
 }
 
 TEST_F(LimitBuyPopTest, AReachedLevelLeadsThroughThePopupToTheSuperDiscountAtMenuSeven) {

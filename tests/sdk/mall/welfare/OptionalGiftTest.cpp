@@ -102,6 +102,15 @@ TEST_F(OptionalGiftTest, ATapHandsThePropBackTheCloseButtonDoesNotAndTheCoverDoe
     EXPECT_EQ(chosen.size(), 1u);
     EXPECT_FALSE(chooser->superview());
     EXPECT_FALSE(chooser->coverView()->superview());
+
+    // A logout closes it with the mall's windows, without a choice.
+    chooser->show();
+    sdk().props_logout();
+    settle();
+    EXPECT_EQ(chosen.size(), 1u);
+    EXPECT_FALSE(chooser->superview());
+    EXPECT_FALSE(chooser->coverView()->superview());
+    EXPECT_FALSE(chooser->closeBtn()->superview());
 }
 
 // The row reuses its chooser: one scrolled to its last line and closed by a choice opens

@@ -374,6 +374,29 @@ TEST_F(TimeLimitTest, ChoicesFillTheSlotsReplaceAndTheBuySendsTheMidsInSlotOrder
                                     .toJSON());
 }
 
+TEST_F(TimeLimitTest, AChoiceMadeWhileTheMenuReloadsGoesToNoOtherPackage) {
+    auto cell = portraitPage(menuData(Value::array({packageData("a", 0, 3, 2), packageData("b", 0, 3, 2)})));
+    driver.tap(slot(*row(*cell, 0), 100));
+    ASSERT_TRUE(chooser());
+    // The menu reloads under the open chooser (its refresh ended, the app came back): the
+    // server now lists b first, and the row that opened the chooser shows b.
+    cell->binDataWithEvent("2", {{"2", mall::modelWithJSON<mall::ZelTimeLimitGiftModel>(
+                                           menuData(Value::array({packageData("b", 0, 3, 2)})))}},
+                           0);
+    settle();
+    auto b = cell->timeLimitModel()->menu_info->list[0];
+    pick("m1");  // chosen for package a
+    EXPECT_TRUE(b->temporaryDic.empty());
+    auto open = slot(*row(*cell, 0), 100)->model();
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->state, 3);  // still open
+    choose(*cell, 100, "m0");
+    choose(*cell, 101, "m2");
+    driver.tap(row(*cell, 0)->buyBtn());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(Value::fromJSON(events[0].substr(2))["remarks"].description(), "b|m0|m2");
+}
+
 TEST_F(TimeLimitTest, TheRefreshCountdownShowsItsPartsAndReloadsAtItsEnd) {
     EXPECT_EQ(mall::ZelLimiltTimeGiftCell::countdownText(90061), "倒计时：1天1时1分1秒");
     EXPECT_EQ(mall::ZelLimiltTimeGiftCell::countdownText(3600), "倒计时：1时");
