@@ -202,13 +202,18 @@ void ZelTimeLimitChildCell::clickFixedBtn(const std::shared_ptr<ZelJHFixButton>&
     }
     const auto& chooser = propsView();
     chooser->setGiftArray(ZelJHOptionalGiftView::freeGifts(*listModel_));
-    chooser->setChooseBlock([weak = weakSelf<ZelTimeLimitChildCell>(), button](const std::shared_ptr<Optional_Gift>& prop) {
+    // The choice belongs to the package the chooser was opened for: when the menu was
+    // loaded again meanwhile (its refresh ended under the chooser), the row shows another
+    // package, which takes no prop of this one.
+    chooser->setChooseBlock([weak = weakSelf<ZelTimeLimitChildCell>(), button,
+                             package = std::weak_ptr<TLList>(listModel_)](const std::shared_ptr<Optional_Gift>& prop) {
         if (!prop) return;
         prop->state = 2;
         button->setModel(prop);
         auto self = weak.lock();
-        if (!self || !self->listModel_) return;
-        ZelJHOptionalGiftView::recordChoice(*self->listModel_, button->tag(), prop);
+        auto chosenFor = package.lock();
+        if (!self || !chosenFor || self->listModel_ != chosenFor) return;
+        ZelJHOptionalGiftView::recordChoice(*chosenFor, button->tag(), prop);
         if (self->selectBlock_) self->selectBlock_(self->listModel_->temporaryDic);
     });
     chooser->show();
@@ -234,9 +239,11 @@ void ZelTimeLimitChildCell::buyBtnClick() {
         ui::HUD::showErrorWithStatus(kChooseFirst);
         return;
     }
-    // The chosen mids follow the slots' order (the table is ordered by slot tag).
+    // The chosen mids follow the slots' order (the table is ordered by slot tag); a
+    // complete package chooses nothing and sends its id alone.
     std::string remarks = p.good_id.value_or("");
-    for (const auto& [slot, prop] : p.temporaryDic) remarks += "|" + (prop ? prop->mid.value_or("") : "");
+    if (p.is_all_fixed == 1)
+        for (const auto& [slot, prop] : p.temporaryDic) remarks += "|" + (prop ? prop->mid.value_or("") : "");
     if (!eventHandlerBlock_) return;
     foundation::Value data = foundation::Value::dictionary({{"remarks", remarks},
                                                             {"good_id", p.good_id.value_or("")},

@@ -374,6 +374,32 @@ TEST_F(TimeLimitTest, ChoicesFillTheSlotsReplaceAndTheBuySendsTheMidsInSlotOrder
                                     .toJSON());
 }
 
+TEST_F(TimeLimitTest, AChoiceMadeAfterTheMenuReloadedUnderTheChooserGoesToNoOtherPackage) {
+    // The refresh ends while the chooser of package A is open: the page is bound again and
+    // its first row now shows package B. The prop picked from A's props is not B's.
+    Value before = Value::array();
+    before.append(packageData("A", 0, 2, 1));
+    auto cell = portraitPage(menuData(before));
+    driver.tap(slot(*row(*cell, 0), 100));
+    ASSERT_TRUE(chooser());
+
+    Value after = Value::array();
+    after.append(packageData("B", 1, 1, 0));
+    cell->binDataWithEvent("2", {{"2", mall::modelWithJSON<mall::ZelTimeLimitGiftModel>(menuData(after))}}, 0);
+    settle();
+    pick("m0");
+    auto shown = cell->timeLimitModel()->menu_info->list[0];
+    EXPECT_TRUE(shown->temporaryDic.empty());
+
+    driver.tap(row(*cell, 0)->buyBtn());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], "0 " + Value::dictionary({{"good_id", "B"},
+                                                   {"money", "30"},
+                                                   {"remarks", "B"},
+                                                   {"title", "礼包B"}})
+                                    .toJSON());
+}
+
 TEST_F(TimeLimitTest, TheRefreshCountdownShowsItsPartsAndReloadsAtItsEnd) {
     EXPECT_EQ(mall::ZelLimiltTimeGiftCell::countdownText(90061), "倒计时：1天1时1分1秒");
     EXPECT_EQ(mall::ZelLimiltTimeGiftCell::countdownText(3600), "倒计时：1时");
