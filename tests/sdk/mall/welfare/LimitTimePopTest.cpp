@@ -89,5 +89,29 @@ TEST_F(LimitTimePopTest, TheSchedulerShowsItForTheQueuedTimeLimitedGift) {
     EXPECT_TRUE(queue().empty());
 }
 
+TEST_F(LimitTimePopTest, ALogoutClosesItAndItsGoOpensNothingForTheAccountThatLeft) {
+    mall::registerWelfare();
+    setReply("/report/boot", bootReply({{"2", 0}}));
+    sdk().props_roleUpdateWithRoleModel(role());
+    waitForRequests("/report/boot", 1);
+    mall::ZelJHTool::storePopQueue({"2"});
+    tool().popLogic();
+    settle();
+    auto popup = driver.find<ZelJHLimitTimePopView>("ZelJHLimitTimePopView");
+    ASSERT_TRUE(popup);
+
+    sdk().props_logout();
+    settle();
+    EXPECT_FALSE(popup->superview());
+    EXPECT_FALSE(popup->coverView()->superview());
+    // A go that still reached it asks for no window of the account that left.
+    popup->toLimitTimeBtnClick();
+    settle();
+    advance(2.0);
+    settle();
+    EXPECT_EQ(standIn().count("/report/boot"), 1);
+    EXPECT_TRUE(openWindows().empty());
+}
+
 }  // namespace
 }  // namespace malltest
