@@ -202,18 +202,30 @@ void ZelTimeLimitChildCell::clickFixedBtn(const std::shared_ptr<ZelJHFixButton>&
     }
     const auto& chooser = propsView();
     chooser->setGiftArray(ZelJHOptionalGiftView::freeGifts(*listModel_));
-    // The choice belongs to the package the chooser was opened for: when the menu was
-    // loaded again meanwhile (its refresh ended under the chooser), the row shows another
-    // package, which takes no prop of this one.
+    // The choice belongs to the package the chooser was opened for. When the menu was
+    // loaded again under the chooser (a return from the background, a paid order, the
+    // refresh's end), the row shows the new reply's package: the pick holds for it only when
+    // it is that same package still offering the prop, as its own prop; another package
+    // takes no prop of this one.
     chooser->setChooseBlock([weak = weakSelf<ZelTimeLimitChildCell>(), button,
-                             package = std::weak_ptr<TLList>(listModel_)](const std::shared_ptr<Optional_Gift>& prop) {
+                             package = std::weak_ptr<TLList>(listModel_),
+                             goodId = listModel_->good_id](const std::shared_ptr<Optional_Gift>& prop) {
         if (!prop) return;
         prop->state = 2;
         button->setModel(prop);
         auto self = weak.lock();
-        auto chosenFor = package.lock();
-        if (!self || !chosenFor || self->listModel_ != chosenFor) return;
-        ZelJHOptionalGiftView::recordChoice(*chosenFor, button->tag(), prop);
+        if (!self || !self->listModel_) return;
+        TLList& shown = *self->listModel_;
+        std::shared_ptr<Optional_Gift> chosen = prop;
+        if (self->listModel_ != package.lock()) {
+            const long slot = button->tag() - kFirstSlotTag;
+            if (shown.good_id != goodId || shown.is_all_fixed != 1 || slot < 0 || slot >= shown.optional_num) return;
+            const auto free = ZelJHOptionalGiftView::freeGifts(shown);
+            auto same = std::find_if(free.begin(), free.end(), [&](const auto& p) { return p->mid == prop->mid; });
+            if (same == free.end()) return;
+            chosen = *same;
+        }
+        ZelJHOptionalGiftView::recordChoice(shown, button->tag(), chosen);
         if (self->selectBlock_) self->selectBlock_(self->listModel_->temporaryDic);
     });
     chooser->show();
