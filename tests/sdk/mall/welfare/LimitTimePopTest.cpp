@@ -20,6 +20,17 @@ protected:
         settle();
         return popup;
     }
+    // The popup the boot-popup scheduler shows for a queued "2", after the role's boot report.
+    std::shared_ptr<ZelJHLimitTimePopView> scheduledPopup() {
+        mall::registerWelfare();
+        setReply("/report/boot", bootReply({{"2", 0}}));
+        sdk().props_roleUpdateWithRoleModel(role());
+        waitForRequests("/report/boot", 1);
+        mall::ZelJHTool::storePopQueue({"2"});
+        tool().popLogic();
+        settle();
+        return driver.find<ZelJHLimitTimePopView>("ZelJHLimitTimePopView");
+    }
     std::vector<std::string> log;
 };
 
@@ -73,14 +84,7 @@ TEST_F(LimitTimePopTest, GoRunsTheViewBlockOnlyAndTheCountdownEndsWithoutAClose)
 }
 
 TEST_F(LimitTimePopTest, TheSchedulerShowsItForTheQueuedTimeLimitedGift) {
-    mall::registerWelfare();
-    setReply("/report/boot", bootReply({{"2", 0}}));
-    sdk().props_roleUpdateWithRoleModel(role());
-    waitForRequests("/report/boot", 1);
-    mall::ZelJHTool::storePopQueue({"2"});
-    tool().popLogic();
-    settle();
-    auto popup = driver.find<ZelJHLimitTimePopView>("ZelJHLimitTimePopView");
+    auto popup = scheduledPopup();
     ASSERT_TRUE(popup);
     EXPECT_EQ(tool().isopen(), "1");
     driver.tap(popup->closeBtn());
@@ -90,14 +94,7 @@ TEST_F(LimitTimePopTest, TheSchedulerShowsItForTheQueuedTimeLimitedGift) {
 }
 
 TEST_F(LimitTimePopTest, ALogoutClosesItAndItsGoOpensNothingForTheAccountThatLeft) {
-    mall::registerWelfare();
-    setReply("/report/boot", bootReply({{"2", 0}}));
-    sdk().props_roleUpdateWithRoleModel(role());
-    waitForRequests("/report/boot", 1);
-    mall::ZelJHTool::storePopQueue({"2"});
-    tool().popLogic();
-    settle();
-    auto popup = driver.find<ZelJHLimitTimePopView>("ZelJHLimitTimePopView");
+    auto popup = scheduledPopup();
     ASSERT_TRUE(popup);
 
     sdk().props_logout();
