@@ -1,10 +1,12 @@
 #include "sdk/mall/welfare/ZelJHLimitTimePopView.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
 #include "sdk/mall/core/ZelJHTool.h"
+#include "sdk/mall/core/ZelPropsSDK.h"
 #include "sdk/mall/core/views/ZelJHNoSetPopView.h"
 #include "sdk/mall/core/views/ZelLabel.h"
 #include "sdk/publisher/core/ZelJHDesignScale.h"
@@ -57,8 +59,13 @@ void ZelJHLimitTimePopView::didInit() {
     addSubview(countLabel_);
 }
 
+ZelJHLimitTimePopView::~ZelJHLimitTimePopView() {
+    if (logoutObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(logoutObserver_);
+}
+
 void ZelJHLimitTimePopView::show() {
     auto host = zelHostWindow();
+    if (!host) host = ui::Application::shared().keyWindow();
     if (!host) return;
     coverView_ = makeZelPopupCover(host->bounds());
     host->addSubview(coverView_);
@@ -72,6 +79,12 @@ void ZelJHLimitTimePopView::show() {
     host->addSubview(shared_from_this());
 
     auto weak = weakSelf<ZelJHLimitTimePopView>();
+    // A logout ends it as its close button does.
+    if (!logoutObserver_)
+        logoutObserver_ = foundation::NotificationCenter::defaultCenter().addObserver(
+            kZelPropsLogoutNotification, nullptr, [weak](const foundation::Notification&) {
+                if (auto self = weak.lock()) self->dissmiss();
+            });
     ZelJHCountdown::shareInstance().countdown(
         kLifetime,
         [weak](double remaining) {

@@ -4,10 +4,12 @@
 // ("5秒后关闭" … "1秒后关闭", under the countdown key "LimitTimePopClose"). Go and close
 // both take every "2" off the boot-popup queue "kPopViewMenu", remove the popup on the
 // next main turn and then run `viewBlock` (go) or `closeBlock` (close); the popup ends
-// once, so a countdown that outlives a go or a close does nothing.
+// once, so a countdown that outlives a go or a close does nothing. A logout ends it as its
+// close button does: its go never opens a window for the account that left.
 #include <functional>
 #include <memory>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -19,6 +21,7 @@ class ZelJHLimitTimePopView : public ui::View, public ZelJHLimitTimePopup {
 public:
     UI_VIEW_CLASS(ZelJHLimitTimePopView, ui::View)
     using ui::View::View;
+    ~ZelJHLimitTimePopView() override;
 
     static constexpr const char* kCountdownKey = "LimitTimePopClose";
     static constexpr double kLifetime = 5;
@@ -47,6 +50,7 @@ private:
     std::shared_ptr<ui::Button> coverView_, closeBtn_, toLimitTimeBtn_;
     std::shared_ptr<ui::Label> countLabel_;
     bool ended_ = false;
+    foundation::ObserverToken logoutObserver_ = 0;
 };
 
 }  // namespace mall

@@ -202,16 +202,30 @@ void ZelTimeLimitChildCell::clickFixedBtn(const std::shared_ptr<ZelJHFixButton>&
     }
     const auto& chooser = propsView();
     chooser->setGiftArray(ZelJHOptionalGiftView::freeGifts(*listModel_));
+    // The choice belongs to the package the chooser was opened for. When the menu was
+    // loaded again under the chooser (a return from the background, a paid order, the
+    // refresh's end), the row shows the new reply's package: the pick holds for it only when
+    // it is that same package still offering the prop, as its own prop; another package
+    // takes no prop of this one, and its slot stays open.
     chooser->setChooseBlock([weak = weakSelf<ZelTimeLimitChildCell>(), button,
-                             package = listModel_](const std::shared_ptr<Optional_Gift>& prop) {
+                             package = std::weak_ptr<TLList>(listModel_),
+                             goodId = listModel_->good_id](const std::shared_ptr<Optional_Gift>& prop) {
+        if (!prop) return;
         auto self = weak.lock();
-        // A choice belongs to the package it was offered for: when the menu reloaded under
-        // the open chooser and the row now shows another package (or the same one anew,
-        // without the choices), the choice is dropped rather than put into it.
-        if (!prop || !self || !self->listModel_ || self->listModel_ != package) return;
-        prop->state = 2;
-        button->setModel(prop);
-        ZelJHOptionalGiftView::recordChoice(*self->listModel_, button->tag(), prop);
+        if (!self || !self->listModel_) return;
+        TLList& shown = *self->listModel_;
+        std::shared_ptr<Optional_Gift> chosen = prop;
+        if (self->listModel_ != package.lock()) {
+            const long slot = button->tag() - kFirstSlotTag;
+            if (shown.good_id != goodId || shown.is_all_fixed != 1 || slot < 0 || slot >= shown.optional_num) return;
+            const auto free = ZelJHOptionalGiftView::freeGifts(shown);
+            auto same = std::find_if(free.begin(), free.end(), [&](const auto& p) { return p->mid == prop->mid; });
+            if (same == free.end()) return;
+            chosen = *same;
+        }
+        chosen->state = 2;
+        button->setModel(chosen);
+        ZelJHOptionalGiftView::recordChoice(shown, button->tag(), chosen);
         if (self->selectBlock_) self->selectBlock_(self->listModel_->temporaryDic);
     });
     chooser->show();
@@ -237,9 +251,11 @@ void ZelTimeLimitChildCell::buyBtnClick() {
         ui::HUD::showErrorWithStatus(kChooseFirst);
         return;
     }
-    // The chosen mids follow the slots' order (the table is ordered by slot tag).
+    // The chosen mids follow the slots' order (the table is ordered by slot tag); a
+    // complete package chooses nothing and sends its id alone.
     std::string remarks = p.good_id.value_or("");
-    for (const auto& [slot, prop] : p.temporaryDic) remarks += "|" + (prop ? prop->mid.value_or("") : "");
+    if (p.is_all_fixed == 1)
+        for (const auto& [slot, prop] : p.temporaryDic) remarks += "|" + (prop ? prop->mid.value_or("") : "");
     if (!eventHandlerBlock_) return;
     foundation::Value data = foundation::Value::dictionary({{"remarks", remarks},
                                                             {"good_id", p.good_id.value_or("")},

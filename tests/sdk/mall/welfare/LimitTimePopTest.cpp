@@ -20,6 +20,17 @@ protected:
         settle();
         return popup;
     }
+    // The popup the boot-popup scheduler shows for a queued "2", after the role's boot report.
+    std::shared_ptr<ZelJHLimitTimePopView> scheduledPopup() {
+        mall::registerWelfare();
+        setReply("/report/boot", bootReply({{"2", 0}}));
+        sdk().props_roleUpdateWithRoleModel(role());
+        waitForRequests("/report/boot", 1);
+        mall::ZelJHTool::storePopQueue({"2"});
+        tool().popLogic();
+        settle();
+        return driver.find<ZelJHLimitTimePopView>("ZelJHLimitTimePopView");
+    }
     std::vector<std::string> log;
 };
 
@@ -73,20 +84,30 @@ TEST_F(LimitTimePopTest, GoRunsTheViewBlockOnlyAndTheCountdownEndsWithoutAClose)
 }
 
 TEST_F(LimitTimePopTest, TheSchedulerShowsItForTheQueuedTimeLimitedGift) {
-    mall::registerWelfare();
-    setReply("/report/boot", bootReply({{"2", 0}}));
-    sdk().props_roleUpdateWithRoleModel(role());
-    waitForRequests("/report/boot", 1);
-    mall::ZelJHTool::storePopQueue({"2"});
-    tool().popLogic();
-    settle();
-    auto popup = driver.find<ZelJHLimitTimePopView>("ZelJHLimitTimePopView");
+    auto popup = scheduledPopup();
     ASSERT_TRUE(popup);
     EXPECT_EQ(tool().isopen(), "1");
     driver.tap(popup->closeBtn());
     settle();
     EXPECT_EQ(tool().isopen(), "0");
     EXPECT_TRUE(queue().empty());
+}
+
+TEST_F(LimitTimePopTest, ALogoutClosesItAndItsGoOpensNothingForTheAccountThatLeft) {
+    auto popup = scheduledPopup();
+    ASSERT_TRUE(popup);
+
+    sdk().props_logout();
+    settle();
+    EXPECT_FALSE(popup->superview());
+    EXPECT_FALSE(popup->coverView()->superview());
+    // A go that still reached it asks for no window of the account that left.
+    popup->toLimitTimeBtnClick();
+    settle();
+    advance(2.0);
+    settle();
+    EXPECT_EQ(standIn().count("/report/boot"), 1);
+    EXPECT_TRUE(openWindows().empty());
 }
 
 }  // namespace

@@ -397,6 +397,60 @@ TEST_F(TimeLimitTest, AChoiceMadeWhileTheMenuReloadsGoesToNoOtherPackage) {
     EXPECT_EQ(Value::fromJSON(events[0].substr(2))["remarks"].description(), "b|m0|m2");
 }
 
+TEST_F(TimeLimitTest, APickAfterTheMenuReloadedUnderTheChooserGoesOnlyToTheSamePackage) {
+    // The chooser of package A is open when the menu is loaded again (a return from the
+    // background, the refresh's end): the page is bound anew and its first row shows the
+    // new reply's package. A prop picked from A's props goes to A alone.
+    struct Case {
+        const char* name;
+        Value reloaded;        // the new reply's package
+        std::string remarks;   // the buy's remarks; empty: the buy asks for a choice first
+    } cases[] = {
+        {"the same package", packageData("A", 0, 2, 1), "A|m0"},
+        {"a complete package", packageData("B", 1, 1, 0), "B"},
+        {"another choosing package", packageData("B", 0, 2, 1), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        ui::HUDRecorder::shared().clear();
+        Value before = Value::array();
+        before.append(packageData("A", 0, 2, 1));
+        auto cell = portraitPage(menuData(before));
+        driver.tap(slot(*row(*cell, 0), 100));
+        ASSERT_TRUE(chooser());
+
+        Value after = Value::array();
+        after.append(c.reloaded);
+        cell->binDataWithEvent("2", {{"2", mall::modelWithJSON<mall::ZelTimeLimitGiftModel>(menuData(after))}}, 0);
+        settle();
+        pick("m0");
+        auto shown = cell->timeLimitModel()->menu_info->list[0];
+        if (!c.remarks.empty() && c.remarks.find('|') != std::string::npos) {
+            // Kept as the new package's own prop.
+            ASSERT_EQ(shown->temporaryDic.count("100"), 1u);
+            EXPECT_EQ(shown->temporaryDic.at("100"), shown->optional_gift[0]);
+        } else {
+            EXPECT_TRUE(shown->temporaryDic.empty());
+        }
+
+        driver.tap(row(*cell, 0)->buyBtn());
+        if (c.remarks.empty()) {
+            EXPECT_EQ(ui::HUDRecorder::shared().lastText("error"), ZelTimeLimitChildCell::kChooseFirst);
+            EXPECT_TRUE(events.empty());
+        } else {
+            const std::string id = c.remarks.substr(0, 1);
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_EQ(events[0], "0 " + Value::dictionary({{"good_id", id},
+                                                           {"money", "30"},
+                                                           {"remarks", c.remarks},
+                                                           {"title", "礼包" + id}})
+                                            .toJSON());
+        }
+        cell->removeFromSuperview();
+    }
+}
+
 TEST_F(TimeLimitTest, TheRefreshCountdownShowsItsPartsAndReloadsAtItsEnd) {
     EXPECT_EQ(mall::ZelLimiltTimeGiftCell::countdownText(90061), "倒计时：1天1时1分1秒");
     EXPECT_EQ(mall::ZelLimiltTimeGiftCell::countdownText(3600), "倒计时：1时");
