@@ -197,7 +197,10 @@ void ZelSponsorCard<Base>::showRewards(const RPList& e) {
 template <class Base>
 void ZelSponsorCard<Base>::stateBtnClick() {
     if (!model_) return;
-    const auto& block = model_->is_open != 0 || model_->is_buy != 0 ? eventpropsBlock_ : eventbuypropsBlock_;
+    // The tap does what the button shows: "一键领取" claims, the price buys. An odd flag
+    // ("is_open": 2, "is_buy": -1) shows the price, and so buys.
+    const bool claims = offerState(*model_) == ZelOfferState::ClaimWaiting;
+    const auto& block = claims ? eventpropsBlock_ : eventbuypropsBlock_;
     if (block) block(model_);
 }
 

@@ -324,18 +324,21 @@ TEST_F(SponsorVIPTest, ClaimAllClaimsOnSupportPowerAndThePriceButtonOrders) {
         events.clear();
         ui::HUDRecorder::shared().clear();
         standIn().reset();
-        Value list = offers({offer("41", "白银", 0, 1, 0, 0), offer("42", "黄金", 0, 0, 0, 0)});
-        std::shared_ptr<ui::Button> claimBtn, priceBtn, freeBtn;
+        // The third offer's odd flags show its price, which buys as the second's does.
+        Value list = offers({offer("41", "白银", 0, 1, 0, 0), offer("42", "黄金", 0, 0, 0, 0),
+                             offer("43", "青铜", 2, -1, 0, 0)});
+        std::shared_ptr<ui::Button> claimBtn, priceBtn, freeBtn, oddPriceBtn;
         std::shared_ptr<mall::ZelHallCell> base;
         if (portrait) {
             auto cell = open<ZelPorSponsorVIPPropsCell>("14", list, true);
             ASSERT_TRUE(cell);
             base = cell;
             auto shown = rows(*cell);
-            ASSERT_EQ(shown.size(), 2u);
+            ASSERT_EQ(shown.size(), 3u);
             claimBtn = shown[0]->stateBtn();
             priceBtn = shown[1]->stateBtn();
             freeBtn = shown[1]->disableBtn();
+            oddPriceBtn = shown[2]->stateBtn();
         } else {
             auto cell = open<ZelSponsorVIPPropsCell>("14", list);
             ASSERT_TRUE(cell);
@@ -343,7 +346,9 @@ TEST_F(SponsorVIPTest, ClaimAllClaimsOnSupportPowerAndThePriceButtonOrders) {
             claimBtn = cell->welfarecellArray()[0]->stateBtn();
             priceBtn = cell->welfarecellArray()[1]->stateBtn();
             freeBtn = cell->welfarecellArray()[1]->disableBtn();
+            oddPriceBtn = cell->welfarecellArray()[2]->stateBtn();
         }
+        EXPECT_EQ(oddPriceBtn->currentTitle(), "6元激活");
         forwardEvents = false;
         setReply("/getprop/supportpower", R"({"code":500,"msg":"no","data":[]})");
         driver.tap(claimBtn);
@@ -371,6 +376,12 @@ TEST_F(SponsorVIPTest, ClaimAllClaimsOnSupportPowerAndThePriceButtonOrders) {
         waitForRequests("/neworder/index", 1);
         EXPECT_EQ(standIn().count("/getprop/supportpower"), 2);
         EXPECT_EQ(standIn().lastRequest("/neworder/index")->field("good_id"), "42");
+        forwardEvents = false;
+        driver.tap(oddPriceBtn);
+        settle();
+        EXPECT_EQ(events, (std::vector<std::string>{"7:42", "7:43"}));
+        EXPECT_EQ(standIn().count("/getprop/supportpower"), 2);
+        forwardEvents = true;
         hall->dissmiss();
         settle();
     }
