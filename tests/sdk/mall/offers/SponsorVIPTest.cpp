@@ -297,6 +297,33 @@ TEST_F(SponsorVIPTest, CardCountdownsTickPerCardAndTheirEndReloadsByMenuId) {
     EXPECT_FALSE(hasKey("14-5金币"));
 }
 
+// A portrait row filled again with the same offer (the list scrolled, the table reloaded)
+// goes on with the countdown from where it is: neither its text nor its end start over
+// from the time the data gave at its load.
+TEST_F(SponsorVIPTest, ARowFilledAgainGoesOnWithItsOffersCountdown) {
+    auto cell = open<ZelPorSponsorVIPPropsCell>("14", offers({offer("5", "金币", 0, 0, 0, 200)}), true);
+    ASSERT_TRUE(cell);
+    forwardEvents = false;
+    settle();
+    auto label = [&] {
+        auto shown = rows(*cell);
+        return shown.empty() ? std::string("(no row)") : shown[0]->countLabel()->text();
+    };
+    EXPECT_EQ(label(), "0天0时3分");
+    advance(30);
+    EXPECT_EQ(label(), "0天0时2分");
+    cell->tableView()->reloadData();
+    EXPECT_EQ(label(), "0天0时2分");
+    advance(0);
+    EXPECT_EQ(label(), "0天0时2分");
+    advance(169);
+    EXPECT_TRUE(events.empty());
+    advance(1);
+    EXPECT_EQ(events, std::vector<std::string>{"1:14"});
+    hall->dissmiss();
+    settle();
+}
+
 // A card filled again shows its new offer's own time at once, before any tick, and no
 // countdown where none runs (an odd flag, "is_open": 2, starts none): never the time the
 // card's previous offer left there.
