@@ -133,7 +133,7 @@ void ZelSponsorCard<Base>::fill(std::shared_ptr<RPList> entry) {
     ruleContent()->setText(e.rule_content.value_or(""));
     fitRule();
 
-    std::string key = offerCountdownKey(kSponsorMenuId, e);
+    std::string key = countdownKeyBlock_ ? countdownKeyBlock_(e) : offerCountdownKey(kSponsorMenuId, e);
     // The end an earlier fill of this offer set: its countdown goes on from where it is.
     std::optional<double> goesOn;
     if (offerCountsDown(e)) {
@@ -340,6 +340,11 @@ bool ZelSponsorVIP<Skin>::takeModel(const std::string& menuId, const ZelHallCell
     // Another load's offers count down from the times their data gives.
     if (model != model_) countdownEnds_.clear();
     model_ = std::move(model);
+    countdownKeys_.clear();
+    const auto& list = offers();
+    const std::vector<std::string> keys = offerCountdownKeys(kSponsorMenuId, list);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]) countdownKeys_[list[i].get()] = keys[i];
     this->bindDayGift(model_);
     return true;
 }
@@ -371,6 +376,13 @@ void ZelSponsorVIP<Skin>::wire(Card& card) {
         const auto [end, first] = self->countdownEnds_.try_emplace(&entry, fresh);
         if (first) return std::nullopt;
         return end->second;
+    });
+    card.setCountdownKeyBlock([weak](const RPList& entry) -> std::string {
+        if (auto self = weak.lock()) {
+            auto found = self->countdownKeys_.find(&entry);
+            if (found != self->countdownKeys_.end()) return found->second;
+        }
+        return offerCountdownKey(kSponsorMenuId, entry);
     });
     // A card's countdown end reloads the whole menu.
     card.setEventHandlerBlock([weak](long, const ZelPropsEventData&) {

@@ -45,6 +45,10 @@ public:
     void setEventpropsBlock(EntryBlock block) { eventpropsBlock_ = std::move(block); }
     void setEventbuypropsBlock(EntryBlock block) { eventbuypropsBlock_ = std::move(block); }
     void setCountdownEndBlock(CountdownEndBlock block) { countdownEndBlock_ = std::move(block); }
+    // The offer's countdown key among the offers shown with it (none: its own key).
+    void setCountdownKeyBlock(std::function<std::string(const RPList& entry)> block) {
+        countdownKeyBlock_ = std::move(block);
+    }
 
     const std::shared_ptr<ui::ImageView>& descBg();
     const std::shared_ptr<ui::ImageView>& propsImg();
@@ -87,6 +91,7 @@ private:
     ZelPropsEventHandler eventHandlerBlock_;
     EntryBlock eventpropsBlock_, eventbuypropsBlock_;
     CountdownEndBlock countdownEndBlock_;
+    std::function<std::string(const RPList&)> countdownKeyBlock_;
     std::shared_ptr<ui::ImageView> descBg_, propsImg_;
     std::shared_ptr<ui::Label> propsName_, ruleContent_;
     std::shared_ptr<ui::ScrollView> scrollView_;
@@ -170,6 +175,8 @@ private:
     // clock: a card filled again with the same offer (a portrait row scrolled back into
     // view) goes on toward it instead of starting over from the time the data gave.
     std::map<const RPList*, double> countdownEnds_;
+    // The countdown key of each offer of the model (offerCountdownKeys).
+    std::map<const RPList*, std::string> countdownKeys_;
 };
 
 extern template class ZelSponsorVIP<ZelPropsRightBaseCell>;
