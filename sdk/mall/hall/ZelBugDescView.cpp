@@ -69,13 +69,13 @@ void ZelBugDescView::getBtnClick() {
     auto answered = claimGuard_.ending(ticket);
     handleModel()->getpropBugsnumWithIDInfoModelSuccessBlockFailureBlock(
         rule_->ID.value_or(""), userInfo_,
-        [weak = weakSelf<ZelBugDescView>(), answered](const foundation::Value&) {
+        // The reload is asked for even when the row has gone meanwhile (scrolled out of the
+        // panel, which builds only the rows in view): the claim was made.
+        [weak = weakSelf<ZelBugDescView>(), answered, reload = eventHandlerBlock_](const foundation::Value&) {
             answered();
-            auto self = weak.lock();
             // Claimed: no second claim before the reload shows it so.
-            if (self) self->getBtn_->setEnabled(false);
-            if (self && self->eventHandlerBlock_)
-                self->eventHandlerBlock_(ZelPropsEventReload, {foundation::Value("15"), {}, nullptr});
+            if (auto self = weak.lock()) self->getBtn_->setEnabled(false);
+            if (reload) reload(ZelPropsEventReload, {foundation::Value("15"), {}, nullptr});
         },
         [answered](const foundation::Value&) { answered(); });
 }

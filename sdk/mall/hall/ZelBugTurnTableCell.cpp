@@ -44,8 +44,8 @@ const std::shared_ptr<ui::Label>& ZelBugTurnTable<Skin>::topTipRuleLabel() {
 }
 
 template <class Skin>
-const std::shared_ptr<ui::ScrollView>& ZelBugTurnTable<Skin>::scrollView() {
-    if (!scrollView_) scrollView_ = ui::make<ui::ScrollView>();
+const std::shared_ptr<ZelItemStrip>& ZelBugTurnTable<Skin>::scrollView() {
+    if (!scrollView_) scrollView_ = ui::make<ZelItemStrip>();
     return scrollView_;
 }
 
@@ -237,22 +237,23 @@ void ZelBugTurnTable<Skin>::binDataWithEventData(const std::string& menuId,
     }
     centerImg()->setImageWithURL(info->rare_items ? info->rare_items->icon.value_or("") : "");
 
-    for (const auto& row : std::vector<ui::ViewPtr>(scrollView()->subviews())) row->removeFromSuperview();
-    double width = Frame::width(*buggiftBg());
-    double i = 0;
-    for (const auto& rule : info->rules) {
-        auto row = ui::make<ZelBugDescView>();
-        row->setUserInfo(this->userInfo());
-        row->setRule(rule);
-        row->setFrame({0, this->scale(i * 25), width, this->scale(25)});
-        scrollView()->addSubview(row);
-        row->setEventHandlerBlock(
-            [weak = this->template weakSelf<ZelHallCell>()](long type, const ZelPropsEventData& data) {
-                if (auto self = weak.lock()) self->report(type, data);
+    const double width = Frame::width(*buggiftBg()), height = this->scale(25);
+    const auto rules = std::make_shared<const std::vector<std::shared_ptr<BTRules>>>(info->rules);
+    scrollView()->setTiles(
+        rules->size(), {{0, 0, width, height}, 0, height, 1, nullptr},
+        [weak = this->template weakSelf<ZelHallCell>(), rules](std::size_t i) -> ui::ViewPtr {
+            auto self = weak.lock();
+            if (!self) return nullptr;
+            auto row = ui::make<ZelBugDescView>();
+            row->setUserInfo(self->userInfo());
+            row->setRule((*rules)[i]);
+            row->setEventHandlerBlock([weak](long type, const ZelPropsEventData& data) {
+                if (auto cell = weak.lock()) cell->report(type, data);
             });
-        ++i;
-    }
-    scrollView()->setContentSize({width, this->scale(10) + this->scale(25) * i});
+            return row;
+        });
+    scrollView()->setContentSize(
+        {width, this->scale(10) + height * static_cast<double>(rules->size())});
 }
 
 // ---- draws, spin and mail bar

@@ -26,8 +26,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RequestGuard.h"
-#include "platform/ui/ScrollView.h"
 #include "sdk/mall/core/models/ResourceHallModels.h"
+#include "sdk/mall/core/views/ZelItemStrip.h"
 #include "sdk/mall/hall/ZelPieceTurnView.h"
 #include "sdk/mall/hall/ZelPorContentMallCell.h"
 #include "sdk/mall/hall/ZelPropsRightBaseCell.h"
@@ -72,7 +72,9 @@ public:
 
     // The second top tip line (landscape): the model's rule_2.
     const std::shared_ptr<ui::Label>& topTipRuleLabel();
-    const std::shared_ptr<ui::ScrollView>& scrollView();
+    // The count-reward rows, one a rule; only the rows in view are built, so a menu with any
+    // number of rules binds and draws at the cost of a few.
+    const std::shared_ptr<ZelItemStrip>& scrollView();
     const std::shared_ptr<ui::ImageView>& turnableBg();
     const std::shared_ptr<ui::ImageView>& buggiftBg();
     const std::shared_ptr<ui::ImageView>& welfare_numsBg();
@@ -106,7 +108,7 @@ private:
     void endSpin();
 
     std::shared_ptr<ui::Label> topTipRuleLabel_;
-    std::shared_ptr<ui::ScrollView> scrollView_;
+    std::shared_ptr<ZelItemStrip> scrollView_;
     std::shared_ptr<ui::ImageView> turnableBg_, buggiftBg_, welfare_numsBg_, mailBg_, progressBg_;
     std::shared_ptr<ui::Label> welfare_nums_, bugGiftTitle_, bugGiftTips_, mailTips_;
     std::shared_ptr<ui::Button> lotteryBtn_;

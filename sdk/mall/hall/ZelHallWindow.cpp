@@ -148,7 +148,8 @@ std::shared_ptr<ZelJHMenuItem> ZelHallWindow::itemToReload() const {
 void ZelHallWindow::refreshData() { loadDataSourcesWithItem(itemToReload()); }
 
 void ZelHallWindow::loadDataSourcesWithItem(const std::shared_ptr<ZelJHMenuItem>& item) {
-    if (!item) return;
+    // A closed window loads nothing more (a reload asked for a moment before the close).
+    if (!item || closing_) return;
     const auto previous = lastMenu_;
     // Another menu's offers go at once: nothing of them stays to buy while this menu's
     // data loads, or when its load fails. The menu's own look stands over the empty table.
@@ -169,13 +170,14 @@ void ZelHallWindow::loadDataSourcesWithItem(const std::shared_ptr<ZelJHMenuItem>
     viewModel()->loadMenuDataWithDicSuccessBlockFailureBlock(
         query,
         [weak, item](const ModelCache& data) {
-            // The reply of a menu the player has left is not shown.
-            if (auto self = weak.lock(); self && self->loadingMenu_ == item->menuId())
+            // The reply of a menu the player has left, or of a window closed since, is not
+            // shown: its countdowns would run on with nothing to cancel them.
+            if (auto self = weak.lock(); self && !self->closing_ && self->loadingMenu_ == item->menuId())
                 self->bindViewWithItemData(item, data);
         },
         [weak, item](const Value& reason) {
             auto self = weak.lock();
-            if (!self || self->loadingMenu_ != item->menuId()) return;
+            if (!self || self->closing_ || self->loadingMenu_ != item->menuId()) return;
             self->contentController()->clearContent();
             self->lastMenu_ = nullptr;
             ZelJHPropsGiftsViewModel::showFailure(reason);
@@ -212,6 +214,7 @@ void ZelHallWindow::handleSubviewEvenTypeData(long code, const ZelPropsEventData
     // re-binding the menu selects the row again, reloads it and refreshes the red dots.
     foundation::dispatch::after(1.0, foundation::dispatch::mainQueue(),
                                 [self = std::static_pointer_cast<ZelHallWindow>(shared_from_this())] {
+                                    if (self->closing_) return;
                                     self->menuController()->bindMeniWithArrayIndex(self->menuHallInfo_, self->index_);
                                 });
 }
@@ -249,7 +252,8 @@ void ZelHallWindow::placeOrder(const std::string& menuId, const std::shared_ptr<
             menuId, offer->ID.value_or(""), userInfo_,
             [weak = weakSelf<ZelHallWindow>(), offer](const Value& data) {
                 auto self = weak.lock();
-                if (!self) return;
+                // A window closed meanwhile (or logged out of) hands no order on.
+                if (!self || self->closing_) return;
                 const auto orderId = ZelJHPropsGiftsViewModel::orderIdOf(data);
                 if (!orderId) return;
                 const std::string remark = PUXSafe::pux_safeStringForKeyPath(data, "remark");

@@ -18,7 +18,7 @@
 // id); others are ignored.
 // It announces itself with "ZELPROPSOPENPROPSNotification" {"isopen": "1" / "0"} and
 // reloads on becoming active and after a payment. The request and selection blocks hold
-// the window weakly.
+// the window weakly; a closed window loads, binds and hands on nothing more.
 #include <functional>
 #include <memory>
 #include <string>

@@ -39,7 +39,9 @@ void ZelJHPropsMenuCell::bindDtaForIndexPath(const std::shared_ptr<ZelJHMenuItem
                                               const ui::IndexPath& indexPath) {
     if (!record) return;
     menuLabel_->setText(record->menu_name.value_or(""));
-    if (auto shown = redDotShown(listArray_, record->menuId())) hintImage_->setHidden(!*shown);
+    // A menu the red-dot list does not name has nothing to claim: a reused cell does not keep
+    // the dot of the menu it showed before.
+    hintImage_->setHidden(!redDotShown(listArray_, record->menuId()).value_or(false));
     // The rows follow the curve of the window's frame.
     static constexpr double kShift[] = {0, 0, 1, 3, 5};
     if (indexPath.row >= 0 && indexPath.row < 5) {

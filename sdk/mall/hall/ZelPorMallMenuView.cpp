@@ -41,7 +41,9 @@ void ZelPorMallMenuCell::bindDtaForIndexPath(const std::shared_ptr<ZelJHMenuItem
     itemCell_ = record;
     if (!record) return;
     menuLabel_->setText(record->menu_name.value_or(""));
-    if (auto shown = redDotShown(listArray_, record->menuId())) hintImage_->setHidden(!*shown);
+    // A menu the red-dot list does not name has nothing to claim: a reused cell does not keep
+    // the dot of the menu it showed before.
+    hintImage_->setHidden(!redDotShown(listArray_, record->menuId()).value_or(false));
 }
 
 void ZelPorMallMenuCell::setSelected(bool selected) {

@@ -122,7 +122,9 @@ void ZelResourceCabinet<Skin>::binDataWithEventData(const std::string& menuId,
         if (welfarecellArray_[i]->isSelected()) selected = i;
     if (selected >= list.size()) selected = 0;
 
+    const std::vector<std::string> keys = offerCountdownKeys(kCabinetMenuId, list);
     std::vector<std::shared_ptr<ZelResourceItemBtn>> waiting;
+    std::vector<std::string> waitingKeys;
     for (std::size_t i = 0; i < welfarecellArray_.size(); ++i) {
         const auto& button = welfarecellArray_[i];
         if (i >= list.size()) {
@@ -131,15 +133,19 @@ void ZelResourceCabinet<Skin>::binDataWithEventData(const std::string& menuId,
         }
         button->setHidden(false);
         button->setModel(list[i]);
-        if (list[i] && offerCountsDown(*list[i])) waiting.push_back(button);
+        if (list[i] && offerCountsDown(*list[i])) {
+            waiting.push_back(button);
+            waitingKeys.push_back(keys[i]);
+        }
         if (i == selected) tapResourcePropsView(*button);
     }
     timecellArray_ = std::move(waiting);
-    for (const auto& button : timecellArray_) startCountdown(button);
+    for (std::size_t i = 0; i < timecellArray_.size(); ++i) startCountdown(timecellArray_[i], waitingKeys[i]);
 }
 
 template <class Skin>
-void ZelResourceCabinet<Skin>::startCountdown(const std::shared_ptr<ZelResourceItemBtn>& button) {
+void ZelResourceCabinet<Skin>::startCountdown(const std::shared_ptr<ZelResourceItemBtn>& button,
+                                              const std::string& key) {
     auto entry = button->model();
     auto weak = this->template weakSelf<ZelResourceCabinet>();
     ZelJHCountdown::shareInstance().countdown(
@@ -155,7 +161,7 @@ void ZelResourceCabinet<Skin>::startCountdown(const std::shared_ptr<ZelResourceI
         [weak, id = entry->ID.value_or("")](const std::string&) {
             if (auto self = weak.lock()) self->report(ZelPropsEventReload, cabinetReload(id));
         },
-        offerCountdownKey(kCabinetMenuId, *entry));
+        key);
 }
 
 template <class Skin>

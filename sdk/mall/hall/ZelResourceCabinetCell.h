@@ -71,7 +71,7 @@ protected:
     ZelOfferStateViews& stateViews();
 
 private:
-    void startCountdown(const std::shared_ptr<ZelResourceItemBtn>& button);
+    void startCountdown(const std::shared_ptr<ZelResourceItemBtn>& button, const std::string& key);
 
     std::vector<std::shared_ptr<ZelResourceItemBtn>> welfarecellArray_;
     std::vector<std::shared_ptr<ZelResourceItemBtn>> timecellArray_;

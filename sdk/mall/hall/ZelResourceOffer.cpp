@@ -1,6 +1,7 @@
 #include "sdk/mall/hall/ZelResourceOffer.h"
 
 #include <cmath>
+#include <map>
 #include <cstdlib>
 #include <optional>
 
@@ -27,6 +28,18 @@ bool offerCountsDown(const RPList& entry) {
 
 std::string offerCountdownKey(const std::string& menuId, const RPList& entry) {
     return menuId + "-" + entry.ID.value_or("") + entry.title.value_or("");
+}
+
+std::vector<std::string> offerCountdownKeys(const std::string& menuId,
+                                            const std::vector<std::shared_ptr<RPList>>& list) {
+    std::vector<std::string> keys;
+    std::map<std::string, int> taken;
+    for (const auto& entry : list) {
+        std::string key = entry ? offerCountdownKey(menuId, *entry) : std::string();
+        if (const int earlier = taken[key]++; entry && earlier > 0) key += "#" + std::to_string(earlier);
+        keys.push_back(std::move(key));
+    }
+    return keys;
 }
 
 std::string offerCountdownText(double remaining) {

@@ -31,6 +31,11 @@ ZelOfferState offerState(const RPList& entry);
 bool offerCountsDown(const RPList& entry);
 // The countdown key of the offer in the menu: the menu id, "-", the offer's ID and title.
 std::string offerCountdownKey(const std::string& menuId, const RPList& entry);
+// The countdown keys of a list's offers, in its order: an offer whose key an earlier one of
+// the list has (one ID and title, or the two run together alike) adds "#1", "#2"..., so
+// that each counts down, and is cancelled, on its own.
+std::vector<std::string> offerCountdownKeys(const std::string& menuId,
+                                            const std::vector<std::shared_ptr<RPList>>& list);
 // "%d天%d时%d分" of the remaining seconds.
 std::string offerCountdownText(double remaining);
 // Lines a reward list shows at most, a longer one ending with "…": what its scrolling panel

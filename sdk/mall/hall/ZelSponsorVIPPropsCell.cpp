@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Clock.h"
 #include "platform/ui/HUD.h"
 #include "platform/ui/Image.h"
 #include "sdk/mall/core/ZelJHCountdown.h"
@@ -132,23 +133,29 @@ void ZelSponsorCard<Base>::fill(std::shared_ptr<RPList> entry) {
     ruleContent()->setText(e.rule_content.value_or(""));
     fitRule();
 
-    std::string key = offerCountdownKey(kSponsorMenuId, e);
+    std::string key = countdownKeyBlock_ ? countdownKeyBlock_(e) : offerCountdownKey(kSponsorMenuId, e);
+    // The end an earlier fill of this offer set: its countdown goes on from where it is.
+    std::optional<double> goesOn;
     if (offerCountsDown(e)) {
+        const double now = foundation::now();
+        if (countdownEndBlock_) goesOn = countdownEndBlock_(e, now + static_cast<double>(e.free_times));
         auto weak = this->template weakSelf<ZelSponsorCard>();
-        ZelJHCountdown::shareInstance().countdown(
-            static_cast<double>(e.free_times),
-            [weak, entry = model_](double remaining) {
-                auto self = weak.lock();
-                // A row the table has since given another offer keeps that offer's text.
-                if (self && self->model() == entry)
-                    self->countLabel()->setText(offerCountdownText(remaining));
-            },
-            [weak, id = e.ID.value_or("")](const std::string&) {
-                auto self = weak.lock();
-                if (self && self->eventHandlerBlock())
-                    self->eventHandlerBlock()(ZelPropsEventReload, {foundation::Value(id), {}, nullptr});
-            },
-            key);
+        ZelJHCountdown::Progress tick = [weak, entry = model_](double remaining) {
+            auto self = weak.lock();
+            // A row the table has since given another offer keeps that offer's text.
+            if (self && self->model() == entry) self->countLabel()->setText(offerCountdownText(remaining));
+        };
+        ZelJHCountdown::Finish finish = [weak, id = e.ID.value_or("")](const std::string&) {
+            auto self = weak.lock();
+            if (self && self->eventHandlerBlock())
+                self->eventHandlerBlock()(ZelPropsEventReload, {foundation::Value(id), {}, nullptr});
+        };
+        if (!goesOn)
+            ZelJHCountdown::shareInstance().countdown(static_cast<double>(e.free_times), std::move(tick),
+                                                      std::move(finish), key);
+        // A countdown that ended has reported it; the reload it asked for brings the new state.
+        else if (*goesOn > now)
+            ZelJHCountdown::shareInstance().countdownTo(*goesOn, std::move(tick), std::move(finish), key);
     } else {
         countLabel()->setHidden(true);
         ZelJHCountdown::shareInstance().cancelTimer(key);
@@ -156,6 +163,8 @@ void ZelSponsorCard<Base>::fill(std::shared_ptr<RPList> entry) {
 
     showRewards(e);
     stateViews().show(e, stateFrames());
+    if (goesOn)
+        countLabel()->setText(offerCountdownText(std::max(0.0, std::ceil(*goesOn - foundation::now()))));
 }
 
 template <class Base>
@@ -197,7 +206,10 @@ void ZelSponsorCard<Base>::showRewards(const RPList& e) {
 template <class Base>
 void ZelSponsorCard<Base>::stateBtnClick() {
     if (!model_) return;
-    const auto& block = model_->is_open != 0 || model_->is_buy != 0 ? eventpropsBlock_ : eventbuypropsBlock_;
+    // The tap does what the button shows: "一键领取" claims, the price buys. An odd flag
+    // ("is_open": 2, "is_buy": -1) shows the price, and so buys.
+    const bool claims = offerState(*model_) == ZelOfferState::ClaimWaiting;
+    const auto& block = claims ? eventpropsBlock_ : eventbuypropsBlock_;
     if (block) block(model_);
 }
 
@@ -324,7 +336,15 @@ template <class Skin>
 bool ZelSponsorVIP<Skin>::takeModel(const std::string& menuId, const ZelHallCell::ModelCache& data) {
     if (menuId != kSponsorMenuId) return false;
     auto found = data.find(menuId);
-    model_ = found == data.end() ? nullptr : std::dynamic_pointer_cast<ZelResourcesPropsModel>(found->second);
+    auto model = found == data.end() ? nullptr : std::dynamic_pointer_cast<ZelResourcesPropsModel>(found->second);
+    // Another load's offers count down from the times their data gives.
+    if (model != model_) countdownEnds_.clear();
+    model_ = std::move(model);
+    countdownKeys_.clear();
+    const auto& list = offers();
+    const std::vector<std::string> keys = offerCountdownKeys(kSponsorMenuId, list);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]) countdownKeys_[list[i].get()] = keys[i];
     this->bindDayGift(model_);
     return true;
 }
@@ -349,6 +369,20 @@ void ZelSponsorVIP<Skin>::wire(Card& card) {
     });
     card.setEventbuypropsBlock([weak](const std::shared_ptr<RPList>& entry) {
         if (auto self = weak.lock()) self->report(ZelPropsEventOrder, {foundation::Value(), {}, entry});
+    });
+    card.setCountdownEndBlock([weak](const RPList& entry, double fresh) -> std::optional<double> {
+        auto self = weak.lock();
+        if (!self) return std::nullopt;
+        const auto [end, first] = self->countdownEnds_.try_emplace(&entry, fresh);
+        if (first) return std::nullopt;
+        return end->second;
+    });
+    card.setCountdownKeyBlock([weak](const RPList& entry) -> std::string {
+        if (auto self = weak.lock()) {
+            auto found = self->countdownKeys_.find(&entry);
+            if (found != self->countdownKeys_.end()) return found->second;
+        }
+        return offerCountdownKey(kSponsorMenuId, entry);
     });
     // A card's countdown end reloads the whole menu.
     card.setEventHandlerBlock([weak](long, const ZelPropsEventData&) {

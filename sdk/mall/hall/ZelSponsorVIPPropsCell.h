@@ -11,7 +11,9 @@
 // ZelPorSponsorItemsCell row of its table. Cards and rows share ZelSponsorCard; the cells
 // share ZelSponsorVIP, which gives each card its three blocks (holding the cell weakly).
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,9 @@ class ZelSponsorCard : public Base {
 public:
     using Base::Base;
     using EntryBlock = std::function<void(const std::shared_ptr<RPList>& entry)>;
+    // The end (platform clock) an earlier fill set for the offer's countdown, or none when
+    // this is its first, which then records `fresh` as its end.
+    using CountdownEndBlock = std::function<std::optional<double>(const RPList& entry, double fresh)>;
 
     // Claim and buy: the offer's state decides which the state button does.
     void stateBtnClick();
@@ -39,6 +44,11 @@ public:
     void setEventHandlerBlock(ZelPropsEventHandler block) { eventHandlerBlock_ = std::move(block); }
     void setEventpropsBlock(EntryBlock block) { eventpropsBlock_ = std::move(block); }
     void setEventbuypropsBlock(EntryBlock block) { eventbuypropsBlock_ = std::move(block); }
+    void setCountdownEndBlock(CountdownEndBlock block) { countdownEndBlock_ = std::move(block); }
+    // The offer's countdown key among the offers shown with it (none: its own key).
+    void setCountdownKeyBlock(std::function<std::string(const RPList& entry)> block) {
+        countdownKeyBlock_ = std::move(block);
+    }
 
     const std::shared_ptr<ui::ImageView>& descBg();
     const std::shared_ptr<ui::ImageView>& propsImg();
@@ -80,6 +90,8 @@ private:
     std::shared_ptr<RPList> model_;
     ZelPropsEventHandler eventHandlerBlock_;
     EntryBlock eventpropsBlock_, eventbuypropsBlock_;
+    CountdownEndBlock countdownEndBlock_;
+    std::function<std::string(const RPList&)> countdownKeyBlock_;
     std::shared_ptr<ui::ImageView> descBg_, propsImg_;
     std::shared_ptr<ui::Label> propsName_, ruleContent_;
     std::shared_ptr<ui::ScrollView> scrollView_;
@@ -159,6 +171,12 @@ private:
     std::string menuId() const;
 
     std::shared_ptr<ZelResourcesPropsModel> model_;
+    // The end of each waiting offer's countdown of the model bound last, on the platform
+    // clock: a card filled again with the same offer (a portrait row scrolled back into
+    // view) goes on toward it instead of starting over from the time the data gave.
+    std::map<const RPList*, double> countdownEnds_;
+    // The countdown key of each offer of the model (offerCountdownKeys).
+    std::map<const RPList*, std::string> countdownKeys_;
 };
 
 extern template class ZelSponsorVIP<ZelPropsRightBaseCell>;

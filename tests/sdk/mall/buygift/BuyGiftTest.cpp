@@ -368,6 +368,41 @@ TEST_F(BuyGiftTest, ARowClaimReloadsTheMenuThroughTheCellAndTwoTapsClaimOnce) {
     EXPECT_EQ(events.front(), "1:15");
 }
 
+TEST_F(BuyGiftTest, AnyNumberOfRulesBuildsOnlyTheRowsInViewAndAClaimScrolledAwayStillReloads) {
+    auto rulesOf = [](int count) {
+        Value rules = Value::array();
+        for (int i = 0; i < count; ++i) rules.append(rule("r" + std::to_string(i), Value(std::to_string(i)), 1, 0));
+        return rules;
+    };
+    // 100,000 rules: the panel holds the few rows it shows, and scrolls to the last rule.
+    auto shown = ui::make<ZelBugTurnTableCell>(ui::TableViewCellStyle::Default, "bug");
+    shown->binDataWithEventData(
+        "15", {{"15", mall::modelWithJSON<mall::ZelBugTurnTableModel>(menuData(prizes(8), rulesOf(100000)))}});
+    const auto& panel = shown->scrollView();
+    EXPECT_LE(panel->subviews().size(), 8u);
+    panel->setContentOffset({0, panel->contentSize().height - panel->bounds().size.height});
+    EXPECT_LE(panel->subviews().size(), 8u);
+    bool last = false;
+    for (const auto& view : panel->subviews())
+        if (auto row = std::dynamic_pointer_cast<mall::ZelBugDescView>(view))
+            last = last || row->desc()->text() == "在线99999分钟：抽奖2次";
+    EXPECT_TRUE(last);
+
+    // A row claimed and then scrolled out of the panel still has the menu reloaded.
+    auto cell = open<ZelBugTurnTableCell>(rulesOf(40));
+    ASSERT_TRUE(cell);
+    auto first = std::dynamic_pointer_cast<mall::ZelBugDescView>(cell->scrollView()->subviews().at(0));
+    ASSERT_TRUE(first);
+    setReply("/getprop/bugsnum", R"({"code":200,"msg":"success","data":[]})");
+    first->getBtnClick();
+    std::weak_ptr<mall::ZelBugDescView> gone = first;
+    first.reset();
+    cell->scrollView()->setContentOffset({0, cell->scrollView()->contentSize().height / 2});
+    EXPECT_TRUE(gone.expired());
+    waitForRequests("/getprop/bugsnum", 1);
+    EXPECT_EQ(events, std::vector<std::string>{"1:15"});
+}
+
 TEST_F(BuyGiftTest, OnlyThePortraitDrawButtonDrawsOnATouchReleasedOutside) {
     for (bool portrait : {false, true}) {
         SCOPED_TRACE(portrait ? "portrait" : "landscape");

@@ -88,6 +88,24 @@ TEST_F(HallMenuTest, RedDotsFollowTheirEntriesAndRowsFollowTheCurve) {
     menu->refreshRedList();
     waitForRequests("/boot/redlist", 2);
     EXPECT_FALSE(row(*menu, 0)->hintImage()->isHidden());
+
+    // The portrait strip's items, scrolled back and forth (its cells shown again for other
+    // menus), show the dot on menu 11 only.
+    setReply("/boot/redlist", R"({"code":200,"msg":"ok","data":{"list":[{"menu_id":"11","red_status":1}]}})");
+    auto strip = ui::make<mall::ZelPorMallMenuView>();
+    strip->setUserInfo(role());
+    strip->collectionView()->setFrame({0, 0, 120, 41});
+    strip->bindMeniWithArrayIndex(menus({"11", "12", "13", "14", "15"}), 0);
+    waitForRequests("/boot/redlist", 3);
+    for (double x : {0.0, 400.0, 0.0, 300.0, 0.0}) {
+        SCOPED_TRACE(x);
+        strip->collectionView()->setContentOffset({x, 0});
+        strip->collectionView()->layoutIfNeeded();
+        for (const auto& view : strip->collectionView()->subviews())
+            if (auto item = std::dynamic_pointer_cast<mall::ZelPorMallMenuCell>(view); item && !item->isHidden())
+                EXPECT_EQ(item->hintImage()->isHidden(), item->menuLabel()->text() != "menu 11")
+                    << item->menuLabel()->text();
+    }
 }
 
 TEST_F(HallMenuTest, ThePortraitStripBindsNothingWhenEmpty) {

@@ -195,6 +195,13 @@ TEST_F(HallTest, CloseClickRunsThePopupQueueASecondLaterAndDismissDoesNot) {
 }
 
 TEST_F(HallTest, AReloadReportLoadsAtOnceAndAgainASecondLater) {
+    // A cabinet whose one offer counts down to its free activation.
+    const Value offer = Value::dictionary({{"id", "5"}, {"title", "金币"}, {"money", "6"}, {"is_open", 0},
+                                           {"is_buy", 0}, {"prop_get", 0}, {"free_times", 100}});
+    setReply("/newmenu/index",
+             menuReply(Value::dictionary({{"menu_id", "11"},
+                                          {"day_gift_get", 0},
+                                          {"menu_info", Value::dictionary({{"list", Value::array({offer})}})}})));
     auto hall = openHall({"11", "12"});
     ASSERT_TRUE(hall);
     auto cell = contentCell(*hall);
@@ -217,6 +224,19 @@ TEST_F(HallTest, AReloadReportLoadsAtOnceAndAgainASecondLater) {
     EXPECT_EQ(standIn().count("/newmenu/index"), menus + 2);
     EXPECT_EQ(standIn().count("/boot/redlist"), dots + 1);
     EXPECT_EQ(menuIdsRequested(standIn()).back(), "11");
+
+    // A reload asked for just before a close: its reply binds nothing (no countdown starts
+    // in the closed hall) and the second pass asks nothing.
+    cell->report(mall::ZelPropsEventReload, {Value("11"), {}, nullptr});
+    hall->closeClick();
+    settle();
+    const int closedMenus = standIn().count("/newmenu/index");
+    advance(1.0);
+    settle();
+    EXPECT_EQ(standIn().count("/newmenu/index"), closedMenus);
+    EXPECT_EQ(standIn().count("/boot/redlist"), dots + 1);
+    EXPECT_EQ(mall::ZelJHCountdown::shareInstance().timerKeys(),
+              std::vector<std::string>{"online_time_report"});
 }
 
 TEST_F(HallTest, BecomingActiveAndAPaymentReloadTheCurrentMenu) {

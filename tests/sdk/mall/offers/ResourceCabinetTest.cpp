@@ -153,6 +153,38 @@ TEST_F(ResourceCabinetTest, CountdownsTickOnlyIntoTheSelectedEntryAndTheirEndRel
     EXPECT_FALSE(hasKey("11-5金币"));
 }
 
+// Offers of one ID and title (the cabinet's and the sponsor's) each count down under a key
+// of their own: the later one's countdown does not replace the earlier one's, and an offer
+// that is not waiting does not cancel a waiting one's. The first one's end reloads.
+TEST_F(ResourceCabinetTest, OffersOfOneIdAndTitleEachCountDownUnderAKeyOfTheirOwn) {
+    const Value list = offers({offer("5", "金币", 0, 0, 0, 100), offer("5", "金币", 0, 0, 0, 5000),
+                               offer("5", "金币", 1, 0, 0, 0)});
+    struct Case {
+        const char* menu;
+        const char* reload;
+    } cases[] = {{"11", "1:5"}, {"14", "1:14"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        events.clear();
+        std::shared_ptr<mall::ZelHallCell> cell = open<mall::ZelHallCell>(c.menu, list);
+        ASSERT_TRUE(cell);
+        forwardEvents = false;
+        settle();
+        const std::string key = std::string(c.menu) + "-5金币";
+        EXPECT_TRUE(hasKey(key));
+        EXPECT_TRUE(hasKey(key + "#1"));
+        advance(99);
+        EXPECT_TRUE(events.empty());
+        advance(1);
+        EXPECT_EQ(events, std::vector<std::string>{c.reload});
+        EXPECT_TRUE(hasKey(key + "#1"));
+        hall->dissmiss();
+        settle();
+        EXPECT_FALSE(hasKey(key + "#1"));
+        forwardEvents = true;
+    }
+}
+
 // The countdown label shows the selected entry's own time from the tap on (where its
 // countdown stands by then), and no countdown where none runs (an odd flag, "is_open": 2,
 // starts none): never the time another entry left there.

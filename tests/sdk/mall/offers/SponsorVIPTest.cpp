@@ -297,6 +297,33 @@ TEST_F(SponsorVIPTest, CardCountdownsTickPerCardAndTheirEndReloadsByMenuId) {
     EXPECT_FALSE(hasKey("14-5金币"));
 }
 
+// A portrait row filled again with the same offer (the list scrolled, the table reloaded)
+// goes on with the countdown from where it is: neither its text nor its end start over
+// from the time the data gave at its load.
+TEST_F(SponsorVIPTest, ARowFilledAgainGoesOnWithItsOffersCountdown) {
+    auto cell = open<ZelPorSponsorVIPPropsCell>("14", offers({offer("5", "金币", 0, 0, 0, 200)}), true);
+    ASSERT_TRUE(cell);
+    forwardEvents = false;
+    settle();
+    auto label = [&] {
+        auto shown = rows(*cell);
+        return shown.empty() ? std::string("(no row)") : shown[0]->countLabel()->text();
+    };
+    EXPECT_EQ(label(), "0天0时3分");
+    advance(30);
+    EXPECT_EQ(label(), "0天0时2分");
+    cell->tableView()->reloadData();
+    EXPECT_EQ(label(), "0天0时2分");
+    advance(0);
+    EXPECT_EQ(label(), "0天0时2分");
+    advance(169);
+    EXPECT_TRUE(events.empty());
+    advance(1);
+    EXPECT_EQ(events, std::vector<std::string>{"1:14"});
+    hall->dissmiss();
+    settle();
+}
+
 // A card filled again shows its new offer's own time at once, before any tick, and no
 // countdown where none runs (an odd flag, "is_open": 2, starts none): never the time the
 // card's previous offer left there.
@@ -324,18 +351,21 @@ TEST_F(SponsorVIPTest, ClaimAllClaimsOnSupportPowerAndThePriceButtonOrders) {
         events.clear();
         ui::HUDRecorder::shared().clear();
         standIn().reset();
-        Value list = offers({offer("41", "白银", 0, 1, 0, 0), offer("42", "黄金", 0, 0, 0, 0)});
-        std::shared_ptr<ui::Button> claimBtn, priceBtn, freeBtn;
+        // The third offer's odd flags show its price, which buys as the second's does.
+        Value list = offers({offer("41", "白银", 0, 1, 0, 0), offer("42", "黄金", 0, 0, 0, 0),
+                             offer("43", "青铜", 2, -1, 0, 0)});
+        std::shared_ptr<ui::Button> claimBtn, priceBtn, freeBtn, oddPriceBtn;
         std::shared_ptr<mall::ZelHallCell> base;
         if (portrait) {
             auto cell = open<ZelPorSponsorVIPPropsCell>("14", list, true);
             ASSERT_TRUE(cell);
             base = cell;
             auto shown = rows(*cell);
-            ASSERT_EQ(shown.size(), 2u);
+            ASSERT_EQ(shown.size(), 3u);
             claimBtn = shown[0]->stateBtn();
             priceBtn = shown[1]->stateBtn();
             freeBtn = shown[1]->disableBtn();
+            oddPriceBtn = shown[2]->stateBtn();
         } else {
             auto cell = open<ZelSponsorVIPPropsCell>("14", list);
             ASSERT_TRUE(cell);
@@ -343,7 +373,9 @@ TEST_F(SponsorVIPTest, ClaimAllClaimsOnSupportPowerAndThePriceButtonOrders) {
             claimBtn = cell->welfarecellArray()[0]->stateBtn();
             priceBtn = cell->welfarecellArray()[1]->stateBtn();
             freeBtn = cell->welfarecellArray()[1]->disableBtn();
+            oddPriceBtn = cell->welfarecellArray()[2]->stateBtn();
         }
+        EXPECT_EQ(oddPriceBtn->currentTitle(), "6元激活");
         forwardEvents = false;
         setReply("/getprop/supportpower", R"({"code":500,"msg":"no","data":[]})");
         driver.tap(claimBtn);
@@ -371,6 +403,12 @@ TEST_F(SponsorVIPTest, ClaimAllClaimsOnSupportPowerAndThePriceButtonOrders) {
         waitForRequests("/neworder/index", 1);
         EXPECT_EQ(standIn().count("/getprop/supportpower"), 2);
         EXPECT_EQ(standIn().lastRequest("/neworder/index")->field("good_id"), "42");
+        forwardEvents = false;
+        driver.tap(oddPriceBtn);
+        settle();
+        EXPECT_EQ(events, (std::vector<std::string>{"7:42", "7:43"}));
+        EXPECT_EQ(standIn().count("/getprop/supportpower"), 2);
+        forwardEvents = true;
         hall->dissmiss();
         settle();
     }
