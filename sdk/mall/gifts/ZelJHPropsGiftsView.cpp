@@ -190,10 +190,13 @@ void ZelPropsGiftsWindow::loadDataSourcesWithItem(const std::shared_ptr<ZelJHMen
             auto weak = weakSelf<ZelPropsGiftsWindow>();
             viewModel()->loadMenuDataWithDicSuccessBlockFailureBlock(
                 query,
-                [weak, item, subViewIndex](const ModelCache& mDict) {
-                    // The reply of a menu the player has left is not shown.
-                    if (auto self = weak.lock(); self && self->loadingMenu_ == item->menuId())
-                        self->bindViewWithItem(item, mDict, subViewIndex);
+                [weak, item, subViewIndex, levelAtSend = lastindex_](const ModelCache& mDict) {
+                    // The reply of a menu the player has left is not shown; a level picked
+                    // while it was out stays shown.
+                    auto self = weak.lock();
+                    if (!self || self->loadingMenu_ != item->menuId()) return;
+                    self->bindViewWithItem(item, mDict,
+                                           self->lastindex_ != levelAtSend ? self->lastindex_ : subViewIndex);
                 },
                 [weak, item](const Value& reason) {
                     auto self = weak.lock();

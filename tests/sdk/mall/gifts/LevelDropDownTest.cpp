@@ -109,6 +109,14 @@ TEST_F(LevelDropDownTest, APickedLevelShowsAtOnceAndStaysThroughReloads) {
         EXPECT_EQ(standIn().lastRequest("/newmenu/index")->field("menu_id"), "3");
         EXPECT_EQ(w->rightDataVC()->indexRow(), 2);
 
+        // A level picked while a reload is out stays shown when the reply comes.
+        foundation::NotificationCenter::defaultCenter().post(ui::ApplicationDidBecomeActiveNotification);
+        driver.tap(levelRow(*w, 1));
+        settle();
+        EXPECT_EQ(w->lastindex(), 1);
+        EXPECT_EQ(w->rightDataVC()->indexRow(), 1);
+        EXPECT_EQ(w->subMenuView()->indexPathForSelectedRow(), (ui::IndexPath{0, 1}));
+
         // Another privilege menu, once the drop-down no longer covers its row, starts at
         // level 0 in blue.
         tapMenu(*w, 1);
