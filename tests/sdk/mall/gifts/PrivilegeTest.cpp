@@ -400,6 +400,18 @@ TEST_F(PrivilegeTest, WaitingLevelsCountDownAndTheLabelShowsOnlyTheShownLevel) {
         EXPECT_EQ(label->text(), "倒计时：3分");
         advance(30);
         EXPECT_EQ(label->text(), "倒计时：2分");
+        // Another level picked and this one again: the countdowns go on from where they
+        // are (the data is 30 s old), not from the times the data gave.
+        if (portraitSkin) {
+            auto list = std::dynamic_pointer_cast<mall::ZelPorPrivilegeCell>(cell)->propsMenuVC()->tableView();
+            list->layoutIfNeeded();
+            for (long level : {2, 0}) driver.tap(list->cellForRowAtIndexPath({0, level}));
+        } else {
+            bind(*std::dynamic_pointer_cast<mall::ZelJHPrivilegeCell>(cell), offer, 2);
+            bind(*std::dynamic_pointer_cast<mall::ZelJHPrivilegeCell>(cell), offer, 0);
+        }
+        advance(0);
+        EXPECT_EQ(label->text(), "倒计时：2分");
         advance(28);  // level 12 is at 1 s, never shown
         EXPECT_EQ(label->text(), "倒计时：2分");
         EXPECT_TRUE(events.empty());
