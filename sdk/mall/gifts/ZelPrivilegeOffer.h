@@ -7,7 +7,8 @@
 // recharge button, when the app's "ZelJHPLIST" says "openRecharge" is 1.
 // Menu 4 (the sponsor rules) sells its levels: a level is bought now, or claimed for free
 // once its waiting time ran out. Every waiting level counts down under the key
-// "<menu id>-<level title><level id>" in the mall's countdown registry; the countdown label
+// "<menu id>-<level title><level id>" in the mall's countdown registry (a level whose title
+// and id an earlier level of the list has too adds "#1", "#2"...); the countdown label
 // shows only the shown level's time, and a level that finishes makes the window reload.
 //
 // `ZelPrivilegeOffer`, a class template over the base of the view that shows the offer,
