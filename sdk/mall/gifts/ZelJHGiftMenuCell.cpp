@@ -44,11 +44,15 @@ const std::shared_ptr<ui::ImageView>& ZelJHGiftMenuCell::hintImage() {
 }
 
 void ZelJHGiftMenuCell::bindDta(const std::shared_ptr<ZelJHMenuItem>& item, const ui::IndexPath&) {
-    itemCell_ = item;
     std::string menuId = item ? item->menuId() : "";
+    // A menu the red list leaves out keeps its dot; a row shown again for another menu (the
+    // list scrolled) does not carry over the dot of the menu it showed before.
+    const bool sameMenu = itemCell_ && item && itemCell_->menuId() == menuId;
+    itemCell_ = item;
     std::string name = item ? item->menu_name.value_or("") : "";
     menuLabel()->setText(name);
     if (auto shown = redDotShown(listArray_, menuId)) hintImage()->setHidden(!*shown);
+    else if (!sameMenu) hintImage()->setHidden(true);
     if (menuId == "3" || menuId == "4" || menuId == "5") {
         const char* arrow = menuId == "4" ? "ZelFUNSDK.bundle/gifts/page_dis_down" : "ZelFUNSDK.bundle/gifts/page_menu_down";
         ui::AttributedString text(name);

@@ -7,7 +7,7 @@
 // does not change with their expansion.
 //
 // The red dot follows the menu's entries in the red list; a row whose menu is missing
-// from the list keeps the dot it had.
+// from the list keeps the dot it had for that menu (none when it showed another before).
 #include <memory>
 
 #include "platform/ui/ImageView.h"

@@ -220,8 +220,8 @@ void ZelJHPrivilegeCell::sponsorLogic() {
             // A long price widens the button from its design size.
             buttons_.buy->setFrame(jhPrivilegeRect(kJHPrivilegeLook.buy));
             fitButtonTitle(*buttons_.buy, font);
-            if (level->refresh_time >= 1) {
-                countLabel_->setText(rules::countdownText(static_cast<double>(level->refresh_time)));
+            if (const double left = countdownLeft(*level); level->refresh_time >= 1 && left >= 1) {
+                countLabel_->setText(rules::countdownText(left));
                 countLabel_->setHidden(false);
             }
             break;

@@ -190,10 +190,13 @@ void ZelPropsGiftsWindow::loadDataSourcesWithItem(const std::shared_ptr<ZelJHMen
             auto weak = weakSelf<ZelPropsGiftsWindow>();
             viewModel()->loadMenuDataWithDicSuccessBlockFailureBlock(
                 query,
-                [weak, item, subViewIndex](const ModelCache& mDict) {
-                    // The reply of a menu the player has left is not shown.
-                    if (auto self = weak.lock(); self && self->loadingMenu_ == item->menuId())
-                        self->bindViewWithItem(item, mDict, subViewIndex);
+                [weak, item, subViewIndex, levelAtSend = lastindex_](const ModelCache& mDict) {
+                    // The reply of a menu the player has left is not shown; a level picked
+                    // while it was out stays shown.
+                    auto self = weak.lock();
+                    if (!self || self->loadingMenu_ != item->menuId()) return;
+                    self->bindViewWithItem(item, mDict,
+                                           self->lastindex_ != levelAtSend ? self->lastindex_ : subViewIndex);
                 },
                 [weak, item](const Value& reason) {
                     auto self = weak.lock();
@@ -429,10 +432,13 @@ void ZelJHPropsGiftsView::bindViewWithItem(const std::shared_ptr<ZelJHMenuItem>&
     if (menu == 3 || menu == 4 || menu == 5) {
         auto it = data.find(item->menuId());
         auto model = it == data.end() ? nullptr : std::dynamic_pointer_cast<ZelJHPropsModel>(it->second);
-        // A reply without levels leaves the drop-down as it was.
+        // A reply without levels leaves the drop-down as it was. Any other lists its levels
+        // as they are now (a reload of the same menu may have opened, renamed or dropped
+        // some) with the level the content shows selected (another menu's first).
         if (model && model->menu_info && !model->menu_info->list.empty()) {
-            if (!lastMenu() || lastMenu()->menuId() != item->menuId())
-                subMenuView()->setMenuInfoModel(model->menu_info, item, 0);
+            const long levels = static_cast<long>(model->menu_info->list.size());
+            subMenuView()->setMenuInfoModel(model->menu_info, item,
+                                            subViewIndex >= 0 && subViewIndex < levels ? subViewIndex : 0);
             setSubMenuViewWithItem(item, model->menu_info);
         }
     } else {

@@ -10,8 +10,9 @@
 // reload of the same entry restarts them from the fresh data. The request is skipped while
 // the role record lacks any of the five query values. A load of another entry than the one
 // bound clears the content table at once (the entry's background over an empty table);
-// only the reply of the entry asked for last is bound, and its failure clears the table and
-// shows the server's text or the failure text.
+// only the reply of the entry asked for last is bound (at the level picked while it was
+// out, if any), and its failure clears the table and shows the server's text or the
+// failure text.
 //
 // `show` loads entry 0 itself and again when the menu reports its first selection. A
 // pay-success notice and the app's return to the foreground reload the current entry at

@@ -1,8 +1,11 @@
 #include "sdk/mall/gifts/ZelPrivilegeOffer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/MoneyText.h"
 #include "platform/foundation/Utf16.h"
 #include "platform/ui/HUD.h"
@@ -174,24 +177,47 @@ void ZelPrivilegeOffer<Cell>::showLevel(long index) {
 template <class Cell>
 void ZelPrivilegeOffer<Cell>::startLevelCountdowns() {
     const std::string menu = menuId();
+    if (countdownOffer_.lock() != propsmodel_) {
+        countdownOffer_ = propsmodel_;
+        countdownEnds_.clear();
+    }
+    const double now = foundation::now();
+    // Two levels with one title and one id would share a key, and the registry keeps one
+    // countdown a key: the later ones take "#1", "#2"... in the list's order.
+    std::map<std::string, int> keysTaken;
     for (const auto& level : levels()) {
         if (!level || level->is_open != 0 || level->is_get != 0 || level->refresh_time < 1) continue;
         timeKey_ = menu + "-" + level->title.value_or("") + level->ID.value_or("");
-        ZelJHCountdown::shareInstance().countdown(
-            static_cast<double>(level->refresh_time),
+        if (const int taken = keysTaken[timeKey_]++; taken > 0) timeKey_ += "#" + std::to_string(taken);
+        const auto [end, first] =
+            countdownEnds_.try_emplace(level.get(), now + static_cast<double>(level->refresh_time));
+        // A countdown that ended has reported it.
+        if (!first && end->second <= now) continue;
+        ZelJHCountdown::Progress tick =
             [weak = this->template weakSelf<ZelPrivilegeOffer>(), level](double remaining) {
                 auto self = weak.lock();
                 // The same object may show menu 3 or 5 by now; their views are not the
                 // countdown's to change.
                 if (self && self->menuNumber() == 4) self->countdownTick(*level, remaining);
-            },
-            [weak = this->template weakSelf<ZelPrivilegeOffer>(), menu](const std::string&) {
-                if (auto self = weak.lock())
-                    self->report(ZelPropsEventReload,
-                                 {foundation::Value::dictionary({{"menu_id", menu}}), {}});
-            },
-            timeKey_);
+            };
+        ZelJHCountdown::Finish finish = [weak = this->template weakSelf<ZelPrivilegeOffer>(),
+                                         menu](const std::string&) {
+            if (auto self = weak.lock())
+                self->report(ZelPropsEventReload, {foundation::Value::dictionary({{"menu_id", menu}}), {}});
+        };
+        if (first)
+            ZelJHCountdown::shareInstance().countdown(static_cast<double>(level->refresh_time), std::move(tick),
+                                                      std::move(finish), timeKey_);
+        else
+            ZelJHCountdown::shareInstance().countdownTo(end->second, std::move(tick), std::move(finish), timeKey_);
     }
+}
+
+template <class Cell>
+double ZelPrivilegeOffer<Cell>::countdownLeft(const List& level) const {
+    const auto end = countdownOffer_.lock() == propsmodel_ ? countdownEnds_.find(&level) : countdownEnds_.end();
+    if (end == countdownEnds_.end()) return static_cast<double>(level.refresh_time);
+    return std::max(0.0, std::ceil(end->second - foundation::now()));
 }
 
 template <class Cell>

@@ -7,7 +7,8 @@
 // recharge button, when the app's "ZelJHPLIST" says "openRecharge" is 1.
 // Menu 4 (the sponsor rules) sells its levels: a level is bought now, or claimed for free
 // once its waiting time ran out. Every waiting level counts down under the key
-// "<menu id>-<level title><level id>" in the mall's countdown registry; the countdown label
+// "<menu id>-<level title><level id>" in the mall's countdown registry (a level whose title
+// and id an earlier level of the list has too adds "#1", "#2"...); the countdown label
 // shows only the shown level's time, and a level that finishes makes the window reload.
 //
 // `ZelPrivilegeOffer`, a class template over the base of the view that shows the offer,
@@ -20,6 +21,7 @@
 // level panel of ZelPorPrivilegeRightVc.h) and that cell's level row
 // ZelPorPrivilegeRightCell; each gives its frames as a table of its own.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -133,10 +135,14 @@ protected:
     void storeOffer(const std::string& menuId, const ZelJHPropsGiftsViewModel::ModelCache& data, long index);
     // Shows another level of the same offer.
     void showLevel(long index);
-    // Starts (or restarts) the countdown of every waiting level of menu 4: not open, not
-    // claimed, with time left. Each tick shows on `countdownLabel` while the offer shown is
-    // still menu 4; a countdown that ends reports event 1 {"menu_id": id}.
+    // Starts the countdown of every waiting level of menu 4: not open, not claimed, with
+    // time left. Each tick shows on `countdownLabel` while the offer shown is still menu 4;
+    // a countdown that ends reports event 1 {"menu_id": id}. The same offer bound again (a
+    // level picked) goes on toward the ends its first binding set: the times are the
+    // data's at its load, not at the pick.
     void startLevelCountdowns();
+    // The whole seconds left of a waiting level's countdown (its refresh_time before any).
+    double countdownLeft(const List& level) const;
     void cancelTimeKey();
     // A hidden custom button whose tap runs the action (none: a button that only shows).
     std::shared_ptr<ui::Button> makeActionButton(void (ZelPrivilegeOffer::*action)(), double fontSize);
@@ -162,6 +168,10 @@ private:
     long currentindex_ = 0;
     std::shared_ptr<List> listModel_;
     std::string timeKey_;
+    // The offer whose countdowns were started, and the end of each of its levels' on the
+    // platform clock.
+    std::weak_ptr<const ZelJHPropsModel> countdownOffer_;
+    std::map<const List*, double> countdownEnds_;
     // The action button tapped last, and the claims' one-at-a-time guard.
     std::weak_ptr<ui::Button> tapped_;
     ui::RequestGuard claimGuard_;

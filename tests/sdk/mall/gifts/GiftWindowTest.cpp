@@ -241,6 +241,12 @@ TEST_F(GiftWindowTest, PaySuccessAndReturnToForegroundReloadTheCurrentEntryAtIts
         EXPECT_EQ(*w->dataVC()->eventID(), "4");
     }
 
+    // A level picked in the cell while a reload is out stays shown when the reply comes.
+    foundation::NotificationCenter::defaultCenter().post(ui::ApplicationDidBecomeActiveNotification);
+    w->dataVC()->selectBlock()(1);
+    settle();
+    EXPECT_EQ(w->dataVC()->indexRow(), 1);
+
     // A list that shrank under the remembered level shows level 0.
     setReply("/newmenu/index", menuReply("4", packages({{"a", 0}})));
     foundation::NotificationCenter::defaultCenter().post(mall::kZelPropsPaySuccessNotification);

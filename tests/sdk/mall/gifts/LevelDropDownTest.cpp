@@ -1,6 +1,6 @@
 // The landscape level drop-down of the privilege menus: where it opens under the tapped
 // menu row, how further taps hide or remove it, level picks shown without a request and
-// kept by reloads, and its rows' locks and looks.
+// kept by reloads, the levels a reload brings, and its rows' locks and looks.
 #include "MallWindowFixture.h"
 #include "sdk/mall/gifts/ZelJHGiftsMenuController.h"
 #include "sdk/mall/gifts/ZelJHMenuSubView.h"
@@ -109,6 +109,14 @@ TEST_F(LevelDropDownTest, APickedLevelShowsAtOnceAndStaysThroughReloads) {
         EXPECT_EQ(standIn().lastRequest("/newmenu/index")->field("menu_id"), "3");
         EXPECT_EQ(w->rightDataVC()->indexRow(), 2);
 
+        // A level picked while a reload is out stays shown when the reply comes.
+        foundation::NotificationCenter::defaultCenter().post(ui::ApplicationDidBecomeActiveNotification);
+        driver.tap(levelRow(*w, 1));
+        settle();
+        EXPECT_EQ(w->lastindex(), 1);
+        EXPECT_EQ(w->rightDataVC()->indexRow(), 1);
+        EXPECT_EQ(w->subMenuView()->indexPathForSelectedRow(), (ui::IndexPath{0, 1}));
+
         // Another privilege menu, once the drop-down no longer covers its row, starts at
         // level 0 in blue.
         tapMenu(*w, 1);
@@ -121,6 +129,31 @@ TEST_F(LevelDropDownTest, APickedLevelShowsAtOnceAndStaysThroughReloads) {
         w->closeClick();
         settle();
     }
+}
+
+TEST_F(LevelDropDownTest, AReloadListsTheLevelsAsTheyAreNowWithTheShownLevelSelected) {
+    setReply("/newmenu/index", levelsReply(4, 1));
+    auto w = openGifts({"6", "3"});
+    tapMenu(*w, 1);
+    driver.tap(levelRow(*w, 1));
+    settle();
+
+    // Level 1 opened since: the reload's drop-down shows it without its lock, still picked.
+    setReply("/newmenu/index", levelsReply(4, 2));
+    w->handleSubviewEvenType(mall::ZelPropsEventReload, {Value("3"), {}});
+    settle();
+    EXPECT_EQ(levelRow(*w, 1)->label()->text(), "等级1");
+    EXPECT_EQ(w->subMenuView()->indexPathForSelectedRow(), (ui::IndexPath{0, 1}));
+
+    // A reload that failed and one that came: the drop-down marks the level the content shows.
+    setReply("/newmenu/index", "{}", 500);
+    w->handleSubviewEvenType(mall::ZelPropsEventReload, {Value("3"), {}});
+    settle();
+    setReply("/newmenu/index", levelsReply(4, 2));
+    w->handleSubviewEvenType(mall::ZelPropsEventReload, {Value("3"), {}});
+    settle();
+    EXPECT_EQ(w->rightDataVC()->indexRow(), 1);
+    EXPECT_EQ(w->subMenuView()->indexPathForSelectedRow(), (ui::IndexPath{0, 1}));
 }
 
 TEST_F(LevelDropDownTest, LockedLevelsReadAsALockAndRowsTakeTheirMenusLook) {

@@ -125,6 +125,30 @@ TEST_F(MenusTest, RedDotsFollowTheLastEntryForEachMenu) {
     EXPECT_EQ(dots(*landscape), (std::vector<bool>{false, false, true}));
 }
 
+// A landscape row shown again for another menu (the list scrolled) carries that menu's dot,
+// never the one of the menu it showed before.
+TEST_F(MenusTest, ALandscapeRowReusedForAnotherMenuDropsTheDotOfItsLastMenu) {
+    auto landscape = landscapeMenu();
+    std::vector<std::string> ids;
+    for (int i = 1; i <= 30; ++i) ids.push_back(std::to_string(i));
+    setReply("/boot/redlist", redlistReply({{"1", 1}, {"2", 1}}));
+    landscape->bindMeniWithArray(entries(ids), 0);
+    waitForRequests("/boot/redlist", 1);
+    auto table = landscape->tableView();
+    table->layoutIfNeeded();
+    auto shownDots = [&] {
+        std::vector<std::string> marked;
+        for (const auto& cell : table->visibleCells())
+            if (auto row = std::dynamic_pointer_cast<mall::ZelJHGiftMenuCell>(cell))
+                if (!row->hintImage()->isHidden() && row->itemCell()) marked.push_back(row->itemCell()->menuId());
+        return marked;
+    };
+    EXPECT_EQ(shownDots(), (std::vector<std::string>{"1", "2"}));
+    table->setContentOffset({0, table->contentSize().height - table->bounds().size.height});
+    table->layoutIfNeeded();
+    EXPECT_EQ(shownDots(), std::vector<std::string>{});
+}
+
 TEST_F(MenusTest, RowsLookByMenuAndSelection) {
     struct Case {
         const char* menuId;

@@ -400,6 +400,18 @@ TEST_F(PrivilegeTest, WaitingLevelsCountDownAndTheLabelShowsOnlyTheShownLevel) {
         EXPECT_EQ(label->text(), "倒计时：3分");
         advance(30);
         EXPECT_EQ(label->text(), "倒计时：2分");
+        // Another level picked and this one again: the countdowns go on from where they
+        // are (the data is 30 s old), not from the times the data gave.
+        if (portraitSkin) {
+            auto list = std::dynamic_pointer_cast<mall::ZelPorPrivilegeCell>(cell)->propsMenuVC()->tableView();
+            list->layoutIfNeeded();
+            for (long level : {2, 0}) driver.tap(list->cellForRowAtIndexPath({0, level}));
+        } else {
+            bind(*std::dynamic_pointer_cast<mall::ZelJHPrivilegeCell>(cell), offer, 2);
+            bind(*std::dynamic_pointer_cast<mall::ZelJHPrivilegeCell>(cell), offer, 0);
+        }
+        advance(0);
+        EXPECT_EQ(label->text(), "倒计时：2分");
         advance(28);  // level 12 is at 1 s, never shown
         EXPECT_EQ(label->text(), "倒计时：2分");
         EXPECT_TRUE(events.empty());
@@ -411,14 +423,22 @@ TEST_F(PrivilegeTest, WaitingLevelsCountDownAndTheLabelShowsOnlyTheShownLevel) {
     }
 }
 
-// Two levels with one id (and their own titles, so their own countdowns): the label shows
-// the shown level's time only, never the other's.
+// Two levels with one id, with their own titles or one title too: each keeps a countdown
+// of its own, and the label shows the shown level's time only, never the other's.
 TEST_F(PrivilegeTest, TwoLevelsWithOneIdKeepTheirOwnCountdowns) {
-    auto offer = makeOffer("4", {{"g6", 0, 0, 0, 90100}, {"g6", 0, 0, 0, 59}});
-    offer->menu_info->list[0]->title = "6元礼包";
-    offer->menu_info->list[1]->title = "30元礼包";
+    struct Case {
+        const char *first, *second;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"6元礼包", "30元礼包", {"4-30元礼包g6", "4-6元礼包g6"}},
+        {"礼包", "礼包", {"4-礼包g6", "4-礼包g6#1"}},
+    };
+    for (const Case& c : cases)
     for (bool portraitSkin : {false, true}) {
-        SCOPED_TRACE(portraitSkin ? "portrait" : "landscape");
+        SCOPED_TRACE(std::string(portraitSkin ? "portrait " : "landscape ") + c.second);
+        auto offer = makeOffer("4", {{"g6", 0, 0, 0, 90100}, {"g6", 0, 0, 0, 59}});
+        offer->menu_info->list[0]->title = c.first;
+        offer->menu_info->list[1]->title = c.second;
         ZelJHCountdown::resetShareInstance();
         std::shared_ptr<ui::View> cell;
         std::shared_ptr<ui::Label> label;
@@ -431,8 +451,7 @@ TEST_F(PrivilegeTest, TwoLevelsWithOneIdKeepTheirOwnCountdowns) {
             bind(*l, offer);
             cell = l, label = l->countLabel();
         }
-        EXPECT_EQ(ZelJHCountdown::shareInstance().timerKeys(),
-                  (std::vector<std::string>{"4-30元礼包g6", "4-6元礼包g6"}));
+        EXPECT_EQ(ZelJHCountdown::shareInstance().timerKeys(), c.keys);
         for (double seconds : {0.0, 3.0}) {
             advance(seconds);
             EXPECT_EQ(label->text(), "倒计时：1天1时1分");
