@@ -432,7 +432,9 @@ void VTSuUserVC::setIsRz(bool passed) {
 
 void VTSuUserVC::push(const ui::ViewControllerPtr& page) {
     auto nav = navigationController();
-    if (page && nav) nav->pushViewController(page, true);
+    // Only from the top of the stack: a second tap on an entry while its page slides in
+    // would push that page again, and send its requests again.
+    if (page && nav && nav->topViewController().get() == this) nav->pushViewController(page, true);
 }
 
 void VTSuUserVC::pushBills(bool ptb, bool stars) {
