@@ -155,6 +155,25 @@ TEST_F(UserCentreHomeTest, RefusedMalformedOrFailedSummaryKeepsThePage) {
     }
 }
 
+// A slow summary answered after a later one leaves the page as the later one filled it.
+TEST_F(UserCentreHomeTest, AnOlderSummaryLandingLastChangesNothing) {
+    channelServer->setReply(e::sdkhomexiaoIndex, summary(R"("nicename":"玩家")"));
+    auto home = openHome();
+    ASSERT_TRUE(home);
+    devserver::ScriptedReply slow;
+    slow.json = summary(R"("nicename":"旧名","money":"1")");
+    slow.delayMs = 500;
+    channelServer->queueReply(e::sdkhomexiaoIndex, slow);
+    channelServer->queueReply(e::sdkhomexiaoIndex, {summary(R"("nicename":"新名","money":"2")")});
+    home->loadData();
+    waitFor([] { return false; }, 0.1);
+    home->loadData();
+    summaries += 2;
+    waitForRequests(e::sdkhomexiaoIndex, summaries);
+    EXPECT_EQ(home->nickL()->text(), "新名");
+    EXPECT_EQ(home->ptbL()->text(), "2");
+}
+
 TEST_F(UserCentreHomeTest, SummaryReloadsAtEveryLaterAppearanceOnly) {
     channelServer->setReply(e::sdkhomexiaoIndex, summary(""));
     channelServer->setReply(e::sdkhomeMyxiaohao, R"({"a":1,"c":[]})");
