@@ -220,6 +220,18 @@ void VTSuBillVC::doTypeBtnClick(ui::Control& sender) {
     if (tab.options.size() > 0) menuArr_.assign(tab.options.begin(), tab.options.end());
     if (!menuArr_.empty()) menu()->setTitle(menuArr_.front());
     flag_ = 1;
+    reloadList();
+}
+
+void VTSuBillVC::reloadList() {
+    // The rows shown belong to the previous tab or filter: they go at once, with the footer
+    // that counted their pages, so that a list refused or not answered shows none of them
+    // under the new choice (received movements drawn with the spent tab's minus).
+    dataSource().clear();
+    setPage(0);
+    setTotalPage(0);
+    setShowRefreshFooter(false);
+    tableView()->reloadData();
     tableViewDidTriggerHeaderRefresh();
 }
 
@@ -247,7 +259,7 @@ std::string VTSuBillVC::titleForOptionAtIndex(ui::DropdownMenuView&, long index)
 
 void VTSuBillVC::dropdownMenuDidSelectOptionAtIndex(ui::DropdownMenuView&, long index) {
     flag_ = index + 1;
-    tableViewDidTriggerHeaderRefresh();
+    reloadList();
 }
 
 }  // namespace channel

@@ -91,6 +91,8 @@ public:
 private:
     void _initUI();
     void loadBills(bool first);
+    // Empties the list and asks page 1 of the tab and filter now chosen.
+    void reloadList();
     void placeIndicator();
 
     bool isPtb_ = false, isStars_ = false;

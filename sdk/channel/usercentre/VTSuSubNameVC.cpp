@@ -206,19 +206,23 @@ void VTSuSubNameVC::toast(const std::string& text) {
 void VTSuSubNameVC::loadData() {
     auto share = ShareVale::sharedInstance();
     auto weak = weakSelf<VTSuSubNameVC>();
+    // Only the list asked last is shown: an older one answered after it (the list before
+    // an add or a rename) would take the new sub-account or name away again.
+    const std::uint64_t asked = ++listsAsked_;
     SuRequest::post(
         endpoint::sdkhomeMyxiaohao,
         {{"username", share->userName()}, {"gid", share->gameID()}, {"cpsId", share->chanelid()}, {"appid", share->appID()}},
-        [weak](const Value& reply) {
+        [weak, asked](const Value& reply) {
             auto self = weak.lock();
-            if (!self || !SuRequest::accepted(reply)) return;
+            if (!self || asked != self->listsAsked_ || !SuRequest::accepted(reply)) return;
             // A list of the wrong type counts as none; the server's word then says why.
             if (!reply["c"].isArray()) SuRequest::toast(reply["b"], self->view());
             self->dataSource_ = VTSuSubNameModel::modelsWithArray(reply["c"]);
             if (auto table = self->tableView()) table->reloadData();
         },
-        [weak] {
-            if (auto self = weak.lock()) self->toast(SuRequest::kServerError);
+        [weak, asked] {
+            auto self = weak.lock();
+            if (self && asked == self->listsAsked_) self->toast(SuRequest::kServerError);
         });
 }
 

@@ -3,6 +3,7 @@
 // and server (each row expands to show them), adding one and renaming one through an
 // alert, and a logout. The home page pushes it (scene "VTSuSubNameVC") with the avatar and
 // its own logout.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -108,6 +109,8 @@ private:
     std::string iconUrl_;
     std::function<void()> logoutBlock_;
     std::vector<std::shared_ptr<VTSuSubNameModel>> dataSource_;
+    // Lists asked so far: a reply is shown only when its request was the last.
+    std::uint64_t listsAsked_ = 0;
     std::weak_ptr<ui::ImageView> iconView_;
     std::weak_ptr<ui::Label> nameL_;
     std::weak_ptr<ui::TableView> tableView_;

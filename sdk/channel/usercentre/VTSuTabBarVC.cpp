@@ -137,14 +137,15 @@ std::string VTSuTabBarVC::taskPageURL() {
     // the raw values.
     return endpoint::url(endpoint::agreementRw) + "?username=" + percentEncode(name) +
            "&device=ios&imel=" + percentEncode(device::DeviceFacts::advertisingIdentifier()) +
-           "&gameid=" + percentEncode(share->gameID().description()) + "&logintime=" + logintime + "&sign=" + sign;
+           "&gameid=" + percentEncode(share->gameID().stringValue()) + "&logintime=" + logintime + "&sign=" + sign;
 }
 
 std::string VTSuTabBarVC::customerServiceURL() {
     auto share = ShareVale::sharedInstance();
+    // A value the app does not have is sent empty, never as a word for nothing.
     return endpoint::url(endpoint::sdkservicesdkSdkKefuIndex) + "?username=" +
-           percentEncode(share->userName().description()) + "&type=ios&cpsId=" +
-           percentEncode(share->chanelid().description()) + "&appid=" + percentEncode(share->appID().description());
+           percentEncode(share->userName().stringValue()) + "&type=ios&cpsId=" +
+           percentEncode(share->chanelid().stringValue()) + "&appid=" + percentEncode(share->appID().stringValue());
 }
 
 }  // namespace channel

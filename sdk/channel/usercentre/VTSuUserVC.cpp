@@ -356,6 +356,9 @@ void VTSuUserVC::toast(const std::string& text) {
 void VTSuUserVC::loadData() {
     auto share = ShareVale::sharedInstance();
     auto weak = weakSelf<VTSuUserVC>();
+    // Only the summary asked last fills the page: an older one answered after it would put
+    // back the balances and rows it replaced.
+    const std::uint64_t asked = ++summariesAsked_;
     SuRequest::post(
         endpoint::sdkhomexiaoIndex,
         {{"username", share->userName()},
@@ -363,9 +366,9 @@ void VTSuUserVC::loadData() {
          {"gid", share->gameID()},
          {"xiaohao_id", share->xiaohao_id()},
          {"cpsId", share->chanelid()}},
-        [weak](const Value& reply) {
+        [weak, asked](const Value& reply) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || asked != self->summariesAsked_) return;
             // A summary that is no object counts as none: the page keeps what it shows.
             if (!SuRequest::accepted(reply) || !reply["c"].isDictionary()) {
                 SuRequest::toast(reply["b"], self->view());
@@ -374,8 +377,9 @@ void VTSuUserVC::loadData() {
             self->dic_ = reply["c"];
             self->setUpUI();
         },
-        [weak] {
-            if (auto self = weak.lock()) self->toast(SuRequest::kServerError);
+        [weak, asked] {
+            auto self = weak.lock();
+            if (self && asked == self->summariesAsked_) self->toast(SuRequest::kServerError);
         });
 }
 
@@ -432,7 +436,9 @@ void VTSuUserVC::setIsRz(bool passed) {
 
 void VTSuUserVC::push(const ui::ViewControllerPtr& page) {
     auto nav = navigationController();
-    if (page && nav) nav->pushViewController(page, true);
+    // Only from the top of the stack: a second tap on an entry while its page slides in
+    // would push that page again, and send its requests again.
+    if (page && nav && nav->topViewController().get() == this) nav->pushViewController(page, true);
 }
 
 void VTSuUserVC::pushBills(bool ptb, bool stars) {

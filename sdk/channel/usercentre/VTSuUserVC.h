@@ -6,6 +6,7 @@
 // customer-service chat and the box page; binds or unbinds a phone, checks the real name
 // and resets the password on forms over a dimmed cover; switches auto-login and the
 // floating button; copies the account name; logs out; or closes the user centre.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -123,6 +124,8 @@ private:
     void lowerMessageBadge();
 
     foundation::Value dic_;
+    // Summaries asked so far: a reply fills the page only when its request was the last.
+    std::uint64_t summariesAsked_ = 0;
     bool isBang_ = false, isRz_ = false, isLayout_ = false, isFirst_ = false;
     std::function<void()> logoutBlock_;
     std::shared_ptr<ui::View> coverView_;

@@ -158,10 +158,12 @@ std::shared_ptr<ui::TableViewCell> VTUserMsgVC::cellForRowAtIndexPath(ui::TableV
 void VTUserMsgVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
     auto model = modelAt(indexPath.row);
     if (!model) return;
+    auto nav = navigationController();
+    // A second tap while the message's page slides in opens nothing more.
+    if (nav && nav->topViewController().get() != this) return;
     // The web page loads the message only when its address is a web address.
     auto page = std::dynamic_pointer_cast<VTSuWebVC>(
         VTScenes::instantiateViewController(VTScenes::kSuTabBarVC, "VTSuWebVC"));
-    auto nav = navigationController();
     if (page && nav) {
         page->setName(model->title().stringValue());
         page->setUrl(model->url().stringValue());

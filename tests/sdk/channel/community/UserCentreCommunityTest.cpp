@@ -308,6 +308,26 @@ TEST_F(UserCentreCommunityTest, BookingRowsShowTheirTagsAndOpenTheBox) {
     EXPECT_EQ(channelServer->lastRequest(e::sdkhomeMybookinglist)->field("pagecode"), "1");
 }
 
+TEST_F(UserCentreCommunityTest, AMessageTappedTwiceOpensOnePage) {
+    channelServer->setReply(e::mynewsListnews, kMessages);
+    channelServer->setReply(e::mynewsNews, R"({"a":1,"b":"ok"})");
+    auto page = openShortcut<VTUserMsgVC>(VTSuUserVC::kMessageTag, 3);
+    ASSERT_TRUE(page);
+    land(e::mynewsListnews, 1);
+    // The second tap lands while the first one's page slides in.
+    for (long row : {0L, 1L}) {
+        SCOPED_TRACE(row);
+        tapRow(driver, *page, row);
+        tapRow(driver, *page, row);
+        advance(1);
+        settle();
+        EXPECT_EQ(homeNav()->viewControllers().size(), 3u);
+        homeNav()->popViewControllerAnimated(false);
+        advance(1);
+    }
+    EXPECT_EQ(channelServer->count(e::mynewsNews), 1) << "one mark for the unread message";
+}
+
 // ---- the welfare tab's container
 
 TEST_F(UserCentreCommunityTest, ContainerBuildsEachPageOnceWhenFirstShown) {

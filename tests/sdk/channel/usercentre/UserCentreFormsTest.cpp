@@ -122,6 +122,26 @@ TEST_F(UserCentreFormsTest, SubAccountListOfTheWrongTypeIsEmpty) {
     EXPECT_EQ(toasts(), std::vector<std::string>{"暂无小号"});
 }
 
+// The list before an add, answered after the list that followed it, leaves the new one shown.
+TEST_F(UserCentreFormsTest, AnOlderSubAccountListLandingLastChangesNothing) {
+    channelServer->setReply(e::sdkhomeMyxiaohao, kTwoSubAccounts);
+    auto page = openSubAccounts();
+    ASSERT_TRUE(page);
+    devserver::ScriptedReply slow;
+    slow.json = kTwoSubAccounts;
+    slow.delayMs = 500;
+    channelServer->queueReply(e::sdkhomeMyxiaohao, slow);
+    channelServer->queueReply(e::sdkhomeMyxiaohao, {R"({"a":1,"c":[{"username":"player01_1"},{"username":"player01_2"},)"
+                                                    R"({"username":"player01_3","nickname":"新号"}]})"});
+    page->loadData();
+    waitFor([] { return false; }, 0.1);
+    page->loadData();
+    lists += 2;
+    waitForRequests(e::sdkhomeMyxiaohao, lists);
+    ASSERT_EQ(page->dataSource().size(), 3u);
+    EXPECT_EQ(page->dataSource()[2]->nickname().stringValue(), "新号");
+}
+
 TEST_F(UserCentreFormsTest, NamesOfOneToEightUnitsAreSentForAddAndRename) {
     channelServer->setReply(e::sdkhomeMyxiaohao, kTwoSubAccounts);
     channelServer->setReply(e::loginxiaoAddxiaohao, R"({"code":1})");

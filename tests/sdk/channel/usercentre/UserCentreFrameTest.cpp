@@ -347,6 +347,13 @@ TEST_F(UserCentreFrameTest, TaskPageIsSignedAndEscaped) {
     EXPECT_EQ(VTSuTabBarVC::customerServiceURL(),
               webPage("sdkservicesdk/sdk_kefu_index?username=a%26b%20%E7%8E%A9%E5%AE%B6&type=ios&cpsId=agent7&appid=77"));
 
+    // A value the app does not have is sent empty.
+    ShareVale::sharedInstance()->setChanelid(Value::null());
+    ShareVale::sharedInstance()->setGameID(Value::null());
+    EXPECT_EQ(VTSuTabBarVC::customerServiceURL(),
+              webPage("sdkservicesdk/sdk_kefu_index?username=a%26b%20%E7%8E%A9%E5%AE%B6&type=ios&cpsId=&appid=77"));
+    EXPECT_NE(VTSuTabBarVC::taskPageURL().find("&gameid=&"), std::string::npos);
+
     ShareVale::sharedInstance()->setUserName(Value());
     EXPECT_EQ(VTSuTabBarVC::taskPageURL(), "");
 }

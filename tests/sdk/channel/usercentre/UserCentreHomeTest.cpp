@@ -1,6 +1,6 @@
 // The user centre's home page against the channel server's stand-in: the summary and how
 // it fills the page, reloads at later appearances, refusals and malformed replies, the
-// logout and the floating-button switch, copy, and the shortcuts.
+// logout and the floating-button switch, copy, and the shortcuts and entries.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -153,6 +153,25 @@ TEST_F(UserCentreHomeTest, RefusedMalformedOrFailedSummaryKeepsThePage) {
         EXPECT_EQ(home->ptbL()->text(), "100");
         EXPECT_EQ(centre()->selectedIndex(), VTSuTabBarVC::kHomeTab);
     }
+}
+
+// A slow summary answered after a later one leaves the page as the later one filled it.
+TEST_F(UserCentreHomeTest, AnOlderSummaryLandingLastChangesNothing) {
+    channelServer->setReply(e::sdkhomexiaoIndex, summary(R"("nicename":"玩家")"));
+    auto home = openHome();
+    ASSERT_TRUE(home);
+    devserver::ScriptedReply slow;
+    slow.json = summary(R"("nicename":"旧名","money":"1")");
+    slow.delayMs = 500;
+    channelServer->queueReply(e::sdkhomexiaoIndex, slow);
+    channelServer->queueReply(e::sdkhomexiaoIndex, {summary(R"("nicename":"新名","money":"2")")});
+    home->loadData();
+    waitFor([] { return false; }, 0.1);
+    home->loadData();
+    summaries += 2;
+    waitForRequests(e::sdkhomexiaoIndex, summaries);
+    EXPECT_EQ(home->nickL()->text(), "新名");
+    EXPECT_EQ(home->ptbL()->text(), "2");
 }
 
 TEST_F(UserCentreHomeTest, SummaryReloadsAtEveryLaterAppearanceOnly) {
@@ -309,6 +328,26 @@ TEST_F(UserCentreHomeTest, ShortcutsOpenTheBoxChatAndMessages) {
     messages->refresh();
     EXPECT_EQ(home->msgNumL()->text(), "0") << "the badge never goes below 0";
     EXPECT_TRUE(home->msgNumL()->isHidden());
+}
+
+TEST_F(UserCentreHomeTest, AnEntryTappedTwiceOpensOnePage) {
+    channelServer->setReply(e::sdkhomexiaoIndex, summary(""));
+    channelServer->setReply(e::sdkhomeMyxiaohao, R"({"a":1,"c":[]})");
+    auto home = openHome();
+    ASSERT_TRUE(home);
+    // The second tap lands while the first one's page slides in.
+    for (const char* entry : {"平台币", "代金券", "星币", "我的代金券", "小号管理", "消息中心", "智能客服", "我的预约"}) {
+        SCOPED_TRACE(entry);
+        auto target = driver.findByText(entry);
+        ASSERT_TRUE(target);
+        driver.tap(target);
+        driver.tap(target);
+        advance(1);
+        EXPECT_EQ(homeNav()->viewControllers().size(), 2u);
+        homeNav()->popToRootViewControllerAnimated(false);
+        advance(1);
+        waitForRequests(e::sdkhomexiaoIndex, ++summaries);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <any>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "sdk/channel/usercentre/VTSuBillVC.h"
 #include "sdk/channel/usercentre/VTSuCouponSubView.h"
 #include "sdk/channel/usercentre/VTSuCouponVC.h"
+#include "sdk/channel/usercentre/SuRequest.h"
 #include "sdk/channel/usercentre/VTSuMyCouponVC.h"
 #include "tests/sdk/channel/usercentre/UserCentreHomeFixture.h"
 #include "tools/devserver/ChannelUserCentre.h"
@@ -173,6 +175,51 @@ TEST_F(UserCentreListsTest, BillFilterSendsTheChosenOption) {
     menu->selectOption(1);
     landPage(e::sdkhomePaydjqlog, 2);
     EXPECT_EQ(sent(e::sdkhomePaydjqlog, "screen"), "2");
+}
+
+// A tab or a filter whose list is refused or not answered shows none of the previous
+// choice's rows: received movements would read as spent ones under the second tab.
+TEST_F(UserCentreListsTest, ARefusedOrFailedBillListShowsNoOtherChoicesRows) {
+    devserver::ScriptedReply cut;
+    cut.closeConnection = true;
+    channelServer->setReply(e::sdkhomePaydjqlog, reply(R"({"a":0,"b":"登录已过期"})"));
+    channelServer->setReplyWhen(e::sdkhomeGetdjqlog, "screen", "2", cut);
+    struct Case {
+        const char* name;
+        std::function<void(VTSuBillVC&)> choose;
+        const char* path;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"second tab refused", [&](VTSuBillVC& page) { driver.tap(page.twoBtn()); }, e::sdkhomePaydjqlog, "登录已过期"},
+        {"filter not answered", [](VTSuBillVC& page) { page.menu()->selectOption(1); }, e::sdkhomeGetdjqlog,
+         SuRequest::kServerError},
+    };
+    auto home = openHome();
+    ASSERT_TRUE(home);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int lists = channelServer->count(e::sdkhomeGetdjqlog);
+        home->goToBillVc();
+        advance(1);
+        auto page = std::dynamic_pointer_cast<VTSuBillVC>(homeNav()->topViewController());
+        ASSERT_TRUE(page);
+        landPage(e::sdkhomeGetdjqlog, lists + 1);
+        settle();
+        ASSERT_GT(page->tableView()->numberOfRowsInSection(0), 0);
+        ui::HUDRecorder::shared().clear();
+        const int asked = channelServer->count(c.path);
+        c.choose(*page);
+        landPage(c.path, asked + 1);
+        settle();
+        EXPECT_EQ(toasts(), std::vector<std::string>{c.toast});
+        EXPECT_TRUE(page->dataSource().empty());
+        EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
+        EXPECT_FALSE(driver.findByText("+5"));
+        EXPECT_FALSE(driver.findByText("-5"));
+        homeNav()->popViewControllerAnimated(false);
+        advance(1);
+    }
 }
 
 // ---- the paging rule
