@@ -381,6 +381,21 @@ TEST_F(AdapterTest, FilesGoThroughTheGameFileSystem) {
          " wx.getFileSystemManager().readdirSync('user://user').sort().join())",
          "a.txt,d"},
         {"wx.getFileSystemManager().statSync('user://user/d').isDirectory()", "true"},
+        // A text in one of the platform's encodings stands for bytes, both ways.
+        {"(wx.getFileSystemManager().writeFileSync('user://user/b.bin', 'AAEC/w==', 'base64'),"
+         " new Uint8Array(wx.getFileSystemManager().readFileSync('user://user/b.bin')).join())",
+         "0,1,2,255"},
+        {"wx.getFileSystemManager().readFileSync('user://user/b.bin', 'base64')", "AAEC/w=="},
+        {"wx.getFileSystemManager().readFileSync('user://user/b.bin', 'hex')", "000102ff"},
+        {"(wx.getFileSystemManager().writeFileSync('user://user/b.bin', '68e9ZZ', 'hex'),"
+         " wx.getFileSystemManager().readFileSync('user://user/b.bin', 'latin1'))",
+         "h\u00e9"},
+        {"(wx.getFileSystemManager().appendFileSync('user://user/b.bin', 'h\u00e9', 'utf8'),"
+         " new Uint8Array(wx.getFileSystemManager().readFileSync('user://user/b.bin')).join())",
+         "104,233,104,195,169"},
+        {"(wx.getFileSystemManager().writeFileSync('user://user/b.bin', 'h\u00e9', 'utf-16le'),"
+         " wx.getFileSystemManager().readFileSync('user://user/b.bin', 'ucs2'))",
+         "h\u00e9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
