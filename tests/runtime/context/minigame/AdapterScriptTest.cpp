@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <rapidjson/document.h>
@@ -415,6 +417,22 @@ TEST_F(AdapterTest, FilesGoThroughTheGameFileSystem) {
     }
     std::sort(answers.begin(), answers.end());
     EXPECT_EQ(answers, recorded({"access:fail no such file or directory user://user/zz", "access:ok"}));
+}
+
+// A font of the package loads under its family name, which a canvas font then names; a path
+// that is no font gives null.
+TEST_F(AdapterTest, ALoadedFontIsNamedByItsFamily) {
+    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", std::ios::binary);
+    std::string font((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(font.empty());
+    runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}, {"fonts/title.ttf", font}});
+    EXPECT_EQ(eval(runtime_, "wx.loadFont('fonts/title.ttf')"), "DejaVuSerif-Bold");
+    EXPECT_EQ(eval(runtime_, "wx.loadFont('fonts/none.ttf')"), "null");
+    EXPECT_EQ(eval(runtime_,
+                   "(function () { var ctx = wx.createCanvas().getContext('2d');"
+                   "  ctx.font = '30px DejaVuSerif-Bold'; var own = ctx.measureText('WWii').width;"
+                   "  ctx.font = '30px sans-serif'; return own > ctx.measureText('WWii').width; })()"),
+              "true");
 }
 
 // A game image that loaded a 2 x 1 picture and then fails to load another has no size any
