@@ -1011,6 +1011,17 @@ TEST_F(WebGameNetTest, RelativeLocationsResolveAgainstThePage) {
     EXPECT_EQ(records(), expected);
 }
 
+// The page's location keeps the fragment of the address it was started with (the request
+// goes out without it), as a browser's does.
+TEST_F(WebGameNetTest, TheLocationKeepsTheEntrysFragment) {
+    nimbo::RuntimeOptions::set("Entry", url("blank.html?level=2#chapter"));
+    runtime = makeRuntime();
+    runtime->startScripts();
+    ASSERT_TRUE(pumpFrames([&] { return runtime->state() != nimbo::NativeContext::Created; }));
+    EXPECT_EQ(eval("location.hash + ' ' + location.search + ' ' + location.href"),
+              "#chapter ?level=2 " + url("blank.html?level=2#chapter"));
+}
+
 // A synchronous request of an error without a body hears the real status, not a success.
 TEST_F(WebGameNetTest, SynchronousRequestOfAnEmptyErrorGivesItsStatus) {
     server.get("/empty404", [](const devserver::Request&, devserver::Response& response) {
