@@ -1004,10 +1004,12 @@ TEST_F(WebGameNetTest, RelativeLocationsResolveAgainstThePage) {
                  "location = '/root.html';"
                  "document.location.replace('https://other.example/x');"
                  "location.href = '#chapter';"
-                 "record('hash ' + location.hash + ' ' + location.pathname);");
+                 "record('hash ' + location.hash + ' ' + location.pathname);"
+                 "location.hash = 'verse';"
+                 "record('hash ' + location.hash + ' ' + location.href);");
     std::vector<std::string> expected = {"reload " + url("next.html?level=2"), "reload " + server.baseUrl() + "/up.html",
                                          "reload " + server.baseUrl() + "/root.html", "reload https://other.example/x",
-                                         "hash #chapter /p/blank.html"};
+                                         "hash #chapter /p/blank.html", "hash #verse " + url("blank.html#verse")};
     EXPECT_EQ(records(), expected);
 }
 
