@@ -44,23 +44,28 @@ void NetworkPermissionMonitor::update() {
 }
 
 void NetworkPermissionMonitor::showRestrictedAlert() {
+    if (alertOpen_) return;
     Alert alert;
     alert.title = "网络权限受限";
     alert.message = "应用需要使用网络才能进入游戏，请在系统设置中允许本应用访问网络。";
     alert.settingsButtonTitle = "去设置";
     alert.cancelButtonTitle = "取消";
     alert.openSettings = [this] {
+        alertOpen_ = false;
         if (openSettings_) openSettings_();
         else foundation::log(foundation::LogLevel::Info, "net", "open settings asked; no settings opener installed");
     };
     alert.cancel = [this] {
+        alertOpen_ = false;
         auto block = cancelBlock_;
         if (!block) return;
         if (foundation::RunLoop::main().isCurrentThread()) block();
         else foundation::RunLoop::main().post(block);
     };
-    if (presenter_) presenter_(alert);
-    else foundation::logf(foundation::LogLevel::Warning, "net", "%s: %s", alert.title.c_str(), alert.message.c_str());
+    if (presenter_) {
+        alertOpen_ = true;
+        presenter_(alert);
+    } else foundation::logf(foundation::LogLevel::Warning, "net", "%s: %s", alert.title.c_str(), alert.message.c_str());
 }
 
 void NetworkPermissionMonitor::reset() {
@@ -69,6 +74,7 @@ void NetworkPermissionMonitor::reset() {
     state_ = State::Checking;
     simulated_ = State::Accessible;
     ++generation_;
+    alertOpen_ = false;
     cancelBlock_ = nullptr;
     openSettings_ = nullptr;
     presenter_ = nullptr;

@@ -39,7 +39,8 @@ public:
     void setAlertEnabled(bool enabled) { alertEnabled_ = enabled; }
     bool isAlertEnabled() const { return alertEnabled_; }
     void setCancelBlock(std::function<void()> block) { cancelBlock_ = std::move(block); }
-    // Shows the restricted alert now (when there is a presenter).
+    // Shows the restricted alert now (when there is a presenter), unless the one shown
+    // last is still open: it is answered (either button) before another is shown.
     void showRestrictedAlert();
 
     // Installed by the UI layer; without one the alert is only logged.
@@ -67,6 +68,7 @@ private:
     State state_ = State::Checking;
     State simulated_ = State::Accessible;
     unsigned generation_ = 0;
+    bool alertOpen_ = false;
     std::function<void()> cancelBlock_;
     std::function<void()> openSettings_;
     AlertPresenter presenter_;

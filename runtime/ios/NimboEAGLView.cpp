@@ -23,6 +23,7 @@ NimboEAGLView::NimboEAGLView(const ui::Rect& frame) : ui::View(frame), layer_(gl
     layer_->setBounds(frame.size.width, frame.size.height);
     nctx_ = nullptr;
     available_ = true;
+    screenSize_ = ui::Screen::main().bounds().size;
     setMultipleTouchEnabled(true);
 }
 
@@ -61,15 +62,22 @@ void NimboEAGLView::exitContext() {
 
 void NimboEAGLView::setFrame(const ui::Rect& newFrame) {
     ui::Rect old = frame();
+    ui::Size screen = ui::Screen::main().bounds().size;
+    bool screenResized = !(screen == screenSize_);
+    screenSize_ = screen;
     if (newFrame == old) return;
     ui::View::setFrame(newFrame);
     layer_->setBounds(newFrame.size.width, newFrame.size.height);
     if (!nctx_) return;
     int width = static_cast<int>(newFrame.size.width);
     int height = static_cast<int>(newFrame.size.height);
-    // Only a change of both sides is a new game size (a rotation or a new screen); a change of
-    // one side alone, such as a keyboard shift, keeps the canvas as it is.
-    if (width == static_cast<int>(old.size.width) || height == static_cast<int>(old.size.height)) return;
+    bool widthChanged = width != static_cast<int>(old.size.width);
+    bool heightChanged = height != static_cast<int>(old.size.height);
+    // A change of both sides is a new game size (a rotation), and so is any change that
+    // comes with a new screen size (a window made shorter or narrower on the desktop, as a
+    // browser window is); a change of one side alone on the same screen, such as a
+    // keyboard shift, keeps the canvas as it is.
+    if (!(widthChanged && heightChanged) && !(screenResized && (widthChanged || heightChanged))) return;
     float ratio = CanvasLayout::devicePixelRatio();
     CanvasLayout::setViewSize(width, height);
     CanvasLayout::setDrawableSize(static_cast<int>(width * ratio), static_cast<int>(height * ratio));

@@ -54,6 +54,9 @@ private:
     bool discardFramebufferSupported_ = false;
     NativeContext* nctx_ = nullptr;
     bool available_ = false;
+    // The screen's size at the last frame change: a change of one side that comes with a
+    // new screen size (a window resized on the desktop) is a new game size.
+    ui::Size screenSize_;
 };
 
 }  // namespace nimbo

@@ -108,8 +108,13 @@ TEST_F(AppDelegateTest, CancelAfterTheStartLeavesNothingOverTheGameOnceItLogsIn)
 
 TEST_F(AppDelegateTest, ForegroundBeforeTheStartRepeatsTheAlertOnlyWhileRestricted) {
     launch(State::Restricted);
-    cancelPermissionAlert();
     auto& application = ui::Application::shared();
+    // An alert still open is not shown again over itself.
+    application.enterBackground();
+    application.enterForeground();
+    drain();
+    EXPECT_EQ(permissionAlertsShown(), 1);
+    cancelPermissionAlert();
     application.enterBackground();
     application.enterForeground();
     drain();

@@ -34,7 +34,13 @@ void EntryPageListener::onSuccess(RequestInfo* info, const std::string& path) {
         onError(formatNetworkResultJson(url, path, status_));
         return;
     }
-    if (CoreObject* native = runtime_->nimboNative()) native->callMethodString("launch", url.c_str());
+    // The request went out without the entry's fragment (no request carries one); the page's
+    // location keeps it, as a browser's does, unless a redirect named a fragment of its own.
+    std::string location = url;
+    const std::string entry = RuntimeOptions::getString("Entry");
+    const std::size_t fragment = entry.find('#');
+    if (fragment != std::string::npos && location.find('#') == std::string::npos) location += entry.substr(fragment);
+    if (CoreObject* native = runtime_->nimboNative()) native->callMethodString("launch", location.c_str());
     if (runtime_->isDebug()) Log::print(Log::Info, "game url: %s", url.c_str());
     if (ResourceCache* cache = runtime_->resourceCache()) cache->setBaseUrl(url.c_str());
     WebStorage::open(url.c_str());

@@ -478,6 +478,81 @@
     }
     function encodingOf(encoding) { return encoding === undefined || encoding === null || encoding === 'binary' ? 1 : 0; }
     function isBinary(data) { return data instanceof ArrayBuffer || ArrayBuffer.isView(data); }
+
+    // The platform's file encodings other than UTF-8: a text read or written in one of them
+    // stands for these bytes (UTF-8, and a name the platform does not know, go to the file
+    // system as text).
+    var byteEncodings = {
+        ascii: 'ascii', base64: 'base64', binary: 'latin1', hex: 'hex', latin1: 'latin1',
+        ucs2: 'ucs2', 'ucs-2': 'ucs2', utf16le: 'ucs2', 'utf-16le': 'ucs2'
+    };
+    function byteEncoding(encoding) {
+        var name = typeof encoding === 'string' ? encoding.toLowerCase() : '';
+        return Object.prototype.hasOwnProperty.call(byteEncodings, name) ? byteEncodings[name] : null;
+    }
+    var base64Chars = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+    // The bytes a text stands for in an encoding. Base64 takes the URL-safe letters too and
+    // skips what is no Base64 letter, up to its padding; hex stops at the first pair that is
+    // not hexadecimal.
+    function textToBytes(text, encoding) {
+        var out = [], i, c;
+        if (encoding === 'base64') {
+            var bits = 0, count = 0;
+            for (i = 0; i < text.length; ++i) {
+                c = text.charAt(i);
+                if (c === '=') break;
+                var v = c === '-' ? 62 : c === '_' ? 63 : base64Chars.indexOf(c);
+                if (v < 0) continue;
+                bits = (bits << 6) | v;
+                count += 6;
+                if (count >= 8) {
+                    count -= 8;
+                    out.push((bits >> count) & 0xFF);
+                }
+            }
+        } else if (encoding === 'hex') {
+            for (i = 0; i + 1 < text.length; i += 2) {
+                var pair = text.substr(i, 2);
+                if (!/^[0-9a-fA-F]{2}$/.test(pair)) break;
+                out.push(parseInt(pair, 16));
+            }
+        } else if (encoding === 'ucs2') {
+            for (i = 0; i < text.length; ++i) {
+                c = text.charCodeAt(i);
+                out.push(c & 0xFF, c >> 8);
+            }
+        } else {
+            for (i = 0; i < text.length; ++i) out.push(text.charCodeAt(i) & 0xFF);
+        }
+        return new Uint8Array(out);
+    }
+    // The text that bytes read in an encoding give.
+    function bytesToText(buffer, encoding) {
+        var bytes = new Uint8Array(buffer), parts = [], i;
+        if (encoding === 'base64') {
+            for (i = 0; i < bytes.length; i += 3) {
+                var n = (bytes[i] << 16) | ((i + 1 < bytes.length ? bytes[i + 1] : 0) << 8) |
+                        (i + 2 < bytes.length ? bytes[i + 2] : 0);
+                parts.push(base64Chars.charAt(n >> 18) + base64Chars.charAt((n >> 12) & 63) +
+                           (i + 1 < bytes.length ? base64Chars.charAt((n >> 6) & 63) : '=') +
+                           (i + 2 < bytes.length ? base64Chars.charAt(n & 63) : '='));
+            }
+            return parts.join('');
+        }
+        if (encoding === 'hex') {
+            for (i = 0; i < bytes.length; ++i) parts.push((bytes[i] < 16 ? '0' : '') + bytes[i].toString(16));
+            return parts.join('');
+        }
+        var codes = [];
+        if (encoding === 'ucs2') {
+            for (i = 0; i + 1 < bytes.length; i += 2) codes.push(bytes[i] | (bytes[i + 1] << 8));
+        } else {
+            for (i = 0; i < bytes.length; ++i) codes.push(encoding === 'ascii' ? bytes[i] & 0x7F : bytes[i]);
+        }
+        // In slices: a long argument list would overflow the engine's stack.
+        for (i = 0; i < codes.length; i += 8192) parts.push(String.fromCharCode.apply(null, codes.slice(i, i + 8192)));
+        return parts.join('');
+    }
     function statsOf(json) {
         var s = isObject(json) ? json : {};
         return {
@@ -518,9 +593,12 @@
         function writer(append) {
             return function (api, o, sync) {
                 var path = arg(o, sync, 'filePath', 0), data = arg(o, sync, 'data', 1);
+                var encoding = byteEncoding(arg(o, sync, 'encoding', 2));
                 fsCall(api, path, o, sync, function (cb, async) {
+                    var text = data === undefined ? '' : String(data);
                     if (isBinary(data)) fs[append ? 'appendFileBin' : 'writeFileBin'](String(path), data, cb, async);
-                    else fs[append ? 'appendFileString' : 'writeFileString'](String(path), data === undefined ? '' : String(data), cb, async);
+                    else if (encoding) fs[append ? 'appendFileBin' : 'writeFileBin'](String(path), textToBytes(text, encoding), cb, async);
+                    else fs[append ? 'appendFileString' : 'writeFileString'](String(path), text, cb, async);
                 });
             };
         }
@@ -528,9 +606,11 @@
         both('appendFile', 'appendFile', writer(true));
         both('readFile', 'readFile', function (api, o, sync) {
             var path = arg(o, sync, 'filePath', 0), encoding = arg(o, sync, 'encoding', 1);
+            // 'binary' reads the bytes as they are, as no encoding does.
+            var textEncoding = encoding === 'binary' ? null : byteEncoding(encoding);
             var result = fsCall(api, path, o, sync, function (cb, async) {
-                fs.readFile(String(path), cb, encodingOf(encoding), async);
-            }, function (data) { return { data: data }; });
+                fs.readFile(String(path), cb, textEncoding ? 1 : encodingOf(encoding), async);
+            }, function (data) { return { data: textEncoding ? bytesToText(data, textEncoding) : data }; });
             return sync && result ? result.data : undefined;
         });
         both('rename', 'rename', function (api, o, sync) {

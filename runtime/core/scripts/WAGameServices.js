@@ -543,11 +543,14 @@
             var fn = Context2D && Context2D[name];
             return isFunction(fn) ? fn.apply(Context2D, Array.prototype.slice.call(arguments, 1)) : undefined;
         }
+        // The font's family name, which a canvas font then names; null when the path is no
+        // font of the game's package.
         wx.loadFont = function (path) {
-            var family = fontCall('gameLoadFont', String(path));
+            var loaded = parse(String(fontCall('gameLoadFont', String(path)) || ''), null);
+            var family = isObject(loaded) && typeof loaded.name === 'string' ? loaded.name : '';
             if (!family) return null;
-            if (isFunction(nimbo.registerFontMapping)) nimbo.registerFontMapping(String(family), String(path));
-            return String(family);
+            if (isFunction(nimbo.registerFontMapping)) nimbo.registerFontMapping(family, String(loaded.path || path));
+            return family;
         };
         wx.getTextLineHeight = function (options) {
             options = opts(options);

@@ -75,7 +75,11 @@
     locationPart('port', function (parts, value) { parts.port = value; });
     locationPart('pathname', function (parts, value) { parts.pathname = value; });
     locationPart('search', function (parts, value) { parts.search = value; });
-    locationPart('hash');
+    // A new fragment moves to it, as a fragment address does: nothing is loaded.
+    locationPart('hash', function (parts, value) {
+        navigateTo('#' + (value.charAt(0) === '#' ? value.slice(1) : value));
+        return false;
+    });
     Object.defineProperties(Location.prototype, {
         host: {
             get: function () {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <rapidjson/document.h>
@@ -381,6 +383,21 @@ TEST_F(AdapterTest, FilesGoThroughTheGameFileSystem) {
          " wx.getFileSystemManager().readdirSync('user://user').sort().join())",
          "a.txt,d"},
         {"wx.getFileSystemManager().statSync('user://user/d').isDirectory()", "true"},
+        // A text in one of the platform's encodings stands for bytes, both ways.
+        {"(wx.getFileSystemManager().writeFileSync('user://user/b.bin', 'AAEC/w==', 'base64'),"
+         " new Uint8Array(wx.getFileSystemManager().readFileSync('user://user/b.bin')).join())",
+         "0,1,2,255"},
+        {"wx.getFileSystemManager().readFileSync('user://user/b.bin', 'base64')", "AAEC/w=="},
+        {"wx.getFileSystemManager().readFileSync('user://user/b.bin', 'hex')", "000102ff"},
+        {"(wx.getFileSystemManager().writeFileSync('user://user/b.bin', '68e9ZZ', 'hex'),"
+         " wx.getFileSystemManager().readFileSync('user://user/b.bin', 'latin1'))",
+         "h\u00e9"},
+        {"(wx.getFileSystemManager().appendFileSync('user://user/b.bin', 'h\u00e9', 'utf8'),"
+         " new Uint8Array(wx.getFileSystemManager().readFileSync('user://user/b.bin')).join())",
+         "104,233,104,195,169"},
+        {"(wx.getFileSystemManager().writeFileSync('user://user/b.bin', 'h\u00e9', 'utf-16le'),"
+         " wx.getFileSystemManager().readFileSync('user://user/b.bin', 'ucs2'))",
+         "h\u00e9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -400,6 +417,22 @@ TEST_F(AdapterTest, FilesGoThroughTheGameFileSystem) {
     }
     std::sort(answers.begin(), answers.end());
     EXPECT_EQ(answers, recorded({"access:fail no such file or directory user://user/zz", "access:ok"}));
+}
+
+// A font of the package loads under its family name, which a canvas font then names; a path
+// that is no font gives null.
+TEST_F(AdapterTest, ALoadedFontIsNamedByItsFamily) {
+    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", std::ios::binary);
+    std::string font((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(font.empty());
+    runtime_ = startGame({{"game.json", "{}"}, {"game.js", ""}, {"fonts/title.ttf", font}});
+    EXPECT_EQ(eval(runtime_, "wx.loadFont('fonts/title.ttf')"), "DejaVuSerif-Bold");
+    EXPECT_EQ(eval(runtime_, "wx.loadFont('fonts/none.ttf')"), "null");
+    EXPECT_EQ(eval(runtime_,
+                   "(function () { var ctx = wx.createCanvas().getContext('2d');"
+                   "  ctx.font = '30px DejaVuSerif-Bold'; var own = ctx.measureText('WWii').width;"
+                   "  ctx.font = '30px sans-serif'; return own > ctx.measureText('WWii').width; })()"),
+              "true");
 }
 
 // A game image that loaded a 2 x 1 picture and then fails to load another has no size any

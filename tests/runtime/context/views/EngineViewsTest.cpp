@@ -141,6 +141,25 @@ TEST_F(EngineViewsTest, GLViewResizeNeedsBothSidesToChange) {
     EXPECT_EQ(calls().size(), 1u);
 }
 
+// A window made shorter or narrower on the desktop is a new screen size: the game hears
+// the size its view now has, as a page does when its browser window is resized.
+TEST_F(EngineViewsTest, AScreenResizedOnOneSideResizesTheGame) {
+    useProfile(phone(375, 812, {}, InterfaceOrientation::Portrait));
+    nimbo::NimboNativePlayer_ios* player = startPlayer();
+    nimbo::iOSNativeContext* runtime = player->getContext();
+    run(runtime, "nimbo_native.onResize = function(w, h) { record('resize ' + w + 'x' + h); };");
+    setFrameCallback(runtime, "function() {}");
+    calls().clear();
+
+    ui::Application::shared().setScreenSize(375, 600);
+    EXPECT_EQ(player->eaglView()->frame(), ui::Rect(0, 0, 375, 600));
+    EXPECT_EQ(calls(), std::vector<std::string>{"resize 375x600"});
+    EXPECT_EQ(CanvasLayout::viewHeight(), 600);
+    ui::Application::shared().setScreenSize(300, 600);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"resize 375x600", "resize 300x600"}));
+    EXPECT_EQ(CanvasLayout::viewWidth(), 300);
+}
+
 TEST_F(EngineViewsTest, LayoutRebuildsTheRenderbuffersAtTheViewSize) {
     ui::DeviceProfile profile = phone(160, 240, {}, InterfaceOrientation::Portrait);
     profile.scale = 1;

@@ -1004,11 +1004,24 @@ TEST_F(WebGameNetTest, RelativeLocationsResolveAgainstThePage) {
                  "location = '/root.html';"
                  "document.location.replace('https://other.example/x');"
                  "location.href = '#chapter';"
-                 "record('hash ' + location.hash + ' ' + location.pathname);");
+                 "record('hash ' + location.hash + ' ' + location.pathname);"
+                 "location.hash = 'verse';"
+                 "record('hash ' + location.hash + ' ' + location.href);");
     std::vector<std::string> expected = {"reload " + url("next.html?level=2"), "reload " + server.baseUrl() + "/up.html",
                                          "reload " + server.baseUrl() + "/root.html", "reload https://other.example/x",
-                                         "hash #chapter /p/blank.html"};
+                                         "hash #chapter /p/blank.html", "hash #verse " + url("blank.html#verse")};
     EXPECT_EQ(records(), expected);
+}
+
+// The page's location keeps the fragment of the address it was started with (the request
+// goes out without it), as a browser's does.
+TEST_F(WebGameNetTest, TheLocationKeepsTheEntrysFragment) {
+    nimbo::RuntimeOptions::set("Entry", url("blank.html?level=2#chapter"));
+    runtime = makeRuntime();
+    runtime->startScripts();
+    ASSERT_TRUE(pumpFrames([&] { return runtime->state() != nimbo::NativeContext::Created; }));
+    EXPECT_EQ(eval("location.hash + ' ' + location.search + ' ' + location.href"),
+              "#chapter ?level=2 " + url("blank.html?level=2#chapter"));
 }
 
 // A synchronous request of an error without a body hears the real status, not a success.
