@@ -163,9 +163,18 @@ void Image::startLoad(LoadResult* result, void (*work)(LoadResult*)) {
             delete r;
             ScriptObject::release(image);
         },
-        result, [result, work] {
+        result,
+        [result, work] {
             // A load that a newer one replaced before its turn reads nothing.
             if (result->generation == result->image->loadGeneration_.load()) work(result);
+        },
+        // A load the runtime's stop dropped (a reload) lets go of what it read and of the
+        // image: no event goes to a page that is gone.
+        [](void* argument) {
+            auto* r = static_cast<LoadResult*>(argument);
+            Image* image = r->image;
+            delete r;
+            ScriptObject::release(image);
         });
 }
 

@@ -119,6 +119,27 @@ TEST_F(ImageTest, ASecondLoadReplacesThePicture) {
     EXPECT_EQ(image->height(), 4);
 }
 
+// A load still under way when the runtime stops (a page's reload) gives up the image and
+// what it read: nothing of it stays alive (each reload of a page that loads pictures kept
+// every load in flight, gigabytes over a few dozen reloads), and no event goes out.
+TEST_F(ImageTest, ALoadTheRuntimesStopDropsLetsGoOfTheImage) {
+    const std::string url = "data:image/png;base64," + base64Encode(pngOfSize(64, 64));
+    std::vector<std::pair<Image*, int>> held;
+    for (int i = 0; i < 8; ++i) {
+        Image* image = makeImage("i");
+        held.emplace_back(image, image->refCount());
+        image->loadByBase64(url);
+        image->loadByPath("none.png");
+        EXPECT_EQ(image->protectCount(), 2);
+    }
+    AsyncTaskManager::destroy();
+    EXPECT_EQ(evalString("events.join(',')"), "");
+    for (const auto& [image, owners] : held) {
+        EXPECT_EQ(image->protectCount(), 0);
+        EXPECT_EQ(image->refCount(), owners);
+    }
+}
+
 // A load that fails after one that loaded leaves the image with no picture: no size, no
 // format, nothing to draw (the mini-game's image reported the old size). Pictures of formats
 // no browser opens fail like any bytes that are no picture, from a data URL and from a file.
