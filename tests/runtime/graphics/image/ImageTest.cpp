@@ -14,6 +14,7 @@
 #include "runtime/core/foundation/Base64.h"
 #include "runtime/core/script/ScriptFixture.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
+#include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/gl/RecordingGL.h"
@@ -431,8 +432,14 @@ TEST_F(ImageCacheTest, UnusedPathTexturesShrinkAndDrawnOnesReload) {
     EXPECT_EQ(gl.last("glTexImage2D")->arg(3), 8);
     EXPECT_TRUE(texture.cacheEntry.restorable);
 
+    // The pass works in the main context: a secondary context current at the warning (an
+    // off-screen WebGL canvas drew last) keeps its own texture binding (it drew black after).
+    GLContext secondary(context.get());
+    GLCalls::glBindTexture(GL_TEXTURE_2D, 42);
     gl.clear();
     cache.setLowMemory(true);
+    EXPECT_EQ(GLContext::current, context.get());
+    EXPECT_EQ(secondary.stateCache()->texture, 42u);
     ASSERT_EQ(gl.count("glTexImage2D"), 1);
     EXPECT_EQ(gl.last("glTexImage2D")->arg(3), 1) << "shrunk to one texel";
     EXPECT_TRUE(texture.cacheEntry.shrunk);
