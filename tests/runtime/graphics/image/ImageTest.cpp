@@ -141,6 +141,43 @@ TEST_F(ImageTest, ALoadTheRuntimesStopDropsLetsGoOfTheImage) {
     }
 }
 
+// A picture's bytes and the texture a canvas made of it live outside the script's heap,
+// which sees only a small object per image: images the page dropped are freed as those mount
+// up, with no more script memory spent than a page spends anyway (none went before the player
+// stopped: 2,000 pictures of 3 MB loaded and dropped held 8.5 GB; 400 pictures of 1024 x 1024
+// from files drawn into a canvas, 1.9 GB).
+TEST_F(ImageTest, DroppedImagesGoAsTheirPicturesMountUp) {
+    testsupport::TempDir home;
+    ASSERT_TRUE(foundation::AppHome::setRoot(home.path()));
+    testsupport::writeFileBytes(home / "large.png", pngOfSize(512, 512));
+    eval("var url = 'data:image/png;base64," + base64Encode(pngOfSize(2, 2) + std::string(std::size_t{1} << 20, 'x')) +
+         "', path = '" + (home / "large.png") + "';");
+    struct Case {
+        const char* name;
+        const char* load;
+        bool drawn;  // a canvas made a texture of it
+    };
+    for (const Case& c : {Case{"1 MB of bytes", "image.loadByBase64(url)", false},
+                          Case{"a 512 x 512 file drawn", "image.loadByPath(path)", true}}) {
+        SCOPED_TRACE(c.name);
+        constexpr int kMade = 48;
+        const std::size_t before = Image::liveCount();
+        // One picture after another, each dropped once it loaded.
+        for (int i = 0; i < kMade; ++i) {
+            eval("events = []; var image = new nimbo_native.Image();"
+                 "image.onload = function () { events.push('load'); }; image.onerror = image.onload; " +
+                 std::string(c.load) + ";");
+            ASSERT_EQ(waitEvents(1), "load");
+            auto* image = static_cast<Image*>(ScriptObject::unwrap(ctx, eval("image"), Image::scriptClass()));
+            ASSERT_NE(image, nullptr);
+            if (c.drawn) image->setTexture(ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(0)));
+            eval("image = null;");
+        }
+        EXPECT_LE(Image::liveCount(), before + kMade / 2);
+    }
+    foundation::AppHome::setRoot("");
+}
+
 // A load that fails after one that loaded leaves the image with no picture: no size, no
 // format, nothing to draw (the mini-game's image reported the old size). Pictures of formats
 // no browser opens fail like any bytes that are no picture, from a data URL and from a file.
