@@ -28,6 +28,7 @@ void glBindTexture(GLenum target, GLuint texture) {
     if (GLStateCache* c = cache()) {
         c->textureTarget = target;
         c->texture = texture;
+        c->textureUnit = c->activeTexture;
     }
 }
 

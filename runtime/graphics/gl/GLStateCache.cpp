@@ -102,7 +102,14 @@ void GLStateCache::restoreAll(const GLStateCache& next, const GLStateCache& prev
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, next.elementArrayBuffer);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, next.framebuffer);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, next.renderbuffer);
-    if (next.textureTarget != 0) gl.glBindTexture(next.textureTarget, next.texture);
+    if (next.textureTarget != 0) {
+        // The last binding goes back to the unit it was made on: a game that bound on one
+        // unit and then made another active keeps each unit's texture.
+        const bool otherUnit = next.textureUnit >= 0 && next.textureUnit != next.activeTexture;
+        if (otherUnit) gl.glActiveTexture(GL_TEXTURE0 + next.textureUnit);
+        gl.glBindTexture(next.textureTarget, next.texture);
+        if (otherUnit) gl.glActiveTexture(GL_TEXTURE0 + next.activeTexture);
+    }
     gl.glUseProgram(next.program);
     applyCapabilities(next, previous);
 

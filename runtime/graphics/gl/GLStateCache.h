@@ -95,6 +95,8 @@ public:
     GLuint renderbuffer = 0;
     GLenum textureTarget = 0;
     GLuint texture = 0;
+    // The unit that last binding was made on; -1 when not known (then the active unit).
+    GLint textureUnit = -1;
     GLuint program = 0;
     bool capabilities[CapabilityCount] = {false, false, false, true, false, false, false, false, false};
     GLenum blendSrcRGB;

@@ -279,6 +279,14 @@ TEST_F(UIOverlayPixelsTest, TheGamesGLStateIsGivenBackWhole) {
     G::glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     G::glEnableVertexAttribArray(3);
     G::glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 8, reinterpret_cast<const void*>(16));
+    // A texture on each of two units, the last one bound on unit 0 while unit 1 is active
+    // (as an engine leaves it that skips binding a texture already in place).
+    GLuint textures[2] = {G::glGenTextures(), G::glGenTextures()};
+    G::glActiveTexture(GL_TEXTURE1);
+    G::glBindTexture(GL_TEXTURE_2D, textures[1]);
+    G::glActiveTexture(GL_TEXTURE0);
+    G::glBindTexture(GL_TEXTURE_2D, textures[0]);
+    G::glActiveTexture(GL_TEXTURE1);
 
     auto root = screen();
     auto v = ui::make<ui::View>(ui::Rect{0, 0, 20, 20});
@@ -306,6 +314,10 @@ TEST_F(UIOverlayPixelsTest, TheGamesGLStateIsGivenBackWhole) {
     glGetIntegerv(GL_SCISSOR_BOX, scissor);
     EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{5, 6, 70, 80}));
     EXPECT_EQ(std::vector<GLint>(scissor, scissor + 4), (std::vector<GLint>{1, 2, 3, 4}));
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+    EXPECT_EQ(GLuint(integer(GL_TEXTURE_BINDING_2D)), textures[1]);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(GLuint(integer(GL_TEXTURE_BINDING_2D)), textures[0]);
     EXPECT_EQ(integer(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
     EXPECT_EQ(integer(GL_BLEND_DST_RGB), GL_ONE);
     GLint enabled = 0;
@@ -318,6 +330,7 @@ TEST_F(UIOverlayPixelsTest, TheGamesGLStateIsGivenBackWhole) {
     overlay_.releaseGL();
     nimbo::GLStateCache::bind(nullptr, false);
     glDeleteBuffers(1, &buffer);
+    glDeleteTextures(2, textures);
 }
 
 TEST(UIOverlayCost, EmptyTreeIssuesNoGLCall) {
