@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -47,12 +48,23 @@ bool readWholeFile(const std::string& path, std::string& out) {
     return true;
 }
 
+std::string siblingPathWithSuffix(const std::string& path, std::string_view suffix) {
+    constexpr std::size_t kNameMax = 255;
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameLength = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+    std::string out = path;
+    const std::size_t room = kNameMax - std::min(kNameMax, suffix.size());
+    if (nameLength > room) out.resize(path.size() - (nameLength - room));
+    out += suffix;
+    return out;
+}
+
 bool writeFileAtomically(const std::string& path, std::string_view data, mode_t mode, bool createParents) {
     std::filesystem::path target(path);
     std::error_code ec;
     if (createParents && target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
 
-    std::string temp = path + ".tmp-XXXXXX";
+    std::string temp = siblingPathWithSuffix(path, ".tmp-XXXXXX");
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         logf(LogLevel::Error, "AtomicFile", "cannot create a temporary file beside %s: %s", path.c_str(),

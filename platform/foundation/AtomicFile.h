@@ -12,6 +12,11 @@ namespace foundation {
 // The whole file; false when it cannot be read.
 bool readWholeFile(const std::string& path, std::string& out);
 
+// A path beside `path` for a temporary file: its name is the file's name with `suffix`
+// after it, the name cut short where both would pass the longest file name a folder takes
+// (255 bytes), so that a file whose name fits can always be written through a temporary.
+std::string siblingPathWithSuffix(const std::string& path, std::string_view suffix);
+
 // Writes `data` to `path` through a temporary file and a rename; the file gets `mode`
 // (before any byte is written, so a secret is never readable by others). Creates
 // missing parent folders unless `createParents` is false (then a missing folder is a

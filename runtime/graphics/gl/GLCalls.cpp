@@ -28,6 +28,7 @@ void glBindTexture(GLenum target, GLuint texture) {
     if (GLStateCache* c = cache()) {
         c->textureTarget = target;
         c->texture = texture;
+        c->textureUnit = c->activeTexture;
     }
 }
 
@@ -187,6 +188,7 @@ void glVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean norm
         r->normalized = normalized != 0;
         r->stride = stride;
         r->pointer = reinterpret_cast<std::uintptr_t>(pointer);
+        r->buffer = cache()->arrayBuffer;
     }
 }
 

@@ -102,7 +102,14 @@ void GLStateCache::restoreAll(const GLStateCache& next, const GLStateCache& prev
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, next.elementArrayBuffer);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, next.framebuffer);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, next.renderbuffer);
-    if (next.textureTarget != 0) gl.glBindTexture(next.textureTarget, next.texture);
+    if (next.textureTarget != 0) {
+        // The last binding goes back to the unit it was made on: a game that bound on one
+        // unit and then made another active keeps each unit's texture.
+        const bool otherUnit = next.textureUnit >= 0 && next.textureUnit != next.activeTexture;
+        if (otherUnit) gl.glActiveTexture(GL_TEXTURE0 + next.textureUnit);
+        gl.glBindTexture(next.textureTarget, next.texture);
+        if (otherUnit) gl.glActiveTexture(GL_TEXTURE0 + next.activeTexture);
+    }
     gl.glUseProgram(next.program);
     applyCapabilities(next, previous);
 
@@ -144,13 +151,24 @@ void GLStateCache::restoreAll(const GLStateCache& next, const GLStateCache& prev
     if (next.frontFace != previous.frontFace) gl.glFrontFace(next.frontFace);
     if (next.packAlignment != previous.packAlignment) gl.glPixelStorei(GL_PACK_ALIGNMENT, next.packAlignment);
     if (next.unpackAlignment != previous.unpackAlignment) gl.glPixelStorei(GL_UNPACK_ALIGNMENT, next.unpackAlignment);
+    // Each attribute reads from the buffer it was pointed into, which need not be the one
+    // bound now: it is bound for the pointer, and the bound one is bound again after.
+    bool otherBuffer = false;
     for (std::size_t i = 0; i < next.vertexAttribs.size(); ++i) {
         const VertexAttribRecord& a = next.vertexAttribs[i];
         if (!a.enabled) continue;
         gl.glEnableVertexAttribArray(static_cast<GLuint>(i));
+        if (a.buffer >= 0 && static_cast<GLuint>(a.buffer) != next.arrayBuffer) {
+            gl.glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(a.buffer));
+            otherBuffer = true;
+        } else if (otherBuffer) {
+            gl.glBindBuffer(GL_ARRAY_BUFFER, next.arrayBuffer);
+            otherBuffer = false;
+        }
         gl.glVertexAttribPointer(static_cast<GLuint>(i), a.size, a.type, a.normalized, a.stride,
                                  reinterpret_cast<const void*>(a.pointer));
     }
+    if (otherBuffer) gl.glBindBuffer(GL_ARRAY_BUFFER, next.arrayBuffer);
 }
 
 void GLStateCache::setTextureBinding(ScriptObject* texture) {

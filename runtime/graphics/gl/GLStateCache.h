@@ -23,6 +23,9 @@ struct VertexAttribRecord {
     bool normalized = false;
     GLint stride = 0;
     std::uintptr_t pointer = 0;
+    // The array buffer bound when the pointer was set, which it reads from; -1 when not
+    // known (then the buffer bound at the time).
+    std::int64_t buffer = -1;
 };
 
 // The texture objects bound to one texture unit, each holding a reference.
@@ -95,6 +98,8 @@ public:
     GLuint renderbuffer = 0;
     GLenum textureTarget = 0;
     GLuint texture = 0;
+    // The unit that last binding was made on; -1 when not known (then the active unit).
+    GLint textureUnit = -1;
     GLuint program = 0;
     bool capabilities[CapabilityCount] = {false, false, false, true, false, false, false, false, false};
     GLenum blendSrcRGB;

@@ -39,6 +39,7 @@ QuadDrawState::QuadDrawState(GLint position, GLint coord) {
     if (const GLStateCache* cache = GLStateCache::current) {
         cachedTextureTarget_ = cache->textureTarget;
         cachedTexture_ = cache->texture;
+        cachedTextureUnit_ = cache->textureUnit;
     }
 }
 
@@ -100,6 +101,7 @@ QuadDrawState::~QuadDrawState() {
     if (GLStateCache* cache = GLStateCache::current) {
         cache->textureTarget = cachedTextureTarget_;
         cache->texture = cachedTexture_;
+        cache->textureUnit = cachedTextureUnit_;
     }
 }
 

@@ -74,6 +74,7 @@ private:
     // The state cache's record of the last texture bound (the game's, on its active unit).
     GLenum cachedTextureTarget_ = 0;
     GLuint cachedTexture_ = 0;
+    GLint cachedTextureUnit_ = -1;
 };
 
 }  // namespace nimbo

@@ -21,6 +21,7 @@ namespace nimbo {
 namespace {
 
 std::atomic<unsigned> g_imageCounter{0};
+std::atomic<std::size_t> g_liveImages{0};
 
 struct PixelFormatInfo {
     int code;
@@ -65,6 +66,7 @@ struct Image::LoadResult {
 };
 
 Image::Image() : imageId_(++g_imageCounter) {
+    ++g_liveImages;
     ImageSystem::addImage(imageId_, this);
     registered_ = true;
 }
@@ -72,6 +74,7 @@ Image::Image() : imageId_(++g_imageCounter) {
 Image::~Image() {
     releaseTexture();
     dispose();
+    --g_liveImages;
 }
 
 int Image::textureId() const {
@@ -82,6 +85,9 @@ int Image::textureId() const {
 void Image::setTexture(ObjectRef<CanvasTextureHolder> texture) {
     texture_ = std::move(texture);
     textureFailed_ = !texture_;
+    // The picture's texture is the image's to free: the collector hears of it, so that images
+    // the page dropped go once their textures mount up.
+    if (texture_) reportMemoryCost(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
 }
 
 void Image::releaseTexture() {
@@ -90,6 +96,7 @@ void Image::releaseTexture() {
 }
 
 unsigned Image::lastImageId() { return g_imageCounter.load(); }
+std::size_t Image::liveCount() { return g_liveImages.load(); }
 
 unsigned Image::glFormat() const { return kPixelFormats[pixelFormat_].format; }
 unsigned Image::glInternalFormat() const { return kPixelFormats[pixelFormat_].internalFormat; }
@@ -163,9 +170,18 @@ void Image::startLoad(LoadResult* result, void (*work)(LoadResult*)) {
             delete r;
             ScriptObject::release(image);
         },
-        result, [result, work] {
+        result,
+        [result, work] {
             // A load that a newer one replaced before its turn reads nothing.
             if (result->generation == result->image->loadGeneration_.load()) work(result);
+        },
+        // A load the runtime's stop dropped (a reload) lets go of what it read and of the
+        // image: no event goes to a page that is gone.
+        [](void* argument) {
+            auto* r = static_cast<LoadResult*>(argument);
+            Image* image = r->image;
+            delete r;
+            ScriptObject::release(image);
         });
 }
 
@@ -248,6 +264,10 @@ bool Image::apply(const LoadResult& result) {
     if (!result.bytes.isNull()) {
         encodedData_.copyFrom(result.bytes.data(), result.bytes.size());
         kind_ = FromBytes;
+        // The bytes live outside the script's heap: the collector hears of them, so that
+        // images the page dropped are freed as their bytes mount up, not only when the
+        // script's heap grows.
+        reportMemoryCost(encodedData_.size());
     } else {
         path_ = result.source;
         hasPath_ = true;

@@ -78,6 +78,7 @@ public:
 
     // Tests: the next image id and the number of images alive.
     static unsigned lastImageId();
+    static std::size_t liveCount();
 
 private:
     struct LoadResult;

@@ -202,6 +202,9 @@ void ImageCache::restore() {
         lastPassTime_ = clock.now();
         return;
     }
+    // The pass binds, fills and rebinds in the main context: whichever context drew last
+    // keeps the bindings its rendering context recorded.
+    if (mainContext_) mainContext_->makeCurrent();
     while (!pending_.empty()) {
         CachedTexture* texture = pending_.front();
         ImageCacheEntry& e = texture->cacheEntry;

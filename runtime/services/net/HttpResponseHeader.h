@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/AtomicFile.h"
+
 namespace nimbo {
 
 struct CacheControl {
@@ -69,9 +71,10 @@ bool parseHttpDate(const std::string& text, std::int64_t& seconds);
 // The side file of a cached body.
 inline std::string headerPathFor(const std::string& bodyPath) { return bodyPath + "#header"; }
 // The file a body downloads into before it replaces the body: one per transfer, so two
-// downloads to one target never write into each other.
+// downloads to one target never write into each other; the body's name is cut short where
+// both would pass the longest file name, so that a body whose name fits can be downloaded.
 inline std::string tempPathFor(const std::string& bodyPath, int transfer) {
-    return bodyPath + "#temp" + std::to_string(transfer);
+    return foundation::siblingPathWithSuffix(bodyPath, "#temp" + std::to_string(transfer));
 }
 
 // The headers of a stored response that a 304 confirmed: the stored ones updated with the

@@ -14,6 +14,7 @@
 #include "runtime/core/foundation/Base64.h"
 #include "runtime/core/script/ScriptFixture.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
+#include "runtime/graphics/gl/GLCalls.h"
 #include "runtime/graphics/gl/GLContextIOS.h"
 #include "runtime/graphics/gl/GLStateCache.h"
 #include "runtime/graphics/gl/RecordingGL.h"
@@ -117,6 +118,64 @@ TEST_F(ImageTest, ASecondLoadReplacesThePicture) {
     EXPECT_EQ(waitEvents(2), "i:load,i:load");
     EXPECT_EQ(image->width(), 5);
     EXPECT_EQ(image->height(), 4);
+}
+
+// A load still under way when the runtime stops (a page's reload) gives up the image and
+// what it read: nothing of it stays alive (each reload of a page that loads pictures kept
+// every load in flight, gigabytes over a few dozen reloads), and no event goes out.
+TEST_F(ImageTest, ALoadTheRuntimesStopDropsLetsGoOfTheImage) {
+    const std::string url = "data:image/png;base64," + base64Encode(pngOfSize(64, 64));
+    std::vector<std::pair<Image*, int>> held;
+    for (int i = 0; i < 8; ++i) {
+        Image* image = makeImage("i");
+        held.emplace_back(image, image->refCount());
+        image->loadByBase64(url);
+        image->loadByPath("none.png");
+        EXPECT_EQ(image->protectCount(), 2);
+    }
+    AsyncTaskManager::destroy();
+    EXPECT_EQ(evalString("events.join(',')"), "");
+    for (const auto& [image, owners] : held) {
+        EXPECT_EQ(image->protectCount(), 0);
+        EXPECT_EQ(image->refCount(), owners);
+    }
+}
+
+// A picture's bytes and the texture a canvas made of it live outside the script's heap,
+// which sees only a small object per image: images the page dropped are freed as those mount
+// up, with no more script memory spent than a page spends anyway (none went before the player
+// stopped: 2,000 pictures of 3 MB loaded and dropped held 8.5 GB; 400 pictures of 1024 x 1024
+// from files drawn into a canvas, 1.9 GB).
+TEST_F(ImageTest, DroppedImagesGoAsTheirPicturesMountUp) {
+    testsupport::TempDir home;
+    ASSERT_TRUE(foundation::AppHome::setRoot(home.path()));
+    testsupport::writeFileBytes(home / "large.png", pngOfSize(512, 512));
+    eval("var url = 'data:image/png;base64," + base64Encode(pngOfSize(2, 2) + std::string(std::size_t{1} << 20, 'x')) +
+         "', path = '" + (home / "large.png") + "';");
+    struct Case {
+        const char* name;
+        const char* load;
+        bool drawn;  // a canvas made a texture of it
+    };
+    for (const Case& c : {Case{"1 MB of bytes", "image.loadByBase64(url)", false},
+                          Case{"a 512 x 512 file drawn", "image.loadByPath(path)", true}}) {
+        SCOPED_TRACE(c.name);
+        constexpr int kMade = 48;
+        const std::size_t before = Image::liveCount();
+        // One picture after another, each dropped once it loaded.
+        for (int i = 0; i < kMade; ++i) {
+            eval("events = []; var image = new nimbo_native.Image();"
+                 "image.onload = function () { events.push('load'); }; image.onerror = image.onload; " +
+                 std::string(c.load) + ";");
+            ASSERT_EQ(waitEvents(1), "load");
+            auto* image = static_cast<Image*>(ScriptObject::unwrap(ctx, eval("image"), Image::scriptClass()));
+            ASSERT_NE(image, nullptr);
+            if (c.drawn) image->setTexture(ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(0)));
+            eval("image = null;");
+        }
+        EXPECT_LE(Image::liveCount(), before + kMade / 2);
+    }
+    foundation::AppHome::setRoot("");
 }
 
 // A load that fails after one that loaded leaves the image with no picture: no size, no
@@ -410,8 +469,14 @@ TEST_F(ImageCacheTest, UnusedPathTexturesShrinkAndDrawnOnesReload) {
     EXPECT_EQ(gl.last("glTexImage2D")->arg(3), 8);
     EXPECT_TRUE(texture.cacheEntry.restorable);
 
+    // The pass works in the main context: a secondary context current at the warning (an
+    // off-screen WebGL canvas drew last) keeps its own texture binding (it drew black after).
+    GLContext secondary(context.get());
+    GLCalls::glBindTexture(GL_TEXTURE_2D, 42);
     gl.clear();
     cache.setLowMemory(true);
+    EXPECT_EQ(GLContext::current, context.get());
+    EXPECT_EQ(secondary.stateCache()->texture, 42u);
     ASSERT_EQ(gl.count("glTexImage2D"), 1);
     EXPECT_EQ(gl.last("glTexImage2D")->arg(3), 1) << "shrunk to one texel";
     EXPECT_TRUE(texture.cacheEntry.shrunk);

@@ -279,6 +279,17 @@ TEST_F(UIOverlayPixelsTest, TheGamesGLStateIsGivenBackWhole) {
     G::glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     G::glEnableVertexAttribArray(3);
     G::glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, 8, reinterpret_cast<const void*>(16));
+    // Attribute 3 reads from `buffer` while another one is bound.
+    GLuint other = G::glGenBuffers();
+    G::glBindBuffer(GL_ARRAY_BUFFER, other);
+    // A texture on each of two units, the last one bound on unit 0 while unit 1 is active
+    // (as an engine leaves it that skips binding a texture already in place).
+    GLuint textures[2] = {G::glGenTextures(), G::glGenTextures()};
+    G::glActiveTexture(GL_TEXTURE1);
+    G::glBindTexture(GL_TEXTURE_2D, textures[1]);
+    G::glActiveTexture(GL_TEXTURE0);
+    G::glBindTexture(GL_TEXTURE_2D, textures[0]);
+    G::glActiveTexture(GL_TEXTURE1);
 
     auto root = screen();
     auto v = ui::make<ui::View>(ui::Rect{0, 0, 20, 20});
@@ -295,7 +306,7 @@ TEST_F(UIOverlayPixelsTest, TheGamesGLStateIsGivenBackWhole) {
     };
     EXPECT_EQ(nimbo::GLStateCache::current, &game);
     EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
-    EXPECT_EQ(GLuint(integer(GL_ARRAY_BUFFER_BINDING)), buffer);
+    EXPECT_EQ(GLuint(integer(GL_ARRAY_BUFFER_BINDING)), other);
     EXPECT_EQ(GLuint(integer(GL_FRAMEBUFFER_BINDING)), framebuffer_);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
@@ -306,11 +317,18 @@ TEST_F(UIOverlayPixelsTest, TheGamesGLStateIsGivenBackWhole) {
     glGetIntegerv(GL_SCISSOR_BOX, scissor);
     EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{5, 6, 70, 80}));
     EXPECT_EQ(std::vector<GLint>(scissor, scissor + 4), (std::vector<GLint>{1, 2, 3, 4}));
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+    EXPECT_EQ(GLuint(integer(GL_TEXTURE_BINDING_2D)), textures[1]);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(GLuint(integer(GL_TEXTURE_BINDING_2D)), textures[0]);
     EXPECT_EQ(integer(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
     EXPECT_EQ(integer(GL_BLEND_DST_RGB), GL_ONE);
     GLint enabled = 0;
     glGetVertexAttribiv(3, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
     EXPECT_EQ(enabled, GL_TRUE);
+    GLint source = 0;
+    glGetVertexAttribiv(3, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &source);
+    EXPECT_EQ(GLuint(source), buffer);
     for (GLuint attribute : {0u, 1u}) {
         glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
         EXPECT_EQ(enabled, GL_FALSE) << attribute;
@@ -318,6 +336,8 @@ TEST_F(UIOverlayPixelsTest, TheGamesGLStateIsGivenBackWhole) {
     overlay_.releaseGL();
     nimbo::GLStateCache::bind(nullptr, false);
     glDeleteBuffers(1, &buffer);
+    glDeleteBuffers(1, &other);
+    glDeleteTextures(2, textures);
 }
 
 TEST(UIOverlayCost, EmptyTreeIssuesNoGLCall) {

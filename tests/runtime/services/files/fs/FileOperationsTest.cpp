@@ -271,6 +271,21 @@ TEST_F(FileOperationsTest, WritesOnAFullDiskFailAndKeepTheOldFile) {
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
+// A file of a name up to the longest a folder takes (255 bytes) is written as any other:
+// names of 245 bytes and more failed, as their temporary file's name (the name and a suffix)
+// passed that length.
+TEST_F(FileOperationsTest, FilesOfNamesUpToTheLongestAreWritten) {
+    for (std::size_t length : {244u, 245u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".txt";
+        eval("fs.writeFileString('user://user/" + name + "', 'long', cb('w'), false);");
+        EXPECT_EQ(str("take()"), "w:success");
+        EXPECT_EQ(read("user/" + name), "long");
+    }
+    for (const auto& entry : stdfs::directory_iterator(work + "user"))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
 // An extraction stops before it writes more than the limit, and says so.
 TEST_F(FileOperationsTest, UnzipStopsAtTheTotalSizeLimit) {
     ASSERT_TRUE(testsupport::writeZip(work + "user/pack.zip",

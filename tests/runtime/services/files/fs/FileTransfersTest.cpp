@@ -90,6 +90,11 @@ TEST_F(FileTransfersTest, DownloadsToATemporaryFileWithTheUrlsExtension) {
     eval("fs.downloadFile(base + '/files/pic.png', 'user://user/pics/p.png', '', cb('u'));");
     EXPECT_EQ(deliver(2), "u:header:200|u:success:" + work + "user/pics/p.png:user://user/pics/p.png");
     EXPECT_EQ(read("user/pics/p.png"), "PNG!");
+    // Into a file of the longest name a folder takes (its temporary file's name passed it).
+    const std::string name = std::string(251, 'n') + ".png";
+    eval("fs.downloadFile(base + '/files/pic.png', 'user://user/pics/" + name + "', '', cb('l'));");
+    EXPECT_EQ(deliver(2), "l:header:200|l:success:" + work + "user/pics/" + name + ":user://user/pics/" + name);
+    EXPECT_EQ(read("user/pics/" + name), "PNG!");
 }
 
 TEST_F(FileTransfersTest, RefusedDownloadsAnswerAtOnceWithoutARequest) {
