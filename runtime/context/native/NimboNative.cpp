@@ -230,8 +230,12 @@ JSValueRef runAsTask(Call& c) {
     return c.boolean(ScriptTasks::defer(c.ctx, const_cast<JSObjectRef>(fn)));
 }
 
+// The package key deciphers the game's resource packages inside the runtime; no page script
+// needs it, and a page the game navigated to (any origin) must not read it.
 JSValueRef getOption(Call& c) {
-    const char* value = RuntimeOptions::get(c.toString(0));
+    const std::string key = c.toString(0);
+    if (key == "encKey") return c.null();
+    const char* value = RuntimeOptions::get(key);
     return value ? c.string(value) : c.null();
 }
 

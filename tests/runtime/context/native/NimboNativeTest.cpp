@@ -118,6 +118,10 @@ TEST_F(NativeTest, OptionsVersionAndCapability) {
     RuntimeOptions::set("empty", "");
     EXPECT_EQ(str("nimbo_native.getOption('Entry')"), "http://game/index.html");
     EXPECT_EQ(str("typeof nimbo_native.getOption('empty') + ':' + nimbo_native.getOption('empty')"), "string:");
+    // The package key stays inside the runtime.
+    RuntimeOptions::set("encKey", "k3y");
+    EXPECT_EQ(str("nimbo_native.getOption('encKey') === null"), "true");
+    RuntimeOptions::set("encKey", "");
     EXPECT_EQ(str("nimbo_native.capability('Promise')"), "false");
     EXPECT_EQ(str("nimbo_native.getVersion()"), "1.1.1");
     EXPECT_EQ(str("nimbo_native.loglevel(3)"), "undefined");
