@@ -81,6 +81,10 @@ void SuPostCell::setDic(const Value& dic) {
     dic_ = dic;
     if (auto l = nameL()) l->setText(dic["post_title"].stringValue());
     if (auto l = timeL()) l->setText("发布时间：" + dic["post_date"].stringValue());
+    // The picture of the post a reused cell showed before goes first: a post without a
+    // picture of its own (the image helper keeps what is shown when there is no address and
+    // no placeholder) shows none rather than another post's.
+    if (auto pic = picView()) pic->setImage(nullptr);
     VTExtension::setGameIconWithUrlStr(picView(), dic["pic1"].stringValue(), "");
 }
 

@@ -13,6 +13,7 @@
 #include "sdk/channel/community/VTServerVC.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/usercentre/VTSuWebVC.h"
 #include "tests/sdk/channel/community/CommunityFixture.h"
 
@@ -94,6 +95,22 @@ TEST(ActivityCellTest, TagColourIsSixHexDigitsOrTheSdksPurple) {
         EXPECT_EQ(cell->tagL()->text(), "公告");
         EXPECT_EQ(cell->nameL()->text(), "开服");
         EXPECT_EQ(cell->timeL()->text(), "发布时间：12-01");
+    }
+}
+
+// A cell reused for a post without a picture (none, or no web address) shows none: the
+// picture of the post it showed before does not stay on it.
+TEST(ActivityCellTest, APostWithoutAPictureKeepsNoneOfTheRowBefore) {
+    const auto before = VTColor::imageWithColor(ui::Color::rgb255(0xE7, 0x4C, 0x3C));
+    for (auto makeNib : {&VTActivityCell::makeNib, &VTStrategyCell::makeNib}) {
+        for (const char* pic : {R"("pic1":"")", R"("pic1":"banner.png")", R"("pic1":null)", R"("x":0)"}) {
+            SCOPED_TRACE(pic);
+            auto cell = std::dynamic_pointer_cast<SuPostCell>(makeNib());
+            ASSERT_TRUE(cell);
+            cell->picView()->setImage(before);  // the picture of the post it showed before
+            cell->setDic(Value::fromJSON(std::string(R"({"post_title":"开服","post_date":"12-01",)") + pic + "}"));
+            EXPECT_EQ(cell->picView()->image(), nullptr);
+        }
     }
 }
 
