@@ -255,6 +255,9 @@ void PingFace::fill(const VTPingModel& m) {
     auto vipView = vipPic.lock();
     if (vipView) {
         vipView->setHidden(vip.empty());
+        // A badge without a loadable address shows no picture, never the badge of the
+        // comment a reused cell showed before (the image helper keeps what is shown then).
+        vipView->setImage(nullptr);
         if (!vip.empty()) VTExtension::setGameIconWithUrlStr(vipView, vip, "");
     }
     if (auto pic = payPic.lock()) {
@@ -265,6 +268,7 @@ void PingFace::fill(const VTPingModel& m) {
             ui::Rect f = pic->frame();
             f.origin.x = (vipView ? vipView->frame().origin.x : 0) + payPicLeft - kPayLeftAlone;
             pic->setFrame(f);
+            pic->setImage(nullptr);
             VTExtension::setGameIconWithUrlStr(pic, m.paypic()["pic"].stringValue(), "");
         }
     }

@@ -24,6 +24,7 @@
 #include "platform/ui/render/Snapshot.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/core/ui/VTColor.h"
 #include "tests/sdk/channel/community/CommunityFixture.h"
 
 using namespace channel;
@@ -382,6 +383,24 @@ TEST_F(CommentListTest, CellsShowRibbonsBadgesAndLikeState) {
     EXPECT_TRUE(cell(*page, 0)->payPic()->isHidden());
     EXPECT_EQ(cell(*page, 4)->payPicLeft(), VTPingCell::kPayLeftAlone);
     EXPECT_EQ(cell(*page, 5)->payPicLeft(), VTPingCell::kPayLeftAfterVip);
+}
+
+// A cell reused for a comment whose badge has no web address (a VIP or pay-title badge the
+// server names by a bare file name, or a pay title without its picture) shows no badge
+// picture: the badges of the comment it showed before do not stay on it.
+TEST(PingCellTest, ABadgeWithoutAWebAddressKeepsNoneOfTheRowBefore) {
+    const auto before = VTColor::imageWithColor(ui::Color::rgb255(0xE7, 0x4C, 0x3C));
+    for (const char* badges : {R"("vippic":"v.png","paypic":{"pic":"p.png"})", R"("vippic":" ","paypic":{"pic":""})",
+                               R"("vippic":"v.png","paypic":{"x":1})"}) {
+        SCOPED_TRACE(badges);
+        auto c = std::dynamic_pointer_cast<VTPingCell>(VTPingCell::makeNib());
+        ASSERT_TRUE(c);
+        c->vipPic()->setImage(before);  // the badges of the comment it showed before
+        c->payPic()->setImage(before);
+        c->setModel(VTPingModel::modelWithDic(Value::fromJSON(std::string(R"({"id":1,)") + badges + "}")));
+        EXPECT_EQ(c->vipPic()->image(), nullptr);
+        EXPECT_EQ(c->payPic()->image(), nullptr);
+    }
 }
 
 // The heart and the like button read "isgood" one way, whatever its JSON type: liked
