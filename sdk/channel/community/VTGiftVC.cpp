@@ -219,6 +219,7 @@ long VTGiftVC::selectedType() const {
 void VTGiftVC::loadData() {
     auto share = ShareVale::sharedInstance();
     const long lx = selectedType();
+    const std::uint64_t generation = ++listGeneration_;
     auto weak = weakSelf<VTGiftVC>();
     HOBSdpNetTool::sharedTool()->PostWithURLString(
         endpoint::sdkdetail1Card,
@@ -227,10 +228,11 @@ void VTGiftVC::loadData() {
                                {"username", share->userName()},
                                {"xiaohao_id", share->xiaohao_id()},
                                {"lx", Value(static_cast<int>(lx))}}),
-        [weak, lx](const Value& reply) {
+        [weak, generation](const Value& reply) {
             auto self = weak.lock();
-            // A list of a type the player has left is not shown.
-            if (!self || self->selectedType() != lx) return;
+            // Only the list asked for last is shown: not one of a type the player has left,
+            // nor an older list of this type (from before a claim) that answered late.
+            if (!self || self->listGeneration_ != generation) return;
             // The packs come as a bare array; anything else is no packs, with the server's
             // message when it sent one.
             if (reply.isArray()) {
@@ -242,9 +244,9 @@ void VTGiftVC::loadData() {
             if (self->tableViewH_) self->tableViewH_->setConstant(kRowHeight * static_cast<double>(self->dataSource_.count()));
             if (auto table = self->tableView()) table->reloadData();
         },
-        [weak, lx](const net::URLError&) {
+        [weak, generation](const net::URLError&) {
             auto self = weak.lock();
-            if (self && self->selectedType() == lx && self->isViewLoaded())
+            if (self && self->listGeneration_ == generation && self->isViewLoaded())
                 HOBMessage::showMessage(SuRequest::kServerError, self->view());
         });
 }

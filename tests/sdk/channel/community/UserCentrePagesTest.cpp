@@ -288,6 +288,30 @@ TEST_F(UserCentrePagesTest, GiftCopyNeedsNoRequestAndClaimReloadsOnlyWhenGranted
     }
 }
 
+// Lists of one type asked twice (the type left and chosen again, or reloaded after a claim)
+// whose replies come in the other order: the page shows the list it asked for last.
+TEST_F(UserCentrePagesTest, GiftPacksShowTheListAskedForLastWhateverOrderTheRepliesCome) {
+    const std::string older = R"([{"id":5,"name":"旧礼包","status":0,"end_time":"2027-01-31","excerpt":"旧"}])";
+    const std::string newer = R"([{"id":5,"name":"新礼包","status":1,"code":"ABC123","card_context":"钻石x10"}])";
+    channelServer->queueReply(e::sdkdetail1Card, reply(older, 600));
+    channelServer->queueReply(e::sdkdetail1Card, reply("[]"));
+    channelServer->queueReply(e::sdkdetail1Card, reply(newer));
+    auto page = openSegment<VTGiftVC>(2);
+    ASSERT_TRUE(page);
+    auto first = page->oneBtn();
+    const auto asked = [&](int n) { return waitFor([&] { return channelServer->count(e::sdkdetail1Card) >= n; }); };
+    ASSERT_TRUE(asked(1));
+    driver.tap(page->btnsView()->subviews()[1]);
+    ASSERT_TRUE(asked(2));
+    driver.tap(first);
+    land(e::sdkdetail1Card, 3);
+    ASSERT_EQ(page->dataSource().count(), 1u);
+    EXPECT_EQ(page->dataSource().at(0)["name"].stringValue(), "新礼包");
+    auto row = std::dynamic_pointer_cast<VTGiftCell>(page->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->btn()->titleForState(ui::ControlStateNormal), "复制");
+}
+
 // ---- server openings
 
 TEST_F(UserCentrePagesTest, ServersShowTheNoteBadgesAndPageOnlyUpward) {
