@@ -114,29 +114,28 @@ void pingrules::commit(const std::shared_ptr<ui::ViewController>& page, const st
 
 // ---- the like
 
-void PingLike::like(const std::shared_ptr<VTPingModel>& model, const std::shared_ptr<ui::Button>& button,
-                    std::function<void(bool)> done) {
-    if (!model || !button || !button->isEnabled()) return;
-    // The button stays off while the request runs, so two quick taps count once.
+void PingLike::like(const std::shared_ptr<VTPingModel>& model, const std::shared_ptr<ui::Button>& button) {
+    if (!model || !button || !button->isEnabled() || model->liking() || PingFace::liked(model->isgood())) return;
+    // The comment is being liked until the answer: its button stays off in every view that
+    // shows it (a row filled again, its detail page), so quick taps count once.
+    model->setLiking(true);
     button->setEnabled(false);
-    std::weak_ptr<ui::Button> weakButton = button;
-    auto restore = [weakButton] {
-        if (auto b = weakButton.lock()) b->setEnabled(true);
-    };
     auto share = ShareVale::sharedInstance();
     SuRequest::postForm(
         endpoint::sdkcommentsGood,
         {{"username", share->userName()}, {"appid", share->appID()}, {"comments_id", model->Id()}},
-        [model, restore, done](const Value& reply) {
-            if (!SuRequest::accepted(reply)) {
-                restore();
-                return;
+        [model](const Value& reply) {
+            model->setLiking(false);
+            if (SuRequest::accepted(reply)) {
+                model->setIsgood(Value(1));
+                model->setGood(Value(model->good().intValue() + 1));
             }
-            model->setIsgood(Value(1));
-            model->setGood(Value(model->good().intValue() + 1));
-            if (done) done(true);
+            foundation::NotificationCenter::defaultCenter().post(kAnsweredNotification, model.get());
         },
-        restore);
+        [model] {
+            model->setLiking(false);
+            foundation::NotificationCenter::defaultCenter().post(kAnsweredNotification, model.get());
+        });
 }
 
 // ---- the face of a comment
@@ -277,12 +276,16 @@ void PingFace::fill(const VTPingModel& m) {
 void PingFace::showGood(const VTPingModel& m) {
     if (auto l = numberL.lock()) l->setText(m.good().stringValue());
     if (auto icon = goodIcon.lock()) icon->setImage(VTColor::sdkImageNamed(goodImageName(m.isgood())));
-    if (auto b = goodBtn.lock()) b->setEnabled(!liked(m.isgood()));
+    if (auto b = goodBtn.lock()) b->setEnabled(!liked(m.isgood()) && !m.liking());
 }
 
 template <class Base>
 void PingView<Base>::buildFace(ui::View& container, double width, bool full) {
     auto weak = this->template weakSelf<PingView>();
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        this, PingLike::kAnsweredNotification, nullptr, [weak](const foundation::Notification& n) {
+            if (auto self = weak.lock()) self->likeAnswered(n);
+        });
     face_ = PingFace::build(
         container, width, full,
         [weak] {

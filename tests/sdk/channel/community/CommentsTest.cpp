@@ -580,6 +580,32 @@ TEST_F(CommentListTest, EmojiKeyboardTypesDeletesAndSendsAComment) {
     EXPECT_FALSE(ui::TestDriver::isVisible(*keyboard)) << "the emoji keyboard goes with the editing";
 }
 
+// A like on its way is sent once wherever its comment shows meanwhile: in its row filled
+// again (the list reloaded as a next page landed) and in the comment's detail page.
+TEST_F(CommentListTest, ALikeOnItsWayIsSentOnceWhereverItsCommentShows) {
+    channelServer->setReply(e::sdkcommentsGet, commentPage({comment(7, 0)}));
+    auto page = openComments();
+    ASSERT_TRUE(page);
+    channelServer->setReply(e::sdkcommentsGood, reply(R"({"a":1,"b":"ok"})", 300));
+    cell(*page, 0)->doGoodBtnClick();
+    page->tableView()->reloadData();
+    driver.layout();
+    auto again = cell(*page, 0);
+    EXPECT_FALSE(again->goodBtn()->isEnabled());
+    again->doGoodBtnClick();
+    page->didSelectRowAtIndexPath(*page->tableView(), {0, 0});
+    auto detail = std::dynamic_pointer_cast<VTPingTwoVC>(page->navigationController()->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_FALSE(detail->headView()->goodBtn()->isEnabled());
+    detail->headView()->doGoodBtnClick();
+    land(e::sdkcommentsGood, 1);
+    advance(1);
+    EXPECT_EQ(channelServer->count(e::sdkcommentsGood), 1);
+    EXPECT_EQ(page->rowAt<std::shared_ptr<VTPingModel>>(0)->get()->good().intValue(), 4);
+    EXPECT_EQ(detail->headView()->goodL()->text(), "4");
+    EXPECT_FALSE(detail->headView()->goodBtn()->isEnabled());
+}
+
 TEST_F(CommentListTest, RefusedLikeEnablesTheButtonAgain) {
     channelServer->setReply(e::sdkcommentsGet, commentPage({comment(7, 0)}));
     auto page = openComments();
