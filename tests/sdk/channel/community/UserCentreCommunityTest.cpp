@@ -596,6 +596,26 @@ TEST_F(UserCentreCommunityTest, TheWelfarePageFoldedAtItsEndShowsItsLastScreen) 
     }
 }
 
+// A rebate text of any length shows whole: its card grows with it, and the cards below
+// follow.
+TEST_F(UserCentreCommunityTest, ALongRebateTextShowsWholeInItsCard) {
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += "单日充值满100元返10%，联系客服申请。";
+    channelServer->setReply(e::sdkdetailFuli,
+                            std::string(R"({"a":1,"c":{"fanli":")") + text + R"(","vipList":[],"box_content":"x"}})");
+    auto container = openWelfareTab();
+    ASSERT_TRUE(container);
+    land(e::sdkdetailFuli, 1);
+    auto page = std::dynamic_pointer_cast<VTWelfareVC>(container->childViewControllers()[0]);
+    ASSERT_TRUE(page);
+    driver.layout();
+    auto rebate = page->fanliL();
+    EXPECT_EQ(rebate->text(), text);
+    EXPECT_FALSE(rebate->isTruncated());
+    EXPECT_LE(rebate->frame().maxY(), page->fanliView()->bounds().size.height);
+    EXPECT_GT(page->vipView()->frame().minY(), page->fanliView()->frame().maxY());
+}
+
 TEST_F(UserCentreCommunityTest, WelfarePageRefusalOrFailureOnlyToasts) {
     auto container = openWelfareTab();
     ASSERT_TRUE(container);
