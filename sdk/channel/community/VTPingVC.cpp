@@ -415,7 +415,26 @@ void VTPingVC::viewDidAppear(bool animated) {
     picView()->setFrame({0, 0, size.width, 44});
     topView()->setFrame({0, picView()->frame().maxY() + 10, size.width, 30});
     const double top = topView()->frame().maxY();
-    tableView()->setFrame({0, top, size.width, inputView()->frame().origin.y - top});
+    const double bar = inputView()->frame().origin.y;
+    auto& table = tableView();
+    if (bar - top >= VTPingCell::kHeight) {
+        // The banner and the sort band stand above the list.
+        if (listHead_ && table->tableHeaderView() == listHead_) {
+            table->setTableHeaderView(nullptr);
+            view()->insertSubviewBelow(picView(), inputView().get());
+            view()->insertSubviewBelow(topView(), inputView().get());
+        }
+        table->setFrame({0, top, size.width, bar - top});
+        return;
+    }
+    // A page too short for them and a comment (the user centre in a landscape window): they
+    // scroll with the list, which keeps the page down to the input bar.
+    if (!listHead_) listHead_ = ui::make<ui::View>();
+    listHead_->setFrame({0, 0, size.width, top});
+    listHead_->addSubview(picView());
+    listHead_->addSubview(topView());
+    table->setTableHeaderView(listHead_);
+    table->setFrame({0, 0, size.width, std::max(0.0, bar)});
 }
 
 void VTPingVC::tableViewDidTriggerHeaderRefresh() { loadComments(true); }

@@ -242,6 +242,9 @@ private:
     std::shared_ptr<VTInputView> inputView_;
     std::shared_ptr<ui::ImageView> picView_;
     std::shared_ptr<ui::View> topView_;
+    // The banner and the sort band as the list's header, on a page too short for them to
+    // stand above it; made on first use.
+    std::shared_ptr<ui::View> listHead_;
     std::shared_ptr<ui::DropdownMenuView> menu_;
     std::vector<std::string> menuArr_;
     std::int64_t flag_ = 1;

@@ -606,6 +606,49 @@ TEST_F(CommentListTest, ALikeOnItsWayIsSentOnceWhereverItsCommentShows) {
     EXPECT_FALSE(detail->headView()->goodBtn()->isEnabled());
 }
 
+// The user centre in a landscape window of a phone with a home indicator (the page 126
+// points tall): the banner and the sort band scroll with the list, which keeps room for
+// the comments down to the input bar, and a comment takes a tap.
+TEST_F(CommentListTest, InALandscapeWindowTheListKeepsRoomForItsComments) {
+    ui::DeviceProfile profile;
+    profile.screenWidth = 375;
+    profile.screenHeight = 812;
+    profile.orientation = ui::InterfaceOrientation::LandscapeRight;
+    profile.safeAreaInsets = {0, 44, 21, 44};
+    ui::Screen::main().setProfile(profile);
+    channel::HOBHelperBtn::reset();
+    showRoot();
+    home = openHome();
+    ASSERT_TRUE(home);
+    // The window stays as it is (a desktop window does not turn with the centre).
+    ui::Application::shared().setScreenSize(812, 375);
+    advance(1);
+    centre()->setSelectedIndex(3);
+    advance(1);
+    driver.layout();
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(centre()->viewControllers()[3]);
+    auto tab = std::dynamic_pointer_cast<VTSuStrategyVC>(nav->viewControllers().front());
+    ASSERT_TRUE(tab);
+    land(e::sdkdetailGonglue, 1);
+    channelServer->setReply(e::sdkcommentsGet, commentPage({comment(1, 0), comment(2, 0)}));
+    driver.tap(tab->topView()->viewWithTag(11));
+    advance(1);
+    driver.layout();
+    auto page = std::dynamic_pointer_cast<VTPingVC>(tab->childViewControllers()[1]);
+    ASSERT_TRUE(page);
+    land(e::sdkcommentsGet, 1);
+    advance(1);
+    const ui::Rect list = page->tableView()->frame();
+    EXPECT_LE(list.maxY(), page->inputView()->frame().minY());
+    EXPECT_GE(list.size.height, 80);
+    EXPECT_TRUE(ui::TestDriver::isVisible(*page->topView())) << "the sort band shows at the list's top";
+    page->tableView()->setContentOffset({0, page->topView()->frame().maxY()});
+    driver.layout();
+    driver.tap(page->tableView()->cellForRowAtIndexPath({0, 0}));
+    advance(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VTPingTwoVC>(nav->topViewController())) << "a comment opens";
+}
+
 TEST_F(CommentListTest, RefusedLikeEnablesTheButtonAgain) {
     channelServer->setReply(e::sdkcommentsGet, commentPage({comment(7, 0)}));
     auto page = openComments();
