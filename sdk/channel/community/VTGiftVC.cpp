@@ -38,6 +38,8 @@ ui::ViewPtr VTGiftCell::makeNib() {
     cell->setFrame({0, 0, kGiftCellWidth, VTGiftVC::kRowHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     auto content = cell->contentView();
+    // At the design width first: the texts follow the row's width, the button its right edge.
+    content->setFrame(cell->bounds());
     auto name = nibkit::label(ui::Rect{15, 16, kGiftCellWidth - 110, 20}, "", 15);
     auto show = nibkit::label(ui::Rect{15, 44, kGiftCellWidth - 110, 34}, "", 13, hex("#666666"));
     show->setNumberOfLines(2);
@@ -46,6 +48,9 @@ ui::ViewPtr VTGiftCell::makeNib() {
                                  hex("#6137E7"));
     Extension::setLayerCornerRadius(*button, 15);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{name, show, time, button}) content->addSubview(v);
+    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{name, show, time})
+        v->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    button->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
     cell->nameL_ = name;
     cell->showL_ = show;
     cell->timeL_ = time;

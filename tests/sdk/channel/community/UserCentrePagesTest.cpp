@@ -247,6 +247,19 @@ TEST_F(UserCentrePagesTest, GiftPacksShowClaimedAndUnclaimedRowsByType) {
     ShareVale::sharedInstance()->setXiaohao_id(Value());
 }
 
+// A pack's row as wide as the page's card in a landscape window: its button keeps the
+// row's right edge, its texts the room up to it.
+TEST(GiftCellTest, TheButtonKeepsTheRightEdgeOfAWideRow) {
+    auto cell = std::dynamic_pointer_cast<VTGiftCell>(VTGiftCell::makeNib());
+    ASSERT_TRUE(cell);
+    const double designRight = cell->bounds().size.width - cell->btn()->frame().maxX();
+    cell->setFrame({0, 0, 782, VTGiftVC::kRowHeight});
+    cell->layoutIfNeeded();
+    EXPECT_EQ(782 - cell->btn()->convertRectToView(cell->btn()->bounds(), cell.get()).maxX(), designRight);
+    EXPECT_LT(cell->nameL()->frame().maxX(), cell->btn()->frame().minX());
+    EXPECT_GT(cell->nameL()->frame().size.width, 500);
+}
+
 TEST_F(UserCentrePagesTest, GiftCopyNeedsNoRequestAndClaimReloadsOnlyWhenGranted) {
     channelServer->setReply(e::sdkdetail1Card, kPacks);
     auto page = openSegment<VTGiftVC>(2);
