@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <numbers>
 
 #include "platform/ui/GestureRecognizer.h"
@@ -128,7 +129,9 @@ void PingLike::like(const std::shared_ptr<VTPingModel>& model, const std::shared
             model->setLiking(false);
             if (SuRequest::accepted(reply)) {
                 model->setIsgood(Value(1));
-                model->setGood(Value(model->good().intValue() + 1));
+                // Counted in 64 bits: a count at the top of 32 bits goes on to the next one.
+                const long long good = model->good().longLongValue();
+                model->setGood(Value(good < std::numeric_limits<long long>::max() ? good + 1 : good));
             }
             foundation::NotificationCenter::defaultCenter().post(kAnsweredNotification, model.get());
         },

@@ -649,6 +649,30 @@ TEST_F(CommentListTest, InALandscapeWindowTheListKeepsRoomForItsComments) {
     EXPECT_TRUE(std::dynamic_pointer_cast<VTPingTwoVC>(nav->topViewController())) << "a comment opens";
 }
 
+// A granted like counts one more, whatever the count the server sent (a number, a text,
+// one at the top of a 32-bit integer).
+TEST_F(CommentListTest, AGrantedLikeCountsOneMore) {
+    const struct {
+        const char* good;
+        const char* shown;
+    } cases[] = {{"3", "4"}, {"\"12\"", "13"}, {"2147483647", "2147483648"}, {"null", "1"}};
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        rows.push_back(R"({"id":)" + std::to_string(i + 1) + R"(,"content":"c","isgood":0,"good":)" + cases[i].good + "}");
+    channelServer->setReply(e::sdkcommentsGet, commentPage(rows));
+    auto page = openComments();
+    ASSERT_TRUE(page);
+    channelServer->setReply(e::sdkcommentsGood, R"({"a":1,"b":"ok"})");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].good);
+        auto c = cell(*page, static_cast<long>(i));
+        ASSERT_TRUE(c);
+        c->doGoodBtnClick();
+        land(e::sdkcommentsGood, static_cast<int>(i) + 1);
+        EXPECT_EQ(c->numberL()->text(), cases[i].shown);
+    }
+}
+
 TEST_F(CommentListTest, RefusedLikeEnablesTheButtonAgain) {
     channelServer->setReply(e::sdkcommentsGet, commentPage({comment(7, 0)}));
     auto page = openComments();
