@@ -63,6 +63,9 @@ void SuPostCell::buildNib(SuPostCell& cell, double height, double textTop) {
     card->setBackgroundColor(ui::Color::whiteColor());
     const double inner = card->bounds().size.width;
     auto pic = ui::make<ui::ImageView>(ui::Rect{0, 0, inner, textTop});
+    // The picture fills the card's top whatever its width (a landscape window's card is twice
+    // the design's), kept in its proportions and cut at the edges rather than stretched.
+    pic->setContentMode(ui::ContentMode::ScaleAspectFill);
     pic->setClipsToBounds(true);
     auto name = nibkit::label(ui::Rect{12, textTop + 8, inner - 24, 20}, "", 15);
     auto time = nibkit::label(ui::Rect{12, textTop + 32, inner - 24, 16}, "", 12, ui::Color::white(0.43));
