@@ -215,6 +215,10 @@ void SuPostListVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& 
     const auto* row = rowAt<Value>(indexPath.row);
     auto nav = navigationController();
     if (!row || !nav) return;
+    // A second tap while the first one's page comes in (the list still shows under it)
+    // opens nothing more.
+    const ui::ViewController* shown = parentViewController() ? parentViewController() : this;
+    if (nav->topViewController().get() != shown) return;
     // The web page loads the post only when its address is a web address.
     auto page = std::dynamic_pointer_cast<VTSuWebVC>(
         VTScenes::instantiateViewController(VTScenes::kSuTabBarVC, "VTSuWebVC"));

@@ -487,6 +487,10 @@ void VTPingVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& inde
     const auto* row = rowAt<std::shared_ptr<VTPingModel>>(indexPath.row);
     auto nav = navigationController();
     if (!row || !nav) return;
+    // A second tap while the first one's page comes in (the list still shows under it)
+    // opens nothing more.
+    const ui::ViewController* shown = parentViewController() ? parentViewController() : this;
+    if (nav->topViewController().get() != shown) return;
     auto detail = ui::makeController<VTPingTwoVC>();
     detail->setHeadModel(*row);
     nav->pushViewController(detail, true);

@@ -673,6 +673,22 @@ TEST_F(CommentListTest, AGrantedLikeCountsOneMore) {
     }
 }
 
+// A comment's row tapped twice before its page has come in opens the page once and asks
+// for its replies once.
+TEST_F(CommentListTest, ARowTappedTwiceOpensItsCommentOnce) {
+    channelServer->setReply(e::sdkcommentsGet, commentPage({comment(1, 0), comment(2, 0)}));
+    auto page = openComments();
+    ASSERT_TRUE(page);
+    auto nav = page->navigationController();
+    const std::size_t depth = nav->viewControllers().size();
+    tapRow(driver, *page, 0);
+    tapRow(driver, *page, 1);
+    advance(1);
+    settle();
+    EXPECT_EQ(nav->viewControllers().size(), depth + 1);
+    EXPECT_EQ(channelServer->count(e::sdkcommentsListscomments), 1);
+}
+
 TEST_F(CommentListTest, RefusedLikeEnablesTheButtonAgain) {
     channelServer->setReply(e::sdkcommentsGet, commentPage({comment(7, 0)}));
     auto page = openComments();

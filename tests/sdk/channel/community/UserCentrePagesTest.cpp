@@ -151,10 +151,15 @@ TEST_F(UserCentrePagesTest, ActivitiesShowTheEmptyViewThenPageAndReplaceOnPullDo
     EXPECT_EQ(page->dataSource().size(), 3u);
     EXPECT_EQ(footerState(*page), ui::RefreshState::Idle);
 
-    // A row opens its post with no title; the page's back returns to the list.
-    driver.tap(page->tableView()->cellForRowAtIndexPath({0, 1}));
-    advance(1);
+    // A row opens its post with no title (once, however quickly it is tapped again); the
+    // page's back returns to the list.
     auto nav = std::dynamic_pointer_cast<ui::NavigationController>(centre()->viewControllers()[1]);
+    const std::size_t depth = nav->viewControllers().size();
+    auto row = page->tableView()->cellForRowAtIndexPath({0, 1});
+    driver.tap(row);
+    driver.tap(row);
+    advance(1);
+    EXPECT_EQ(nav->viewControllers().size(), depth + 1);
     auto web = std::dynamic_pointer_cast<VTSuWebVC>(nav->topViewController());
     ASSERT_TRUE(web);
     EXPECT_EQ(web->name(), "");
