@@ -53,11 +53,15 @@ ui::ViewPtr VTWelfareVipCell::makeNib() {
     auto cell = ui::make<VTWelfareVipCell>(ui::TableViewCellStyle::Default, VTWelfareVC::kCellId);
     cell->setFrame({0, 0, kWelfareCellWidth, VTWelfareVC::kRowHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    // At the design width first: the two columns share the row's real width half and half.
+    cell->contentView()->setFrame(cell->bounds());
     for (long tag : {kLevelTag, kRechargeTag}) {
         auto l = nibkit::label(ui::Rect{tag == kLevelTag ? 0 : kWelfareCellWidth / 2, 0,
                                         kWelfareCellWidth / 2 - 1, VTWelfareVC::kRowHeight - 1},
                                "", 16);
         l->setTextAlignment(ui::TextAlignment::Center);
+        l->setAutoresizingMask(ui::AutoresizingFlexibleWidth | (tag == kLevelTag ? ui::AutoresizingFlexibleRightMargin
+                                                                                  : ui::AutoresizingFlexibleLeftMargin));
         l->setTag(tag);
         cell->contentView()->addSubview(l);
     }

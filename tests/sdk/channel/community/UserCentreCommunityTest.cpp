@@ -616,6 +616,21 @@ TEST_F(UserCentreCommunityTest, ALongRebateTextShowsWholeInItsCard) {
     EXPECT_GT(page->vipView()->frame().minY(), page->fanliView()->frame().maxY());
 }
 
+// A VIP row as wide as the welfare card in a landscape window: its two columns share the
+// row's width half and half.
+TEST(WelfareVipCellTest, TheColumnsShareAWideRow) {
+    auto cell = std::dynamic_pointer_cast<VTWelfareVipCell>(VTWelfareVipCell::makeNib());
+    ASSERT_TRUE(cell);
+    cell->setFrame({0, 0, 748, VTWelfareVC::kRowHeight});
+    cell->layoutIfNeeded();
+    const ui::Rect level = cell->label(VTWelfareVipCell::kLevelTag)->frame();
+    const ui::Rect recharge = cell->label(VTWelfareVipCell::kRechargeTag)->frame();
+    EXPECT_NEAR(level.size.width, 748 / 2, 4);
+    EXPECT_NEAR(recharge.minX(), 748 / 2, 4);
+    EXPECT_NEAR(recharge.maxX(), 748, 4);
+    EXPECT_LE(level.maxX(), recharge.minX());
+}
+
 TEST_F(UserCentreCommunityTest, WelfarePageRefusalOrFailureOnlyToasts) {
     auto container = openWelfareTab();
     ASSERT_TRUE(container);
