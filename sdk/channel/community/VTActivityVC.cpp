@@ -63,6 +63,9 @@ void SuPostCell::buildNib(SuPostCell& cell, double height, double textTop) {
     card->setBackgroundColor(ui::Color::whiteColor());
     const double inner = card->bounds().size.width;
     auto pic = ui::make<ui::ImageView>(ui::Rect{0, 0, inner, textTop});
+    // The picture fills the card's top whatever its width (a landscape window's card is twice
+    // the design's), kept in its proportions and cut at the edges rather than stretched.
+    pic->setContentMode(ui::ContentMode::ScaleAspectFill);
     pic->setClipsToBounds(true);
     auto name = nibkit::label(ui::Rect{12, textTop + 8, inner - 24, 20}, "", 15);
     auto time = nibkit::label(ui::Rect{12, textTop + 32, inner - 24, 16}, "", 12, ui::Color::white(0.43));
@@ -81,6 +84,10 @@ void SuPostCell::setDic(const Value& dic) {
     dic_ = dic;
     if (auto l = nameL()) l->setText(dic["post_title"].stringValue());
     if (auto l = timeL()) l->setText("发布时间：" + dic["post_date"].stringValue());
+    // The picture of the post a reused cell showed before goes first: a post without a
+    // picture of its own (the image helper keeps what is shown when there is no address and
+    // no placeholder) shows none rather than another post's.
+    if (auto pic = picView()) pic->setImage(nullptr);
     VTExtension::setGameIconWithUrlStr(picView(), dic["pic1"].stringValue(), "");
 }
 
@@ -208,6 +215,10 @@ void SuPostListVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& 
     const auto* row = rowAt<Value>(indexPath.row);
     auto nav = navigationController();
     if (!row || !nav) return;
+    // A second tap while the first one's page comes in (the list still shows under it)
+    // opens nothing more.
+    const ui::ViewController* shown = parentViewController() ? parentViewController() : this;
+    if (nav->topViewController().get() != shown) return;
     // The web page loads the post only when its address is a web address.
     auto page = std::dynamic_pointer_cast<VTSuWebVC>(
         VTScenes::instantiateViewController(VTScenes::kSuTabBarVC, "VTSuWebVC"));

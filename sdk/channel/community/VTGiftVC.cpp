@@ -38,6 +38,8 @@ ui::ViewPtr VTGiftCell::makeNib() {
     cell->setFrame({0, 0, kGiftCellWidth, VTGiftVC::kRowHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     auto content = cell->contentView();
+    // At the design width first: the texts follow the row's width, the button its right edge.
+    content->setFrame(cell->bounds());
     auto name = nibkit::label(ui::Rect{15, 16, kGiftCellWidth - 110, 20}, "", 15);
     auto show = nibkit::label(ui::Rect{15, 44, kGiftCellWidth - 110, 34}, "", 13, hex("#666666"));
     show->setNumberOfLines(2);
@@ -46,6 +48,9 @@ ui::ViewPtr VTGiftCell::makeNib() {
                                  hex("#6137E7"));
     Extension::setLayerCornerRadius(*button, 15);
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{name, show, time, button}) content->addSubview(v);
+    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{name, show, time})
+        v->setAutoresizingMask(ui::AutoresizingFlexibleWidth);
+    button->setAutoresizingMask(ui::AutoresizingFlexibleLeftMargin);
     cell->nameL_ = name;
     cell->showL_ = show;
     cell->timeL_ = time;
@@ -219,6 +224,7 @@ long VTGiftVC::selectedType() const {
 void VTGiftVC::loadData() {
     auto share = ShareVale::sharedInstance();
     const long lx = selectedType();
+    const std::uint64_t generation = ++listGeneration_;
     auto weak = weakSelf<VTGiftVC>();
     HOBSdpNetTool::sharedTool()->PostWithURLString(
         endpoint::sdkdetail1Card,
@@ -227,10 +233,11 @@ void VTGiftVC::loadData() {
                                {"username", share->userName()},
                                {"xiaohao_id", share->xiaohao_id()},
                                {"lx", Value(static_cast<int>(lx))}}),
-        [weak, lx](const Value& reply) {
+        [weak, generation](const Value& reply) {
             auto self = weak.lock();
-            // A list of a type the player has left is not shown.
-            if (!self || self->selectedType() != lx) return;
+            // Only the list asked for last is shown: not one of a type the player has left,
+            // nor an older list of this type (from before a claim) that answered late.
+            if (!self || self->listGeneration_ != generation) return;
             // The packs come as a bare array; anything else is no packs, with the server's
             // message when it sent one.
             if (reply.isArray()) {
@@ -242,9 +249,9 @@ void VTGiftVC::loadData() {
             if (self->tableViewH_) self->tableViewH_->setConstant(kRowHeight * static_cast<double>(self->dataSource_.count()));
             if (auto table = self->tableView()) table->reloadData();
         },
-        [weak, lx](const net::URLError&) {
+        [weak, generation](const net::URLError&) {
             auto self = weak.lock();
-            if (self && self->selectedType() == lx && self->isViewLoaded())
+            if (self && self->listGeneration_ == generation && self->isViewLoaded())
                 HOBMessage::showMessage(SuRequest::kServerError, self->view());
         });
 }

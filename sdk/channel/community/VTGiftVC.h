@@ -4,6 +4,7 @@
 // picked at login. A pack not claimed yet shows its excerpt and validity and a "领取"
 // button that claims it; a claimed pack shows its code and content and a "复制" button
 // that puts the code on the pasteboard.
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -95,6 +96,8 @@ private:
     std::weak_ptr<ui::Button> oneBtn_, nowBtn_;
     std::weak_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::LayoutConstraint> tableViewH_;
+    // Bumped by every list request: only the reply of the last one is shown.
+    std::uint64_t listGeneration_ = 0;
 };
 
 }  // namespace channel

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <numbers>
 
 #include "platform/ui/GestureRecognizer.h"
@@ -114,29 +115,30 @@ void pingrules::commit(const std::shared_ptr<ui::ViewController>& page, const st
 
 // ---- the like
 
-void PingLike::like(const std::shared_ptr<VTPingModel>& model, const std::shared_ptr<ui::Button>& button,
-                    std::function<void(bool)> done) {
-    if (!model || !button || !button->isEnabled()) return;
-    // The button stays off while the request runs, so two quick taps count once.
+void PingLike::like(const std::shared_ptr<VTPingModel>& model, const std::shared_ptr<ui::Button>& button) {
+    if (!model || !button || !button->isEnabled() || model->liking() || PingFace::liked(model->isgood())) return;
+    // The comment is being liked until the answer: its button stays off in every view that
+    // shows it (a row filled again, its detail page), so quick taps count once.
+    model->setLiking(true);
     button->setEnabled(false);
-    std::weak_ptr<ui::Button> weakButton = button;
-    auto restore = [weakButton] {
-        if (auto b = weakButton.lock()) b->setEnabled(true);
-    };
     auto share = ShareVale::sharedInstance();
     SuRequest::postForm(
         endpoint::sdkcommentsGood,
         {{"username", share->userName()}, {"appid", share->appID()}, {"comments_id", model->Id()}},
-        [model, restore, done](const Value& reply) {
-            if (!SuRequest::accepted(reply)) {
-                restore();
-                return;
+        [model](const Value& reply) {
+            model->setLiking(false);
+            if (SuRequest::accepted(reply)) {
+                model->setIsgood(Value(1));
+                // Counted in 64 bits: a count at the top of 32 bits goes on to the next one.
+                const long long good = model->good().longLongValue();
+                model->setGood(Value(good < std::numeric_limits<long long>::max() ? good + 1 : good));
             }
-            model->setIsgood(Value(1));
-            model->setGood(Value(model->good().intValue() + 1));
-            if (done) done(true);
+            foundation::NotificationCenter::defaultCenter().post(kAnsweredNotification, model.get());
         },
-        restore);
+        [model] {
+            model->setLiking(false);
+            foundation::NotificationCenter::defaultCenter().post(kAnsweredNotification, model.get());
+        });
 }
 
 // ---- the face of a comment
@@ -255,6 +257,9 @@ void PingFace::fill(const VTPingModel& m) {
     auto vipView = vipPic.lock();
     if (vipView) {
         vipView->setHidden(vip.empty());
+        // A badge without a loadable address shows no picture, never the badge of the
+        // comment a reused cell showed before (the image helper keeps what is shown then).
+        vipView->setImage(nullptr);
         if (!vip.empty()) VTExtension::setGameIconWithUrlStr(vipView, vip, "");
     }
     if (auto pic = payPic.lock()) {
@@ -265,6 +270,7 @@ void PingFace::fill(const VTPingModel& m) {
             ui::Rect f = pic->frame();
             f.origin.x = (vipView ? vipView->frame().origin.x : 0) + payPicLeft - kPayLeftAlone;
             pic->setFrame(f);
+            pic->setImage(nullptr);
             VTExtension::setGameIconWithUrlStr(pic, m.paypic()["pic"].stringValue(), "");
         }
     }
@@ -273,12 +279,16 @@ void PingFace::fill(const VTPingModel& m) {
 void PingFace::showGood(const VTPingModel& m) {
     if (auto l = numberL.lock()) l->setText(m.good().stringValue());
     if (auto icon = goodIcon.lock()) icon->setImage(VTColor::sdkImageNamed(goodImageName(m.isgood())));
-    if (auto b = goodBtn.lock()) b->setEnabled(!liked(m.isgood()));
+    if (auto b = goodBtn.lock()) b->setEnabled(!liked(m.isgood()) && !m.liking());
 }
 
 template <class Base>
 void PingView<Base>::buildFace(ui::View& container, double width, bool full) {
     auto weak = this->template weakSelf<PingView>();
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        this, PingLike::kAnsweredNotification, nullptr, [weak](const foundation::Notification& n) {
+            if (auto self = weak.lock()) self->likeAnswered(n);
+        });
     face_ = PingFace::build(
         container, width, full,
         [weak] {
@@ -408,7 +418,26 @@ void VTPingVC::viewDidAppear(bool animated) {
     picView()->setFrame({0, 0, size.width, 44});
     topView()->setFrame({0, picView()->frame().maxY() + 10, size.width, 30});
     const double top = topView()->frame().maxY();
-    tableView()->setFrame({0, top, size.width, inputView()->frame().origin.y - top});
+    const double bar = inputView()->frame().origin.y;
+    auto& table = tableView();
+    if (bar - top >= VTPingCell::kHeight) {
+        // The banner and the sort band stand above the list.
+        if (listHead_ && table->tableHeaderView() == listHead_) {
+            table->setTableHeaderView(nullptr);
+            view()->insertSubviewBelow(picView(), inputView().get());
+            view()->insertSubviewBelow(topView(), inputView().get());
+        }
+        table->setFrame({0, top, size.width, bar - top});
+        return;
+    }
+    // A page too short for them and a comment (the user centre in a landscape window): they
+    // scroll with the list, which keeps the page down to the input bar.
+    if (!listHead_) listHead_ = ui::make<ui::View>();
+    listHead_->setFrame({0, 0, size.width, top});
+    listHead_->addSubview(picView());
+    listHead_->addSubview(topView());
+    table->setTableHeaderView(listHead_);
+    table->setFrame({0, 0, size.width, std::max(0.0, bar)});
 }
 
 void VTPingVC::tableViewDidTriggerHeaderRefresh() { loadComments(true); }
@@ -458,6 +487,10 @@ void VTPingVC::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& inde
     const auto* row = rowAt<std::shared_ptr<VTPingModel>>(indexPath.row);
     auto nav = navigationController();
     if (!row || !nav) return;
+    // A second tap while the first one's page comes in (the list still shows under it)
+    // opens nothing more.
+    const ui::ViewController* shown = parentViewController() ? parentViewController() : this;
+    if (nav->topViewController().get() != shown) return;
     auto detail = ui::makeController<VTPingTwoVC>();
     detail->setHeadModel(*row);
     nav->pushViewController(detail, true);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DropdownMenuView.h"
@@ -41,12 +42,17 @@ public:
     CHANNEL_REPLY_PROPERTY(plpic, setPlpic)
 
 public:
+    // A like of this comment is on its way (from its list row or its detail page).
+    bool liking() const { return liking_; }
+    void setLiking(bool liking) { liking_ = liking; }
+
     // The comment's height as the detail page's header: its text at the screen's width − 32
     // in the 13-point system font (an empty text counting one line) + 147.5, measured once.
     double headH();
 
 private:
     double headH_ = 0;
+    bool liking_ = false;
 };
 
 // Rule pages of the comments, opened in the user centre's web page.
@@ -66,12 +72,14 @@ void commit(const std::shared_ptr<ui::ViewController>& page, const std::string& 
 }  // namespace pingrules
 
 // The like of a comment (the list cell and the detail page's header): one request at a
-// time; a granted like marks the model liked and counts it.
+// time for a comment, wherever it shows; a granted like marks the model liked and counts it.
 class PingLike {
 public:
-    // Sends the like unless one runs; `done` runs with true once the server granted it.
-    void like(const std::shared_ptr<VTPingModel>& model, const std::shared_ptr<ui::Button>& button,
-              std::function<void(bool granted)> done);
+    // Posted, with the model as its object, when a like's answer (or its failure) is in the
+    // model: every view that shows the comment shows its like state again.
+    static constexpr const char* kAnsweredNotification = "channel.PingLikeAnswered";
+    // Sends the like unless the comment is liked or a like of it runs.
+    void like(const std::shared_ptr<VTPingModel>& model, const std::shared_ptr<ui::Button>& button);
 };
 
 // The views that show one comment (a list row, the detail page's header, a reply) and
@@ -118,6 +126,7 @@ template <class Base>
 class PingView : public Base {
 public:
     using Base::Base;
+    ~PingView() override { foundation::NotificationCenter::defaultCenter().removeObserver(this); }
     const std::shared_ptr<VTPingModel>& model() const { return model_; }
     void setModel(std::shared_ptr<VTPingModel> model) {
         model_ = std::move(model);
@@ -138,10 +147,12 @@ public:
 protected:
     // Sends the like of the model; the face shows it once granted.
     void like() {
-        like_.like(model_, face_.goodBtn.lock(), [weak = this->template weakSelf<PingView>(), model = model_](bool) {
-            auto self = weak.lock();
-            if (self && self->model_ == model) self->face_.showGood(*model);
-        });
+        like_.like(model_, face_.goodBtn.lock());
+    }
+    // The like's answer shows in every view of the comment (not in a cell reused for another
+    // comment meanwhile, whose like button stays that comment's).
+    void likeAnswered(const foundation::Notification& n) {
+        if (model_ && model_.get() == n.object) face_.showGood(*model_);
     }
     void buildFace(ui::View& container, double width, bool full);
 
@@ -231,6 +242,9 @@ private:
     std::shared_ptr<VTInputView> inputView_;
     std::shared_ptr<ui::ImageView> picView_;
     std::shared_ptr<ui::View> topView_;
+    // The banner and the sort band as the list's header, on a page too short for them to
+    // stand above it; made on first use.
+    std::shared_ptr<ui::View> listHead_;
     std::shared_ptr<ui::DropdownMenuView> menu_;
     std::vector<std::string> menuArr_;
     std::int64_t flag_ = 1;

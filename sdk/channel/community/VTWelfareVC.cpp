@@ -1,5 +1,6 @@
 #include "sdk/channel/community/VTWelfareVC.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -21,6 +22,9 @@ using foundation::Value;
 constexpr double kCardGap = 16;
 constexpr double kCardTitle = 40;
 constexpr double kRebateCardHeight = 110;
+// The rebate text's least height and the room under it in its card.
+constexpr double kRebateTextHeight = 56;
+constexpr double kRebateTextBottom = kRebateCardHeight - kCardTitle - kRebateTextHeight;
 // Room under the VIP table and under the description for their expand buttons.
 constexpr double kButtonRoom = 44;
 constexpr double kWelfareCellWidth = 311;
@@ -49,11 +53,15 @@ ui::ViewPtr VTWelfareVipCell::makeNib() {
     auto cell = ui::make<VTWelfareVipCell>(ui::TableViewCellStyle::Default, VTWelfareVC::kCellId);
     cell->setFrame({0, 0, kWelfareCellWidth, VTWelfareVC::kRowHeight});
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    // At the design width first: the two columns share the row's real width half and half.
+    cell->contentView()->setFrame(cell->bounds());
     for (long tag : {kLevelTag, kRechargeTag}) {
         auto l = nibkit::label(ui::Rect{tag == kLevelTag ? 0 : kWelfareCellWidth / 2, 0,
                                         kWelfareCellWidth / 2 - 1, VTWelfareVC::kRowHeight - 1},
                                "", 16);
         l->setTextAlignment(ui::TextAlignment::Center);
+        l->setAutoresizingMask(ui::AutoresizingFlexibleWidth | (tag == kLevelTag ? ui::AutoresizingFlexibleRightMargin
+                                                                                  : ui::AutoresizingFlexibleLeftMargin));
         l->setTag(tag);
         cell->contentView()->addSubview(l);
     }
@@ -171,8 +179,12 @@ void VTWelfareVC::placeCards() {
     const double cardWidth = width - 2 * kCardGap;
     content->setFrame(view()->bounds());
 
-    rebate->setFrame({kCardGap, kCardGap, cardWidth, kRebateCardHeight});
-    if (auto l = fanliL()) l->setFrame({16, kCardTitle, cardWidth - 32 - 100, 56});
+    // The rebate card grows with its text, so that a long rebate rule reads whole.
+    const double rebateWidth = std::max(0.0, cardWidth - 32 - 100);
+    double rebateText = kRebateTextHeight;
+    if (auto l = fanliL()) rebateText = std::max(rebateText, std::ceil(l->sizeThatFits({rebateWidth, 0}).height));
+    rebate->setFrame({kCardGap, kCardGap, cardWidth, kCardTitle + rebateText + kRebateTextBottom});
+    if (auto l = fanliL()) l->setFrame({16, kCardTitle, rebateWidth, rebateText});
     if (auto b = fanliBtn()) b->setFrame({cardWidth - 106, 50, 90, 30});
 
     const double tableHeight = tableViewH_->constant();

@@ -1,5 +1,7 @@
 #include "sdk/channel/login/LoginSteps.h"
 
+#include <utility>
+
 #include "platform/device/UrlOpener.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Utf16.h"
@@ -90,6 +92,7 @@ void VTLoginRzView::doCommit() {
     // One check at a time: a second tap before the answer sends nothing.
     const auto ticket = commitGuard_.begin({commitBtn_.lock()});
     if (!ticket) return;
+    closedDuringCheck_ = false;
     auto weak = weakSelf<VTLoginRzView>();
     VTLoginAPI::postRealNameToServerWithRealName(
         textIn(nameF_.lock()), textIn(codeF_.lock()),
@@ -104,7 +107,7 @@ void VTLoginRzView::doCommit() {
                 self->loginData_->setLmitTime(r->lmitTime());
                 self->loginData_->setRzStatus(r->rzStatus());
             }
-            if (self->rzBlock_) self->rzBlock_();
+            if (self->rzBlock_ && !std::exchange(self->closedDuringCheck_, false)) self->rzBlock_();
             self->emptyFields();
             self->leave();
         },
@@ -119,7 +122,10 @@ void VTLoginRzView::doCommit() {
 void VTLoginRzView::doClose() {
     auto keep = sharedSelf();
     emptyFields();
-    if (!isShowCover_ && rzBlock_) rzBlock_();
+    if (!isShowCover_ && rzBlock_) {
+        closedDuringCheck_ = commitGuard_.busy();
+        rzBlock_();
+    }
     leave();
 }
 

@@ -74,6 +74,9 @@ protected:
     std::function<void()> rzBlock_, goToDetail_;
     std::function<void(const std::string&)> goToReceive_;
     bool isShowCover_ = false;
+    // The form was closed, and rzBlock told so, while the check under way was out: that
+    // check's success does not tell the caller a second time.
+    bool closedDuringCheck_ = false;
 };
 
 // The server notice: a read-only text and a close button.

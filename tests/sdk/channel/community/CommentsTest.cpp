@@ -24,6 +24,7 @@
 #include "platform/ui/render/Snapshot.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/core/ui/VTColor.h"
 #include "tests/sdk/channel/community/CommunityFixture.h"
 
 using namespace channel;
@@ -384,6 +385,24 @@ TEST_F(CommentListTest, CellsShowRibbonsBadgesAndLikeState) {
     EXPECT_EQ(cell(*page, 5)->payPicLeft(), VTPingCell::kPayLeftAfterVip);
 }
 
+// A cell reused for a comment whose badge has no web address (a VIP or pay-title badge the
+// server names by a bare file name, or a pay title without its picture) shows no badge
+// picture: the badges of the comment it showed before do not stay on it.
+TEST(PingCellTest, ABadgeWithoutAWebAddressKeepsNoneOfTheRowBefore) {
+    const auto before = VTColor::imageWithColor(ui::Color::rgb255(0xE7, 0x4C, 0x3C));
+    for (const char* badges : {R"("vippic":"v.png","paypic":{"pic":"p.png"})", R"("vippic":" ","paypic":{"pic":""})",
+                               R"("vippic":"v.png","paypic":{"x":1})"}) {
+        SCOPED_TRACE(badges);
+        auto c = std::dynamic_pointer_cast<VTPingCell>(VTPingCell::makeNib());
+        ASSERT_TRUE(c);
+        c->vipPic()->setImage(before);  // the badges of the comment it showed before
+        c->payPic()->setImage(before);
+        c->setModel(VTPingModel::modelWithDic(Value::fromJSON(std::string(R"({"id":1,)") + badges + "}")));
+        EXPECT_EQ(c->vipPic()->image(), nullptr);
+        EXPECT_EQ(c->payPic()->image(), nullptr);
+    }
+}
+
 // The heart and the like button read "isgood" one way, whatever its JSON type: liked
 // (true, "true", 2, -1, "1") shows the full heart beside a disabled button; not liked
 // (false, "false", 0, "0", null, absent) the empty heart beside an enabled one. The heart
@@ -559,6 +578,115 @@ TEST_F(CommentListTest, EmojiKeyboardTypesDeletesAndSendsAComment) {
     EXPECT_EQ(bar->plainText(), "");
     EXPECT_EQ(bar->keyboardType(), 0u);
     EXPECT_FALSE(ui::TestDriver::isVisible(*keyboard)) << "the emoji keyboard goes with the editing";
+}
+
+// A like on its way is sent once wherever its comment shows meanwhile: in its row filled
+// again (the list reloaded as a next page landed) and in the comment's detail page.
+TEST_F(CommentListTest, ALikeOnItsWayIsSentOnceWhereverItsCommentShows) {
+    channelServer->setReply(e::sdkcommentsGet, commentPage({comment(7, 0)}));
+    auto page = openComments();
+    ASSERT_TRUE(page);
+    channelServer->setReply(e::sdkcommentsGood, reply(R"({"a":1,"b":"ok"})", 300));
+    cell(*page, 0)->doGoodBtnClick();
+    page->tableView()->reloadData();
+    driver.layout();
+    auto again = cell(*page, 0);
+    EXPECT_FALSE(again->goodBtn()->isEnabled());
+    again->doGoodBtnClick();
+    page->didSelectRowAtIndexPath(*page->tableView(), {0, 0});
+    auto detail = std::dynamic_pointer_cast<VTPingTwoVC>(page->navigationController()->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_FALSE(detail->headView()->goodBtn()->isEnabled());
+    detail->headView()->doGoodBtnClick();
+    land(e::sdkcommentsGood, 1);
+    advance(1);
+    EXPECT_EQ(channelServer->count(e::sdkcommentsGood), 1);
+    EXPECT_EQ(page->rowAt<std::shared_ptr<VTPingModel>>(0)->get()->good().intValue(), 4);
+    EXPECT_EQ(detail->headView()->goodL()->text(), "4");
+    EXPECT_FALSE(detail->headView()->goodBtn()->isEnabled());
+}
+
+// The user centre in a landscape window of a phone with a home indicator (the page 126
+// points tall): the banner and the sort band scroll with the list, which keeps room for
+// the comments down to the input bar, and a comment takes a tap.
+TEST_F(CommentListTest, InALandscapeWindowTheListKeepsRoomForItsComments) {
+    ui::DeviceProfile profile;
+    profile.screenWidth = 375;
+    profile.screenHeight = 812;
+    profile.orientation = ui::InterfaceOrientation::LandscapeRight;
+    profile.safeAreaInsets = {0, 44, 21, 44};
+    ui::Screen::main().setProfile(profile);
+    channel::HOBHelperBtn::reset();
+    showRoot();
+    home = openHome();
+    ASSERT_TRUE(home);
+    // The window stays as it is (a desktop window does not turn with the centre).
+    ui::Application::shared().setScreenSize(812, 375);
+    advance(1);
+    centre()->setSelectedIndex(3);
+    advance(1);
+    driver.layout();
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(centre()->viewControllers()[3]);
+    auto tab = std::dynamic_pointer_cast<VTSuStrategyVC>(nav->viewControllers().front());
+    ASSERT_TRUE(tab);
+    land(e::sdkdetailGonglue, 1);
+    channelServer->setReply(e::sdkcommentsGet, commentPage({comment(1, 0), comment(2, 0)}));
+    driver.tap(tab->topView()->viewWithTag(11));
+    advance(1);
+    driver.layout();
+    auto page = std::dynamic_pointer_cast<VTPingVC>(tab->childViewControllers()[1]);
+    ASSERT_TRUE(page);
+    land(e::sdkcommentsGet, 1);
+    advance(1);
+    const ui::Rect list = page->tableView()->frame();
+    EXPECT_LE(list.maxY(), page->inputView()->frame().minY());
+    EXPECT_GE(list.size.height, 80);
+    EXPECT_TRUE(ui::TestDriver::isVisible(*page->topView())) << "the sort band shows at the list's top";
+    page->tableView()->setContentOffset({0, page->topView()->frame().maxY()});
+    driver.layout();
+    driver.tap(page->tableView()->cellForRowAtIndexPath({0, 0}));
+    advance(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<VTPingTwoVC>(nav->topViewController())) << "a comment opens";
+}
+
+// A granted like counts one more, whatever the count the server sent (a number, a text,
+// one at the top of a 32-bit integer).
+TEST_F(CommentListTest, AGrantedLikeCountsOneMore) {
+    const struct {
+        const char* good;
+        const char* shown;
+    } cases[] = {{"3", "4"}, {"\"12\"", "13"}, {"2147483647", "2147483648"}, {"null", "1"}};
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        rows.push_back(R"({"id":)" + std::to_string(i + 1) + R"(,"content":"c","isgood":0,"good":)" + cases[i].good + "}");
+    channelServer->setReply(e::sdkcommentsGet, commentPage(rows));
+    auto page = openComments();
+    ASSERT_TRUE(page);
+    channelServer->setReply(e::sdkcommentsGood, R"({"a":1,"b":"ok"})");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].good);
+        auto c = cell(*page, static_cast<long>(i));
+        ASSERT_TRUE(c);
+        c->doGoodBtnClick();
+        land(e::sdkcommentsGood, static_cast<int>(i) + 1);
+        EXPECT_EQ(c->numberL()->text(), cases[i].shown);
+    }
+}
+
+// A comment's row tapped twice before its page has come in opens the page once and asks
+// for its replies once.
+TEST_F(CommentListTest, ARowTappedTwiceOpensItsCommentOnce) {
+    channelServer->setReply(e::sdkcommentsGet, commentPage({comment(1, 0), comment(2, 0)}));
+    auto page = openComments();
+    ASSERT_TRUE(page);
+    auto nav = page->navigationController();
+    const std::size_t depth = nav->viewControllers().size();
+    tapRow(driver, *page, 0);
+    tapRow(driver, *page, 1);
+    advance(1);
+    settle();
+    EXPECT_EQ(nav->viewControllers().size(), depth + 1);
+    EXPECT_EQ(channelServer->count(e::sdkcommentsListscomments), 1);
 }
 
 TEST_F(CommentListTest, RefusedLikeEnablesTheButtonAgain) {

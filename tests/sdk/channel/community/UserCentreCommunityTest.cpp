@@ -616,6 +616,41 @@ TEST_F(UserCentreCommunityTest, TheWelfarePageFoldedAtItsEndShowsItsLastScreen) 
     }
 }
 
+// A rebate text of any length shows whole: its card grows with it, and the cards below
+// follow.
+TEST_F(UserCentreCommunityTest, ALongRebateTextShowsWholeInItsCard) {
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += "单日充值满100元返10%，联系客服申请。";
+    channelServer->setReply(e::sdkdetailFuli,
+                            std::string(R"({"a":1,"c":{"fanli":")") + text + R"(","vipList":[],"box_content":"x"}})");
+    auto container = openWelfareTab();
+    ASSERT_TRUE(container);
+    land(e::sdkdetailFuli, 1);
+    auto page = std::dynamic_pointer_cast<VTWelfareVC>(container->childViewControllers()[0]);
+    ASSERT_TRUE(page);
+    driver.layout();
+    auto rebate = page->fanliL();
+    EXPECT_EQ(rebate->text(), text);
+    EXPECT_FALSE(rebate->isTruncated());
+    EXPECT_LE(rebate->frame().maxY(), page->fanliView()->bounds().size.height);
+    EXPECT_GT(page->vipView()->frame().minY(), page->fanliView()->frame().maxY());
+}
+
+// A VIP row as wide as the welfare card in a landscape window: its two columns share the
+// row's width half and half.
+TEST(WelfareVipCellTest, TheColumnsShareAWideRow) {
+    auto cell = std::dynamic_pointer_cast<VTWelfareVipCell>(VTWelfareVipCell::makeNib());
+    ASSERT_TRUE(cell);
+    cell->setFrame({0, 0, 748, VTWelfareVC::kRowHeight});
+    cell->layoutIfNeeded();
+    const ui::Rect level = cell->label(VTWelfareVipCell::kLevelTag)->frame();
+    const ui::Rect recharge = cell->label(VTWelfareVipCell::kRechargeTag)->frame();
+    EXPECT_NEAR(level.size.width, 748 / 2, 4);
+    EXPECT_NEAR(recharge.minX(), 748 / 2, 4);
+    EXPECT_NEAR(recharge.maxX(), 748, 4);
+    EXPECT_LE(level.maxX(), recharge.minX());
+}
+
 TEST_F(UserCentreCommunityTest, WelfarePageRefusalOrFailureOnlyToasts) {
     auto container = openWelfareTab();
     ASSERT_TRUE(container);

@@ -13,6 +13,7 @@
 #include "sdk/channel/community/VTServerVC.h"
 #include "sdk/channel/core/ShareVale.h"
 #include "sdk/channel/core/ui/KQExtention.h"
+#include "sdk/channel/core/ui/VTColor.h"
 #include "sdk/channel/usercentre/VTSuWebVC.h"
 #include "tests/sdk/channel/community/CommunityFixture.h"
 
@@ -97,6 +98,22 @@ TEST(ActivityCellTest, TagColourIsSixHexDigitsOrTheSdksPurple) {
     }
 }
 
+// A cell reused for a post without a picture (none, or no web address) shows none: the
+// picture of the post it showed before does not stay on it.
+TEST(ActivityCellTest, APostWithoutAPictureKeepsNoneOfTheRowBefore) {
+    const auto before = VTColor::imageWithColor(ui::Color::rgb255(0xE7, 0x4C, 0x3C));
+    for (auto makeNib : {&VTActivityCell::makeNib, &VTStrategyCell::makeNib}) {
+        for (const char* pic : {R"("pic1":"")", R"("pic1":"banner.png")", R"("pic1":null)", R"("x":0)"}) {
+            SCOPED_TRACE(pic);
+            auto cell = std::dynamic_pointer_cast<SuPostCell>(makeNib());
+            ASSERT_TRUE(cell);
+            cell->picView()->setImage(before);  // the picture of the post it showed before
+            cell->setDic(Value::fromJSON(std::string(R"({"post_title":"开服","post_date":"12-01",)") + pic + "}"));
+            EXPECT_EQ(cell->picView()->image(), nullptr);
+        }
+    }
+}
+
 TEST_F(UserCentrePagesTest, ActivitiesShowTheEmptyViewThenPageAndReplaceOnPullDown) {
     channelServer->setReply(e::sdkdetailGameActivity, kEmptyPage);
     auto page = openSegment<VTActivityVC>(1);
@@ -134,10 +151,15 @@ TEST_F(UserCentrePagesTest, ActivitiesShowTheEmptyViewThenPageAndReplaceOnPullDo
     EXPECT_EQ(page->dataSource().size(), 3u);
     EXPECT_EQ(footerState(*page), ui::RefreshState::Idle);
 
-    // A row opens its post with no title; the page's back returns to the list.
-    driver.tap(page->tableView()->cellForRowAtIndexPath({0, 1}));
-    advance(1);
+    // A row opens its post with no title (once, however quickly it is tapped again); the
+    // page's back returns to the list.
     auto nav = std::dynamic_pointer_cast<ui::NavigationController>(centre()->viewControllers()[1]);
+    const std::size_t depth = nav->viewControllers().size();
+    auto row = page->tableView()->cellForRowAtIndexPath({0, 1});
+    driver.tap(row);
+    driver.tap(row);
+    advance(1);
+    EXPECT_EQ(nav->viewControllers().size(), depth + 1);
     auto web = std::dynamic_pointer_cast<VTSuWebVC>(nav->topViewController());
     ASSERT_TRUE(web);
     EXPECT_EQ(web->name(), "");
@@ -230,6 +252,19 @@ TEST_F(UserCentrePagesTest, GiftPacksShowClaimedAndUnclaimedRowsByType) {
     ShareVale::sharedInstance()->setXiaohao_id(Value());
 }
 
+// A pack's row as wide as the page's card in a landscape window: its button keeps the
+// row's right edge, its texts the room up to it.
+TEST(GiftCellTest, TheButtonKeepsTheRightEdgeOfAWideRow) {
+    auto cell = std::dynamic_pointer_cast<VTGiftCell>(VTGiftCell::makeNib());
+    ASSERT_TRUE(cell);
+    const double designRight = cell->bounds().size.width - cell->btn()->frame().maxX();
+    cell->setFrame({0, 0, 782, VTGiftVC::kRowHeight});
+    cell->layoutIfNeeded();
+    EXPECT_EQ(782 - cell->btn()->convertRectToView(cell->btn()->bounds(), cell.get()).maxX(), designRight);
+    EXPECT_LT(cell->nameL()->frame().maxX(), cell->btn()->frame().minX());
+    EXPECT_GT(cell->nameL()->frame().size.width, 500);
+}
+
 TEST_F(UserCentrePagesTest, GiftCopyNeedsNoRequestAndClaimReloadsOnlyWhenGranted) {
     channelServer->setReply(e::sdkdetail1Card, kPacks);
     auto page = openSegment<VTGiftVC>(2);
@@ -269,6 +304,30 @@ TEST_F(UserCentrePagesTest, GiftCopyNeedsNoRequestAndClaimReloadsOnlyWhenGranted
         EXPECT_EQ(toasts(), std::vector<std::string>{Value::fromJSON(c.reply)["b"].stringValue()});
         EXPECT_EQ(channelServer->count(e::sdkdetail1Card), lists + c.reloads);
     }
+}
+
+// Lists of one type asked twice (the type left and chosen again, or reloaded after a claim)
+// whose replies come in the other order: the page shows the list it asked for last.
+TEST_F(UserCentrePagesTest, GiftPacksShowTheListAskedForLastWhateverOrderTheRepliesCome) {
+    const std::string older = R"([{"id":5,"name":"旧礼包","status":0,"end_time":"2027-01-31","excerpt":"旧"}])";
+    const std::string newer = R"([{"id":5,"name":"新礼包","status":1,"code":"ABC123","card_context":"钻石x10"}])";
+    channelServer->queueReply(e::sdkdetail1Card, reply(older, 600));
+    channelServer->queueReply(e::sdkdetail1Card, reply("[]"));
+    channelServer->queueReply(e::sdkdetail1Card, reply(newer));
+    auto page = openSegment<VTGiftVC>(2);
+    ASSERT_TRUE(page);
+    auto first = page->oneBtn();
+    const auto asked = [&](int n) { return waitFor([&] { return channelServer->count(e::sdkdetail1Card) >= n; }); };
+    ASSERT_TRUE(asked(1));
+    driver.tap(page->btnsView()->subviews()[1]);
+    ASSERT_TRUE(asked(2));
+    driver.tap(first);
+    land(e::sdkdetail1Card, 3);
+    ASSERT_EQ(page->dataSource().count(), 1u);
+    EXPECT_EQ(page->dataSource().at(0)["name"].stringValue(), "新礼包");
+    auto row = std::dynamic_pointer_cast<VTGiftCell>(page->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->btn()->titleForState(ui::ControlStateNormal), "复制");
 }
 
 // ---- server openings

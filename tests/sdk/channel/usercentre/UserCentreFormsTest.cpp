@@ -489,4 +489,37 @@ TEST_F(UserCentreFormsTest, RealNameFormClosedOrRefused) {
     EXPECT_FALSE(form->superview());
 }
 
+// A form closed while its check is on its way: the check's success still stores the
+// server's status, and the caller hears of the form once in all (outside cover mode the
+// close told it already; the login window would otherwise go on to its next step twice).
+TEST_F(UserCentreFormsTest, RealNameFormClosedDuringItsCheckTellsItsCallerOnce) {
+    for (bool cover : {false, true}) {
+        SCOPED_TRACE(cover ? "cover" : "no cover");
+        ShareVale::sharedInstance()->setIsRz(Value());
+        auto form = Extension::ViewFromXib<VTSuRzView>("VTSuRzView");
+        ASSERT_TRUE(form);
+        auto holder = ui::make<ui::View>(window->bounds());
+        window->addSubview(holder);
+        holder->addSubview(form);
+        form->setIsShowCover(cover);
+        int runs = 0;
+        form->setRzBlock([&] { ++runs; });
+        devserver::ChannelServer::Reply slow;
+        slow.json = R"({"z":1,"b":"ok","frz":0,"nrz":"1","lmit":"0"})";
+        slow.delayMs = 300;
+        channelServer->setReply(e::loginIdcheck, slow);
+        const int checks = channelServer->count(e::loginIdcheck);
+        form->nameF()->setText("张三");
+        form->codeF()->setText("110101199001011234");
+        form->doCommit();
+        form->doClose();
+        EXPECT_EQ(runs, cover ? 0 : 1);
+        waitForRequests(e::loginIdcheck, checks + 1);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(ShareVale::sharedInstance()->isRz().stringValue(), "1");
+        EXPECT_FALSE(form->superview());
+        holder->removeFromSuperview();
+    }
+}
+
 }  // namespace
