@@ -2150,6 +2150,7 @@ TEST_F(WebGameNetTest, UrlsResolveAgainstTheirBase) {
         {"http://h:8080/p?a=%20b", "http://h:8080/p?a=%20b"},
         {"file:///C:/a b", "file:///C:/a%20b"},
         {"/x/%zz/{}", root + "/x/%zz/%7B%7D"},
+        {" \\tHTTP://h/a\\tb\\r\\n/c.png\\n", "http://h/ab/c.png"},
     };
     for (const auto& [text, expected] : written) {
         const std::string given = "'" + std::string(text) + "'";
