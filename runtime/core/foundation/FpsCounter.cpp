@@ -47,10 +47,17 @@ bool FpsCounter::tick(const TimeValue& now) {
         last_ = now;
         return false;
     }
-    ++frames_;
     delta_ = now - last_;
-    accumulated_ = accumulated_ + delta_;
     last_ = now;
+    if (delta_.seconds < 0) {
+        // The wall clock was set back: the window starts again here rather than waiting for
+        // the time it went back by (an hour set back froze the rate for an hour).
+        frames_ = 0;
+        accumulated_ = {0, 0};
+        return false;
+    }
+    ++frames_;
+    accumulated_ = accumulated_ + delta_;
     if (accumulated_.seconds < 1) return false;
     float window = static_cast<float>(accumulated_.seconds) + static_cast<float>(accumulated_.microseconds) * 1e-6f;
     float rate = static_cast<float>(frames_) / window;

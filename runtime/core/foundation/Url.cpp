@@ -162,6 +162,13 @@ void Url::resolve(const char* baseText, const char* relativeText) {
     } else if (relative[0] == '/') {
         base.path_ = base.query_ = base.fragment_ = kNone;
         joined = base.toString() + (relative + 1);
+    } else if (relative[0] == '\0' || relative[0] == '#') {
+        // The base document itself (its fragment is never printed).
+        joined = base.toString();
+    } else if (relative[0] == '?') {
+        // The base document with another query: its page name stays.
+        base.query_ = base.fragment_ = kNone;
+        joined = base.toString() + relative;
     } else {
         base.query_ = base.fragment_ = kNone;
         base.removeLastPathComponent();

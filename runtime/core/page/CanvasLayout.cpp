@@ -161,6 +161,16 @@ void CanvasLayout::setStyleTransform(float a, float b, float c, float d, float t
         });
         return;
     }
+    if (a == 1.0f && d == 1.0f && tx == 0.0f && ty == 0.0f) {
+        // The transform removed: the canvas shows at its style box again, which the page
+        // sets anew, rather than at the box the last scale made.
+        m.transformA = m.transformD = 1;
+        m.transformB = m.transformC = m.transformTx = m.transformTy = 0;
+        m.mirroredX = m.mirroredY = false;
+        m.hasStyleTransform = false;
+        recompute();
+        return;
+    }
     m.transformA = a;
     m.transformB = b;
     m.transformC = c;

@@ -55,7 +55,8 @@ public:
     // the magnitude of each product: a negative scale mirrors the canvas along its axis
     // within that box (as the web's default transform origin, the box's centre, keeps a
     // mirrored box in place); a rotation or skew changes nothing here and asks the runtime,
-    // on the main-thread queue, to refit its view.
+    // on the main-thread queue, to refit its view. The identity is no transform: the style
+    // size stays as it is and the canvas size no longer drives it.
     static void setStyleTransform(float a, float b, float c, float d, float tx, float ty);
     // The native renderer's scale factors; the first is not used.
     static void setCanvasScaleFactor(float unused, float scaleX, float scaleY);

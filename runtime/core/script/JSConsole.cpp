@@ -76,7 +76,9 @@ void JSConsole::hook(int level, JSContextRef ctx, JSObjectRef thisObject, size_t
         std::string text;
         for (size_t i = 0; i < argc; ++i) {
             if (i) text += ' ';
-            text += ScriptValue::toStdString(ctx, argv[i]);
+            // As the web's console shows them: a symbol by its description, rather than an
+            // empty text where its conversion to a string throws.
+            text += ScriptEngine::valueText(ctx, argv[i]);
         }
         Log::printScript(kScriptLevels[level], text);
     }

@@ -147,8 +147,10 @@ struct ScriptCall {
     JSValueRef arg(size_t i) const { return i < argc ? argv[i] : nullptr; }
     bool has(size_t i) const { return i < argc; }
 
-    int32_t toInt(size_t i) const { return static_cast<int32_t>(toUInt(i)); }  // low 32 bits
-    uint32_t toUInt(size_t i) const { return static_cast<uint32_t>(toInt64(i)); }
+    // As the web reads a 32-bit integer argument: truncated, modulo 2^32, NaN and the
+    // infinities as 0.
+    int32_t toInt(size_t i) const { return static_cast<int32_t>(toUInt(i)); }
+    uint32_t toUInt(size_t i) const { return ScriptValue::uint32Of(toNumber(i)); }
     double toNumber(size_t i) const;     // NaN stays NaN
     float toFloat(size_t i) const;       // NaN as 0
     int64_t toInt64(size_t i) const;     // truncated toward zero (saturating), NaN as 0

@@ -401,6 +401,8 @@ void ScriptEngine::formatException(JSContextRef ctx, JSValueRef exception, Strin
     gFormatDepth = 0;
 }
 
+std::string ScriptEngine::valueText(JSContextRef ctx, JSValueRef value) { return thrownValueText(ctx, value); }
+
 std::string ScriptEngine::exceptionToString(JSContextRef ctx, JSValueRef exception) {
     StringBuffer out;
     formatException(ctx, exception, out);

@@ -66,6 +66,9 @@ public:
     static std::string exceptionToString(JSContextRef ctx, JSValueRef exception);
     // Formats the exception and writes it to the standard output.
     static void printException(JSContextRef ctx, JSValueRef exception);
+    // A value's text as String() gives it (a symbol as "Symbol(description)"); one whose
+    // conversion throws is named by its kind, with what the conversion threw.
+    static std::string valueText(JSContextRef ctx, JSValueRef value);
     // The current script stack, after skipping `skip` lines.
     static void printStackTo(JSContextRef ctx, StringBuffer& out, int skip);
 

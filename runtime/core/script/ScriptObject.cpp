@@ -120,13 +120,13 @@ void ScriptObject::unbind(ScriptObject* object) {
 
     Registry& r = registry();
     if (object->inLiveList_) {
-        for (size_t i = 0; i < r.liveList.size(); ++i) {
-            if (r.liveList[i] == object) {
-                r.liveList[i] = r.liveList.back();
-                r.liveList.pop_back();
-                break;
-            }
-        }
+        // Its place is known: the last entry moves into it. A search of the list for every
+        // object made the engine's end (a reload) take the square of the objects handed out
+        // in its last frames: 400,000 took half a minute.
+        ScriptObject* last = r.liveList.back();
+        r.liveList[object->liveIndex_] = last;
+        last->liveIndex_ = object->liveIndex_;
+        r.liveList.pop_back();
         object->inLiveList_ = false;
         release(object);
     }
@@ -156,6 +156,7 @@ JSObjectRef ScriptObject::toScript(JSContextRef ctx, ScriptObject* object) {
     if (!object->scriptObject_) return nullptr;
     if (!object->inLiveList_) {
         retain(object);
+        object->liveIndex_ = r.liveList.size();
         r.liveList.push_back(object);
         object->inLiveList_ = true;
     }
@@ -393,6 +394,7 @@ void sweepLiveList() {
             object->inLiveList_ = false;
             expired.push_back(object);
         } else {
+            object->liveIndex_ = kept;
             r.liveList[kept++] = object;
         }
     }

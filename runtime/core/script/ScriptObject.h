@@ -114,6 +114,7 @@ private:
     friend void sweepLiveList();
     friend void clearLiveList();
     bool inLiveList_ = false;
+    size_t liveIndex_ = 0;  // its place in the live list while it is listed
     JSClassRef jsClass_ = nullptr;  // the class of the JS object made by createBinding
 };
 

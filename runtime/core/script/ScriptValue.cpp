@@ -169,20 +169,18 @@ double ScriptValue::toNumber(JSContextRef ctx, JSValueRef v, JSValueRef* excepti
     }
 }
 
-static int64_t truncateSaturating(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 9223372036854775807.0) return INT64_MAX;
-    if (d <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<int64_t>(d);
+uint32_t ScriptValue::uint32Of(double d) {
+    // Modulo 2^32 whatever the size: a number past the 64-bit range keeps its low bits (0 for
+    // most), as the web's integer arguments read it, rather than becoming 2^32 - 1.
+    if (!std::isfinite(d)) return 0;
+    double low = std::fmod(std::trunc(d), 4294967296.0);  // exact
+    if (low < 0) low += 4294967296.0;
+    return static_cast<uint32_t>(low);
 }
 
-int32_t ScriptValue::toInt(JSContextRef ctx, JSValueRef v) {
-    return static_cast<int32_t>(static_cast<uint32_t>(truncateSaturating(toNumber(ctx, v))));
-}
+int32_t ScriptValue::toInt(JSContextRef ctx, JSValueRef v) { return static_cast<int32_t>(uint32Of(toNumber(ctx, v))); }
 
-uint32_t ScriptValue::toUInt(JSContextRef ctx, JSValueRef v) {
-    return static_cast<uint32_t>(truncateSaturating(toNumber(ctx, v)));
-}
+uint32_t ScriptValue::toUInt(JSContextRef ctx, JSValueRef v) { return uint32Of(toNumber(ctx, v)); }
 
 JSStringRef ScriptValue::toStringCopy(JSContextRef ctx, JSValueRef v, JSValueRef* exception) {
     if (!v) v = JSValueMakeUndefined(ctx);

@@ -65,9 +65,12 @@ struct ScriptValue {
     static bool toBool(JSContextRef ctx, JSValueRef v);
     // undefined and null give 0; strings and objects can give NaN.
     static double toNumber(JSContextRef ctx, JSValueRef v, JSValueRef* exception = nullptr);
-    // toNumber, NaN as 0, truncated toward zero (saturating 64 bits), low 32 bits.
+    // toNumber as the web's 32-bit integers read it: truncated toward zero and taken modulo
+    // 2^32 (NaN and the infinities as 0), signed or unsigned.
     static int32_t toInt(JSContextRef ctx, JSValueRef v);
     static uint32_t toUInt(JSContextRef ctx, JSValueRef v);
+    // The web's reading of a number as an unsigned 32-bit integer (ToUint32).
+    static uint32_t uint32Of(double d);
     // The engine's string of the value, retained (the caller releases it).
     static JSStringRef toStringCopy(JSContextRef ctx, JSValueRef v, JSValueRef* exception = nullptr);
     static std::string toStdString(JSContextRef ctx, JSValueRef v);

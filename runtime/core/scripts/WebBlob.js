@@ -80,7 +80,8 @@
         return joined.charAt(0) === '/' ? joined : '/' + joined;
     }
     function resolveUrl(text, base) {
-        text = String(text).trim();
+        // As the web's parser reads an address: the tabs and line breaks in it are no part of it.
+        text = String(text).replace(/[\t\n\r]/g, '').trim();
         if (/^[a-zA-Z][a-zA-Z0-9+.-]*:/.test(text)) return text;
         if (base === undefined || base === null) throw new TypeError('Invalid URL: ' + text);
         var b = parseUrl(resolveUrl(base));

@@ -88,8 +88,14 @@
         if (unit === '') return value === 0 ? 0 : NaN;
         return Object.prototype.hasOwnProperty.call(ANGLE_DEGREES, unit) ? value * ANGLE_DEGREES[unit] : NaN;
     }
-    function styleTransform(text) {
+    // No transform (none, an empty one, a whole turn): the canvas shows at its style box.
+    function removeStyleTransform(element) {
+        nativeCall('setCanvasStyleTransform', 1, 0, 0, 1, 0, 0);
+        pushMainCanvas(element);
+    }
+    function styleTransform(element, text) {
         text = String(text || '').trim();
+        if (text === '' || text.toLowerCase() === 'none') return removeStyleTransform(element);
         var rotation = ROTATE_ANGLE.exec(text);
         if (rotation) {
             var turned = rotationDegrees(Number(rotation[1]), rotation[2]) % 360;
@@ -98,10 +104,12 @@
             // Within a hundredth of a degree (an angle in radians is never exact).
             if (Math.abs(turned - 180) < 0.01) nativeCall('setCanvasStyleTransform', -1, 0, 0, -1, 0, 0);
             else if (turned >= 0.01 && turned <= 359.99) nativeCall('setCanvasStyleTransform', 0, 1, -1, 0, 0, 0);
+            else removeStyleTransform(element);
             return;
         }
         var numbers = (text.match(/-?[\d.]+(e-?\d+)?/g) || []).map(Number);
         if (text.indexOf('matrix') === 0 && numbers.length >= 6) {
+            if (numbers.slice(0, 6).join() === '1,0,0,1,0,0') return removeStyleTransform(element);
             nativeCall('setCanvasStyleTransform', numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]);
         }
     }
@@ -117,7 +125,7 @@
          ['onLeftChanged', 'setCanvasStyleLeft'], ['onTopChanged', 'setCanvasStyleTop']].forEach(function (pair) {
             canvasProto[pair[0]] = function (value) { if (this === screenCanvas) nativeCall(pair[1], value); };
         });
-        canvasProto.onTransformChanged = function (text) { if (this === screenCanvas) styleTransform(text); };
+        canvasProto.onTransformChanged = function (text) { if (this === screenCanvas) styleTransform(this, text); };
         ['width', 'height'].forEach(function (name) {
             var setter = name === 'width' ? 'setCanvasWidth' : 'setCanvasHeight';
             Object.defineProperty(canvasProto, name, {

@@ -30,6 +30,8 @@ void ResourceCache::setBaseUrl(const char* entryUrl) {
     // The entry's folder: its query and fragment (a channel, a version, a token) name no
     // folder, and local copies are found by their paths below it.
     Url url(entryUrl);
+    // References resolve against the page itself: "?x" and "" name the entry page.
+    pageUrl_ = url.isValid() ? url.toString() : std::string();
     url.removeLastPathComponent();
     url.removeQueryAndFragment();
     baseUrl_ = url.toString();
@@ -40,6 +42,7 @@ void ResourceCache::setBaseUrl(const char* entryUrl) {
 
 void ResourceCache::reset() {
     baseUrl_.clear();
+    pageUrl_.clear();
     preloadPath_.clear();
     FileUtils::shared().removeAllPackages();
 }
@@ -62,7 +65,7 @@ std::string webAddress(const std::string& text) {
 }  // namespace
 
 std::string ResourceCache::join(const std::string& url) const {
-    Url joined(baseUrl_.c_str(), webAddress(url).c_str());
+    Url joined((pageUrl_.empty() ? baseUrl_ : pageUrl_).c_str(), webAddress(url).c_str());
     if (!joined.isValid()) return "";
     return joined.toString();
 }

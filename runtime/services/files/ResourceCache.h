@@ -25,7 +25,8 @@ public:
 
     // An absolute folder; anything else is ignored.
     void setPreloadPath(const char* path);
-    // The entry URL: its directory becomes the base of relative URLs and of package paths.
+    // The entry URL: references resolve against it (as a page's do); its directory is the
+    // base of local copies' and package paths.
     void setBaseUrl(const char* entryUrl);
     // Forgets the base URL and preload folder and unloads every package; answers already
     // given stay remembered.
@@ -68,6 +69,7 @@ private:
     static std::string cachePathOf(const std::string& name, bool& present);
 
     std::string baseUrl_;
+    std::string pageUrl_;  // the entry page without its fragment: what references resolve against
     std::unordered_map<std::string, ResolvedResource> memo_;
     std::string preloadPath_;
     std::string basePrefix_;

@@ -241,6 +241,12 @@ TEST(FpsCounterTest, MeasuresOverWindowsOfAtLeastOneSecond) {
     EXPECT_FALSE(counter.tick(TimeValue{200, 999999}));
     EXPECT_TRUE(counter.tick(TimeValue{201, 0}));
     EXPECT_EQ(counter.fps(), 2u);
+
+    // The clock set back 100 s: the next window is measured from there.
+    EXPECT_FALSE(counter.tick(TimeValue{101, 0}));
+    for (int i = 1; i <= 30; ++i) changed = counter.tick(TimeValue::fromSeconds(101 + i / 30.0 + 1e-7));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(counter.fps(), 30u);
 }
 
 TEST(FpsCounterTest, TimeValuesStayNormalised) {

@@ -77,8 +77,8 @@ TEST(UrlTest, CopiesKeepTheirParts) {
 }
 
 // The reference resolution examples of RFC 3986 section 5.4. The engine prints every URL
-// with a '/' after the host and without the fragment, drops the base's last path segment
-// before a query-only or empty reference, and reads "g:h" as scheme g with host h.
+// with a '/' after the host and without the fragment, and reads "g:h" as scheme g with
+// host h.
 TEST(UrlTest, ResolvesReferencesAgainstABase) {
     const char* base = "http://a/b/c/d;p?q";
     const std::pair<const char*, const char*> cases[] = {
@@ -89,15 +89,15 @@ TEST(UrlTest, ResolvesReferencesAgainstABase) {
         {"g/", "http://a/b/c/g/"},
         {"/g", "http://a/g"},
         {"//g", "http://g/"},
-        {"?y", "http://a/b/c/?y"},
+        {"?y", "http://a/b/c/d;p?y"},
         {"g?y", "http://a/b/c/g?y"},
-        {"#s", "http://a/b/c/"},
+        {"#s", "http://a/b/c/d;p?q"},
         {"g#s", "http://a/b/c/g"},
         {"g?y#s", "http://a/b/c/g?y"},
         {";x", "http://a/b/c/;x"},
         {"g;x", "http://a/b/c/g;x"},
         {"g;x?y#s", "http://a/b/c/g;x?y"},
-        {"", "http://a/b/c/"},
+        {"", "http://a/b/c/d;p?q"},
         {".", "http://a/b/c/"},
         {"./", "http://a/b/c/"},
         {"..", "http://a/b/"},
@@ -140,7 +140,7 @@ TEST(UrlTest, ResolvesReferencesAgainstABase) {
 
 TEST(UrlTest, ResolvingAgainstBasesWithoutPathsOrSchemes) {
     EXPECT_EQ(Url("http://host", "a.js").toString(), "http://host/a.js");
-    EXPECT_EQ(Url("http://host/page", "?v=2").toString(), "http://host/?v=2");
+    EXPECT_EQ(Url("http://host/page", "?v=2").toString(), "http://host/page?v=2");
     EXPECT_EQ(Url("http://host/x/y", "../../a").toString(), "http://host/a");
     EXPECT_FALSE(Url("not a url", "a.js").isValid());
     EXPECT_FALSE(Url(nullptr, nullptr).isValid());

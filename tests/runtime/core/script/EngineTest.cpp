@@ -114,9 +114,9 @@ TEST_F(EngineTest, ErrorsInARowAreEachReported) {
 TEST_F(EngineTest, ConsoleHookPrintsScriptLines) {
     start();
     eval("console.log(); console.log('a', 1, null); console.debug('d'); console.info('i'); console.warn('w');"
-         "console.error('e', {});");
+         "console.error('e', {}); console.log(Symbol('s'), Symbol());");
     std::vector<std::string> expected = {"JS:INFO:a 1 null", "JS:DEBUG:d", "JS:INFO:i", "JS:WARNING:w",
-                                         "JS:ERROR:e [object Object]"};
+                                         "JS:ERROR:e [object Object]", "JS:INFO:Symbol(s) Symbol()"};
     std::vector<std::string> scriptLines;
     for (const std::string& l : logLines)
         if (l.rfind("JS:", 0) == 0) scriptLines.push_back(l);

@@ -1,6 +1,8 @@
 // Native objects in JavaScript: lifetimes, the live list, holders, calls into JavaScript,
 // listener lists and class-checked access from bindings.
 #include "ScriptFixture.h"
+#include <time.h>
+
 #include <stdexcept>
 #include <vector>
 
@@ -59,6 +61,36 @@ TEST_F(ObjectTest, HandedOutObjectStaysProtectedForFiveSweeps) {
     once->releaseRef();
     everyFrame->releaseRef();
     EXPECT_EQ(deaths, 2);
+}
+
+// The engine's end (a reload, the game's exit) unbinds every object, among them those handed
+// out in the last frames, which the live list still holds: each leaves the list at once. A
+// search of the list for each made the end take the square of their number (200,000
+// objects: seven seconds of processor time, the app standing still).
+TEST_F(ObjectTest, TheEnginesEndLetsGoOfManyListedObjectsAtOnce) {
+    constexpr size_t kCount = 200000;
+    int deaths = 0;
+    std::vector<Counted*> objects;
+    objects.reserve(kCount);
+    for (size_t i = 0; i < kCount; ++i) {
+        objects.push_back(new Counted(&deaths));
+        ASSERT_NE(ScriptObject::toScript(ctx, objects.back()), nullptr);
+    }
+    ASSERT_EQ(liveListSize(), kCount);
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    engine->destroy();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    const double seconds = static_cast<double>(after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) * 1e-9;
+    EXPECT_LT(seconds, 3.0);
+    EXPECT_EQ(liveListSize(), 0u);
+    size_t stillOwned = 0;
+    for (Counted* object : objects) {
+        stillOwned += object->refCount() == 1 && object->scriptObject() == nullptr;
+        object->releaseRef();
+    }
+    EXPECT_EQ(stillOwned, kCount);
+    EXPECT_EQ(deaths, static_cast<int>(kCount));
 }
 
 TEST_F(ObjectTest, FinalizedJSObjectUnbindsItsNative) {

@@ -156,7 +156,12 @@ TEST_F(ValueTest, ScriptValueNumberReadings) {
         {"''", 0, 0, false},
         {"'42'", 42, 42, true},
         {"({})", 0, 0, true},
-        {"1e300", -1, 0xFFFFFFFFu, true},  // saturates at the 64-bit maximum, low 32 bits
+        // Modulo 2^32 past the 64-bit range too, as the web reads an integer argument.
+        {"1e300", 0, 0, true},
+        {"Infinity", 0, 0, true},
+        {"-Infinity", 0, 0, true},
+        {"2 ** 64 + 4096", 4096, 4096u, true},
+        {"-(2 ** 64) - 4096", -4096, static_cast<uint32_t>(-4096), true},
         {"-0", 0, 0, false},
     };
     for (const Case& c : cases) {

@@ -96,6 +96,16 @@ TEST_F(CanvasLayoutTest, MetricsTable) {
              CanvasLayout::setCanvasHeight(1000);
          },
          {500, 333, 320.0f / 1000 * 500 / 320, 480.0f / 1000 * 333 / 480, 0, 0}},
+        {"the identity takes a transform off: the canvas size no longer drives the style size",
+         [] {
+             startPlayer(320, 480, 1);
+             CanvasLayout::setCanvasWidth(640);
+             CanvasLayout::setStyleTransform(0.5f, 0, 0, 0.5f, 0, 0);
+             CanvasLayout::setStyleTransform(1, 0, 0, 1, 0, 0);
+             CanvasLayout::setStyleWidth(300);
+             CanvasLayout::setCanvasWidth(800);
+         },
+         {300, 0, 320.0f / 800 * 300 / 320, 0, 0, 0}},
         {"a view of size 0 gives unit scales and no offset",
          [] { CanvasLayout::setStyleLeft(10); CanvasLayout::setCanvasWidth(100); },
          {100, 0, 1, 1, 0, 0}},

@@ -17,6 +17,7 @@
 
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/UserDefaults.h"
+#include "runtime/core/page/CanvasLayout.h"
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/net/Network.h"
 #include "support/LogCapture.h"
@@ -2134,6 +2135,33 @@ TEST_F(WebGameNetTest, CanvasKeepsItsFirstContextKindAndTheFirstCanvasInThePageI
     EXPECT_EQ(records()[2], "main 0 300x200");
 }
 
+// A transform the page takes off the game's canvas (none, an empty one, the identity, a
+// whole turn) leaves it at its own box, unmirrored, as on the web, where it stayed at the
+// size and mirroring the last transform gave it, and that transform's scale went on sizing
+// the box at every later size.
+TEST_F(WebGameNetTest, ATransformTakenOffTheCanvasLeavesItAtItsBox) {
+    startBlank();
+    run(runtime, "var c = document.createElement('canvas'); c.width = 200; c.height = 100;"
+                 "document.body.appendChild(c);"
+                 "function box(what) { record(what + ' ' + nimbo_native.getCanvasStyleWidth() + 'x' +"
+                 "  nimbo_native.getCanvasStyleHeight()); }"
+                 "['', 'none', 'matrix(1, 0, 0, 1, 0, 0)', 'rotate(360deg)'].forEach(function (off) {"
+                 "  c.style.transform = 'matrix(0.5, 0, 0, 0.5, 10, 0)'; box('scaled');"
+                 "  c.style.transform = off; box('off \\'' + off + '\\'');"
+                 "});"
+                 "c.style.width = '300px'; c.width = 400; box('styled');"
+                 "c.style.transform = 'rotate(180deg)';");
+    EXPECT_TRUE(nimbo::CanvasLayout::mirroredX());
+    run(runtime, "c.style.transform = 'rotate(0deg)'; box('turned back');");
+    EXPECT_FALSE(nimbo::CanvasLayout::mirroredX());
+    EXPECT_FALSE(nimbo::CanvasLayout::mirroredY());
+    const std::vector<std::string> expected = {
+        "scaled 100x50", "off '' 200x100", "scaled 100x50", "off 'none' 200x100",
+        "scaled 100x50", "off 'matrix(1, 0, 0, 1, 0, 0)' 200x100", "scaled 100x50",
+        "off 'rotate(360deg)' 200x100", "styled 300x100", "turned back 300x100"};
+    EXPECT_EQ(records(), expected);
+}
+
 TEST_F(WebGameNetTest, UrlsResolveAgainstTheirBase) {
     startBlank();
     const std::string base = url("dir/page.html?q=1#top");
@@ -2164,6 +2192,7 @@ TEST_F(WebGameNetTest, UrlsResolveAgainstTheirBase) {
         {"http://h:8080/p?a=%20b", "http://h:8080/p?a=%20b"},
         {"file:///C:/a b", "file:///C:/a%20b"},
         {"/x/%zz/{}", root + "/x/%zz/%7B%7D"},
+        {" \\tHTTP://h/a\\tb\\r\\n/c.png\\n", "http://h/ab/c.png"},
     };
     for (const auto& [text, expected] : written) {
         const std::string given = "'" + std::string(text) + "'";

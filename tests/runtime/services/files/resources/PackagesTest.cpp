@@ -339,6 +339,12 @@ TEST_F(PackagesTest, JoinDropsTheBlanksAroundAnAddressAndTheBreaksInIt) {
         EXPECT_EQ(cache.join(url), "http://h/g/img/a.png") << url;
     EXPECT_EQ(cache.join(" http://other/x.png\r"), "http://other/x.png");
     EXPECT_EQ(cache.join("img/a b.png"), "http://h/g/img/a b.png");
+    // A query, a fragment or nothing names the entry page itself, as in a page.
+    cache.setBaseUrl("http://h/g/index.php?sid=7#top");
+    EXPECT_EQ(cache.join("?act=load"), "http://h/g/index.php?act=load");
+    EXPECT_EQ(cache.join("#part"), "http://h/g/index.php?sid=7");
+    EXPECT_EQ(cache.join(""), "http://h/g/index.php?sid=7");
+    EXPECT_EQ(cache.join("img/a.png?v=2"), "http://h/g/img/a.png?v=2");
 }
 
 TEST_F(PackagesTest, AnswersAreRememberedUntilMarkedCached) {
