@@ -36,10 +36,6 @@ ui::Point centerOf(const ui::Rect& r) { return {r.origin.x + r.size.width / 2, r
 
 void ZelJHThumbCardView::didInit() { drawIt(); }
 
-ZelJHThumbCardView::~ZelJHThumbCardView() {
-    if (logoutObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(logoutObserver_);
-}
-
 ui::Rect ZelJHThumbCardView::leftCardFrame() const {
     const ui::Rect screen = ui::Screen::main().bounds();
     const double W = screen.size.width, H = screen.size.height;
@@ -147,11 +143,9 @@ void ZelJHThumbCardView::show() {
     tap->setNumberOfTapsRequired(1);
     tap->setNumberOfTouchesRequired(1);
     addGestureRecognizer(tap);
-    if (!logoutObserver_)
-        logoutObserver_ = foundation::NotificationCenter::defaultCenter().addObserver(
-            kZelPropsLogoutNotification, nullptr, [weak = weakSelf<ZelJHThumbCardView>()](const foundation::Notification&) {
-                if (auto self = weak.lock()) self->dissmiss();
-            });
+    logoutWatch_.arm([weak = weakSelf<ZelJHThumbCardView>()] {
+        if (auto self = weak.lock()) self->dissmiss();
+    });
 
     later(kRevealDelay, [](ZelJHThumbCardView& self) { self.startAnimation(); });
 }

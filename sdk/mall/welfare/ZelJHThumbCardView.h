@@ -21,12 +21,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/RequestGuard.h"
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
+#include "sdk/mall/core/ZelLogoutWatch.h"
 
 namespace mall {
 
@@ -35,7 +35,6 @@ public:
     UI_VIEW_CLASS(ZelJHThumbCardView, ui::View)
     using ui::View::View;
     using Role = std::shared_ptr<publisher::ZelJSuperRoleModel>;
-    ~ZelJHThumbCardView() override;
 
     static constexpr const char* kGoOn = "继续翻牌";
     static constexpr const char* kStartAgain = "重新开始";
@@ -106,7 +105,7 @@ private:
     // "继续翻牌": one shuffle per go.
     ui::RequestGuard goOnGuard_;
     bool landscape_ = false;
-    foundation::ObserverToken logoutObserver_ = 0;
+    ZelLogoutWatch logoutWatch_;
 };
 
 }  // namespace mall
