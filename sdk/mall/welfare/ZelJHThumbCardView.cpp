@@ -143,8 +143,12 @@ void ZelJHThumbCardView::show() {
     tap->setNumberOfTapsRequired(1);
     tap->setNumberOfTouchesRequired(1);
     addGestureRecognizer(tap);
+    loggedOut_ = false;
     logoutWatch_.arm([weak = weakSelf<ZelJHThumbCardView>()] {
-        if (auto self = weak.lock()) self->dissmiss();
+        auto self = weak.lock();
+        if (!self) return;
+        self->loggedOut_ = true;
+        self->dissmiss();
     });
 
     later(kRevealDelay, [](ZelJHThumbCardView& self) { self.startAnimation(); });
@@ -161,7 +165,7 @@ void ZelJHThumbCardView::dissmiss() {
 void ZelJHThumbCardView::later(double seconds, std::function<void(ZelJHThumbCardView&)> step) {
     foundation::dispatch::after(seconds, foundation::dispatch::mainQueue(),
                                 [self = sharedSelf<ZelJHThumbCardView>(), step = std::move(step)] {
-                                    if (self) step(*self);
+                                    if (self && !self->loggedOut_) step(*self);
                                 });
 }
 

@@ -15,8 +15,8 @@
 // card locks both cards until that draw's result shows, so one pick spends one draw; a
 // failed transfer unlocks them. The opener's `flopBlock` runs once per reply, before the
 // card turns. Closing removes the board only: steps already scheduled and a won prize
-// popup still follow. A logout closes it with the mall's windows: no card of it draws for
-// an account that logged out.
+// popup still follow. A logout closes it with the mall's windows and ends those steps: no
+// card of it draws for an account that logged out, and no prize of it shows to the next.
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,6 +106,8 @@ private:
     ui::RequestGuard goOnGuard_;
     bool landscape_ = false;
     ZelLogoutWatch logoutWatch_;
+    // A logout ended the board: its scheduled steps do nothing.
+    bool loggedOut_ = false;
 };
 
 }  // namespace mall
