@@ -35,8 +35,8 @@ protected:
     // Takes the cover, the close button and the popup off the screen at once.
     void removeAll();
     // On the next turn of the main queue: runs the close block (none once a logout ended
-    // the popup), then removeAll. A popup
-    // whose close reports to its opener makes this its dissmiss.
+    // the popup), then removeAll. A popup whose close reports to its opener makes this its
+    // dissmiss.
     void closeAndRemove();
     // The cover's own colour under its blur.
     virtual ui::Color coverColor() const { return ui::Color::clear(); }
