@@ -92,6 +92,11 @@ void ZelPropsSDK::props_logout() {
 
 void ZelPropsSDK::openGuarded(const std::string& type, bool ZelPropsSDK::*flag) {
     if (this->*flag) return;
+    // The flag's reset 2 s after a request does not wait for the window to close: a window
+    // of the type still on the screen refuses the request too, so no second window of the
+    // type opens over it (both would count down and cancel under the same keys).
+    for (const auto& window : openPropsWindows())
+        if (window->windowType() == type) return;
     getShowMenuDatasWithTypeMenuid(type, 0);
     // The guard holds from the window's appearance until its close or this reset.
     foundation::dispatch::after(2.0, foundation::dispatch::mainQueue(), [flag, epoch = instanceEpoch] {

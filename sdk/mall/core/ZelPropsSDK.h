@@ -90,7 +90,8 @@ public:
     void props_logout();
 
     // The three openers: nothing while a window of the type has just been shown (a guard
-    // cleared by the window's close or 2 s after the request).
+    // cleared by the window's close or 2 s after the request), nor while one of the type is
+    // on the screen.
     void props_openPropsShop();
     void props_openResourceStore();
     void props_openSuperDiscount();

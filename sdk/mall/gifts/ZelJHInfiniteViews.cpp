@@ -53,7 +53,7 @@ void ZelJHPopTipsView::closeWith(std::function<void()> block) {
     if (closing_) return;
     closing_ = true;
     foundation::dispatch::mainQueue()->async([self = sharedSelf<ZelJHPopTipsView>(), block = std::move(block)] {
-        if (block) block();
+        if (block && !(self && self->endedByLogout())) block();
         if (self) self->removeAll();
     });
 }
@@ -90,7 +90,7 @@ void ZelJHInfiniteSuccessView::dissmiss() {
     closing_ = true;
     foundation::dispatch::mainQueue()->async([self = sharedSelf<ZelJHInfiniteSuccessView>()] {
         if (!self) return;
-        if (self->closeBlock()) self->closeBlock()();
+        if (self->closeBlock() && !self->endedByLogout()) self->closeBlock()();
         self->removeAll();
     });
 }

@@ -124,7 +124,8 @@ void ZelTurnTableGiftView::delayMethod() {
     // Holds the popup: a kind-15 action pending after a close is its last owner.
     foundation::dispatch::mainQueue()->async([self = sharedSelf<ZelTurnTableGiftView>()] {
         if (!self) return;
-        if (self->moreBlock_) self->moreBlock_();
+        // A logout meanwhile ended the popup: its action is not the next login's.
+        if (self->moreBlock_ && !self->endedByLogout()) self->moreBlock_();
         self->removeAll();
     });
 }

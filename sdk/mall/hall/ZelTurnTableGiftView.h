@@ -7,7 +7,7 @@
 //   any other               "确定", at once.
 // The close button runs the close block, the action button the more block; either then
 // removes the popup on the next turn of the main queue. A pending kind-15 action keeps
-// the popup and still runs after a close.
+// the popup and still runs after a close, though not after a logout.
 #include <functional>
 #include <memory>
 #include <vector>

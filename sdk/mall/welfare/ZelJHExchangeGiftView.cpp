@@ -76,7 +76,8 @@ void ZelJHExchangeGiftView::sureBtnClick() {
 
 void ZelJHExchangeGiftView::delayMethod() {
     foundation::dispatch::mainQueue()->async([self = sharedSelf<ZelJHExchangeGiftView>()] {
-        if (self && self->exchangeBlock_) self->exchangeBlock_();
+        // A logout meanwhile ended the popup: its exchange is not the next login's.
+        if (self && self->exchangeBlock_ && !self->endedByLogout()) self->exchangeBlock_();
     });
 }
 

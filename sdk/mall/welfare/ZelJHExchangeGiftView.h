@@ -37,7 +37,8 @@ public:
     void dissmiss() override { closeAndRemove(); }
     // Restarts the wait for the exchange.
     void sureBtnClick();
-    // The wait's end: runs the exchange block on the next main turn.
+    // The wait's end: runs the exchange block on the next main turn, unless a logout ended
+    // the popup meanwhile.
     void delayMethod();
 
     const std::shared_ptr<ui::ImageView>& backBg();

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Image.h"
@@ -133,10 +132,6 @@ void ZelJHLimitBuyPopView::binData(const std::vector<std::shared_ptr<ZelJHTLFite
     scrollView()->setContentOffset({needed > strip ? needed - strip : 0, 0});
 }
 
-ZelJHLimitBuyPopView::~ZelJHLimitBuyPopView() {
-    if (logoutObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(logoutObserver_);
-}
-
 void ZelJHLimitBuyPopView::show() {
     // The mall's windows' host, not the key window: at login the key window is the
     // channel's login window, which goes away and would take the popup with it.
@@ -150,11 +145,9 @@ void ZelJHLimitBuyPopView::show() {
     host->addSubview(shared_from_this());
     shown_ = true;
     // A logout ends it as its close button does.
-    if (!logoutObserver_)
-        logoutObserver_ = foundation::NotificationCenter::defaultCenter().addObserver(
-            kZelPropsLogoutNotification, nullptr, [weak = weakSelf<ZelJHLimitBuyPopView>()](const foundation::Notification&) {
-                if (auto self = weak.lock()) self->dissmiss();
-            });
+    logoutWatch_.arm([weak = weakSelf<ZelJHLimitBuyPopView>()] {
+        if (auto self = weak.lock()) self->dissmiss();
+    });
 }
 
 void ZelJHLimitBuyPopView::toLimitBuyViewClick() { leave(popBlock_); }

@@ -23,13 +23,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "sdk/mall/core/ZelPropsWindows.h"
 #include "sdk/mall/core/views/ZelItemStrip.h"
+#include "sdk/mall/core/ZelLogoutWatch.h"
 
 namespace mall {
 
@@ -37,7 +37,6 @@ class ZelJHLimitBuyPopView : public ui::View, public ZelJHLimitBuyPopup {
 public:
     UI_VIEW_CLASS(ZelJHLimitBuyPopView, ui::View)
     using ui::View::View;
-    ~ZelJHLimitBuyPopView() override;
 
     const std::shared_ptr<ui::Button>& coverView() const { return coverView_; }
     const std::shared_ptr<ui::Button>& closeBtn();
@@ -75,7 +74,7 @@ private:
     std::function<void()> popBlock_, closeBlock_;
     bool leaving_ = false;
     bool shown_ = false;
-    foundation::ObserverToken logoutObserver_ = 0;
+    ZelLogoutWatch logoutWatch_;
 };
 
 }  // namespace mall

@@ -59,10 +59,6 @@ void ZelJHLimitTimePopView::didInit() {
     addSubview(countLabel_);
 }
 
-ZelJHLimitTimePopView::~ZelJHLimitTimePopView() {
-    if (logoutObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(logoutObserver_);
-}
-
 void ZelJHLimitTimePopView::show() {
     auto host = zelHostWindow();
     if (!host) host = ui::Application::shared().keyWindow();
@@ -80,11 +76,9 @@ void ZelJHLimitTimePopView::show() {
 
     auto weak = weakSelf<ZelJHLimitTimePopView>();
     // A logout ends it as its close button does.
-    if (!logoutObserver_)
-        logoutObserver_ = foundation::NotificationCenter::defaultCenter().addObserver(
-            kZelPropsLogoutNotification, nullptr, [weak](const foundation::Notification&) {
-                if (auto self = weak.lock()) self->dissmiss();
-            });
+    logoutWatch_.arm([weak] {
+        if (auto self = weak.lock()) self->dissmiss();
+    });
     ZelJHCountdown::shareInstance().countdown(
         kLifetime,
         [weak](double remaining) {

@@ -9,11 +9,11 @@
 #include <functional>
 #include <memory>
 
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "sdk/mall/core/ZelPropsWindows.h"
+#include "sdk/mall/core/ZelLogoutWatch.h"
 
 namespace mall {
 
@@ -21,7 +21,6 @@ class ZelJHLimitTimePopView : public ui::View, public ZelJHLimitTimePopup {
 public:
     UI_VIEW_CLASS(ZelJHLimitTimePopView, ui::View)
     using ui::View::View;
-    ~ZelJHLimitTimePopView() override;
 
     static constexpr const char* kCountdownKey = "LimitTimePopClose";
     static constexpr double kLifetime = 5;
@@ -50,7 +49,7 @@ private:
     std::shared_ptr<ui::Button> coverView_, closeBtn_, toLimitTimeBtn_;
     std::shared_ptr<ui::Label> countLabel_;
     bool ended_ = false;
-    foundation::ObserverToken logoutObserver_ = 0;
+    ZelLogoutWatch logoutWatch_;
 };
 
 }  // namespace mall

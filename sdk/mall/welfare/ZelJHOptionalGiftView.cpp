@@ -24,10 +24,6 @@ void ZelJHOptionalGiftView::didInit() {
     scrollView_->setContentSize({ZelJHScale(260), ZelJHScale(145)});
 }
 
-ZelJHOptionalGiftView::~ZelJHOptionalGiftView() {
-    if (logoutObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(logoutObserver_);
-}
-
 void ZelJHOptionalGiftView::placeForSkin() {
     giftView_->setFrame(ZelJHScaledRect(0, 0, 320, 230));
     scrollView_->setFrame(ZelJHScaledRect(43, 40, 260, publisher::ZelJHIsLandscape() ? 150 : 145));
@@ -89,11 +85,9 @@ void ZelJHOptionalGiftView::show() {
     closeBtn_->setFrame({f.origin.x + f.size.width - ZelJHScale(40), f.origin.y - ZelJHScale(10), ZelJHScale(36),
                          ZelJHScale(36)});
     key->addSubview(closeBtn_);
-    if (!logoutObserver_)
-        logoutObserver_ = foundation::NotificationCenter::defaultCenter().addObserver(
-            kZelPropsLogoutNotification, nullptr, [weak = weakSelf<ZelJHOptionalGiftView>()](const foundation::Notification&) {
-                if (auto self = weak.lock()) self->dissmiss();
-            });
+    logoutWatch_.arm([weak = weakSelf<ZelJHOptionalGiftView>()] {
+        if (auto self = weak.lock()) self->dissmiss();
+    });
 }
 
 void ZelJHOptionalGiftView::removeAll() {

@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "sdk/mall/core/views/ZelItemStrip.h"
 #include "sdk/mall/core/models/WelfareModels.h"
 #include "sdk/mall/welfare/ZelJHFixButton.h"
+#include "sdk/mall/core/ZelLogoutWatch.h"
 
 namespace mall {
 
@@ -25,7 +25,6 @@ public:
     using ui::View::View;
     using Gifts = std::vector<std::shared_ptr<Optional_Gift>>;
     using ChooseBlock = std::function<void(const std::shared_ptr<Optional_Gift>& prop)>;
-    ~ZelJHOptionalGiftView() override;
 
     static constexpr const char* kNoneLeft = "暂无多余的自选道具可选";
 
@@ -70,7 +69,7 @@ private:
     std::shared_ptr<ui::ImageView> giftView_;
     std::shared_ptr<ZelItemStrip> scrollView_;
     std::shared_ptr<ui::Button> closeBtn_, coverView_;
-    foundation::ObserverToken logoutObserver_ = 0;
+    ZelLogoutWatch logoutWatch_;
 };
 
 }  // namespace mall

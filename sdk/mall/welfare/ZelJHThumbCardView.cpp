@@ -36,10 +36,6 @@ ui::Point centerOf(const ui::Rect& r) { return {r.origin.x + r.size.width / 2, r
 
 void ZelJHThumbCardView::didInit() { drawIt(); }
 
-ZelJHThumbCardView::~ZelJHThumbCardView() {
-    if (logoutObserver_) foundation::NotificationCenter::defaultCenter().removeObserver(logoutObserver_);
-}
-
 ui::Rect ZelJHThumbCardView::leftCardFrame() const {
     const ui::Rect screen = ui::Screen::main().bounds();
     const double W = screen.size.width, H = screen.size.height;
@@ -147,11 +143,13 @@ void ZelJHThumbCardView::show() {
     tap->setNumberOfTapsRequired(1);
     tap->setNumberOfTouchesRequired(1);
     addGestureRecognizer(tap);
-    if (!logoutObserver_)
-        logoutObserver_ = foundation::NotificationCenter::defaultCenter().addObserver(
-            kZelPropsLogoutNotification, nullptr, [weak = weakSelf<ZelJHThumbCardView>()](const foundation::Notification&) {
-                if (auto self = weak.lock()) self->dissmiss();
-            });
+    loggedOut_ = false;
+    logoutWatch_.arm([weak = weakSelf<ZelJHThumbCardView>()] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->loggedOut_ = true;
+        self->dissmiss();
+    });
 
     later(kRevealDelay, [](ZelJHThumbCardView& self) { self.startAnimation(); });
 }
@@ -167,7 +165,7 @@ void ZelJHThumbCardView::dissmiss() {
 void ZelJHThumbCardView::later(double seconds, std::function<void(ZelJHThumbCardView&)> step) {
     foundation::dispatch::after(seconds, foundation::dispatch::mainQueue(),
                                 [self = sharedSelf<ZelJHThumbCardView>(), step = std::move(step)] {
-                                    if (self) step(*self);
+                                    if (self && !self->loggedOut_) step(*self);
                                 });
 }
 

@@ -15,18 +15,18 @@
 // card locks both cards until that draw's result shows, so one pick spends one draw; a
 // failed transfer unlocks them. The opener's `flopBlock` runs once per reply, before the
 // card turns. Closing removes the board only: steps already scheduled and a won prize
-// popup still follow. A logout closes it with the mall's windows: no card of it draws for
-// an account that logged out.
+// popup still follow. A logout closes it with the mall's windows and ends those steps: no
+// card of it draws for an account that logged out, and no prize of it shows to the next.
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/RequestGuard.h"
 #include "sdk/mall/core/ZelJHPropsGiftsViewModel.h"
+#include "sdk/mall/core/ZelLogoutWatch.h"
 
 namespace mall {
 
@@ -35,7 +35,6 @@ public:
     UI_VIEW_CLASS(ZelJHThumbCardView, ui::View)
     using ui::View::View;
     using Role = std::shared_ptr<publisher::ZelJSuperRoleModel>;
-    ~ZelJHThumbCardView() override;
 
     static constexpr const char* kGoOn = "继续翻牌";
     static constexpr const char* kStartAgain = "重新开始";
@@ -106,7 +105,9 @@ private:
     // "继续翻牌": one shuffle per go.
     ui::RequestGuard goOnGuard_;
     bool landscape_ = false;
-    foundation::ObserverToken logoutObserver_ = 0;
+    ZelLogoutWatch logoutWatch_;
+    // A logout ended the board: its scheduled steps do nothing.
+    bool loggedOut_ = false;
 };
 
 }  // namespace mall

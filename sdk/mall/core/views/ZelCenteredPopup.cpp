@@ -52,6 +52,13 @@ void ZelCenteredPopup::show() {
     setFrame(publisher::ZelJHScaledRect(0, 0, size.width, size.height));
     setCenter(key->center());
     key->addSubview(shared_from_this());
+    endedByLogout_ = false;
+    logoutWatch_.arm([weak = weakSelf<ZelCenteredPopup>()] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->endedByLogout_ = true;
+        self->removeAll();
+    });
 }
 
 void ZelCenteredPopup::dissmiss() {
@@ -63,12 +70,13 @@ void ZelCenteredPopup::dissmiss() {
 void ZelCenteredPopup::closeAndRemove() {
     foundation::dispatch::mainQueue()->async([self = sharedSelf<ZelCenteredPopup>()] {
         if (!self) return;
-        if (self->closeBlock_) self->closeBlock_();
+        if (self->closeBlock_ && !self->endedByLogout_) self->closeBlock_();
         self->removeAll();
     });
 }
 
 void ZelCenteredPopup::removeAll() {
+    logoutWatch_.disarm();
     if (coverView_) coverView_->removeFromSuperview();
     if (closeBtn_) closeBtn_->removeFromSuperview();
     removeFromSuperview();

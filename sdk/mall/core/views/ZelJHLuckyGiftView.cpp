@@ -72,6 +72,14 @@ void ZelJHLuckyGiftView::show() {
     else setFrame({0, 0, P(330), P(540)});
     setCenter(key->center());
     key->addSubview(shared_from_this());
+    // The bag is the login's: after a logout its button would claim it for the account
+    // that left.
+    logoutWatch_.arm([weak = weakSelf<ZelJHLuckyGiftView>()] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->closeBlock_ = nullptr;
+        self->dissmiss();
+    });
 }
 
 void ZelJHLuckyGiftView::luckyGiftBtnClick() {

@@ -1,11 +1,12 @@
 #pragma once
 // The lucky-bag boot popup: a picture with one button that claims the bag and closes
-// the popup; there is no other way out.
+// the popup; there is no other way out but the mall's logout, which closes it unclaimed.
 #include <functional>
 #include <memory>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "sdk/mall/core/ZelLogoutWatch.h"
 
 namespace mall {
 
@@ -35,6 +36,7 @@ private:
     std::shared_ptr<ui::Button> getBtn_;
     std::shared_ptr<ui::ImageView> backBg_;
     std::function<void()> closeBlock_;
+    ZelLogoutWatch logoutWatch_;
 };
 
 }  // namespace mall

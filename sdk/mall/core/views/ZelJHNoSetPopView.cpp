@@ -58,6 +58,9 @@ void ZelJHNoSetPopView::show() {
         setFrame({ZelJHPortraitScale(375) / 2 - ZelJHPortraitScale(177), ZelJHPortraitScale(200),
                   ZelJHPortraitScale(355), ZelJHPortraitScale(180)});
     host->addSubview(shared_from_this());
+    logoutWatch_.arm([weak = weakSelf<ZelJHNoSetPopView>()] {
+        if (auto self = weak.lock()) self->dissmiss();
+    });
 }
 
 void ZelJHNoSetPopView::dissmiss() {

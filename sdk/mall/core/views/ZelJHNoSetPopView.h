@@ -1,11 +1,12 @@
 #pragma once
 // The small popup saying that nothing is configured for the window the player asked
-// for: a picture over a dimmed, blurred cover on the host window, closed only by its
-// close button.
+// for: a picture over a dimmed, blurred cover on the host window, closed by its close
+// button or the mall's logout.
 #include <memory>
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "sdk/mall/core/ZelLogoutWatch.h"
 
 namespace mall {
 
@@ -29,6 +30,7 @@ private:
     std::shared_ptr<ui::Button> coverView_;
     std::shared_ptr<ui::Button> closeBtn_;
     std::shared_ptr<ui::ImageView> backBg_;
+    ZelLogoutWatch logoutWatch_;
 };
 
 // A clear, inert cover over the whole host window with a dark blur at half strength:

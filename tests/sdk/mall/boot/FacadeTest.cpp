@@ -29,21 +29,50 @@ protected:
     }
 };
 
-TEST_F(FacadeTest, ASecondOpenWithinTwoSecondsIsIgnored) {
-    open([] { sdk().props_openPropsShop(); });
-    ASSERT_EQ(openWindows().size(), 1u);
+// The flag refuses a second open for 2 s after the request; the window of the type still
+// on the screen refuses it after that, so no second window of the type opens over it. Its
+// close lets the next open through.
+TEST_F(FacadeTest, ASecondOpenOfATypeOpensNothingWhileItsWindowIsShown) {
+    struct Case {
+        const char* type;
+        void (mall::ZelPropsSDK::*opener)();
+        bool (mall::ZelPropsSDK::*flag)() const;
+    } cases[] = {{"1", &mall::ZelPropsSDK::props_openPropsShop, &mall::ZelPropsSDK::isOpenGiftProps},
+                 {"2", &mall::ZelPropsSDK::props_openResourceStore, &mall::ZelPropsSDK::isOpenHallProps},
+                 {"3", &mall::ZelPropsSDK::props_openSuperDiscount, &mall::ZelPropsSDK::isOpenDiscountProps}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto opener = [&] { (sdk().*c.opener)(); };
+        const auto shown = [&] {
+            std::vector<std::shared_ptr<RecordingWindow>> out;
+            for (const auto& w : openWindows())
+                if (w->windowType() == c.type) out.push_back(w);
+            return out;
+        };
+        open(opener);
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_TRUE((sdk().*c.flag)());
+        advance(1.0);
+        open(opener);
+        EXPECT_EQ(shown().size(), 1u);
+        advance(2.0);  // 3 s after the first call: the flag's reset has run, the window is open
+        EXPECT_FALSE((sdk().*c.flag)());
+        const int asked = standIn().count("/report/boot");
+        open(opener);
+        EXPECT_EQ(shown().size(), 1u);
+        EXPECT_EQ(standIn().count("/report/boot"), asked);
+
+        shown().at(0)->close(0);
+        settle();
+        open(opener);
+        ASSERT_EQ(shown().size(), 1u);
+        shown().at(0)->close(0);
+        settle();
+    }
+    // The types have guards of their own.
+    for (const Case& c : cases) open([&] { (sdk().*c.opener)(); });
+    EXPECT_EQ(openWindows().size(), 3u);
     EXPECT_TRUE(sdk().isOpenGiftProps());
-    advance(1.0);
-    open([] { sdk().props_openPropsShop(); });
-    EXPECT_EQ(openWindows().size(), 1u);
-    advance(2.0);  // 3 s after the first call, with the window still open
-    EXPECT_FALSE(sdk().isOpenGiftProps());
-    open([] { sdk().props_openPropsShop(); });
-    EXPECT_EQ(openWindows().size(), 2u);
-    // The other types have guards of their own.
-    open([] { sdk().props_openResourceStore(); });
-    open([] { sdk().props_openSuperDiscount(); });
-    EXPECT_EQ(openWindows().size(), 4u);
     EXPECT_TRUE(sdk().isOpenHallProps());
     EXPECT_TRUE(sdk().isOpenDiscountProps());
 }

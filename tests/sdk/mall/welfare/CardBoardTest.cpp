@@ -241,6 +241,19 @@ TEST_F(CardBoardTest, ALogoutClosesTheBoardAndItsCardsDrawNoMore) {
     driver.tapAt(card);
     settle();
     EXPECT_EQ(standIn().count("/getprop/luckflop"), 0);
+
+    // A win answered just before the logout shows no prize popup to the next login.
+    setReply("/getprop/luckflop", winReply());
+    auto won = showBoard();
+    untilTappable();
+    driver.tap(won->cardRight());
+    waitForRequests("/getprop/luckflop", 1);
+    sdk().props_logout();
+    settle();
+    advance(5.0);
+    settle();
+    EXPECT_FALSE(won->superview());
+    EXPECT_FALSE(prizePopup());
 }
 
 TEST_F(CardBoardTest, RoationOneFlipsFromTheBottomAnythingElseFromTheRight) {
