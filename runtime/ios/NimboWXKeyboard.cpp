@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/foundation/JsonDocument.h"
 #include "platform/ui/Screen.h"
@@ -28,10 +29,13 @@ bool readBool(const rapidjson::Value& v) {
 }
 
 // A number's integer value or a string read as a decimal integer; else the default.
+// A number past an int's range reads as the nearest int: 1e20 or "4294967297" is the largest
+// limit, not what the conversion would wrap it to.
 int readInt(const rapidjson::Value& v, int defaultValue) {
+    constexpr long long kLeast = std::numeric_limits<int>::min(), kMost = std::numeric_limits<int>::max();
     if (v.IsInt()) return v.GetInt();
-    if (v.IsNumber()) return static_cast<int>(v.GetDouble());
-    if (v.IsString()) return static_cast<int>(std::strtol(v.GetString(), nullptr, 10));
+    if (v.IsNumber()) return static_cast<int>(std::clamp(v.GetDouble(), double(kLeast), double(kMost)));
+    if (v.IsString()) return static_cast<int>(std::clamp(std::strtoll(v.GetString(), nullptr, 10), kLeast, kMost));
     return defaultValue;
 }
 

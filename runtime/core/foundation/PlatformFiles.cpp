@@ -90,8 +90,10 @@ bool appendFile(const std::string& path, const void* bytes, size_t length) {
     if (path.empty() || (!bytes && length != 0) || !isAbsolutePath(path)) return false;
     FILE* file = std::fopen(path.c_str(), "a+");
     if (!file) return false;
-    if (length != 0) std::fwrite(bytes, 1, length, file);
-    return std::fclose(file) == 0;
+    // Bytes past the stream's buffer are written at once: a refusal then shows only in
+    // what fwrite wrote, not in the close.
+    const bool written = length == 0 || std::fwrite(bytes, 1, length, file) == length;
+    return std::fclose(file) == 0 && written;
 }
 
 bool removeFile(const std::string& path) { return std::remove(path.c_str()) == 0; }

@@ -41,6 +41,10 @@ TEST(KeyboardOptionsTest, OptionsTable) {
         {R"({"multiple":"TRUE","confirmHold":0,"maxLength":"-5","confirmType":"next"})", true, "", true, false, -5, 1},
         {R"({"multiple":false,"confirmHold":"True","confirmType":"Go"})", true, "", false, true, -1, 3},
         {R"({"confirmType":"search","maxLength":0})", true, "", false, false, 0, 2},
+        // Limits past an int's range are the nearest int, not a wrapped one.
+        {R"({"maxLength":"4294967297"})", true, "", false, false, 2147483647, 0},
+        {R"({"maxLength":1e20})", true, "", false, false, 2147483647, 0},
+        {R"({"maxLength":-1e20})", true, "", false, false, -2147483647 - 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -107,6 +107,13 @@ TEST_F(PlatformFilesTest, AppendingNeedsAnAbsolutePath) {
     EXPECT_TRUE(PF::appendFile(at("a.txt"), "a", 1));
     EXPECT_TRUE(PF::appendFile(at("a.txt"), "b", 1));
     EXPECT_EQ(PF::readFile(at("a.txt")).view(), "ab");
+    // A device that takes no bytes: an append it refuses is a failure, whether its bytes
+    // waited in the stream's buffer or went past it.
+    if (fs::exists("/dev/full")) {
+        const std::string big(1 << 20, 'x');
+        EXPECT_FALSE(PF::appendFile("/dev/full", "a", 1));
+        EXPECT_FALSE(PF::appendFile("/dev/full", big.data(), big.size()));
+    }
 
     const std::pair<const char*, bool> paths[] = {{"/x", true}, {"/", true}, {"~/x", false}, {"~", false},
                                                   {"x/y", false}, {"", false}, {"./x", false}};
