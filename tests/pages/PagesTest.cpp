@@ -1024,13 +1024,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Results of tests/fixtures/pages/canvas-web-results.html beside a browser's (Chromium,
 // headless on this machine) for the same page: colour texts in both syntaxes, saves nested 40
-// deep and half restored, gradient stops added out of order, text baselines, widths and
-// positions, paths after closePath, across a read and a reset, strokes wider than 200
-// pixels, drawImage's rectangles cut to the picture (images and canvases), the pictures
-// drawImage refuses, a translucent picture read back, pictures of formats the web does not
-// open and pictures with damaged headers or data; one call at a time and through the command
-// batch. Numbers may differ by one, as two rasterisers round (rows that are not all whole
-// numbers are compared exactly).
+// deep and half restored, gradient stops added out of order, the stops and gradients the web
+// refuses, text baselines, widths and positions, paths after closePath, across a read and a
+// reset, strokes wider than 200 pixels, drawImage's rectangles cut to the picture (images
+// and canvases), the pictures drawImage refuses, a translucent picture read back, pictures of
+// formats the web does not open and pictures with damaged headers or data; one call at a time
+// and through the command batch. Numbers may differ by one, as two rasterisers round (rows
+// that are not all whole numbers are compared exactly).
 class CanvasResultsTest : public WatchedPageTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
@@ -1069,6 +1069,8 @@ TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
         {"40 saves and 20 restores", "columns 20 / 20, 255 0 0 255, #ff0000 1 1"},
         {"gradient stops added out of order", "255 0 0 255, 0 0 255 255"},
         {"gradient stops at one offset", "255 0 0 255, 0 0 255 255"},
+        {"gradient stops refused", "IndexSizeError IndexSizeError SyntaxError TypeError TypeError, 125 0 129 255"},
+        {"gradients refused", "TypeError TypeError IndexSizeError IndexSizeError function"},
         {"drawImage image source around the picture", "5,5 14,14 .....RRRRRBBBBB....."},
         {"drawImage canvas source around the picture", "5,5 14,14 .....RRRRRBBBBB....."},
         {"drawImage image source over the right edge", "0,0 9,19 BBBBBBBBBB.........."},
@@ -1166,7 +1168,7 @@ TEST_P(CanvasResultsTest, CanvasResultsAreTheWebs) {
         runWatched("/pages/canvas-web-results.html", "canvas results done", {std::string("--option=") + GetParam()});
     const std::string& output = watched.run.output;
     EXPECT_EQ(watched.stoppedFor, "") << output;
-    EXPECT_NE(output.find("canvas results done: 97 rows"), std::string::npos) << output;
+    EXPECT_NE(output.find("canvas results done: 99 rows"), std::string::npos) << output;
     // A page of 2D canvases alone compiles no shader and keeps no shader compile helper.
     EXPECT_EQ(output.find("shader compile helper"), std::string::npos) << output;
     for (const Row& row : rows) {

@@ -259,8 +259,41 @@
             this.numbers = numbers;
             this.stops = [];
         }
+        // The web's refusals of a gradient's numbers and stops: a number that is not finite is a
+        // TypeError, an offset outside 0..1 or a negative radius an IndexSizeError, a colour
+        // that does not parse a SyntaxError; what is refused adds nothing.
+        function gradientError(method, on, message, name) {
+            message = "Failed to execute '" + method + "' on '" + on + "': " + message;
+            if (name === 'TypeError') return new TypeError(message);
+            if (typeof global.DOMException === 'function') return new global.DOMException(message, name);
+            var error = new Error(message);
+            error.name = name;
+            return error;
+        }
+        function finiteNumbers(method, values) {
+            for (var i = 0; i < values.length; i++) {
+                values[i] = Number(values[i]);
+                if (!isFinite(values[i])) {
+                    throw gradientError(method, 'CanvasRenderingContext2D', 'The provided double value is non-finite.',
+                                        'TypeError');
+                }
+            }
+            return values;
+        }
         CanvasGradient.prototype.addColorStop = function (offset, colour) {
-            this.stops.push(offset, parseColorString(colour));
+            offset = Number(offset);
+            if (!isFinite(offset))
+                throw gradientError('addColorStop', 'CanvasGradient', 'The provided double value is non-finite.', 'TypeError');
+            if (offset < 0 || offset > 1) {
+                throw gradientError('addColorStop', 'CanvasGradient', 'The provided value (' + offset +
+                                    ') is outside the range (0.0, 1.0).', 'IndexSizeError');
+            }
+            var parsed = parseColour(String(colour));
+            if (parsed === undefined) {
+                throw gradientError('addColorStop', 'CanvasGradient', "The value provided ('" + colour +
+                                    "') could not be parsed as a color.", 'SyntaxError');
+            }
+            this.stops.push(offset, parsed);
         };
 
         // Header words, then one offset (float) and one colour (Uint32) per stop.
@@ -513,10 +546,15 @@
         };
 
         proto.createLinearGradient = function (x0, y0, x1, y1) {
-            return new CanvasGradient(0, [x0, y0, x1, y1]);
+            return new CanvasGradient(0, finiteNumbers('createLinearGradient', [x0, y0, x1, y1]));
         };
         proto.createRadialGradient = function (x0, y0, r0, x1, y1, r1) {
-            return new CanvasGradient(1, [x0, y0, r0, x1, y1, r1]);
+            var numbers = finiteNumbers('createRadialGradient', [x0, y0, r0, x1, y1, r1]);
+            if (numbers[2] < 0 || numbers[5] < 0) {
+                throw gradientError('createRadialGradient', 'CanvasRenderingContext2D', 'The ' +
+                                    (numbers[2] < 0 ? 'r0' : 'r1') + ' provided is less than 0.', 'IndexSizeError');
+            }
+            return new CanvasGradient(1, numbers);
         };
 
         proto.measureText = function (text) { return { width: this.nativeGetTextWidth(text) }; };

@@ -926,6 +926,93 @@ bool covers(int winding, int fillRule) { return fillRule == kFillEvenOdd ? (wind
 
 }  // namespace
 
+namespace {
+
+// A uniform grid over the bounds of a fill's paths (four floats a path: left, top, right,
+// bottom). `near` gives every path whose bounds may hold the point: those listed in its cell
+// and those too large for the grid; a point that is no number, or paths whose bounds are no
+// finite numbers, give every path, as a grid cannot place them.
+class PathGrid {
+public:
+    PathGrid(const std::vector<FlatPath>& paths, const std::vector<float>& bounds) : count_(paths.size()) {
+        if (count_ < kLeast) return;
+        float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (paths[i].count < 3) continue;
+            const float* b = &bounds[i * 4];
+            box[0] = std::min(box[0], b[0]), box[1] = std::min(box[1], b[1]);
+            box[2] = std::max(box[2], b[2]), box[3] = std::max(box[3], b[3]);
+        }
+        for (float v : box)
+            if (!std::isfinite(v) || std::fabs(v) >= 1e30f) return;
+        side_ = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(count_))), 1, kMaxSide);
+        x0_ = box[0], y0_ = box[1];
+        cellW_ = std::max((box[2] - box[0]) / static_cast<float>(side_), 1e-6f);
+        cellH_ = std::max((box[3] - box[1]) / static_cast<float>(side_), 1e-6f);
+        std::vector<int> counts(static_cast<std::size_t>(side_) * static_cast<std::size_t>(side_) + 1, 0), next;
+        const auto span = [&](const float* b, int r[4]) {
+            r[0] = column(b[0]), r[1] = row(b[1]), r[2] = column(b[2]), r[3] = row(b[3]);
+            return (r[2] - r[0] + 1) * (r[3] - r[1] + 1);
+        };
+        // Two passes: count each cell's paths, then place them in one array.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::size_t i = 0; i < count_; ++i) {
+                if (paths[i].count < 3) continue;
+                int r[4];
+                if (span(&bounds[i * 4], r) > kMaxCells) {
+                    if (pass == 0) large_.push_back(i);
+                    continue;
+                }
+                for (int y = r[1]; y <= r[3]; ++y)
+                    for (int x = r[0]; x <= r[2]; ++x) {
+                        const std::size_t cell = static_cast<std::size_t>(y * side_ + x);
+                        if (pass == 0) ++counts[cell + 1];
+                        else items_[static_cast<std::size_t>(next[cell]++)] = i;
+                    }
+            }
+            if (pass == 0) {
+                for (std::size_t c = 1; c < counts.size(); ++c) counts[c] += counts[c - 1];
+                starts_ = counts;
+                next = counts;
+                items_.resize(static_cast<std::size_t>(counts.back()));
+            }
+        }
+    }
+
+    template <typename Visit>
+    void near(float x, float y, Visit&& visit) const {
+        if (side_ == 0 || std::isnan(x) || std::isnan(y)) {
+            for (std::size_t i = 0; i < count_; ++i) visit(i);
+            return;
+        }
+        const std::size_t cell = static_cast<std::size_t>(row(y) * side_ + column(x));
+        for (int k = starts_[cell]; k < starts_[cell + 1]; ++k) visit(items_[static_cast<std::size_t>(k)]);
+        for (std::size_t i : large_) visit(i);
+    }
+
+private:
+    static constexpr std::size_t kLeast = 64;  // fewer paths are tried one by one
+    static constexpr int kMaxSide = 256;
+    static constexpr int kMaxCells = 64;  // a path over more cells goes to the large ones
+
+    // Monotonic in the coordinate, so a point within a path's bounds falls in a cell of the
+    // path's span.
+    int column(float x) const { return cellOf((x - x0_) / cellW_); }
+    int row(float y) const { return cellOf((y - y0_) / cellH_); }
+    int cellOf(float at) const {
+        if (!(at > 0.0f)) return 0;
+        return at >= static_cast<float>(side_) ? side_ - 1 : static_cast<int>(at);
+    }
+
+    std::size_t count_;
+    int side_ = 0;
+    float x0_ = 0, y0_ = 0, cellW_ = 1, cellH_ = 1;
+    std::vector<int> starts_;
+    std::vector<std::size_t> items_, large_;
+};
+
+}  // namespace
+
 void PathContext::orientPaths(int fillRule) {
     std::vector<FlatPath>& paths = m_cache->paths;
     auto byArea = [&](FlatPath& path) {
@@ -949,13 +1036,18 @@ void PathContext::orientPaths(int fillRule) {
             b[2] = std::max(b[2], pts[k].x), b[3] = std::max(b[3], pts[k].y);
         }
     }
+    // The paths whose bounds reach into each cell of a grid over them all, so that a point
+    // is tried against the paths near it and not against every path: a path of thousands of
+    // small shapes (a field of dots filled at once) costs its shapes times their neighbours,
+    // not its shapes squared. A path over many cells is tried everywhere instead.
+    const PathGrid grid(paths, bounds);
     auto windingAt = [&](float x, float y) {
         int winding = 0;
-        for (std::size_t j = 0; j < paths.size(); ++j) {
+        grid.near(x, y, [&](std::size_t j) {
             const float* b = &bounds[j * 4];
-            if (paths[j].count < 3 || x < b[0] || x > b[2] || y < b[1] || y > b[3]) continue;
+            if (paths[j].count < 3 || x < b[0] || x > b[2] || y < b[1] || y > b[3]) return;
             winding += windingAround(m_cache->points.data() + paths[j].first, paths[j].count, paths[j].reversed, x, y);
-        }
+        });
         return winding;
     };
     // A path's fringe grows away from its filled side: the side of an edge that the fill

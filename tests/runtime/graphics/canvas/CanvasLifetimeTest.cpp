@@ -1,6 +1,6 @@
 // What a 2D canvas holds and when it lets go: a canvas the page dropped goes with the next
 // collection, with its path renderer, its picture and its share of the off-screen GL context,
-// while the canvases that stay draw on; images drawn and dropped go as their textures mount up.
+// while the canvases that stay draw on; the collector hears of the textures images bring.
 #include <JavaScriptCore/JavaScript.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include "tests/runtime/graphics/canvas/CanvasScriptFixture.h"
 
 extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+extern "C" JSObjectRef JSGetMemoryUsageStatistics(JSContextRef ctx);
 
 namespace {
 
@@ -64,40 +65,48 @@ TEST_F(CanvasScriptTest, DroppedCanvasesGoWithWhatTheyHeld) {
 }
 
 // Images the page drew and dropped are collected as their textures mount up: the collector
-// hears of the texture a draw makes of a picture, however small the image's own object (a
-// weak reference to each tells which were collected; its texture goes with it).
-TEST_F(CanvasScriptTest, DrawnImagesThePageDroppedAreCollected) {
+// hears of the texture a draw makes of a picture, however small the image's own object. (When
+// a collection runs is the engine's to choose, and a busy machine moves it: the test reads
+// what the engine was told.) A second draw of the image uses its texture and tells nothing.
+TEST_F(CanvasScriptTest, DrawnImagesTellTheCollectorOfTheirTextures) {
     nimbo::AsyncTaskManager::create();
     int token = 0;
     ASSERT_TRUE(nimbo::AsyncTaskManager::addWorker(reinterpret_cast<nimbo::NativeContext*>(&token)));
-    std::vector<std::uint8_t> rgba(256 * 256 * 4, 0xFF);
-    eval("var url = '" + nimbo::encodePngDataUrl(rgba.data(), 256, 256, false, 0, 0) + "';"
+    std::vector<std::uint8_t> rgba(64 * 64 * 4, 0xFF);
+    eval("var url = '" + nimbo::encodePngDataUrl(rgba.data(), 64, 64, false, 0, 0) + "';"
          "var g = C.create(false); g.setCanvasWidth(8); g.setCanvasHeight(8);"
-         "var refs = [], loaded = 0;");
-    constexpr int kFrames = 40, kPerFrame = 10;
-    for (int frame = 0; frame < kFrames; ++frame) {
-        eval("for (var i = 0; i < " + std::to_string(kPerFrame) + "; i++) {"
-             "  var image = new N.Image(); image.onload = function () { loaded++; g.drawImage(this, 0, 0, 8, 8); };"
-             "  image.loadByBase64(url); refs.push(new WeakRef(image)); }"
-             "image = null;");
-        // The loads end on the main thread (not a timer): each image is drawn once.
-        const int expected = (frame + 1) * kPerFrame;
-        for (int i = 0; i < 2000 && evalNumber("loaded") < expected; ++i) {
-            nimbo::AsyncTaskManager::runMainThreadCallbacks();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+         "var loaded = 0, image = new N.Image(); image.onload = function () { loaded++; };"
+         "image.loadByBase64(url);");
+    // The load ends on the main thread (not a timer).
+    for (int i = 0; i < 2000 && evalNumber("loaded") < 1; ++i) {
+        nimbo::AsyncTaskManager::runMainThreadCallbacks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(evalNumber("loaded"), 1);
+    eval("g.fillRect(0, 0, 8, 8);");
+    firstPixel(native("g"));  // the canvas has its renderer and picture beforehand
+    // The extra bytes the engine was told of while the image was drawn and the canvas read
+    // natively; a collection that ends between the two readings starts the engine's count
+    // over, and the draw is tried again then.
+    const auto toldOfADraw = [&] {
+        const auto told = [&] {
+            JSObjectRef stats = JSGetMemoryUsageStatistics(ctx);
+            JSStringRef name = JSStringCreateWithUTF8CString("extraMemorySize");
+            const double bytes = JSValueToNumber(ctx, JSObjectGetProperty(ctx, stats, name, nullptr), nullptr);
+            JSStringRelease(name);
+            return bytes;
+        };
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const double before = told();
+            eval("g.drawImage(image, 0, 0, 8, 8);");
+            firstPixel(native("g"));  // the draw is carried out
+            const double after = told();
+            if (after >= before) return after - before;
         }
-        ASSERT_EQ(evalNumber("loaded"), expected);
-        eval("g.getImageData(0, 0, 1, 1);");
-        nimbo::sweepLiveList();  // the frame's end
-    }
-    // The collector runs beside the script: on a busy machine the last collection the
-    // textures brought on may still be under way.
-    double collected = 0;
-    for (int wait = 0; wait < 300 && collected < kFrames * kPerFrame / 2; ++wait) {
-        if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        collected = evalNumber("refs.filter(function (r) { return r.deref() === undefined; }).length");
-    }
-    EXPECT_GE(collected, kFrames * kPerFrame / 2);
+        return -1.0;
+    };
+    EXPECT_EQ(toldOfADraw(), 64 * 64 * 4);
+    EXPECT_EQ(toldOfADraw(), 0);
     nimbo::AsyncTaskManager::destroy();
 }
 

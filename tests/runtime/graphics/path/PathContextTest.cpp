@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,6 +189,28 @@ TEST_F(PathContextTest, FillsTurnEachPathToTheSideTheRuleFills) {
         // The reversed mark tells the stored direction from the drawn one.
         EXPECT_EQ(paths[1].reversed, solid(1) == c.innerClockwise) << c.name;
     }
+}
+
+// A path of many small shapes (a field of dots filled at once, as games batch them) costs its
+// shapes and their neighbours: each shape's filled side is asked of the shapes around it, not
+// of every shape in the path. 20,000 dots took 4 s of processor time a fill, and take some
+// 30 ms (the thread's processor time, which a busy machine does not stretch).
+TEST_F(PathContextTest, AFillOfManySmallShapesAsksOnlyTheirNeighbours) {
+    const auto fillDots = [&](int dots) {
+        rec_.calls.clear();
+        ctx_->beginPath();
+        for (int i = 0; i < dots; ++i)
+            ctx_->rect(static_cast<float>(i % 199) * 0.5f, static_cast<float>(i % 197) * 0.5f, 1, 1);
+        timespec start{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        ctx_->fill();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        EXPECT_EQ(rec_.kinds(), std::vector<std::string>{"fill"});
+        EXPECT_EQ(rec_.calls.empty() ? 0 : rec_.calls[0].paths.size(), static_cast<std::size_t>(dots));
+        return static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) * 1e-9;
+    };
+    fillDots(20000);  // the buffers grown once, as a game's second frame finds them
+    EXPECT_LT(fillDots(20000), 1.0);
 }
 
 // Convex fills skip the stencil: a star, whose corners all turn one way, is not convex.

@@ -3,10 +3,11 @@
 // the page dropped collected as their storage mounts up.
 #include <GLES2/gl2.h>
 
-#include <chrono>
-#include <thread>
+#include <string>
 
 #include "BindingFixture.h"
+
+extern "C" JSObjectRef JSGetMemoryUsageStatistics(JSContextRef ctx);
 
 namespace {
 
@@ -99,52 +100,46 @@ TEST_F(WebGLClassesTest, ASecondEngineGetsFreshConstructorsOfTheSameClasses) {
 }
 
 // Objects the page made and dropped without deleting them are collected as their storage
-// mounts up, as on the web: the collector hears of each texture level, buffer store and
-// renderbuffer storage, however little script memory the objects themselves take (a weak
-// reference to each tells which were collected; its GL object goes with it). Each kind in an
-// engine of its own, as a collection's timing depends on the heap's past.
-class DroppedWebGLObjectsTest : public WebGLClassesTest {
-protected:
-    // Makes 400 objects, ten a frame, each with a megabyte of storage, and drops them: a good
-    // share of them is collected by the end (none is when the collector does not hear of the
-    // storage). How many depends on when the collections ran, which a busy machine moves: from
-    // about a quarter to all of them.
-    void expectMostCollected(const std::string& make) {
-        makeContext();
-        eval("var refs = [];");
-        constexpr int kFrames = 40, kPerFrame = 10, kEnough = kFrames * kPerFrame / 8;
-        for (int frame = 0; frame < kFrames; ++frame) {
-            eval("for (var i = 0; i < " + std::to_string(kPerFrame) + "; i++) refs.push(new WeakRef(" + make + "));");
-            nimbo::sweepLiveList();  // the frame's end
+// mounts up, as on the web: the collector hears of the bytes each texture level, buffer store
+// (and the copy kept of an index buffer) and renderbuffer storage grows by, however little
+// script memory the objects themselves take. A new store of the same size tells nothing, so
+// a texture updated every frame brings on no collections. (When a collection runs is the
+// engine's to choose, and a busy machine moves it: the test reads what the engine was told.)
+TEST_F(WebGLClassesTest, TheCollectorHearsOfTheStorageObjectsBring) {
+    makeContext();
+    eval("var t = gl.createTexture(), b = gl.createBuffer(), e = gl.createBuffer(), r = gl.createRenderbuffer();"
+         "gl.bindTexture(3553, t); gl.bindBuffer(34962, b); gl.bindBuffer(34963, e); gl.bindRenderbuffer(36161, r);"
+         // An ArrayBuffer's bytes are counted by the engine itself: this one is made beforehand.
+         "var indices = new Uint8Array(new ArrayBuffer(20000));");
+    // The extra bytes the engine was told of while `step` ran; a collection that ends
+    // between the two readings starts the engine's count over, and the step is run again.
+    const auto toldOf = [&](const std::string& step) {
+        const auto told = [&] {
+            setGlobal("stats", JSGetMemoryUsageStatistics(ctx));
+            return std::stod(evalString("String(stats.extraMemorySize)"));
+        };
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const double before = told();
+            eval(step);
+            const double after = told();
+            if (after >= before) return after - before;
         }
-        EXPECT_EQ(evalString("String(gl.getError())"), "0");
-        // The collector runs beside the script: on a busy machine the last collection the
-        // storage brought on may still be under way.
-        int collected = 0;
-        for (int wait = 0; wait < 300 && collected < kEnough; ++wait) {
-            if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            collected = std::stoi(
-                evalString("String(refs.filter(function (r) { return r.deref() === undefined; }).length)"));
-        }
-        EXPECT_GE(collected, kEnough);
-    }
-};
-
-TEST_F(DroppedWebGLObjectsTest, Textures) {
-    expectMostCollected("(function () { var t = gl.createTexture(); gl.bindTexture(3553, t);"
-                        " gl.texImage2D(3553, 0, 6408, 512, 512, 0, 6408, 5121, null);"
-                        " gl.bindTexture(3553, null); return t; })()");
-}
-
-TEST_F(DroppedWebGLObjectsTest, Buffers) {
-    expectMostCollected("(function () { var b = gl.createBuffer(); gl.bindBuffer(34962, b);"
-                        " gl.bufferData(34962, 1048576, 35044); gl.bindBuffer(34962, null); return b; })()");
-}
-
-TEST_F(DroppedWebGLObjectsTest, Renderbuffers) {
-    expectMostCollected("(function () { var r = gl.createRenderbuffer(); gl.bindRenderbuffer(36161, r);"
-                        " gl.renderbufferStorage(36161, 32854, 512, 512); gl.bindRenderbuffer(36161, null);"
-                        " return r; })()");
+        return -1.0;
+    };
+    const struct {
+        const char* step;
+        double bytes;
+    } cases[] = {
+        {"gl.texImage2D(3553, 0, 6408, 64, 64, 0, 6408, 5121, null);", 64 * 64 * 4},
+        {"gl.texImage2D(3553, 0, 6408, 64, 64, 0, 6408, 5121, null);", 0},  // the same again
+        {"gl.texImage2D(3553, 1, 6407, 32, 32, 0, 6407, 5121, null);", 32 * 32 * 3},
+        {"gl.bufferData(34962, 20000, 35044);", 20000},
+        {"gl.bufferData(34962, 20000, 35044);", 0},
+        {"gl.bufferData(34963, indices, 35044);", 2 * 20000},
+        {"gl.renderbufferStorage(36161, 32854, 64, 64);", 64 * 64 * 4},
+    };
+    for (const auto& row : cases) EXPECT_EQ(toldOf(row.step), row.bytes) << row.step;
+    EXPECT_EQ(evalString("String(gl.getError())"), "0");
 }
 
 }  // namespace
