@@ -100,7 +100,16 @@ bool ExternalInterface::hasHandler(const std::string& name) { return registry().
 
 void ExternalInterface::callJS(const std::string& name, const std::string& value, ScriptEngineHost* runtime) {
     postBridgeNotification("calljs", name, value);
-    AsyncTaskManager::runOnMainThread([name, value, runtime] { toJS(name, value, runtime); });
+    AsyncTaskManager::runOnMainThread([name, value, runtime] {
+        // A caller on another thread may have read the runtime just before a reload ended it
+        // and made the next one, whose queue this task then landed in: the runtime is only
+        // used when it is still the one that exists, and is never reached into otherwise.
+        if (runtime && runtime != currentRuntime()) {
+            Log::print(Log::Warning, "ExternalInterface is unregistered");
+            return;
+        }
+        toJS(name, value, runtime);
+    });
 }
 
 void ExternalInterface::toJS(const std::string& name, const std::string& value, ScriptEngineHost* runtime) {

@@ -47,7 +47,8 @@ public:
     static bool hasHandler(const std::string& name);
 
     // Queues the message for JavaScript; it reaches `invokeCallback` of the runtime's
-    // `nimbo_native` when the main-thread task queue is next drained. Any thread.
+    // `nimbo_native` when the main-thread task queue is next drained, unless the runtime has
+    // ended by then (the message is dropped). Any thread.
     static void callJS(const std::string& name, const std::string& value, ScriptEngineHost* runtime);
     // Calls `invokeCallback` of the runtime's `nimbo_native` with the bridge message now.
     static void toJS(const std::string& name, const std::string& value, ScriptEngineHost* runtime);

@@ -23,10 +23,9 @@ namespace {
 using Canvas = CanvasRenderingContext2D;
 using Call = ScriptCall;
 
-// An integer argument: truncated toward zero, the low 32 bits (4294967295 and -1 alike).
-std::int32_t intArg(const Call& c, size_t i) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(c.toInt64(i))));
-}
+// An integer argument as the web reads one: truncated toward zero, modulo 2^32 (4294967295
+// and -1 alike), NaN and the infinities as 0.
+std::int32_t intArg(const Call& c, size_t i) { return c.toInt(i); }
 std::uint32_t colourArg(const Call& c, size_t i) { return static_cast<std::uint32_t>(intArg(c, i)); }
 
 // The web's canvas ignores a drawing, path or transform call with an argument that is not a

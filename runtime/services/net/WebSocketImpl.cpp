@@ -1,5 +1,7 @@
 #include "runtime/services/net/WebSocketImpl.h"
 
+#include <memory>
+
 #include "runtime/core/tasks/AsyncTaskManager.h"
 #include "runtime/services/net/WebSocket.h"
 
@@ -20,11 +22,15 @@ void WebSocketImpl::clearOwner() {
     owner_ = nullptr;
 }
 
+std::shared_ptr<WebSocketImpl> WebSocketImpl::adoptReference() {
+    return std::shared_ptr<WebSocketImpl>(this, [](WebSocketImpl* bridge) { bridge->release(); });
+}
+
 void WebSocketImpl::post(std::function<void(WebSocket&)> handler) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!owner_) return;
-    addRef();  // the task keeps the bridge until it has run
-    AsyncTaskManager::runOnMainThread([this, handler = std::move(handler)] {
+    addRef();  // the task's; the owner's keeps the bridge should the task be dropped right here
+    AsyncTaskManager::runOnMainThread([this, hold = adoptReference(), handler = std::move(handler)] {
         WebSocket* owner;
         {
             std::lock_guard<std::mutex> inner(mutex_);
@@ -35,7 +41,6 @@ void WebSocketImpl::post(std::function<void(WebSocket&)> handler) {
             handler(*owner);
             owner->releaseRef();
         }
-        release();
     });
 }
 
@@ -59,7 +64,9 @@ void WebSocketImpl::eventClose(int code, std::string reason, bool wasClean) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (owner_) {
-            AsyncTaskManager::runOnMainThread([this, code, reason = std::move(reason), wasClean] {
+            // The task takes over the connection's reference.
+            AsyncTaskManager::runOnMainThread([this, hold = adoptReference(), code, reason = std::move(reason),
+                                               wasClean] {
                 WebSocket* owner;
                 {
                     std::lock_guard<std::mutex> inner(mutex_);
@@ -71,7 +78,6 @@ void WebSocketImpl::eventClose(int code, std::string reason, bool wasClean) {
                     owner->releaseRef();
                 }
                 clearOwner();
-                release();  // the connection's reference
             });
             return;
         }

@@ -2,11 +2,13 @@
 // WebSocketImpl: the bridge between a WebSocket script object (its owner) and the
 // connection. Connection events arrive on the runtime's WebSocket queue and reach the owner
 // on the main thread through the main-thread task queue; each posted task holds a reference
-// to the bridge until it has run. The owner holds one reference, the connection one more
-// from its creation until its close event has been handled.
+// to the bridge until it has run, or until it is dropped unrun with the queue (the runtime's
+// end). The owner holds one reference, the connection one more from its creation until its
+// close event has been handled or dropped.
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -56,6 +58,9 @@ public:
 
 private:
     void post(std::function<void(WebSocket&)> handler);
+    // A handle that takes over one reference the caller holds and lets go of it when its last
+    // copy goes: a task holds it, and it is let go of whether the task runs or is dropped.
+    std::shared_ptr<WebSocketImpl> adoptReference();
 
     std::mutex mutex_;
     WebSocket* owner_;

@@ -179,6 +179,22 @@ TEST_F(ExternalInterfaceTest, HostMessageFromAnotherThread) {
     EXPECT_EQ(received(), R"({"functionName":"__clipboard_rs","value":"{\"code\":0}"})");
 }
 
+TEST_F(ExternalInterfaceTest, HostMessageForARuntimeThatHasEndedIsDropped) {
+    // The host's thread read the player's runtime, a reload ended it and made the next one,
+    // and only then did the post land, in the next runtime's queue: the drain must not reach
+    // into the runtime that has gone.
+    struct EndedRuntime : nimbo::ScriptEngineHost {
+        mutable int touched = 0;
+        bool isDebug() const override { return ++touched, false; }
+        nimbo::CoreObject* nimboNative() const override { return ++touched, nullptr; }
+    } ended;
+    ExternalInterface::callJS("__pay", "{\"code\":0}", &ended);
+    nimbo::AsyncTaskManager::runMainThreadCallbacks();
+    EXPECT_EQ(ended.touched, 0);
+    EXPECT_EQ(received(), "");  // nor is it the next game's message
+    EXPECT_TRUE(logged("WARNING:ExternalInterface is unregistered"));
+}
+
 TEST_F(ExternalInterfaceTest, MessageWithoutNimboNativeIsDropped) {
     nimbo::ScriptEngineHost bare;  // a runtime whose script engine has not made nimbo_native
     ExternalInterface::toJS("x", "y", &bare);

@@ -583,6 +583,30 @@ TEST_F(CanvasScriptTest, ImageDataSizesAreNumbers) {
     }
 }
 
+// Integer arguments read as the web reads them, modulo 2^32 with the infinities as 0: a
+// dirty width of Infinity puts nothing, and an x of Infinity, 1e300 or 2^64 reads from 0, where
+// a saturating 64-bit reading made them -1.
+TEST_F(CanvasScriptTest, IntegerArgumentsPastTheirRangeReadAsTheWebReadsThem) {
+    eval("var c = C.create(false); c.setCanvasWidth(8); c.setCanvasHeight(8);"
+         "c.fillStyle = 'red'; c.fillRect(0, 0, 1, 1);"
+         "var blue = c.createImageData(4, 1);"
+         "for (var i = 0; i < 16; i += 4) blue.data.set([0, 0, 255, 255], i);");
+    const struct {
+        const char* script;
+        const char* pixels;
+    } cases[] = {
+        {"c.putImageData(blue, 0, 2, 2, 0, Infinity, 1); out = c.getImageData(0, 2, 4, 1).data",
+         "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"},
+        {"c.nativeGetImageData(Infinity, 0, 1, 1, out)", "255,0,0,255"},
+        {"c.nativeGetImageData(1e300, -Infinity, 1, 1, out)", "255,0,0,255"},
+        {"c.nativeGetImageData(2 ** 64, 0, 1, 1, out)", "255,0,0,255"},
+    };
+    for (const auto& test : cases) {
+        eval("var out = [0, 0, 0, 0];" + std::string(test.script));
+        EXPECT_EQ(evalString("Array.prototype.join.call(out)"), test.pixels) << test.script;
+    }
+}
+
 // An exception thrown while a call's arguments are converted reaches the page, and the call
 // does nothing.
 TEST_F(CanvasScriptTest, ExceptionsFromArgumentConversionsReachThePage) {

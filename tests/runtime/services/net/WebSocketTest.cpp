@@ -4,6 +4,8 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "NetworkTestSupport.h"
 #include "runtime/core/script/CurrentRuntime.h"
@@ -38,7 +40,7 @@ protected:
     void TearDown() override {
         // Connections end before the engine goes.
         if (connects) pumpUntil([] { return WebSocketImpl::liveCount() == 0; }, 2.0);
-        engine->destroy();
+        if (engine) engine->destroy();
         engine.reset();
         setCurrentRuntime(nullptr);
         AsyncTaskManager::destroy();
@@ -167,6 +169,24 @@ TEST_F(WebSocketTest, OwnerThatGoesAwayHearsNothingAndTheBridgeEnds) {
     ws->releaseRef();  // as when the script object is collected
     EXPECT_TRUE(pumpUntil([] { return WebSocketImpl::liveCount() == 0; }));
     EXPECT_EQ(log(), "open");
+}
+
+TEST_F(WebSocketTest, EventsStillQueuedWhenTheRuntimeEndsLetGoOfTheBridge) {
+    eval("var ws = new WS(); ws.open('" + server.webSocketUrl() + "', '', recorder());");
+    ASSERT_TRUE(pumpUntil([&] { return logHas("open"); }));
+    eval("ws.send('unheard')");
+    // The echo's event waits in the main-thread queue, which nothing drains any more.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(testsupport::kPatienceSeconds);
+    while (AsyncTaskManager::pendingCallbacks() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GT(AsyncTaskManager::pendingCallbacks(), 0u);
+    EXPECT_EQ(log(), "open");
+    // The runtime ends in its own order: the script objects, then the task queue with the
+    // event unrun. The bridge goes once the connection has closed.
+    engine->destroy();
+    engine.reset();
+    AsyncTaskManager::destroy();
+    EXPECT_TRUE(pumpUntil([] { return WebSocketImpl::liveCount() == 0; }));
 }
 
 TEST_F(WebSocketTest, WithoutRuntimeNothingConnects) {
