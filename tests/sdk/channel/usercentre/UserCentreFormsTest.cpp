@@ -33,6 +33,22 @@ protected:
         channelServer->setReply(e::sdkhomexiaoIndex, summary(R"("ismobile":0,"id_card":0)"));
     }
 
+    // A stand-alone real-name form in a holder on the window, with or without its cover, the
+    // stored real-name status cleared.
+    struct ShownForm {
+        std::shared_ptr<VTSuRzView> form;
+        std::shared_ptr<ui::View> holder;
+    };
+    ShownForm showRealNameForm(bool cover) {
+        ShareVale::sharedInstance()->setIsRz(Value());
+        ShownForm shown{Extension::ViewFromXib<VTSuRzView>("VTSuRzView"), ui::make<ui::View>(window->bounds())};
+        if (!shown.form) return shown;
+        window->addSubview(shown.holder);
+        shown.holder->addSubview(shown.form);
+        shown.form->setIsShowCover(cover);
+        return shown;
+    }
+
     std::shared_ptr<VTSuSubNameVC> openSubAccounts() {
         auto home = openHome();
         if (!home) return nullptr;
@@ -423,13 +439,8 @@ TEST_F(UserCentreFormsTest, StandAloneRealNameFormRunsItsBlockOnce) {
     for (bool cover : {false, true}) {
         for (bool withLogin : {false, true}) {
             SCOPED_TRACE(std::string(cover ? "cover" : "no cover") + (withLogin ? ", login result" : ""));
-            ShareVale::sharedInstance()->setIsRz(Value());
-            auto form = Extension::ViewFromXib<VTSuRzView>("VTSuRzView");
+            auto [form, holder] = showRealNameForm(cover);
             ASSERT_TRUE(form);
-            auto holder = ui::make<ui::View>(window->bounds());
-            window->addSubview(holder);
-            holder->addSubview(form);
-            form->setIsShowCover(cover);
             auto login = std::make_shared<LoginResult>();
             login->setIsMustRZ(false);
             login->setRzStatus("0");
@@ -495,13 +506,8 @@ TEST_F(UserCentreFormsTest, RealNameFormClosedOrRefused) {
 TEST_F(UserCentreFormsTest, RealNameFormClosedDuringItsCheckTellsItsCallerOnce) {
     for (bool cover : {false, true}) {
         SCOPED_TRACE(cover ? "cover" : "no cover");
-        ShareVale::sharedInstance()->setIsRz(Value());
-        auto form = Extension::ViewFromXib<VTSuRzView>("VTSuRzView");
+        auto [form, holder] = showRealNameForm(cover);
         ASSERT_TRUE(form);
-        auto holder = ui::make<ui::View>(window->bounds());
-        window->addSubview(holder);
-        holder->addSubview(form);
-        form->setIsShowCover(cover);
         int runs = 0;
         form->setRzBlock([&] { ++runs; });
         devserver::ChannelServer::Reply slow;
