@@ -1022,10 +1022,8 @@ GLuint CanvasRenderingContext2D::imageTexture(Image* image) {
     GLCalls::glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLCalls::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     freeImageData(pixels);
+    // (The image tells the script's collector of its texture's bytes.)
     image->setTexture(ObjectRef<CanvasTextureHolder>::adopt(new CanvasTextureHolder(texture)));
-    // The script's collector sees only the image's small object: an image the page drew and
-    // dropped goes with the next collection once such textures mount up.
-    image->reportMemoryCost(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     return texture;
 }
 
