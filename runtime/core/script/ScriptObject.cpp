@@ -15,6 +15,12 @@
 // The engine's call for memory held outside its heap; exported by the engine, not declared in
 // its public headers.
 extern "C" JS_EXPORT void JSReportExtraMemoryCost(JSContextRef ctx, size_t size);
+// The engine's weak references to objects; exported by the engine, not declared in its public
+// headers. A weak reference answers null once the collector found its object dead.
+typedef struct OpaqueJSWeak* JSWeakRef;
+extern "C" JS_EXPORT JSWeakRef JSWeakCreate(JSContextGroupRef group, JSObjectRef object);
+extern "C" JS_EXPORT void JSWeakRelease(JSContextGroupRef group, JSWeakRef weak);
+extern "C" JS_EXPORT JSObjectRef JSWeakGetObject(JSWeakRef weak);
 
 namespace nimbo {
 
@@ -77,6 +83,7 @@ void ScriptObject::reportMemoryCost(std::size_t bytes) const {
 
 void ScriptObject::retain(ScriptObject* object) {
     if (!object) return;
+    object->dropDeadScriptObject();
     if (object->protectCount_++ == 0 && object->scriptObject_)
         JSValueProtect(object->scriptContext_, object->scriptObject_);
     ++object->refCount_;
@@ -92,6 +99,7 @@ void ScriptObject::release(ScriptObject* object) {
 void ScriptObject::bind(JSContextRef ctx, ScriptObject* object, JSObjectRef jsObject) {
     object->scriptObject_ = jsObject;
     object->scriptContext_ = JSContextGetGlobalContext(ctx);
+    object->weak_ = JSWeakCreate(JSContextGetGroup(object->scriptContext_), jsObject);
     // Owners that protect the object protect its new JS object as well (after an engine restart
     // an object can be owned, with protection, while it has no JS object).
     if (object->protectCount_ > 0) JSValueProtect(object->scriptContext_, jsObject);
@@ -114,6 +122,8 @@ void ScriptObject::unbind(ScriptObject* object) {
     if (!object || !object->scriptObject_) return;
     JSObjectSetPrivate(object->scriptObject_, nullptr);
     if (object->protectCount_ > 0) JSValueUnprotect(object->scriptContext_, object->scriptObject_);
+    if (object->weak_) JSWeakRelease(JSContextGetGroup(object->scriptContext_), object->weak_);
+    object->weak_ = nullptr;
     object->scriptObject_ = nullptr;
     object->scriptContext_ = nullptr;
     object->jsClass_ = nullptr;
@@ -145,8 +155,19 @@ void ScriptObject::finalize(JSObjectRef jsObject) {
     if (object->scriptObject_ == jsObject) unbind(object);
 }
 
+// The collector finds a JS object dead at the end of a collection, but sweeps its memory (and
+// runs the finalizer that unbinds the native) only later. A native still owned elsewhere (a
+// buffer its context keeps bound) must not hand that object out again, or protect it, in
+// between: the engine would use a dead object. It is unbound now and gets a new one.
+void ScriptObject::dropDeadScriptObject() {
+    if (!scriptObject_ || !weak_ || JSWeakGetObject(weak_)) return;
+    ObjectRef<ScriptObject> keep(this);
+    unbind(this);
+}
+
 JSObjectRef ScriptObject::toScript(JSContextRef ctx, ScriptObject* object) {
     if (!object) return nullptr;
+    object->dropDeadScriptObject();
     Registry& r = registry();
     if (object->scriptObject_) {
         object->gcEpoch_ = r.epoch;
@@ -239,6 +260,7 @@ NativeValue ScriptObject::callFunction(JSContextRef ctx, JSObjectRef function, J
 }
 
 NativeValue ScriptObject::callMethod(uint8_t kind, const char* name, int argc, const NativeValue* args) {
+    dropDeadScriptObject();
     if (!scriptObject_ || !scriptContext_ || !name) return NativeValue::undefined();
     JSStringRef s = JSStringCreateWithUTF8CString(name);
     JSValueRef fn = ScriptValue::getProperty(scriptContext_, scriptObject_, s);
@@ -251,6 +273,7 @@ NativeValue ScriptObject::callMethod(uint8_t kind, const char* name, int argc, c
 }
 
 NativeValue ScriptObject::callMethodByIndex(uint8_t kind, unsigned nameIndex, int argc, const NativeValue* args) {
+    dropDeadScriptObject();
     if (!scriptObject_ || !scriptContext_) return NativeValue::undefined();
     JSStringRef name = internedName(nameIndex);
     if (!name) return NativeValue::undefined();

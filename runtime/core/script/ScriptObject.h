@@ -20,6 +20,8 @@
 #include "runtime/core/script/NativeValue.h"
 #include "runtime/core/script/ScriptTypes.h"
 
+struct OpaqueJSWeak;
+
 namespace nimbo {
 
 class ScriptClass;
@@ -116,6 +118,11 @@ private:
     bool inLiveList_ = false;
     size_t liveIndex_ = 0;  // its place in the live list while it is listed
     JSClassRef jsClass_ = nullptr;  // the class of the JS object made by createBinding
+    // A weak reference to the JS object, which the collector clears when it finds the object
+    // dead, before the object's memory is swept and its finalizer runs.
+    OpaqueJSWeak* weak_ = nullptr;
+    // Unbinds the native from a JS object the collector found dead but has not swept yet.
+    void dropDeadScriptObject();
 };
 
 // Base of the holders of existing JS values; one holder per JS value. Both counts start at 1.

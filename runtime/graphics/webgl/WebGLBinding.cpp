@@ -23,6 +23,12 @@
 #include "runtime/graphics/webgl/WebGLClasses.h"
 #include "runtime/graphics/webgl/WebGLRenderingContext.h"
 
+// The engine's private properties of objects made from a class: values the collector sees
+// through the object, which no script can read. Exported by the engine, not declared in its
+// public headers.
+extern "C" JS_EXPORT bool JSObjectSetPrivateProperty(JSContextRef ctx, JSObjectRef object, JSStringRef name,
+                                                     JSValueRef value);
+
 namespace nimbo {
 
 namespace {
@@ -767,7 +773,21 @@ JSValueRef getParameter(Ctx& gl, Call& c) {
     NativeValue::release(value);
     return result;
 }
-JSValueRef getExtension(Ctx& gl, Call& c) { return handOut(c, gl.getExtension(c.toString(0))); }
+// The context keeps each extension it enabled for its life; its script object keeps the
+// extension's object as well, in a private property the collector sees through it. Otherwise
+// a collection would take the object of an extension the page did not hold just then, and
+// the next getExtension would make a new one without what the page set on the first.
+JSValueRef getExtension(Ctx& gl, Call& c) {
+    WebGLExtension* extension = gl.getExtension(c.toString(0));
+    const int kind = extension ? extension->kind() : kExtensionNone;
+    JSValueRef result = handOut(c, extension);
+    if (kind != kExtensionNone && JSValueIsObject(c.ctx, result)) {
+        JSStringRef name = JSStringCreateWithUTF8CString(("extension" + std::to_string(kind)).c_str());
+        JSObjectSetPrivateProperty(c.ctx, c.thisObject, name, result);
+        JSStringRelease(name);
+    }
+    return result;
+}
 JSValueRef getSupportedExtensions(Ctx& gl, Call& c) { return makeStringArray(c.ctx, gl.getSupportedExtensions()); }
 
 // Answered by the page script's context members; undefined here.

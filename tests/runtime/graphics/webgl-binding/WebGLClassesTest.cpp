@@ -8,6 +8,8 @@
 #include "BindingFixture.h"
 
 extern "C" JSObjectRef JSGetMemoryUsageStatistics(JSContextRef ctx);
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+extern "C" void JSSynchronousEdenCollectForDebugging(JSContextRef ctx);
 
 namespace {
 
@@ -73,6 +75,39 @@ TEST_F(WebGLClassesTest, GetExtensionNameWithoutAnExtensionBehindThis) {
                          "[typeof f.call({}), typeof f.call(gl.createBuffer()), typeof f.call(gl),"
                          " typeof N.WebGLExtension.prototype.getExtensionName()].join()"),
               "undefined,undefined,undefined,undefined");
+}
+
+// A context keeps the extensions it enabled for its life, and the page finds on an
+// extension's object what it set there, however many collections ran since it last held it.
+TEST_F(WebGLClassesTest, AnExtensionKeepsWhatThePageSetOnIt) {
+    eval("var names = ['OES_texture_float', 'OES_standard_derivatives', 'WEBGL_compressed_texture_etc1',"
+         " 'WEBGL_compressed_texture_pvrtc'], contexts = [];"
+         "for (var i = 0; i < 8; ++i) {"
+         "  var each = N.WebGLRenderingContext.create(false); contexts.push(each);"
+         "  names.forEach(function(n) { each.getExtension(n).tag = n + i; });"
+         "}"
+         "each = null;");
+    for (int sweep = 0; sweep < 6; ++sweep) nimbo::sweepLiveList();  // past the handed-out objects' frames
+    JSSynchronousGarbageCollectForDebugging(ctx);
+    EXPECT_EQ(evalString("var kept = 0; contexts.forEach(function(g, i) {"
+                         "  names.forEach(function(n) { if (g.getExtension(n).tag === n + i) ++kept; }); });"
+                         "String(kept)"),
+              "32");
+}
+
+// An object the page dropped while its context keeps it bound is found dead by a collection
+// and swept only later: a query in between gets a live object of the same class.
+TEST_F(WebGLClassesTest, AnObjectTheContextKeepsOutlivesItsCollectedScriptObject) {
+    makeContext();
+    eval("(function() { for (var i = 0; i < 8; ++i) gl.bindTexture(3553, gl.createTexture());"
+         " gl.bindBuffer(34962, gl.createBuffer()); })();");
+    for (int sweep = 0; sweep < 6; ++sweep) nimbo::sweepLiveList();  // past the handed-out objects' frames
+    JSSynchronousEdenCollectForDebugging(ctx);
+    EXPECT_EQ(evalString("var kept = [gl.getParameter(34964), gl.getParameter(32873)];"
+                         "for (var i = 0; i < 100000; ++i) kept.push({i: i});"
+                         "[kept[0] instanceof N.WebGLBuffer, kept[1] instanceof N.WebGLTexture,"
+                         " gl.getParameter(34964) === kept[0], gl.getParameter(32873) === kept[1]].join()"),
+              "true,true,true,true");
 }
 
 TEST_F(WebGLClassesTest, TheSameNativeGivesTheSameObject) {
