@@ -150,7 +150,8 @@ TEST_F(UserCentreFormsTest, AnOlderSubAccountListLandingLastChangesNothing) {
     channelServer->queueReply(e::sdkhomeMyxiaohao, {R"({"a":1,"c":[{"username":"player01_1"},{"username":"player01_2"},)"
                                                     R"({"username":"player01_3","nickname":"新号"}]})"});
     page->loadData();
-    waitFor([] { return false; }, 0.1);
+    // The slow list is at the server before the next one is asked, so it is the one held.
+    ASSERT_TRUE(waitFor([&] { return channelServer->count(e::sdkhomeMyxiaohao) >= lists + 1; }));
     page->loadData();
     lists += 2;
     waitForRequests(e::sdkhomeMyxiaohao, lists);

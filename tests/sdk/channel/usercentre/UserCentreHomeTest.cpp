@@ -167,7 +167,7 @@ TEST_F(UserCentreHomeTest, AnOlderSummaryLandingLastChangesNothing) {
     channelServer->queueReply(e::sdkhomexiaoIndex, {summary(R"("nicename":"新名","money":"2")")});
     home->loadData();
     // The slow summary is at the server before the next one is asked, so it is the one held.
-    waitForRequests(e::sdkhomexiaoIndex, summaries + 1);
+    ASSERT_TRUE(waitFor([&] { return channelServer->count(e::sdkhomexiaoIndex) >= summaries + 1; }));
     home->loadData();
     summaries += 2;
     waitForRequests(e::sdkhomexiaoIndex, summaries);
