@@ -23,6 +23,20 @@
 
 namespace mall {
 
+// The countdown keys of one pass over a list: the registry keeps one countdown a key, so a
+// key met again in the pass takes "#1", "#2"... after it and each entry counts down under a
+// key of its own.
+class ZelCountdownKeys {
+public:
+    std::string take(std::string key) {
+        if (const int earlier = taken_[key]++; earlier > 0) key += "#" + std::to_string(earlier);
+        return key;
+    }
+
+private:
+    std::map<std::string, int> taken_;
+};
+
 class ZelJHCountdown {
 public:
     using Progress = std::function<void(double remaining)>;

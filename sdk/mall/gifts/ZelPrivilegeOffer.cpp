@@ -182,13 +182,11 @@ void ZelPrivilegeOffer<Cell>::startLevelCountdowns() {
         countdownEnds_.clear();
     }
     const double now = foundation::now();
-    // Two levels with one title and one id would share a key, and the registry keeps one
-    // countdown a key: the later ones take "#1", "#2"... in the list's order.
-    std::map<std::string, int> keysTaken;
+    // Two levels with one title and one id would share a key: the later ones take their own.
+    ZelCountdownKeys keysTaken;
     for (const auto& level : levels()) {
         if (!level || level->is_open != 0 || level->is_get != 0 || level->refresh_time < 1) continue;
-        timeKey_ = menu + "-" + level->title.value_or("") + level->ID.value_or("");
-        if (const int taken = keysTaken[timeKey_]++; taken > 0) timeKey_ += "#" + std::to_string(taken);
+        timeKey_ = keysTaken.take(menu + "-" + level->title.value_or("") + level->ID.value_or(""));
         const auto [end, first] =
             countdownEnds_.try_emplace(level.get(), now + static_cast<double>(level->refresh_time));
         // A countdown that ended has reported it.

@@ -1,7 +1,6 @@
 #include "sdk/mall/hall/ZelResourceOffer.h"
 
 #include <cmath>
-#include <map>
 #include <cstdlib>
 #include <optional>
 
@@ -33,12 +32,8 @@ std::string offerCountdownKey(const std::string& menuId, const RPList& entry) {
 std::vector<std::string> offerCountdownKeys(const std::string& menuId,
                                             const std::vector<std::shared_ptr<RPList>>& list) {
     std::vector<std::string> keys;
-    std::map<std::string, int> taken;
-    for (const auto& entry : list) {
-        std::string key = entry ? offerCountdownKey(menuId, *entry) : std::string();
-        if (const int earlier = taken[key]++; entry && earlier > 0) key += "#" + std::to_string(earlier);
-        keys.push_back(std::move(key));
-    }
+    ZelCountdownKeys taken;
+    for (const auto& entry : list) keys.push_back(entry ? taken.take(offerCountdownKey(menuId, *entry)) : std::string());
     return keys;
 }
 
